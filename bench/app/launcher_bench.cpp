@@ -1,0 +1,519 @@
+// The launcher as a whole, with 300 applications (bundles with PNG icons) and
+// a desktop picture to blur, on the offscreen platform:
+//   - start to the "[ready]" line: the real binary, timed from its start to
+//     the line on its standard error, and the same road in-process (session,
+//     scan, controller and view, shown, until icons and backdrop are ready);
+//   - one frame of a page slide at 1920 x 1080 (both pages moving, 35 tiles
+//     each): the tick, and the tick with the whole view painted;
+//   - the rebuild of a page;
+//   - one keystroke of search through the whole view: the key into the search
+//     field, the filtering rebuild and the paint.
+// Goals: each frame step under 4 ms, a keystroke to its repaint under 8 ms,
+// start to "[ready]" under 1 s.
+#include "launcher/launcher_view.h"
+#include "shell/launch_options.h"
+#include "shell/launcher_controller.h"
+#include "shell/launcher_session.h"
+#include "tiles/icon_provider.h"
+#include "tiles/wallpaper_backdrop.h"
+
+#include "model/memory_user_defaults.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QProcess>
+#include <QRadialGradient>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <csignal>
+#include <memory>
+
+#ifndef TESSELLON_BINARY
+#error "TESSELLON_BINARY must name the tessellon executable"
+#endif
+
+namespace {
+
+constexpr int kApps = 300;
+const QSize kScreen(1920, 1080);
+
+const char *const kAdjectives[] = {"Swift", "Bright", "Quiet", "Rapid", "Clever", "Solar", "Lunar", "Amber",
+                                   "Crystal", "Silver", "Golden", "Hidden", "Open", "Little", "Grand", "Smart",
+                                   "Deep", "Simple", "Urban", "Wild"};
+const char *const kNouns[] = {"Studio", "Notes", "Mail", "Photos", "Music", "Terminal", "Editor", "Browser",
+                              "Maps", "Calendar", "Player", "Reader", "Monitor", "Viewer", "Console"};
+
+QString appName(int index)
+{
+    constexpr int nouns = int(std::size(kNouns));
+    return QString::fromLatin1(kAdjectives[index / nouns]) + QLatin1Char(' ') + QString::fromLatin1(kNouns[index % nouns]);
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+}
+
+QImage makeIcon(int index)
+{
+    QImage image(512, 512, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient gradient(0, 0, 512, 512);
+    gradient.setColorAt(0, QColor::fromHsv((index * 37) % 360, 200, 240));
+    gradient.setColorAt(1, QColor::fromHsv((index * 37 + 60) % 360, 255, 140));
+    painter.setBrush(gradient);
+    painter.setPen(Qt::NoPen);
+    painter.drawRoundedRect(QRectF(24, 24, 464, 464), 104, 104);
+    painter.setBrush(QColor(255, 255, 255, 210));
+    painter.drawEllipse(QPointF(256, 256), 120 - index % 40, 120 - index % 40);
+    return image;
+}
+
+// A home of its own: the bundles in ~/Applications, a desktop picture named
+// in the desktop's settings (a keyfile under XDG_CONFIG_HOME), and a state
+// directory.
+class BenchHome
+{
+public:
+    BenchHome()
+    {
+        for (int i = 0; i < kApps; ++i) {
+            const QString name = appName(i);
+            const QString contents = applications() + QLatin1Char('/') + name + QStringLiteral(".app/Contents");
+            writeFile(contents + QStringLiteral("/Info.plist"),
+                      QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                     "<plist version=\"1.0\"><dict>\n"
+                                     "<key>CFBundleIdentifier</key><string>org.tessellon.bench.app%1</string>\n"
+                                     "<key>CFBundleName</key><string>%2</string>\n"
+                                     "<key>CFBundleExecutable</key><string>run</string>\n"
+                                     "<key>CFBundleIconFile</key><string>AppIcon.png</string>\n"
+                                     "<key>CFBundlePackageType</key><string>APPL</string>\n"
+                                     "</dict></plist>\n")
+                          .arg(i)
+                          .arg(name)
+                          .toUtf8());
+            QDir().mkpath(contents + QStringLiteral("/Resources"));
+            makeIcon(i).save(contents + QStringLiteral("/Resources/AppIcon.png"));
+        }
+
+        // A photograph-like picture: gradients and some detail for the blur.
+        QImage picture(kScreen, QImage::Format_RGB32);
+        QPainter painter(&picture);
+        QLinearGradient sky(0, 0, 0, kScreen.height());
+        sky.setColorAt(0, QColor(40, 90, 160));
+        sky.setColorAt(1, QColor(220, 130, 60));
+        painter.fillRect(picture.rect(), sky);
+        for (int i = 0; i < 60; ++i) {
+            QRadialGradient spot(QPointF((i * 317) % kScreen.width(), (i * 151) % kScreen.height()), 80 + i % 90);
+            spot.setColorAt(0, QColor::fromHsv((i * 47) % 360, 160, 230, 160));
+            spot.setColorAt(1, Qt::transparent);
+            painter.fillRect(picture.rect(), spot);
+        }
+        painter.end();
+        const QString wallpaper = m_dir.filePath(QStringLiteral("wallpaper.jpg"));
+        picture.save(wallpaper);
+        const QByteArray uri = "'file://" + wallpaper.toUtf8() + "'";
+        writeFile(configDirectory() + QStringLiteral("/glib-2.0/settings/keyfile"),
+                  "[org/gnome/desktop/background]\npicture-uri=" + uri + "\npicture-uri-dark=" + uri + "\n");
+        QDir().mkpath(stateDirectory());
+    }
+
+    QString path() const { return m_dir.path(); }
+    QString applications() const { return m_dir.filePath(QStringLiteral("Applications")); }
+    QString configDirectory() const { return m_dir.filePath(QStringLiteral("config")); }
+    QString stateDirectory() const { return m_dir.filePath(QStringLiteral("state")); }
+
+    // The environment of a process that lives in this home.
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), path());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configDirectory());
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), m_dir.filePath(QStringLiteral("data")));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_dir.filePath(QStringLiteral("cache")));
+        environment.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("keyfile"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        environment.remove(QStringLiteral("APP_STATE_DIR"));
+        // No desktop to reach: the triggers find no X display and no bus.
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        return environment;
+    }
+
+    // The in-process session's reach: these applications and nothing else.
+    LauncherSession::Environment sessionEnvironment(UserDefaults &defaults) const
+    {
+        LauncherSession::Environment env = LauncherSession::Environment::system();
+        env.userDefaults = &defaults;
+        env.processEnvironment = QProcessEnvironment();
+        env.applicationDirectories = {applications()};
+        env.launchpadDatabase = m_dir.filePath(QStringLiteral("no-launchpad/db"));
+        env.home = path();
+        env.darwinUserDirectory = [] { return std::optional<QString>(); };
+        env.temporaryDirectory = m_dir.filePath(QStringLiteral("tmp"));
+        return env;
+    }
+
+    // The in-process desktop picture comes from this home's settings too.
+    void adoptDesktopSettings() const
+    {
+        qputenv("XDG_CONFIG_HOME", configDirectory().toLocal8Bit());
+        qputenv("GSETTINGS_BACKEND", "keyfile");
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+BenchHome &home()
+{
+    static BenchHome instance;
+    return instance;
+}
+
+void clearDirectory(const QString &path)
+{
+    QDir(path).removeRecursively();
+    QDir().mkpath(path);
+}
+
+// ---------------------------------------------------------------------------------
+// Start to "[ready]"
+
+// The real program: from starting the process to the "[ready]" line. With
+// `freshState` every start finds no layout (a first start); otherwise the
+// layout the previous start saved.
+void startBinaryToReady(benchmark::State &state, bool freshState)
+{
+    BenchHome &bench = home();
+    const QStringList arguments{QStringLiteral("--state-dir"), bench.stateDirectory()};
+    const auto once = [&]() -> double {
+        if (freshState)
+            clearDirectory(bench.stateDirectory());
+        QProcess process;
+        process.setProcessEnvironment(bench.environment());
+        process.setProcessChannelMode(QProcess::SeparateChannels);
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.setReadChannel(QProcess::StandardError);
+        QElapsedTimer clock;
+        clock.start();
+        process.start(QStringLiteral(TESSELLON_BINARY), arguments);
+        QByteArray errors;
+        double seconds = -1;
+        while (clock.elapsed() < 30000 && process.state() != QProcess::NotRunning) {
+            process.waitForReadyRead(2);
+            errors += process.readAllStandardError();
+            if (errors.contains("[ready] ")) {
+                seconds = double(clock.nsecsElapsed()) / 1e9;
+                break;
+            }
+        }
+        ::kill(pid_t(process.processId()), SIGTERM);
+        if (!process.waitForFinished(10000)) {
+            process.kill();
+            process.waitForFinished();
+        }
+        if (seconds < 0)
+            state.SkipWithError("no [ready] line");
+        return seconds;
+    };
+    once(); // the file system's caches, as on any but the very first start
+    for (auto _ : state) {
+        const double seconds = once();
+        if (seconds < 0)
+            break;
+        state.SetIterationTime(seconds);
+    }
+}
+
+void BM_StartToReady_Binary_FirstStart(benchmark::State &state)
+{
+    startBinaryToReady(state, true);
+}
+BENCHMARK(BM_StartToReady_Binary_FirstStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+
+void BM_StartToReady_Binary_SavedLayout(benchmark::State &state)
+{
+    startBinaryToReady(state, false);
+}
+BENCHMARK(BM_StartToReady_Binary_SavedLayout)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+
+LauncherController::Environment singleScreen()
+{
+    LauncherController::Environment environment;
+    environment.screens = [] {
+        const QRectF frame(QPointF(0, 0), QSizeF(kScreen));
+        return QList<LauncherController::Screen>{LauncherController::Screen{frame, frame, true}};
+    };
+    return environment;
+}
+
+// Runs the event loop until the automation's readiness holds: no icon load
+// pending and the backdrop rendered.
+bool waitUntilReady(LauncherSession &session, LauncherView &view, int timeoutMs = 30000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (session.icons().pendingCount() == 0 && view.backdrop()->isReady())
+            return true;
+        QThread::usleep(200);
+    }
+    return false;
+}
+
+// The same road inside this process: session (defaults, layout, scan),
+// controller with its window and view, shown; then the event loop runs until
+// icons and backdrop are ready. First-start state every time.
+void BM_StartToReady_InProcess(benchmark::State &state)
+{
+    BenchHome &bench = home();
+    bench.adoptDesktopSettings();
+    const LaunchOptions options = LaunchOptions::parse(
+        {QStringLiteral("tessellon"), QStringLiteral("--state-dir"), bench.stateDirectory()});
+    for (auto _ : state) {
+        clearDirectory(bench.stateDirectory());
+        MemoryUserDefaults defaults;
+        QElapsedTimer clock;
+        clock.start();
+        auto session = std::make_unique<LauncherSession>(options, bench.sessionEnvironment(defaults));
+        session->start();
+        std::unique_ptr<LauncherController> controller = LauncherController::create(*session, options, singleScreen());
+        controller->show();
+        const bool ready = waitUntilReady(*session, *controller->launcherView());
+        const double seconds = double(clock.nsecsElapsed()) / 1e9;
+        if (!ready) {
+            state.SkipWithError("not ready");
+            break;
+        }
+        state.SetIterationTime(seconds);
+        controller.reset();
+        session.reset();
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(BM_StartToReady_InProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+
+// ---------------------------------------------------------------------------------
+// The running view
+
+// A session on the 300 applications and a launcher view of the screen's size,
+// shown, with every application's icon loaded and the backdrop ready, on a
+// media time the benchmark sets.
+class LiveView
+{
+public:
+    LiveView()
+    {
+        BenchHome &bench = home();
+        bench.adoptDesktopSettings();
+        clearDirectory(bench.stateDirectory());
+        options = LaunchOptions::parse({QStringLiteral("tessellon"), QStringLiteral("--state-dir"), bench.stateDirectory()});
+        session = std::make_unique<LauncherSession>(options, bench.sessionEnvironment(defaults));
+        session->start();
+        view = std::make_unique<LauncherView>(QRect(QPoint(0, 0), kScreen), *session, options);
+        view->setTimeSource([this] { return now; });
+        view->show();
+        view->animateIn();
+        now = 10;
+        view->presentationClock().fire();
+        // Every icon in the cache, as after the user has seen every page once
+        // (until then a tile draws its placeholder plate).
+        for (const AppItem &app : session->apps())
+            session->icons().icon(app);
+        waitUntilReady(*session, *view);
+        // Tiles built before their icons arrived have them by now.
+        view->rebuild();
+        QCoreApplication::processEvents();
+        target = QImage(kScreen, QImage::Format_ARGB32_Premultiplied);
+    }
+
+    ~LiveView()
+    {
+        view.reset();
+        session.reset();
+    }
+
+    void paint()
+    {
+        view->render(&target);
+        benchmark::DoNotOptimize(target.constBits());
+    }
+
+    MemoryUserDefaults defaults;
+    LaunchOptions options;
+    std::unique_ptr<LauncherSession> session;
+    std::unique_ptr<LauncherView> view;
+    QImage target;
+    double now = 0;
+};
+
+// Posted events (layout requests, window updates) are left to the event loop
+// between frames, outside the measured time, as the real loop does them.
+void settle(benchmark::State &state)
+{
+    state.PauseTiming();
+    QCoreApplication::processEvents();
+    state.ResumeTiming();
+}
+
+// A slide from page 0 to page 1 held inside its 0.42 s: every frame moves
+// both hosts (35 tiles each) to a new place.
+void slideFrames(benchmark::State &state, bool paint)
+{
+    LiveView live;
+    const double start = live.now;
+    live.view->goToPage(1);
+    if (!live.view->slideClock().isRunning() || live.view->tiles().size() != 35) {
+        state.SkipWithError("no slide with 35 tiles");
+        return;
+    }
+    int frame = 0;
+    for (auto _ : state) {
+        // Frames between 0.05 s and 0.37 s of the slide; it never ends.
+        live.now = start + 0.05 + 0.01 * (frame++ % 33);
+        live.view->slideTick();
+        if (paint)
+            live.paint();
+        settle(state);
+    }
+}
+
+void BM_SlideFrame_Tick(benchmark::State &state)
+{
+    slideFrames(state, false);
+}
+BENCHMARK(BM_SlideFrame_Tick)->Unit(benchmark::kMillisecond);
+
+void BM_SlideFrame_TickAndPaint(benchmark::State &state)
+{
+    slideFrames(state, true);
+}
+BENCHMARK(BM_SlideFrame_TickAndPaint)->Unit(benchmark::kMillisecond);
+
+// The first frame of a turn, the costliest: the page left moves into its own
+// host, the page entered is built, the slide starts, and all is painted.
+// Turns alternate between pages 0 and 1; finishing the previous turn is not
+// measured.
+void BM_SlideFirstFrame(benchmark::State &state)
+{
+    LiveView live;
+    int target = 1;
+    for (auto _ : state) {
+        live.view->goToPage(target);
+        live.paint();
+        state.PauseTiming();
+        if (live.view->currentPage() != target || !live.view->slideClock().isRunning()) {
+            state.SkipWithError("the turn did not start");
+            break;
+        }
+        live.view->finishPaging();
+        QCoreApplication::processEvents();
+        target = 1 - target;
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SlideFirstFrame)->Unit(benchmark::kMillisecond);
+
+void BM_PaintAtRest(benchmark::State &state)
+{
+    LiveView live;
+    for (auto _ : state) {
+        live.paint();
+        settle(state);
+    }
+}
+BENCHMARK(BM_PaintAtRest)->Unit(benchmark::kMillisecond);
+
+void BM_RebuildPage(benchmark::State &state)
+{
+    LiveView live;
+    for (auto _ : state) {
+        live.view->rebuild();
+        settle(state);
+    }
+}
+BENCHMARK(BM_RebuildPage)->Unit(benchmark::kMillisecond);
+
+void BM_RebuildPageAndPaint(benchmark::State &state)
+{
+    LiveView live;
+    for (auto _ : state) {
+        live.view->rebuild();
+        live.paint();
+        settle(state);
+    }
+}
+BENCHMARK(BM_RebuildPageAndPaint)->Unit(benchmark::kMillisecond);
+
+// Typing "s", "st", ... "studio" and back with Backspace: each key reaches
+// the search field as the keyboard's would, filters the 300 applications and
+// rebuilds the grid, and (with `paint`) the whole view is painted.
+void keystrokes(benchmark::State &state, bool paint)
+{
+    LiveView live;
+    QLineEdit *field = live.view->searchField();
+    const QStringList texts{QStringLiteral("s"),     QStringLiteral("st"),     QStringLiteral("stu"),
+                            QStringLiteral("stud"),  QStringLiteral("studi"),  QStringLiteral("studio"),
+                            QStringLiteral("studi"), QStringLiteral("stud"),   QStringLiteral("stu"),
+                            QStringLiteral("st")};
+    qsizetype step = 0;
+    for (auto _ : state) {
+        const QString &next = texts.at(step++ % texts.size());
+        if (next.size() > field->text().size()) {
+            const QChar c = next.back();
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_A + (c.unicode() - u'a'), Qt::NoModifier, QString(c));
+            QApplication::sendEvent(field, &press);
+        } else {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+            QApplication::sendEvent(field, &press);
+        }
+        if (paint)
+            live.paint();
+        settle(state);
+    }
+    if (live.view->query().isEmpty() || live.view->entries().isEmpty())
+        state.SkipWithError("the keys never reached the search");
+}
+
+void BM_SearchKeystroke(benchmark::State &state)
+{
+    keystrokes(state, false);
+}
+BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMillisecond);
+
+void BM_SearchKeystrokeAndPaint(benchmark::State &state)
+{
+    keystrokes(state, true);
+}
+BENCHMARK(BM_SearchKeystrokeAndPaint)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Before the application object: the view renders without a display.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
