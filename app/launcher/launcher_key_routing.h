@@ -1,9 +1,10 @@
 #pragma once
 
 // What a key does in the launcher, wherever the keyboard focus is. The search
-// field and the view route a few keys to the launcher itself: Escape leaves a
-// search before it hides (and, with the focus on the view, leaves edit mode
-// first), Return opens the first entry shown, Left and Right always turn
+// field and the view route a few keys to the launcher itself: Escape undoes
+// one thing at a time, the innermost first: it closes an open folder, then
+// (with the focus on the view) leaves edit mode, then leaves a search, and
+// only then hides the launcher. Return opens the first entry shown, Left and Right always turn
 // pages (they never move the caret), and Tab hands the focus from the field
 // to the view. Keys are Qt::Key values.
 class LauncherKeyRouting
@@ -17,6 +18,7 @@ public:
         clearSearch,
         hide,
         exitEditMode,
+        closeFolder,
         // The first entry: a folder opens, an application launches.
         openFirstEntry,
         // The first entry only when it is an application.
@@ -26,6 +28,6 @@ public:
         focusView,
     };
 
-    static Action searchFieldKey(int key, bool queryEmpty);
-    static Action viewKey(int key, bool isEditing);
+    static Action searchFieldKey(int key, bool queryEmpty, bool folderOpen = false);
+    static Action viewKey(int key, bool isEditing, bool folderOpen = false);
 };
