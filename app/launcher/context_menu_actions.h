@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tiles/context_menu_builder.h"
+
 #include "model/app_item.h"
 #include "model/layout_entry.h"
 #include "policy/menu_action.h"
@@ -15,40 +17,37 @@
 #include <memory>
 #include <optional>
 
-class ContextMenuBuilder;
+class ContextMenu;
 class FileManager;
-class LauncherSession;
-class QAction;
+class LauncherGrid;
+class ModalStepAside;
 class QDialog;
 class QWidget;
+class UninstallRequests;
 
 // The launcher grid's context menu: a secondary click picks the selection,
 // the menu is built for it, and the chosen command runs on the selected
 // entries one turn of the event loop later (after the menu has gone). Also
-// the rename prompt and the stepping aside of the full-screen launcher around
-// every modal prompt, which the window would otherwise cover.
+// the rename prompt and the alert of a failed "show in the file manager",
+// each run with the launcher stepped aside (ModalStepAside), since the
+// full-screen window would otherwise cover it.
 class ContextMenuActions
 {
 public:
-    // What the menu needs of the launcher view.
+    // What the menu asks of the launcher view; the entries, the selection
+    // and the view itself it reads from the LauncherGrid.
     class Host
     {
     public:
         virtual ~Host() = default;
-        // The launcher view: the menu's target and parent, and its window.
-        virtual QWidget *menuView() = 0;
-        virtual LauncherSession &menuSession() = 0;
         virtual bool menuIsEditing() const = 0;
-        virtual std::optional<int> menuHitTileIndex(const QPointF &point) const = 0;
-        virtual const QList<LayoutEntry> &menuEntries() const = 0;
-        virtual QSet<QString> menuSelection() const = 0;
         // Replaces the selection and redraws the highlight.
         virtual void menuSetSelection(const QSet<QString> &selection) = 0;
         virtual void menuOpenFolder(const LayoutEntry &entry) = 0;
         virtual void menuOpenApp(const AppItem &app) = 0;
-        virtual void menuUninstall(const QStringList &appIDs, bool previewOnly) = 0;
+        // Where the uninstall command goes; none: nowhere.
+        virtual UninstallRequests *menuUninstallRequests() = 0;
         virtual int menuRunModal(QDialog &dialog) = 0;
-        virtual void menuFocusSearchField() = 0;
         virtual FileManager &menuFileManager() = 0;
     };
 
@@ -68,27 +67,31 @@ public:
     // At most this many applications open from one menu command.
     static constexpr int maxOpened = 6;
 
-    explicit ContextMenuActions(Host &host);
+    ContextMenuActions(LauncherGrid &grid, Host &host);
     ~ContextMenuActions();
 
     // Shows a request; the default runs the ContextMenuBuilder's menu on the
     // view and returns when it closes. Tests replace it.
     std::function<void(const Request &request)> presentMenu;
 
+    // What the launcher steps aside through while a prompt or an alert of the
+    // menu runs; set by the owner, not owned. None: the launcher stays.
+    void setStepAside(ModalStepAside *stepAside) { m_stepAside = stepAside; }
+
     // A secondary click at a view point (global position for the menu).
     void secondaryClick(const QPointF &point, const QPoint &globalPosition);
     // The request a secondary click makes of the selection now, if any.
     std::optional<Request> requestForSelection(const QPoint &globalPosition) const;
-    // A chosen menu item: decoded now, performed a turn later.
-    void handleAction(QAction *item);
+    // The menu for a request, its items wired to choose().
+    std::unique_ptr<ContextMenu> menuFor(const Request &request);
+    // A chosen menu item: performed a turn later, while the view lives.
+    void choose(const ContextMenuBuilder::Payload &payload);
     void perform(MenuAction action, const QStringList &entryIDs, const QStringList &appIDs);
     // Asks for a new name with the launcher stepped aside; `apply` gets the
     // text as typed when the user saves.
     void promptRename(const QString &title, const QString &current,
                       const std::function<void(const QString &name)> &apply);
 
-    void dismissCoverForModal();
-    void restoreCoverAfterModal();
     // Nothing could show `folder`, neither the file manager nor the desktop's
     // handler for folders: one alert says so, with the launcher stepped aside.
     void reportShowFailure(const QString &folder);
@@ -96,6 +99,8 @@ public:
 private:
     ContextMenuBuilder &builder();
 
+    LauncherGrid &m_grid;
     Host &m_host;
+    ModalStepAside *m_stepAside = nullptr;
     std::shared_ptr<ContextMenuBuilder> m_builder;
 };
