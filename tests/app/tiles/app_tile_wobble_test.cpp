@@ -144,6 +144,109 @@ INSTANTIATE_TEST_SUITE_P(
                       WobbleCase{"ShiftOnly", 0, {0.5, 0.5}, 2.0, false}),
     [](const ::testing::TestParamInfo<WobbleCase> &info) { return std::string(info.param.name); });
 
+// Where a tile paints straight onto the pixels of the device (a window's
+// backing store, an image), the picture is laid over them by the sampler
+// itself; where the painter has a clip of its own it is blended by QPainter
+// from a buffer. Both must give the same pixels, whatever part of the tile
+// is painted and wherever the tile lies, partly outside the device too.
+struct DevicePaintCase
+{
+    const char *name;
+    double degrees;
+    QPointF translation;
+    double scale; // device pixels per point
+    QPoint offset; // where the tile's top left lands on the device, in points
+    QList<QRect> region; // the part painted, in tile coordinates; empty: all of it
+};
+
+class WobbleOntoDevice : public ::testing::TestWithParam<DevicePaintCase>
+{
+};
+
+// Every pixel different, so that a pixel blended onto the wrong one shows.
+QImage busyUnderlay(QSize size, double scale)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, qRgb((x * 7) % 256, (y * 5) % 256, (x * 3 + y * 11) % 256));
+    image.setDevicePixelRatio(scale);
+    return image;
+}
+
+TEST_P(WobbleOntoDevice, GivesThePixelsOfTheBufferedBlend)
+{
+    const DevicePaintCase &c = GetParam();
+    AppTile tile(QRectF(10.5, 20.25, 120, 150), LayoutEntry::app("com.example.notes"), "Notes");
+    setIcon(tile, QColor(30, 140, 220), 64);
+    TileState state = tile.state();
+    state.showsDeleteBadge = true;
+    tile.setState(state);
+    QTransform layer;
+    layer.translate(c.translation.x(), c.translation.y());
+    layer.rotate(c.degrees);
+    tile.setLayerTransform(layer);
+    QRegion region;
+    for (const QRect &rect : c.region)
+        region += rect;
+    if (c.region.isEmpty())
+        region = tile.rect();
+    const QImage under = busyUnderlay(QSize(int(std::lround(110 * c.scale)), int(std::lround(130 * c.scale))), c.scale);
+
+    // render() puts the top left of the region at the offset.
+    const QRegion landing = region.translated(c.offset - region.boundingRect().topLeft());
+    QImage direct = under.copy();
+    tile.render(&direct, c.offset, region, QWidget::DrawChildren);
+    QImage buffered = under.copy();
+    {
+        QPainter painter(&buffered);
+        // A clip of the painter's own: the tile cannot tell where it ends,
+        // and blends through QPainter.
+        painter.setClipRegion(landing);
+        tile.render(&painter, c.offset, region, QWidget::DrawChildren);
+    }
+
+    ASSERT_EQ(direct.size(), buffered.size());
+    int differing = 0;
+    QPoint first(-1, -1);
+    for (int y = 0; y < direct.height(); ++y) {
+        for (int x = 0; x < direct.width(); ++x) {
+            if (direct.pixel(x, y) != buffered.pixel(x, y) && differing++ == 0)
+                first = QPoint(x, y);
+        }
+    }
+    EXPECT_EQ(differing, 0) << "first at " << first.x() << "," << first.y();
+    // Nothing outside the region painted, and the tile drawn at all.
+    const QRegion landed = QTransform::fromScale(c.scale, c.scale).map(landing);
+    int outside = 0;
+    for (int y = 0; y < direct.height(); ++y)
+        for (int x = 0; x < direct.width(); ++x)
+            outside += direct.pixel(x, y) != under.pixel(x, y) && !landed.contains(QPoint(x, y));
+    EXPECT_EQ(outside, 0);
+    EXPECT_NE(direct, under);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paints, WobbleOntoDevice,
+    ::testing::Values(DevicePaintCase{"Whole", 0.8, {0.6, -0.4}, 1.0, {-10, -15}, {}},
+                      DevicePaintCase{"WholeAtScale2", -0.55, {-0.3, 0.25}, 2.0, {-10, -15}, {}},
+                      DevicePaintCase{"PartOfTheIcon", -0.8, {0.2, 0.1}, 1.0, {-10, -15}, {QRect(30, 25, 40, 33)}},
+                      DevicePaintCase{"PartAtScale2", 0.4, {0.45, -0.2}, 2.0, {-10, -15}, {QRect(45, 60, 50, 70)}},
+                      // Parts of the tile lie left of and above the device.
+                      DevicePaintCase{"OffTheTopLeft", 0.7, {0.1, 0.3}, 1.0, {-60, -70}, {}},
+                      // And right of and below it.
+                      DevicePaintCase{"OffTheBottomRight", -0.7, {0.3, 0.1}, 1.0, {45, 40}, {}},
+                      DevicePaintCase{"PartOffTheBottomRightAtScale2", 0.6, {0.5, 0.5}, 2.0, {40, 30},
+                                      {QRect(20, 20, 90, 90)}},
+                      DevicePaintCase{"Steep", 12, {3, 2}, 1.0, {-10, -15}, {QRect(20, 10, 90, 120)}},
+                      // A region of several rectangles: the tile draws
+                      // inside each, not across the room between them.
+                      DevicePaintCase{"SeveralParts", -0.6, {0.4, 0.2}, 1.0, {-10, -15},
+                                      {QRect(25, 20, 30, 50), QRect(70, 40, 20, 20), QRect(30, 90, 70, 8)}},
+                      DevicePaintCase{"SeveralPartsAtScale2", 0.7, {-0.2, 0.3}, 2.0, {-10, -15},
+                                      {QRect(20, 30, 90, 10), QRect(50, 60, 15, 40)}}),
+    [](const ::testing::TestParamInfo<DevicePaintCase> &info) { return std::string(info.param.name); });
+
 // Records the region of every paint it receives.
 class PaintRecorder : public QObject
 {
@@ -302,5 +405,147 @@ INSTANTIATE_TEST_SUITE_P(Backdrops, WobblingPage, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool> &info) {
                              return std::string(info.param ? "Picture" : "Grey");
                          });
+
+// Over a backdrop with nothing between, a wobbling tile paints the backdrop
+// under itself and tells Qt it paints its whole rectangle, so that a new
+// pose repaints the tile alone. What the window shows must be what it shows
+// where the backdrop is painted first and the tile over it: the backdrop's
+// grey or picture, partly off the window too, and where cells touch (the
+// tiles reach into each other's rectangles) also with a plate drawn to the
+// cell's edges.
+struct UnderlayCase
+{
+    const char *name;
+    bool picture; // a desktop picture under the tiles, else the plain grey
+    double pitch; // from one cell's left to the next; 120, the cells' width, makes them touch
+    QPointF firstAt; // the first cell's top left; left of or above the window: partly off it
+    bool selected; // a plate drawn to the cell's edges
+};
+
+class UnderlaidPage : public ::testing::TestWithParam<UnderlayCase>
+{
+};
+
+struct PageOfTiles
+{
+    WallpaperBackdrop *backdrop = nullptr;
+    QList<AppTile *> tiles;
+};
+
+PageOfTiles buildPage(QWidget &window, const UnderlayCase &c, const QString &pictureFile, bool underlay)
+{
+    window.resize(420, 220);
+    PageOfTiles page;
+    page.backdrop = new WallpaperBackdrop(std::make_shared<FixedDesktopPicture>(QUrl::fromLocalFile(pictureFile)),
+                                          &window);
+    page.backdrop->setGeometry(window.rect());
+    page.backdrop->setTints({QColor(255, 255, 255, 40), QColor(0, 0, 0, 60)});
+    const bool picture = c.picture;
+    page.backdrop->setRenderer([picture](const QUrl &) -> std::optional<QImage> {
+        if (!picture)
+            return std::nullopt;
+        QImage image(300, 160, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                image.setPixel(x, y, qRgb(x * 255 / 299, y * 255 / 159, (x * 5 + y * 11) % 256));
+        return image;
+    });
+    page.backdrop->setExecutor([](std::function<void()> job) { job(); });
+    page.backdrop->refresh();
+    auto *canvas = new QWidget(&window);
+    canvas->setAttribute(Qt::WA_NoSystemBackground);
+    canvas->setGeometry(window.rect());
+    const QList<QColor> colours{QColor(30, 140, 220), QColor(220, 90, 40), QColor(60, 190, 90)};
+    for (int i = 0; i < 3; ++i) {
+        const QString number = QString::number(i);
+        auto *tile = new AppTile(QRectF(c.firstAt + QPointF(i * c.pitch, 0), QSizeF(120, 150)),
+                                 LayoutEntry::app("com.example.app" + number), "Application " + number, canvas);
+        setIcon(*tile, colours.at(i), 64);
+        TileState state = tile->state();
+        state.showsDeleteBadge = true;
+        state.selected = c.selected;
+        tile->setState(state);
+        if (underlay)
+            tile->setUnderlay(page.backdrop);
+        page.tiles.append(tile);
+    }
+    return page;
+}
+
+void pose(const PageOfTiles &page, int frame)
+{
+    for (int i = 0; i < page.tiles.size(); ++i) {
+        QTransform transform;
+        transform.translate(2 * std::sin(frame + i), 1.5 * std::cos(frame * 1.3 + i));
+        transform.rotate(6 * std::sin(frame * 0.9 + i * 2));
+        page.tiles.at(i)->setLayerTransform(transform);
+    }
+}
+
+QImage shownBy(QWidget &window)
+{
+    return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+int differingPixels(const QImage &a, const QImage &b, QPoint &first)
+{
+    int differing = 0;
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y) {
+        for (int x = 0; x < std::min(a.width(), b.width()); ++x) {
+            if (a.pixel(x, y) != b.pixel(x, y) && differing++ == 0)
+                first = QPoint(x, y);
+        }
+    }
+    return differing;
+}
+
+TEST_P(UnderlaidPage, ShowsWhatTheBackdropUnderTheTilesShows)
+{
+    const UnderlayCase &c = GetParam();
+    QTemporaryFile file;
+    ASSERT_TRUE(file.open());
+    QWidget plainWindow;
+    QWidget underlaidWindow;
+    const PageOfTiles plain = buildPage(plainWindow, c, file.fileName(), false);
+    const PageOfTiles underlaid = buildPage(underlaidWindow, c, file.fileName(), true);
+    plainWindow.show();
+    underlaidWindow.show();
+    QApplication::processEvents();
+    ASSERT_EQ(underlaid.backdrop->blurredImage().has_value(), c.picture);
+
+    PaintRecorder backdropPaints;
+    for (int frame = 0; frame < 12; ++frame) {
+        pose(plain, frame);
+        pose(underlaid, frame);
+        QApplication::processEvents();
+        if (frame == 0)
+            underlaid.backdrop->installEventFilter(&backdropPaints);
+    }
+
+    underlaid.backdrop->removeEventFilter(&backdropPaints);
+    // Cells apart, the poses repainted the tiles alone.
+    if (c.pitch > 120) {
+        EXPECT_TRUE(backdropPaints.painted.isEmpty()) << backdropPaints.painted.boundingRect().width();
+    }
+
+    const QImage expected = shownBy(plainWindow);
+    const QImage shown = shownBy(underlaidWindow);
+    ASSERT_EQ(shown.size(), expected.size());
+    QPoint first(-1, -1);
+    EXPECT_EQ(differingPixels(shown, expected, first), 0) << "first at " << first.x() << "," << first.y();
+    // What the frames left is what one paint of the last pose gives.
+    const QImage fresh = underlaidWindow.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(differingPixels(shown, fresh, first), 0) << "first at " << first.x() << "," << first.y();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, UnderlaidPage,
+    ::testing::Values(UnderlayCase{"GreyApart", false, 135, {20.5, 30.25}, false},
+                      UnderlayCase{"PictureApart", true, 135, {20.5, 30.25}, false},
+                      UnderlayCase{"PictureApartSelected", true, 135, {20.5, 30.25}, true},
+                      UnderlayCase{"PicturePartlyOffTheWindow", true, 140, {-45.5, -20.75}, false},
+                      UnderlayCase{"GreyPartlyOffTheWindow", false, 140, {330.5, 100.25}, true},
+                      UnderlayCase{"PictureTouchingSelected", true, 120, {20.5, 30.25}, true}),
+    [](const ::testing::TestParamInfo<UnderlayCase> &info) { return std::string(info.param.name); });
 
 } // namespace
