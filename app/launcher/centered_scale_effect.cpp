@@ -1,5 +1,6 @@
 #include "centered_scale_effect.h"
 
+#include "picture_reserve.h"
 #include "presentation_curve.h"
 
 #include "tiles/painted_bounds.h"
@@ -38,7 +39,7 @@ QRegion CenteredScaleEffect::paintedRegion() const
     const double ratio = m_picture.devicePixelRatio();
     QRegion region;
     for (const QRect &part : m_parts) {
-        const QRectF logical(QPointF(m_offset) + QPointF(part.topLeft()) / ratio, QSizeF(part.size()) / ratio);
+        const QRectF logical(QPointF(part.topLeft()) / ratio, QSizeF(part.size()) / ratio);
         // Grown by a pixel for the smooth scaling's edge.
         region += transform.mapRect(logical).toAlignedRect().adjusted(-1, -1, 1, 1);
     }
@@ -47,10 +48,64 @@ QRegion CenteredScaleEffect::paintedRegion() const
 
 void CenteredScaleEffect::refreshPicture()
 {
-    if (m_picture.isNull())
+    if (m_picture.isNull() || m_stale)
         return;
-    m_picture = QPixmap();
+    m_stale = true;
     update();
+}
+
+void CenteredScaleEffect::renderPicture(const QPainter &painter)
+{
+    auto *widget = qobject_cast<QWidget *>(parent());
+    if (!widget)
+        return;
+    const double ratio = painter.device() ? painter.device()->devicePixelRatio() : 1.0;
+    const QSize pixels = widget->size() * ratio;
+    if (pixels.isEmpty())
+        return;
+    m_stale = false;
+    if (m_picture.size() == pixels) {
+        // Rendered again in the memory it has: a new buffer's first writes
+        // cost more than the rendering.
+        m_picture.fill(Qt::transparent);
+    } else {
+        m_picture = m_reserve ? m_reserve->take(pixels) : QImage();
+        m_reserve.reset();
+        if (m_picture.isNull()) {
+            m_picture = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+            if (m_picture.isNull())
+                return; // out of memory: nothing drawn this frame
+            m_picture.fill(Qt::transparent);
+        }
+    }
+    m_picture.setDevicePixelRatio(ratio);
+    // Inside draw() the widget paints itself as it does without the effect.
+    widget->render(&m_picture, QPoint(), QRegion(), QWidget::DrawChildren);
+
+    m_parts.clear();
+    auto toPixels = [&](const QRect &logical) {
+        return QRect(QPoint(int(std::floor(logical.left() * ratio)), int(std::floor(logical.top() * ratio))),
+                     QPoint(int(std::ceil((logical.right() + 1) * ratio)) - 1,
+                            int(std::ceil((logical.bottom() + 1) * ratio)) - 1))
+            .intersected(m_picture.rect());
+    };
+    // Children are all that a host without a background of its own
+    // paints; around and between them the picture is transparent.
+    if (!widget->autoFillBackground() && !widget->testAttribute(Qt::WA_OpaquePaintEvent)) {
+        const QObjectList children = widget->children();
+        for (const QObject *object : children) {
+            const auto *child = qobject_cast<const QWidget *>(object);
+            if (!child || child->isWindow() || !child->isVisible())
+                continue;
+            // One pixel of transparent border keeps the smooth
+            // scaling's edges what they are when the whole is drawn.
+            const QRect painted = PaintedBounds::of(m_picture, toPixels(child->geometry()));
+            if (!painted.isEmpty())
+                m_parts.append(painted.adjusted(-1, -1, 1, 1).intersected(m_picture.rect()));
+        }
+    } else {
+        m_parts.append(m_picture.rect());
+    }
 }
 
 void CenteredScaleEffect::draw(QPainter *painter)
@@ -59,46 +114,9 @@ void CenteredScaleEffect::draw(QPainter *painter)
         drawSource(painter);
         return;
     }
-    if (m_picture.isNull()) {
-        m_picture = sourcePixmap(Qt::LogicalCoordinates, &m_offset, QGraphicsEffect::NoPad);
-        if (m_picture.isNull())
-            return;
-        m_parts.clear();
-        const double ratio = m_picture.devicePixelRatio();
-        const auto *widget = qobject_cast<const QWidget *>(parent());
-        auto toPixels = [&](const QRect &logical) {
-            const QRect local = logical.translated(-m_offset);
-            return QRect(QPoint(int(std::floor(local.left() * ratio)), int(std::floor(local.top() * ratio))),
-                         QPoint(int(std::ceil((local.right() + 1) * ratio)) - 1,
-                                int(std::ceil((local.bottom() + 1) * ratio)) - 1))
-                .intersected(m_picture.rect());
-        };
-        // Children are all that a host without a background of its own
-        // paints; around and between them the picture is transparent.
-        if (widget && !widget->autoFillBackground() && !widget->testAttribute(Qt::WA_OpaquePaintEvent)) {
-            const QImage image = m_picture.toImage();
-            if (image.format() == QImage::Format_ARGB32_Premultiplied) {
-                const QObjectList children = widget->children();
-                for (const QObject *object : children) {
-                    const auto *child = qobject_cast<const QWidget *>(object);
-                    if (!child || child->isWindow() || !child->isVisible())
-                        continue;
-                    // One pixel of transparent border keeps the smooth
-                    // scaling's edges what they are when the whole is drawn.
-                    const QRect painted = PaintedBounds::of(image, toPixels(child->geometry()));
-                    if (!painted.isEmpty())
-                        m_parts.append(painted.adjusted(-1, -1, 1, 1).intersected(m_picture.rect()));
-                }
-            } else {
-                const QRect children = widget->childrenRect();
-                if (children.isValid())
-                    m_parts.append(toPixels(children));
-            }
-        } else {
-            m_parts.append(m_picture.rect());
-        }
-    }
-    if (m_parts.isEmpty())
+    if (m_picture.isNull() || m_stale)
+        renderPicture(*painter);
+    if (m_picture.isNull() || m_parts.isEmpty())
         return;
     const QRectF bounds = sourceBoundingRect(Qt::LogicalCoordinates);
     const double ratio = m_picture.devicePixelRatio();
@@ -106,13 +124,13 @@ void CenteredScaleEffect::draw(QPainter *painter)
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
     painter->setWorldTransform(PresentationCurve::centeredScale(bounds, QPointF(0, 0), m_scale), true);
     for (const QRect &part : std::as_const(m_parts)) {
-        const QRectF target(QPointF(m_offset) + QPointF(part.topLeft()) / ratio, QSizeF(part.size()) / ratio);
-        painter->drawPixmap(target, m_picture, QRectF(part));
+        const QRectF target(QPointF(part.topLeft()) / ratio, QSizeF(part.size()) / ratio);
+        painter->drawImage(target, m_picture, QRectF(part));
     }
     painter->restore();
 }
 
-void CenteredScaleEffect::applyTo(QWidget *widget, double scale)
+void CenteredScaleEffect::applyTo(QWidget *widget, double scale, std::shared_ptr<PictureReserve> reserve)
 {
     if (!widget)
         return;
@@ -124,6 +142,7 @@ void CenteredScaleEffect::applyTo(QWidget *widget, double scale)
     }
     if (!effect) {
         effect = new CenteredScaleEffect(widget);
+        effect->useReserve(std::move(reserve));
         widget->setGraphicsEffect(effect);
     }
     effect->setScale(scale);
