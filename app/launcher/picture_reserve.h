@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QSize>
 
+#include <atomic>
 #include <future>
 
 // Memory for one picture of the whole grid, made ready on a worker thread.
@@ -11,7 +12,9 @@
 // milliseconds (several times more on some virtual machines), and the
 // launcher's first frame, which pictures the grid for the show's zoom, would
 // wait for them. Prepared while the window first goes up, they are paid for
-// beside the main thread's own work.
+// beside the main thread's own work. The worker clears the picture row by row
+// and stops where it is when the picture is taken: the taker clears the rest
+// rather than wait for a worker that a busy machine holds back.
 class PictureReserve
 {
 public:
@@ -25,15 +28,24 @@ public:
     // Starts preparing a transparent premultiplied ARGB picture of `pixels`;
     // nothing when one is held already or the size is empty.
     void prepare(QSize pixels);
-    // The prepared picture when it has `pixels` (waiting for the worker if it
-    // is not done yet), else a null image. The reserve is empty afterwards:
-    // memory of the wrong size is not kept.
+    // The prepared picture when it has `pixels`, else a null image; a worker
+    // not done yet is stopped and the rows it did not reach are cleared here.
+    // The reserve is empty afterwards: memory of the wrong size is not kept.
     QImage take(QSize pixels);
     // Gives back whatever is held.
     void release();
     bool isEmpty() const { return !m_picture.valid(); }
 
 private:
+    struct Prepared
+    {
+        QImage picture;
+        // Rows from the top that the worker cleared.
+        int clearedRows = 0;
+    };
+
     QSize m_pixels;
-    std::future<QImage> m_picture;
+    // Read by the worker, which the reserve outlives (it waits for it).
+    std::atomic<bool> m_stop{false};
+    std::future<Prepared> m_picture;
 };

@@ -259,6 +259,20 @@ TEST(CenteredScaleEffectTest, TheFirstPictureUsesPreparedMemoryOfItsSize)
 }
 
 // What the reserve hands out: transparent memory of the size asked for, once.
+TEST(PictureReserveTest, APictureTakenBeforeTheWorkerIsDoneIsTransparentAllTheSame)
+{
+    // Taken at once, a full-screen picture is still being cleared: the taker
+    // stops the worker and clears the rest, whatever the memory held before.
+    for (int i = 0; i < 3; ++i) {
+        PictureReserve reserve;
+        reserve.prepare(QSize(1920, 1080));
+        const QImage picture = reserve.take(QSize(1920, 1080));
+        ASSERT_EQ(picture.size(), QSize(1920, 1080));
+        const QByteArray bytes(reinterpret_cast<const char *>(picture.constBits()), picture.sizeInBytes());
+        EXPECT_EQ(bytes.count('\0'), bytes.size());
+    }
+}
+
 TEST(PictureReserveTest, HandsOutTransparentMemoryOfTheSizePreparedOnce)
 {
     PictureReserve reserve;
