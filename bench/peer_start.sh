@@ -9,6 +9,9 @@
 #     list), read 2 s after the last page,
 # with a scratch home of N generated application bundles (512 px icons) and
 # N matching .desktop entries for rofi. Prints the medians and the ratios.
+# Beside them, "qt-floor" (bench/peer/qt_floor.cpp) is the least Qt Widgets
+# program that puts a full-screen frame with content up: what the toolkit
+# itself costs here, which no work of tessellon's can go below.
 #
 # usage: bench/peer_start.sh [--apps N]... [--runs R] [--binary PATH]... [--keep]
 #                             [--server-keeps-memory]
@@ -60,6 +63,7 @@ done
 need=()
 command -v rofi >/dev/null 2>&1 || need+=(rofi)
 [ -f /usr/include/X11/extensions/Xdamage.h ] || need+=(libxdamage-dev)
+command -v pkg-config >/dev/null 2>&1 || need+=(pkg-config)
 command -v Xvfb >/dev/null 2>&1 || need+=(xvfb)
 if [ ${#need[@]} -gt 0 ]; then
   SUDO=""
@@ -87,6 +91,9 @@ trap cleanup EXIT
 
 probe="$scratch/map_wait"
 cc -O2 -o "$probe" "$root/bench/peer/map_wait.c" -lXdamage -lXtst -lX11
+floor="$scratch/qt_floor"
+# shellcheck disable=SC2046 # pkg-config's words are separate arguments
+c++ -O2 -fPIC -std=c++17 -o "$floor" "$root/bench/peer/qt_floor.cpp" $(pkg-config --cflags --libs Qt6Widgets)
 
 # --- Display ------------------------------------------------------------------
 source "$root/bench/peer/xvfb.sh"
@@ -146,6 +153,9 @@ for count in "${sizes[@]}"; do
     done
     f=$(run_in_home "$home" "$probe" "$hold_ms" "${rofi_cmd[@]}" 2>>"$scratch/rofi.log" || true)
     echo "rofi $f" >> "$results"
+    # Its memory says nothing: held only until its frame is looked at.
+    q=$(run_in_home "$home" "$probe" 300 "$floor" 2>>"$scratch/qt-floor.log" || true)
+    echo "qt-floor $q" >> "$results"
   done
   pick() { grep "^$1 " "$results" | field "$2" | awk '$1 >= 0' | median; }
   # Map to the first frame with content: the median of each run's own difference.
@@ -169,6 +179,9 @@ for count in "${sizes[@]}"; do
     printf "%-14s %12.1f %6s %12.1f %12.1f %6s %12.1f %9.1f %6s\n" "$name" "$tm" "$(ratio "$tm" "$rm_")" "$td" "$tp" \
       "$(ratio "$tp" "$rp")" "$tg" "$(awk -v a="$tr" 'BEGIN { print a / 1024 }')" "$(ratio "$tr" "$rr")"
   done
+  qm=$(pick qt-floor map_ms); qd=$(pick qt-floor damage_ms); qp=$(pick qt-floor pixels_ms); qg=$(gap qt-floor)
+  printf "%-14s %12.1f %6s %12.1f %12.1f %6s %12.1f\n" qt-floor "$qm" "$(ratio "$qm" "$rm_")" "$qd" "$qp" \
+    "$(ratio "$qp" "$rp")" "$qg"
   printf "%-14s %12.1f %6s %12.1f %12.1f %6s %12.1f %9.1f\n" rofi "$rm_" "" "$rd" "$rp" "" "$rg" \
     "$(awk -v a="$rr" 'BEGIN { print a / 1024 }')"
   echo "runs (ms, kB):"; sed 's/^/  /' "$results"
