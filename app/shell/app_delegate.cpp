@@ -201,17 +201,17 @@ void AppDelegate::applicationWillFinishLaunching()
         return;
     }
     // Scanning the applications and building the launcher take longer than a
-    // frame: the window comes first, dimming the desktop, and the launcher
-    // fades in over it once it is built.
+    // frame: the window comes first, and the X server fills it with the
+    // dimmed placeholder the moment it maps. Nothing of the process is
+    // painted before the launcher: its first frame, the start of the fade,
+    // is the window's first paint, and the memory that frame draws into is
+    // made ready on workers meanwhile (LauncherController::show()).
     m_launcher = std::make_unique<LauncherController>(m_options, m_platform.launcherEnvironment);
     m_launcher->setPlaceholder(QColor::fromRgbF(0, 0, 0, float(Settings::load(userDefaults()).dim)));
-    connect(m_launcher->window(), &LauncherWindow::framePainted, this, &AppDelegate::applicationDidFinishLaunching,
-            Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
-    QTimer::singleShot(firstFrameWait, this, &AppDelegate::applicationDidFinishLaunching);
     m_launcher->show();
-    // The applications are read on a worker while that first frame is
-    // painted and sent.
+    // The applications are read on a worker while the session is made.
     session().prefetchScan();
+    applicationDidFinishLaunching();
 }
 
 void AppDelegate::applicationDidFinishLaunching()

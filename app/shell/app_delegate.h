@@ -100,9 +100,9 @@ public:
     AppDelegate &operator=(const AppDelegate &) = delete;
 
     // Puts the launcher's window up at once, plain (the desktop dimmed), when
-    // the launcher shows at start, and finishes launching once that first
-    // frame is out (at the latest after firstFrameWait); without a window to
-    // show, finishes launching when the event loop turns.
+    // the launcher shows at start, and finishes launching right after, before
+    // the window's first paint; without a window to show, finishes launching
+    // when the event loop turns.
     void applicationWillFinishLaunching();
     // The start-up sequence: session, wiring, hooks, then the launcher is
     // shown; the triggers and the status item follow its first frame.

@@ -110,10 +110,14 @@ void LauncherController::show()
     m_window->show();
     m_window->raise();
     m_window->activateWindow();
-    // Up before its content: the picture the content's show will zoom is
-    // prepared meanwhile, at the window's size.
-    if (!m_content)
+    // Up before its content: while the content is built, workers make
+    // ready the memory of the frame that will show it, the window's backing
+    // store and the picture the content's show will zoom, at the window's
+    // size.
+    if (!m_content) {
+        m_window->warmUpBackingStore();
         m_pictureReserve->prepare(m_window->size() * m_window->devicePixelRatio());
+    }
 
     if (m_content)
         m_content->animateIn();

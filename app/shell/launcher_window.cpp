@@ -1,10 +1,12 @@
 #include "shell/launcher_window.h"
 
+#include "shell/backing_store_warmup.h"
 #include "window_level.h"
 
 #include <QCloseEvent>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QWindow>
 
 LauncherWindow::LauncherWindow(const QRect &frame) : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
 {
@@ -22,7 +24,72 @@ LauncherWindow::LauncherWindow(const QRect &frame) : QWidget(nullptr, Qt::Window
     setGeometry(frame);
 }
 
-LauncherWindow::~LauncherWindow() = default;
+LauncherWindow::~LauncherWindow()
+{
+    stopWarmup();
+}
+
+void LauncherWindow::warmUpBackingStore()
+{
+    // Only the window's own native window is watched for what ends the
+    // warm-up (eventFilter()).
+    if (m_warmup || windowHandle() == nullptr || windowHandle() != m_watchedHandle || !isVisible())
+        return;
+    m_warmup = std::make_unique<BackingStoreWarmup>(*this);
+    if (!m_warmup->isRunning())
+        m_warmup.reset();
+}
+
+void LauncherWindow::stopWarmup()
+{
+    m_warmup.reset();
+}
+
+bool LauncherWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != windowHandle())
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::Expose: {
+        // Qt paints what an exposure uncovers right away, not through an
+        // update request: announced here as event() announces an update.
+        stopWarmup();
+        m_frameAnnounced = false;
+        watched->event(event);
+        if (!m_frameAnnounced && windowHandle() != nullptr && windowHandle()->isExposed())
+            emit framePainted();
+        m_frameAnnounced = false;
+        return true;
+    }
+    // Whatever else paints, resizes or drops the backing store starts with
+    // one of these.
+    case QEvent::UpdateRequest:
+    case QEvent::Resize:
+    case QEvent::Hide:
+    case QEvent::PlatformSurface:
+        stopWarmup();
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+void LauncherWindow::showEvent(QShowEvent *event)
+{
+    // A native window made anew (setTranslucent()) is watched anew.
+    if (QWindow *handle = windowHandle(); handle != nullptr && handle != m_watchedHandle) {
+        handle->installEventFilter(this);
+        m_watchedHandle = handle;
+    }
+    QWidget::showEvent(event);
+}
+
+void LauncherWindow::hideEvent(QHideEvent *event)
+{
+    stopWarmup();
+    QWidget::hideEvent(event);
+}
 
 void LauncherWindow::setContentView(QWidget *view)
 {
@@ -49,8 +116,10 @@ void LauncherWindow::setTranslucent(bool translucent)
 {
     if (translucent == isTranslucent() || isVisible())
         return;
-    if (testAttribute(Qt::WA_WState_Created))
+    if (testAttribute(Qt::WA_WState_Created)) {
+        stopWarmup();
         destroy();
+    }
     setAttribute(Qt::WA_TranslucentBackground, translucent);
     update();
 }
@@ -99,6 +168,7 @@ bool LauncherWindow::event(QEvent *event)
     // An update that repaints only the content view never reaches
     // paintEvent(): its frame is announced once the update is painted.
     m_frameAnnounced = false;
+    stopWarmup();
     const bool handled = QWidget::event(event);
     if (!m_frameAnnounced)
         emit framePainted();

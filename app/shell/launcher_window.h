@@ -1,11 +1,16 @@
 #pragma once
 
 #include <QColor>
+#include <QPointer>
 #include <QRect>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
+
+class BackingStoreWarmup;
+class QWindow;
 
 // The launcher's one top-level window: frameless, transparent, without
 // shadow, two levels above the main menu (on top of ordinary windows), and
@@ -44,6 +49,12 @@ public:
     void setTranslucent(bool translucent);
     bool isTranslucent() const { return testAttribute(Qt::WA_TranslucentBackground); }
 
+    // Has a worker make the backing store's memory the process's own while
+    // the window waits for its first paint (BackingStoreWarmup); stopped
+    // before anything paints, resizes or drops the store.
+    void warmUpBackingStore();
+    bool isWarmingUp() const { return m_warmup != nullptr; }
+
     // A close request from the window manager (instead of closing). Unset:
     // the request is ignored; the window is never closed or destroyed by it.
     std::function<void()> onCloseRequest;
@@ -56,6 +67,9 @@ signals:
 
 protected:
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -65,4 +79,8 @@ private:
     QColor m_placeholder;
     // Whether paintEvent() has announced the frame being painted.
     bool m_frameAnnounced = false;
+    std::unique_ptr<BackingStoreWarmup> m_warmup;
+    QPointer<QWindow> m_watchedHandle;
+
+    void stopWarmup();
 };

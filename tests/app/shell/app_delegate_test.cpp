@@ -255,17 +255,47 @@ LauncherWindow *shownLauncherWindow()
     return nullptr;
 }
 
-TEST_F(AppDelegateTest, TheWindowGoesUpDimmedBeforeTheScanAndTheLauncherFollowsItsFirstFrame)
+TEST_F(AppDelegateTest, TheWindowGoesUpDimmedBeforeTheLauncherIsBuiltAndPaintsTheLauncherFirst)
 {
     start({}, false);
+    // What the window held when it went up.
+    struct ShowWatch : QObject
+    {
+        bool shown = false;
+        bool hadContent = false;
+        QColor placeholder;
+        int scanLines = -1;
+        std::function<int()> countScanLines;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            auto *window = qobject_cast<LauncherWindow *>(watched);
+            if (window != nullptr && event->type() == QEvent::Show && !shown) {
+                shown = true;
+                hadContent = window->contentView() != nullptr;
+                placeholder = window->placeholder();
+                scanLines = countScanLines();
+            }
+            return false;
+        }
+    } watch;
+    watch.countScanLines = [this] { return linesStartingWith(QStringLiteral("[scan] ")); };
+    qApp->installEventFilter(&watch);
     delegate().applicationWillFinishLaunching();
+    qApp->removeEventFilter(&watch);
+
+    ASSERT_TRUE(watch.shown);
+    EXPECT_FALSE(watch.hadContent) << "the window is up before the launcher is built";
+    EXPECT_EQ(watch.scanLines, 0);
+    EXPECT_EQ(watch.placeholder.rgb(), QColor(Qt::black).rgb());
+    EXPECT_NEAR(watch.placeholder.alphaF(), 0.34, 0.01) << "the default dim";
+    // The launcher is built before the event loop turns, so the window's
+    // first paint is the launcher's.
     LauncherWindow *window = shownLauncherWindow();
-    ASSERT_NE(window, nullptr) << "the window is up before anything else starts";
-    EXPECT_EQ(window->contentView(), nullptr);
-    EXPECT_EQ(window->placeholder().rgb(), QColor(Qt::black).rgb());
-    EXPECT_NEAR(window->placeholder().alphaF(), 0.34, 0.01) << "the default dim";
-    EXPECT_EQ(linesStartingWith(QStringLiteral("[scan] ")), 0);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->contentView(), launcher().launcherView());
+    EXPECT_EQ(linesStartingWith(QStringLiteral("[scan] apps=3 ")), 1);
     EXPECT_EQ(systemEventStarts, 0);
+    EXPECT_FALSE(delegate().startFinished());
 
     // Frames painted with the launcher in the window, and how many of them
     // were out when the system events began to be watched, and when the
@@ -287,11 +317,6 @@ TEST_F(AppDelegateTest, TheWindowGoesUpDimmedBeforeTheScanAndTheLauncherFollowsI
     });
 
     const QDeadlineTimer deadline(testCeilingMs(5000));
-    while (linesStartingWith(QStringLiteral("[scan] ")) == 0 && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    EXPECT_EQ(linesStartingWith(QStringLiteral("[scan] apps=3 ")), 1);
-    EXPECT_EQ(shownLauncherWindow(), window) << "the same window, now with the launcher in it";
-    EXPECT_EQ(window->contentView(), launcher().launcherView());
     // Its fade weighs it against what the window paints under it, the dimmed
     // placeholder here.
     ASSERT_TRUE(launcher().launcherView()->presentationUnderlay());

@@ -1,15 +1,22 @@
 #include "shell/launcher_controller.h"
 
+#include "shell/backing_store_warmup.h"
+
 #include "support/temp_env.h"
+#include "support/test_files.h"
 #include "window_decorator.h"
 #include "window_level.h"
 
 #include <QBackingStore>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QExposeEvent>
 #include <QGraphicsOpacityEffect>
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QThread>
+#include <QWindow>
 
 #include <QPixmap>
 #include <QPixmapCache>
@@ -420,6 +427,101 @@ TEST_F(LauncherControllerTest, TheWindowSaysWhenItHasPainted)
     controller->window()->hide();
 }
 
+// Shows `window` and lets the platform expose it.
+bool showExposed(QWidget *window)
+{
+    window->show();
+    const QDeadlineTimer deadline(testCeilingMs(5000));
+    while (!window->windowHandle()->isExposed() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QCoreApplication::processEvents();
+    return window->windowHandle()->isExposed();
+}
+
+TEST_F(LauncherControllerTest, AFrameAnExposurePaintsIsAnnouncedOnce)
+{
+    // With the window painting itself (no content yet), and with a content
+    // view over all of it that leaves the window's own paint out.
+    for (const bool withContent : {false, true}) {
+        SCOPED_TRACE(withContent ? "opaque content" : "no content");
+        const auto controller = makeBare();
+        LauncherWindow *window = controller->window();
+        if (withContent) {
+            auto *content = new QWidget;
+            content->setAttribute(Qt::WA_OpaquePaintEvent);
+            content->setAutoFillBackground(true);
+            window->setContentView(content);
+        }
+        ASSERT_TRUE(showExposed(window));
+        int painted = 0;
+        QObject::connect(window, &LauncherWindow::framePainted, [&painted] { ++painted; });
+        // Painted while the exposure is handled, not through an update.
+        QExposeEvent exposure(QRegion(window->rect()));
+        QCoreApplication::sendEvent(window->windowHandle(), &exposure);
+        EXPECT_EQ(painted, 1);
+        window->hide();
+    }
+}
+
+// The store's pixels, as bytes.
+QByteArray storedBytes(QWidget *window)
+{
+    QBackingStore *store = window->backingStore();
+    if (store == nullptr || store->paintDevice()->devType() != QInternal::Image)
+        return {};
+    const auto *image = static_cast<const QImage *>(store->paintDevice());
+    return QByteArray(reinterpret_cast<const char *>(image->constBits()), image->sizeInBytes());
+}
+
+TEST_F(LauncherControllerTest, TheBackingStoreWarmUpChangesNoPixelAndEndsBeforeTheStoreIsRemade)
+{
+    const auto controller = makeBare();
+    LauncherWindow *window = controller->window();
+    controller->setPlaceholder(QColor(10, 20, 30, 200));
+    ASSERT_TRUE(showExposed(window));
+    window->repaint();
+    const QByteArray painted = storedBytes(window);
+    ASSERT_FALSE(painted.isEmpty());
+    {
+        BackingStoreWarmup warmup(*window);
+        ASSERT_TRUE(warmup.isRunning());
+        const QDeadlineTimer deadline(testCeilingMs(5000));
+        while (warmup.touchedBytes() < std::size_t(painted.size()) && !deadline.hasExpired())
+            QThread::yieldCurrentThread();
+        EXPECT_EQ(warmup.touchedBytes(), std::size_t(painted.size()));
+    }
+    EXPECT_EQ(storedBytes(window), painted) << "every page touched, no byte changed";
+
+    // Whatever paints, resizes or drops the store ends a warm-up first: a
+    // worker still touching memory that a new store replaced would fault.
+    const std::vector<std::pair<const char *, std::function<void()>>> ends{
+        {"a repaint that makes the store smaller",
+         [window] {
+             window->resize(window->width() / 2, window->height() / 2);
+             window->repaint();
+         }},
+        {"an exposure", [window] {
+             QExposeEvent exposure(QRegion(window->rect()));
+             QCoreApplication::sendEvent(window->windowHandle(), &exposure);
+         }},
+        {"a hide", [window] { window->hide(); }},
+    };
+    for (const auto &[what, end] : ends) {
+        SCOPED_TRACE(what);
+        ASSERT_TRUE(showExposed(window));
+        window->warmUpBackingStore();
+        EXPECT_TRUE(window->isWarmingUp());
+        end();
+        EXPECT_FALSE(window->isWarmingUp());
+    }
+    // A native window made anew (another kind) is warmed up as well.
+    window->setTranslucent(!window->isTranslucent());
+    ASSERT_TRUE(showExposed(window));
+    window->warmUpBackingStore();
+    EXPECT_TRUE(window->isWarmingUp());
+    window->hide();
+}
+
 // What the window last put on screen at its centre: its backing store, as
 // painted through Qt's repaint path, children and their effects included.
 QColor storedCentre(LauncherWindow *window)
@@ -493,6 +595,7 @@ TEST_F(LauncherControllerTest, AnOpaqueWindowPaintsEachFrameOverBlack)
     controller->setPlaceholder(QColor());
     auto content = std::make_unique<StandInContent>();
     auto *view = new FadingView;
+    delete content->m_view;
     content->m_view = view;
     controller->setContent(std::move(content));
     for (const double opacity : {0.5, 0.25, 0.25}) {
