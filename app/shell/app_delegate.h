@@ -138,7 +138,7 @@ public:
     // The tray icon that carries the status menu; null while no tray is there.
     QSystemTrayIcon *trayIcon() const { return m_trayIcon.get(); }
 
-    // How long launching waits for the first frame of the early window, in
+    // How long the rest of the start waits for the launcher's first frame, in
     // milliseconds: a window manager may keep a window unmapped.
     static constexpr int firstFrameWait = 250;
 
