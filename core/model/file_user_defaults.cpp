@@ -3,6 +3,7 @@
 #include "foundation/log.h"
 #include "json_writer.h"
 #include "stored_file.h"
+#include "valid_utf8.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,14 +55,53 @@ QVariantMap decodedValues(const QJsonObject &object)
     return values;
 }
 
+// A temporary file of a save is this old at most when the save is still
+// running: the file is a few kilobytes, written and synced in one go.
+constexpr qint64 kLeftoverTemporaryAgeSeconds = 10 * 60;
+
+// A file whose stray bytes read as U+FFFD stays in use: one such byte in a
+// text costs that character, not every setting. With `keepOriginal`, its bytes
+// are copied aside first, since the next save replaces them; false when that
+// copy could not be made, so the file must not be replaced.
+bool usePartlyReadable(const QString &path, const QByteArray &bytes, const QStringList &repaired, bool keepOriginal)
+{
+    const QString where = repaired.join(QStringLiteral("; "));
+    if (!keepOriginal) {
+        Log::write("[settings] partly readable defaults file=%@ at=%@", path, where);
+        return true;
+    }
+    const QString backup = StoredFile::keepCopy(path, bytes);
+    if (backup.isEmpty()) {
+        Log::write("[settings] partly readable defaults file=%@ at=%@ backup=none; changes are kept in memory", path,
+                   where);
+        return false;
+    }
+    Log::write("[settings] partly readable defaults file=%@ at=%@ backup=%@", path, where, backup);
+    return true;
+}
+
 } // namespace
 
 FileUserDefaults::FileUserDefaults(std::optional<QString> filePath)
     : m_filePath(filePath && !filePath->isEmpty() ? QFileInfo(*filePath).absoluteFilePath() : defaultFilePath())
 {
+    // Several launchers, each with its own state folder, share this file: only
+    // a temporary file that no running save can still own is removed.
+    const QFileInfo file(m_filePath);
+    for (const QString &removed : StoredFile::removeLeftoverTemporaries(
+             file.absolutePath(), {file.fileName()},
+             QDateTime::currentDateTimeUtc().addSecs(-kLeftoverTemporaryAgeSeconds)))
+        Log::write("[settings] removed leftover temporary file=%@", removed);
     bool ok = true;
-    replaceValues(readObjectFile(m_filePath, &ok, true));
+    bool repaired = false;
+    replaceValues(readObjectFile(m_filePath, &ok, true, &repaired));
     m_writeBlocked = !ok;
+    // Its original kept aside, a file read in part is written back whole at
+    // once: read again as it is, every start would keep another copy.
+    if (repaired && ok) {
+        m_dirty = true;
+        synchronize();
+    }
 }
 
 FileUserDefaults::~FileUserDefaults()
@@ -76,7 +116,7 @@ QString FileUserDefaults::defaultFilePath()
            + QStringLiteral("/Tessellon/defaults.json");
 }
 
-QVariantMap FileUserDefaults::readObjectFile(const QString &path, bool *ok, bool setAsideIfBad)
+QVariantMap FileUserDefaults::readObjectFile(const QString &path, bool *ok, bool setAsideIfBad, bool *repairedOut)
 {
     *ok = true;
     const StoredFile::Contents contents = StoredFile::read(path);
@@ -92,10 +132,16 @@ QVariantMap FileUserDefaults::readObjectFile(const QString &path, bool *ok, bool
         return {};
     }
     if (contents.status == StoredFile::Status::ok) {
+        QStringList repaired;
         QJsonParseError error;
-        const QJsonDocument document = QJsonDocument::fromJson(contents.bytes, &error);
-        if (error.error == QJsonParseError::NoError && document.isObject())
+        const QJsonDocument document = QJsonDocument::fromJson(withValidUtf8(contents.bytes, &repaired), &error);
+        if (error.error == QJsonParseError::NoError && document.isObject()) {
+            if (!repaired.isEmpty() && !usePartlyReadable(path, contents.bytes, repaired, setAsideIfBad))
+                *ok = false;
+            if (repairedOut)
+                *repairedOut = !repaired.isEmpty();
             return decodedValues(document.object());
+        }
         reason = error.error != QJsonParseError::NoError ? error.errorString() : QStringLiteral("not an object");
     }
     if (!setAsideIfBad) {

@@ -12,12 +12,16 @@
 // last write wins.
 //
 // The values are held as the in-memory store holds them; this class adds the
-// file. A file that exists but cannot be read as a JSON object is logged, moved
+// file. Bytes that are not UTF-8 read as U+FFFD: a copy of the file as it was
+// is kept under a ".corrupt-<time>" name and the file is written back as read
+// (without that copy, changes stay in memory). A file that exists but cannot be read as
+// a JSON object is logged, moved
 // aside under a ".corrupt-<time>" name and replaced by an empty store; when it
 // cannot be moved, changes stay in memory rather than overwrite it. A file that
 // cannot be read at all (no permission, not a regular file) is kept in place
 // and never overwritten in this run: changes stay in memory. A save whose
-// write, sync or close fails leaves the file as it was.
+// write, sync or close fails leaves the file as it was; a save killed midway
+// leaves a temporary file, removed by a later store once it is old.
 //
 // Foreign preference domains are read from "<domain>.json" beside the file, on
 // every request; a domain without such a file (or with an unreadable one) is
@@ -56,9 +60,11 @@ private:
     // The file of a foreign domain; empty for a name that is not a plain file name.
     QString domainFilePath(const QString &domain) const;
     // Reads a JSON object file. A file that exists but is not one is logged and,
-    // with `setAsideIfBad`, moved aside; `ok` is false when it could not be
-    // moved, so it must not be replaced.
-    static QVariantMap readObjectFile(const QString &path, bool *ok, bool setAsideIfBad);
+    // with `setAsideIfBad`, moved aside; one read in part is logged and, with
+    // `setAsideIfBad`, copied aside. `ok` is false when it could not be moved
+    // or copied, so it must not be replaced; `repaired`, when given, says
+    // whether it was read in part.
+    static QVariantMap readObjectFile(const QString &path, bool *ok, bool setAsideIfBad, bool *repaired = nullptr);
 
     QString m_filePath;
     StoredFile::Writer m_writer = StoredFile::Writer::system();

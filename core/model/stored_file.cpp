@@ -183,7 +183,8 @@ bool StoredFile::writeAtomically(const QString &path, const QByteArray &bytes, Q
     return true;
 }
 
-QStringList StoredFile::removeLeftoverTemporaries(const QString &directory, const QStringList &fileNames)
+QStringList StoredFile::removeLeftoverTemporaries(const QString &directory, const QStringList &fileNames,
+                                                  const QDateTime &modifiedBefore)
 {
     QStringList removed;
     const QByteArray folder = QFile::encodeName(directory);
@@ -200,6 +201,9 @@ QStringList StoredFile::removeLeftoverTemporaries(const QString &directory, cons
         // link, so a link put there in the meantime goes, never its target.
         struct stat status;
         if (::fstatat(folderFd, name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode))
+            continue;
+        const qint64 modifiedMs = qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000;
+        if (modifiedBefore.isValid() && modifiedMs >= modifiedBefore.toMSecsSinceEpoch())
             continue;
         if (::unlinkat(folderFd, name.constData(), 0) == 0)
             removed.append(directory + QLatin1Char('/') + QFile::decodeName(name));

@@ -71,8 +71,11 @@ public:
     // named in `fileNames` left there (a kill or a power cut between the write
     // and the rename): regular files named exactly as it names its temporary
     // files, ".<name>." and six letters or digits. Nothing else is touched: no
-    // other name, no link, no folder. Returns the paths removed.
-    static QStringList removeLeftoverTemporaries(const QString &directory, const QStringList &fileNames);
+    // other name, no link, no folder. With `modifiedBefore` valid, only files
+    // last written before it go: for a file that other processes may be saving
+    // right now. Returns the paths removed.
+    static QStringList removeLeftoverTemporaries(const QString &directory, const QStringList &fileNames,
+                                                 const QDateTime &modifiedBefore = {});
 
     // Renames `path` to "<name>.corrupt-<UTC yyyyMMdd-HHmmss>" beside it,
     // adding "-2", "-3", ... rather than replacing an earlier backup. Returns

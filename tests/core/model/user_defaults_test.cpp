@@ -257,6 +257,75 @@ INSTANTIATE_TEST_SUITE_P(Cases, FileUserDefaultsCorruptTest,
                              return std::string(info.param.name);
                          });
 
+// A byte that is not UTF-8 in one text (a path written by another tool, or
+// by hand in another encoding) costs that character, not every setting; the
+// file as it was is kept aside before the next save replaces it.
+TEST_F(FileUserDefaultsTest, AStrayByteCostsOnlyItsCharacterAndTheOriginalIsKept)
+{
+    const QByteArray original = "{\"Tessellon.columns\": 8,\n \"Tessellon.source\": \"/opt/Caf\xE9 apps\",\n"
+                                " \"Tessellon.sound\": true}\n";
+    writeFile(path, original);
+    const QString folder = QFileInfo(path).absolutePath();
+    const auto backups = [&] {
+        return QDir(folder).entryList({QStringLiteral("defaults.json.corrupt-*")}, QDir::Files);
+    };
+    LogCapture log;
+    FileUserDefaults defaults(path);
+    EXPECT_EQ(defaults.integer(QStringLiteral("Tessellon.columns")), 8);
+    EXPECT_EQ(defaults.string(QStringLiteral("Tessellon.source")), QStringLiteral("/opt/Caf\uFFFD apps"));
+    EXPECT_EQ(defaults.boolValue(QStringLiteral("Tessellon.sound")), true);
+    ASSERT_EQ(log.lines().size(), 1);
+    EXPECT_TRUE(log.lines().first().startsWith(QStringLiteral("[settings] partly readable defaults file=") + path +
+                                               QStringLiteral(" at=byte %1 ").arg(original.indexOf('\xE9'))))
+        << log.lines().first().toStdString();
+    ASSERT_EQ(backups().size(), 1);
+    const QString backup = folder + QLatin1Char('/') + backups().first();
+    EXPECT_EQ(readAll(backup), original);
+
+    // The file is written back as read, so the next start keeps no second copy.
+    const FileUserDefaults reread(path);
+    EXPECT_EQ(reread.dictionaryRepresentation(), defaults.dictionaryRepresentation());
+    EXPECT_EQ(log.lines().size(), 1) << log.lines().join(QLatin1Char('\n')).toStdString();
+    defaults.setInteger(QStringLiteral("Tessellon.rows"), 6);
+    EXPECT_EQ(FileUserDefaults(path).integer(QStringLiteral("Tessellon.rows")), 6);
+    EXPECT_EQ(backups().size(), 1);
+    EXPECT_EQ(readAll(backup), original);
+
+    // Another application's file is read the same way and never copied.
+    const QString domainFile = folder + QStringLiteral("/com.apple.dock.json");
+    writeFile(domainFile, "{\"springboard-rows\": 5, \"name\": \"\xFF\"}");
+    EXPECT_EQ(defaults.value(QStringLiteral("springboard-rows"), QStringLiteral("com.apple.dock")),
+              QVariant(qint64(5)));
+    EXPECT_EQ(QDir(folder).entryList({QStringLiteral("com.apple.dock.json.*")}, QDir::Files), QStringList());
+}
+
+// A save killed midway leaves its temporary file. Other launchers may be saving
+// the same file at this moment, so only an old one is removed.
+TEST_F(FileUserDefaultsTest, OnlyOldLeftoverTemporaryFilesGo)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    const QDateTime old = QDateTime::currentDateTimeUtc().addSecs(-3600);
+    const auto leave = [&](const QString &name, const QDateTime &modified) {
+        writeFile(folder + QLatin1Char('/') + name, "a save cut short");
+        QFile file(folder + QLatin1Char('/') + name);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+    };
+    leave(QStringLiteral(".defaults.json.Ab12Z9"), old);
+    leave(QStringLiteral(".defaults.json.Cd34Y8"), QDateTime::currentDateTimeUtc());
+    leave(QStringLiteral(".layout.json.Ef56X7"), old);
+    writeFile(path, "{\"kept\": 1}");
+
+    LogCapture log;
+    FileUserDefaults defaults(path);
+    EXPECT_EQ(defaults.integer(QStringLiteral("kept")), 1);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{QStringLiteral(".defaults.json.Cd34Y8"), QStringLiteral(".layout.json.Ef56X7"),
+                           QStringLiteral("defaults.json")}));
+    EXPECT_EQ(log.lines(), QStringList{QStringLiteral("[settings] removed leftover temporary file=") + folder +
+                                       QStringLiteral("/.defaults.json.Ab12Z9")});
+}
+
 TEST_F(FileUserDefaultsTest, ForeignDomainsAreFilesBesideTheStore)
 {
     FileUserDefaults defaults(path);
