@@ -8,6 +8,7 @@
 #include "localization/localization_catalog.h"
 #include "single_instance.h"
 #include "input_platform.h"
+#include "language_resources.h"
 #include "tray_watcher.h"
 #include "window_decorator.h"
 #include "window_stacking.h"
@@ -84,6 +85,11 @@ int main(int argc, char **argv)
     // The launcher hides its window rather than closing it, and the last
     // alert closing must not end the program.
     QApplication::setQuitOnLastWindowClosed(false);
+
+    // The fonts and Qt's own texts of the interface language, switched with
+    // it: made before every view, so that it switches them before those
+    // views rebuild in a new language.
+    const LanguageResources languageResources;
 
     const LaunchOptions options = LaunchOptions::parse(QCoreApplication::arguments());
     // Parsing goes on past what it cannot read; say what that was.

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that Tessellon needs and the machine lacks.
 #   install-deps.sh test   what building and testing needs (the default),
-#                          with the CJK font users get, so that the tests
-#                          that measure texts measure what users see
+#                          with the CJK font and Qt's own translations users
+#                          get, so that the tests that measure texts measure
+#                          what users see and Qt's dialogs speak the language
 #   install-deps.sh run    that, plus what the run command uses for its demo
 #                          desktop picture and screenshots
 set -euo pipefail
@@ -14,7 +15,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libx11-dev libxi-dev libxtst-dev libxfixes-dev libgl-dev
   sqlite3 xvfb xdotool x11-utils dbus-daemon
-  fonts-noto-cjk
+  fonts-noto-cjk qt6-translations-l10n
 )
 if [ "${1:-test}" = "run" ]; then
   packages+=(imagemagick gsettings-desktop-schemas)

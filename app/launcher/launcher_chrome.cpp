@@ -21,9 +21,10 @@ QColor white(double alpha)
 
 // Sizes in points are logical pixels (a point size would be scaled by the
 // screen's 96 dpi, a third larger than the layout means).
+// The application's font keeps the families of the interface language.
 QFont systemFont(double size, QFont::Weight weight)
 {
-    QFont font(QApplication::font().family());
+    QFont font = QApplication::font();
     font.setPixelSize(int(std::lround(size)));
     font.setWeight(weight);
     return font;
@@ -74,6 +75,9 @@ void LauncherChrome::applyHint(bool editing)
 
 void LauncherChrome::refreshLocalizedText(bool editing, const QSizeF &viewSize)
 {
+    // A new language may come with other font families.
+    m_hintLabel->setFont(systemFont(11.5, QFont::Normal));
+    m_settingsButton->setFont(systemFont(12, QFont::Medium));
     applyHint(editing);
     m_settingsButton->setText(L(QStringLiteral("设置")));
     const LauncherLayoutPlan::Chrome chrome = LauncherLayoutPlan::chrome(viewSize, m_session.settings().sideInset);

@@ -1,0 +1,134 @@
+// The fonts and Qt's own translations that go with the interface language:
+// Han characters take the shapes of the language shown, and Qt's dialogs
+// speak it, both switched with it and given back at the end.
+#include "language_resources.h"
+
+#include "localization/l10n.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QRawFont>
+#include <QTextLayout>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The family of the face that draws `text` in the application's font.
+QStringList facesDrawing(const QString &text)
+{
+    QTextLayout layout(text, QApplication::font());
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    QStringList faces;
+    for (const QGlyphRun &run : layout.glyphRuns())
+        faces.append(run.rawFont().familyName());
+    faces.removeDuplicates();
+    return faces;
+}
+
+QString qtFileTypeLabel()
+{
+    return QCoreApplication::translate("QFileDialog", "Files of type:");
+}
+
+class LanguageResourcesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        previous = L10n::current();
+        L10n::setForTesting(AppLanguage::en);
+        desktopFont = QApplication::font();
+    }
+
+    void TearDown() override { L10n::setForTesting(previous); }
+
+    AppLanguage previous = AppLanguage::en;
+    QFont desktopFont;
+};
+
+TEST(LanguageResourcesFamilies, TheHanFaceOfTheLanguageComesFirst)
+{
+    const QStringList desktop{QStringLiteral("DejaVu Sans")};
+    EXPECT_EQ(LanguageResources::fontFamilies(AppLanguage::zhHans, desktop),
+              (QStringList{QStringLiteral("Noto Sans CJK SC"), QStringLiteral("DejaVu Sans")}));
+    EXPECT_EQ(LanguageResources::fontFamilies(AppLanguage::ja, desktop),
+              (QStringList{QStringLiteral("Noto Sans CJK JP"), QStringLiteral("DejaVu Sans")}));
+    for (const AppLanguage language : {AppLanguage::en, AppLanguage::fr, AppLanguage::de, AppLanguage::ru, AppLanguage::es})
+        EXPECT_EQ(LanguageResources::fontFamilies(language, desktop), desktop) << language.rawValue().toStdString();
+    // A desktop set up for Japanese shapes does not draw the Chinese interface.
+    EXPECT_EQ(LanguageResources::fontFamilies(AppLanguage::zhHans,
+                                              {QStringLiteral("Noto Sans CJK JP"), QStringLiteral("Noto Sans")}),
+              (QStringList{QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans")}));
+}
+
+TEST_F(LanguageResourcesTest, HanCharactersTakeTheShapesOfTheLanguageShown)
+{
+    const QString settings = QStringLiteral(u"设置 · 表示言語");
+    const QStringList latinFaces = facesDrawing(QStringLiteral("Einstellungen"));
+    {
+        const LanguageResources resources;
+        L10n::configure(AppLanguage::zhHans);
+        EXPECT_TRUE(facesDrawing(settings).contains(QStringLiteral("Noto Sans CJK SC")))
+            << facesDrawing(settings).join(u',').toStdString();
+        EXPECT_FALSE(facesDrawing(settings).contains(QStringLiteral("Noto Sans CJK JP")));
+
+        L10n::configure(AppLanguage::ja);
+        EXPECT_TRUE(facesDrawing(settings).contains(QStringLiteral("Noto Sans CJK JP")))
+            << facesDrawing(settings).join(u',').toStdString();
+        EXPECT_FALSE(facesDrawing(settings).contains(QStringLiteral("Noto Sans CJK SC")));
+
+        L10n::configure(AppLanguage::de);
+        EXPECT_EQ(QApplication::font(), desktopFont);
+        EXPECT_EQ(facesDrawing(QStringLiteral("Einstellungen")), latinFaces);
+        // Back to Chinese after Japanese: the Chinese shapes again.
+        L10n::configure(AppLanguage::zhHans);
+        EXPECT_TRUE(facesDrawing(settings).contains(QStringLiteral("Noto Sans CJK SC")))
+            << facesDrawing(settings).join(u',').toStdString();
+    }
+    // Made in Chinese, it applies Chinese at once; gone, it gives the font back.
+    L10n::setForTesting(AppLanguage::zhHans);
+    {
+        const LanguageResources resources;
+        EXPECT_TRUE(facesDrawing(settings).contains(QStringLiteral("Noto Sans CJK SC")));
+    }
+    EXPECT_EQ(QApplication::font(), desktopFont);
+}
+
+TEST_F(LanguageResourcesTest, QtsOwnDialogsSpeakTheInterfaceLanguage)
+{
+    const QString english = qtFileTypeLabel();
+    ASSERT_EQ(english, QStringLiteral("Files of type:"));
+    {
+        const LanguageResources resources;
+        EXPECT_EQ(qtFileTypeLabel(), english);
+        struct Row
+        {
+            AppLanguage language;
+            const char16_t *label;
+        };
+        for (const Row &row : {Row{AppLanguage::de, u"Dateien des Typs:"}, Row{AppLanguage::fr, u"Fichiers de type :"},
+                               Row{AppLanguage::zhHans, u"文件类型："}, Row{AppLanguage::en, u"Files of type:"}}) {
+            L10n::configure(row.language);
+            EXPECT_EQ(qtFileTypeLabel(), QString::fromUtf16(row.label)) << row.language.rawValue().toStdString();
+        }
+        for (const AppLanguage language : {AppLanguage::ja, AppLanguage::ru, AppLanguage::es}) {
+            L10n::configure(language);
+            EXPECT_NE(qtFileTypeLabel(), english) << language.rawValue().toStdString();
+        }
+        // A folder chooser made now has its own labels in the language.
+        L10n::configure(AppLanguage::de);
+        QFileDialog panel;
+        panel.setOption(QFileDialog::DontUseNativeDialog, true);
+        const QLabel *fileType = panel.findChild<QLabel *>(QStringLiteral("fileTypeLabel"));
+        ASSERT_NE(fileType, nullptr);
+        EXPECT_EQ(fileType->text(), QStringLiteral("Dateien des Typs:"));
+    }
+    EXPECT_EQ(qtFileTypeLabel(), english);
+}
+
+} // namespace
