@@ -27,12 +27,18 @@ QWidget *sliderLine(SettingsSlider *slider, QLabel *valueLabel)
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(8);
     line->addWidget(slider, 0, Qt::AlignVCenter);
+    const int valueWidth = QFontMetrics(SettingsStyle::font(13)).horizontalAdvance(QStringLiteral("100%"));
     if (valueLabel) {
         valueLabel->setFont(SettingsStyle::font(13));
         SettingsStyle::setTextColor(valueLabel, SettingsStyle::label());
-        valueLabel->setMinimumWidth(QFontMetrics(valueLabel->font()).horizontalAdvance(QStringLiteral("100%")));
+        // One width for every value, so that the sliders keep one length.
+        valueLabel->setFixedWidth(valueWidth);
         line->addWidget(valueLabel, 0, Qt::AlignVCenter);
         valueLabel->show();
+    } else {
+        // The room a value would take, so that every slider of the window
+        // starts and ends where the others do.
+        line->addSpacing(line->spacing() + valueWidth);
     }
     slider->show();
     return row;

@@ -29,10 +29,42 @@ TimerScheduler &SettingsContext::scheduler() const
     return m_environment.scheduler ? *m_environment.scheduler : TimerScheduler::main();
 }
 
+namespace {
+
+// Whether `text`, wrapped at its words as the status line wraps it, fits `room`.
+bool fitsStatusRoom(const QFontMetrics &metrics, const QString &text, const QSize &room)
+{
+    const QRect needed = metrics.boundingRect(QRect(0, 0, room.width(), 1 << 20), Qt::TextWordWrap, text);
+    return needed.width() <= room.width() && needed.height() <= room.height();
+}
+
+} // namespace
+
 void SettingsContext::setStatus(const QString &text)
 {
     m_statusText = text;
-    const int width = SettingsWindowController::windowWidth - 2 * SettingsStatusBar::inset;
-    m_statusLabel->setText(QFontMetrics(m_statusLabel->font()).elidedText(text, Qt::ElideRight, width));
+    m_statusLabel->setText(fittedStatus(text, m_statusLabel->font()));
     m_statusLabel->setToolTip(text);
+}
+
+QString SettingsContext::fittedStatus(const QString &text, const QFont &font)
+{
+    const QSize room(SettingsWindowController::windowWidth - 2 * SettingsStatusBar::inset,
+                     SettingsWindowController::statusHeight);
+    const QFontMetrics metrics(font);
+    if (fitsStatusRoom(metrics, text, room))
+        return text;
+    // Only a text longer than the bar's lines (or a word wider than a line,
+    // such as a long path) is cut: the longest beginning that fits, then "…".
+    const QString ellipsis = QStringLiteral("…");
+    qsizetype fitting = 0;
+    qsizetype tooLong = text.size();
+    while (tooLong - fitting > 1) {
+        const qsizetype middle = (fitting + tooLong) / 2;
+        if (fitsStatusRoom(metrics, text.left(middle).trimmed() + ellipsis, room))
+            fitting = middle;
+        else
+            tooLong = middle;
+    }
+    return text.left(fitting).trimmed() + ellipsis;
 }

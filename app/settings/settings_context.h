@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+class QFont;
 class QLabel;
 class QWidget;
 class SettingsHost;
@@ -45,10 +46,13 @@ public:
     QWidget *window() const { return m_window; }
     void setWindow(QWidget *window) { m_window = window; }
 
-    // The status line: one line, cut at its end; the whole text is the
-    // line's tooltip and statusText().
+    // The status line: the whole text, wrapped onto as many lines as the
+    // status bar holds; only a text longer than that is cut at its end. The
+    // whole text is the line's tooltip and statusText().
     QLabel *statusLabel() const { return m_statusLabel; }
     void setStatus(const QString &text);
+    // What the status line shows of `text` in `font`.
+    static QString fittedStatus(const QString &text, const QFont &font);
     QString statusText() const { return m_statusText; }
 
     // The first show tells of a hot key that another program held at start;

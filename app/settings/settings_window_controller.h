@@ -24,7 +24,7 @@ class SettingsPage;
 class SettingsWindow;
 
 // The settings window: a fixed-size window with a row of five tabs (General,
-// Interface, Apps, Advanced, About), a scrolling page area and a one-line
+// Interface, Apps, Advanced, About), a scrolling page area and a
 // status bar. It keeps the five pages (each its own class, the setting rows
 // of the settings table among their own rows) and the table's controls for
 // its whole life, copies the settings into them (refresh), and rebuilds its

@@ -1,10 +1,13 @@
 // Every text of the settings window fits the widget that shows it, on every
 // page and in every language, at the window's one size: nothing is cut off or
-// elided. Measured with the fonts the machine has (a machine without a CJK
-// font draws those glyphs as boxes, which are measured the same way).
+// elided. Measured with the fonts the machine has, chosen for the language
+// as the launcher chooses them (a machine without a CJK font draws those
+// glyphs as boxes, which are measured the same way).
 #include "app/settings/settings_test_support.h"
 
 #include "settings/settings_tab_button.h"
+
+#include "language_resources.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -33,9 +36,37 @@ void PrintTo(const FitCase &row, std::ostream *out)
     *out << row.language.rawValue().toStdString() << " page " << row.page;
 }
 
+// Whether `text` fits the room of `label` as the label lays it out.
+bool fitsLabel(const QLabel *label, const QString &text)
+{
+    const QRect room = label->contentsRect();
+    const QFontMetrics metrics(label->font());
+    if (label->wordWrap()) {
+        const QRect needed = metrics.boundingRect(QRect(0, 0, room.width(), 1 << 20), Qt::TextWordWrap, text);
+        return needed.width() <= room.width() && needed.height() <= room.height();
+    }
+    return metrics.horizontalAdvance(text) <= room.width() && metrics.height() <= room.height();
+}
+
 class SettingsFitTest : public SettingsWindowTest, public ::testing::WithParamInterface<FitCase>
 {
 protected:
+    // The fonts of the language, switched with it before the window rebuilds.
+    std::optional<LanguageResources> resources;
+
+    // The status line must show the whole message the window gave it, and
+    // that message must fit the line's room; empty when it does.
+    QStringList statusCut(const QLabel *statusLabel) const
+    {
+        const QString whole = status();
+        if (statusLabel->text() == whole && fitsLabel(statusLabel, whole))
+            return {};
+        return {QStringLiteral("status line \"%1\" shown as \"%2\" in %3x%4")
+                    .arg(whole, statusLabel->text())
+                    .arg(statusLabel->contentsRect().width())
+                    .arg(statusLabel->contentsRect().height())};
+    }
+
     // What does not fit on the shown page and its chrome, one text each.
     QStringList cutTexts() const
     {
@@ -45,17 +76,17 @@ protected:
         for (const QLabel *label : window->findChildren<QLabel *>()) {
             if (!shown(label) || label->text().isEmpty() || label->textFormat() == Qt::RichText)
                 continue;
-            const QRect room = label->contentsRect();
-            const QFontMetrics metrics(label->font());
-            const bool fits = label->wordWrap()
-                                  ? label->heightForWidth(room.width()) <= room.height()
-                                  : metrics.horizontalAdvance(label->text()) <= room.width()
-                                        && metrics.height() <= room.height();
-            if (!fits)
+            // The status line is measured with the whole message it was
+            // given, not with what it shows of it.
+            if (label->objectName() == QLatin1String("statusLabel")) {
+                cut << statusCut(label);
+                continue;
+            }
+            if (!fitsLabel(label, label->text()))
                 cut << QStringLiteral("label %1 \"%2\" in %3x%4")
                            .arg(label->objectName(), label->text())
-                           .arg(room.width())
-                           .arg(room.height());
+                           .arg(label->contentsRect().width())
+                           .arg(label->contentsRect().height());
         }
         for (const SettingsTabButton *tab : window->findChildren<SettingsTabButton *>()) {
             if (!shown(tab))
@@ -95,17 +126,140 @@ protected:
 
 TEST_P(SettingsFitTest, EveryTextFitsItsWidget)
 {
-    open();
+    const AppLanguage language = GetParam().language;
+    // A window opened in the language shows the tip in its status line.
+    L10n::setForTesting(language);
+    resources.emplace();
+    open({QStringLiteral("--language"), language.rawValue()});
     controller->showWindow();
-    // As a person would: the window is rebuilt in the language chosen.
-    choose("languagePopup", int(AppLanguage::Value(GetParam().language)));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ASSERT_EQ(L10n::current(), GetParam().language);
     controller->selectTabForAutomation(GetParam().page);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     ASSERT_EQ(controller->window()->size(), QSize(620, 730));
-    const QStringList cut = cutTexts();
-    EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(L10n::current(), language);
+    EXPECT_EQ(status(), L(QStringLiteral("提示：改动即时生效；多源导入只读 sqlite / plist，不修改来源数据。")));
+    QStringList cut = cutTexts();
+    EXPECT_TRUE(cut.isEmpty()) << "opened in the language:\n" << cut.join(QLatin1Char('\n')).toStdString();
+
+    // As a person would: the window is rebuilt in the language chosen.
+    const AppLanguage other = language == AppLanguage::en ? AppLanguage::zhHans : AppLanguage::en;
+    choose("languagePopup", int(AppLanguage::Value(other)));
+    choose("languagePopup", int(AppLanguage::Value(language)));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(L10n::current(), language);
+    controller->selectTabForAutomation(GetParam().page);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    ASSERT_EQ(controller->window()->size(), QSize(620, 730));
+    cut = cutTexts();
+    EXPECT_TRUE(cut.isEmpty()) << "chosen in the window:\n" << cut.join(QLatin1Char('\n')).toStdString();
+}
+
+// Every message the window's own controls put in the status line is shown
+// whole: switches both ways, every pop-up item, the Apps page's commands and
+// the Advanced page's input button, in every language.
+class StatusLineFitTest : public SettingsFitTest
+{
+protected:
+    void expectShownWhole(const QString &after)
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QLabel *line = control<QLabel>("statusLabel");
+        const QStringList cut = statusCut(line);
+        EXPECT_TRUE(cut.isEmpty()) << after.toStdString() << ": " << cut.join(QLatin1Char('\n')).toStdString();
+    }
+
+    void pressButton(const QString &key)
+    {
+        for (QAbstractButton *button : controller->window()->findChildren<QAbstractButton *>()) {
+            if (button->text() == L(key) && button->isVisibleTo(controller->window())) {
+                button->click();
+                expectShownWhole(key);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no button " << L(key).toStdString();
+    }
+};
+
+TEST_P(StatusLineFitTest, EveryStatusMessageIsShownWhole)
+{
+    L10n::setForTesting(GetParam().language);
+    resources.emplace();
+    inputStatus = QStringLiteral("keyboard and gestures ready");
+    open({QStringLiteral("--language"), GetParam().language.rawValue()});
+    ASSERT_EQ(L10n::current(), GetParam().language);
+    controller->showWindow();
+    expectShownWhole(QStringLiteral("tip"));
+    for (const int page : {0, 2, 3}) {
+        controller->selectTabForAutomation(page);
+        for (ToggleSwitch *toggle : controller->window()->findChildren<ToggleSwitch *>()) {
+            if (!toggle->isVisibleTo(controller->window()))
+                continue;
+            for (int time = 0; time < 2; ++time) {
+                toggle->click();
+                expectShownWhole(toggle->objectName());
+            }
+        }
+        for (PopupButton *popup : controller->window()->findChildren<PopupButton *>()) {
+            if (!popup->isVisibleTo(controller->window()) || popup->objectName() == QLatin1String("languagePopup"))
+                continue;
+            for (const bool taken : {false, true}) {
+                hotKeyTaken = taken;
+                for (int item = 0; item < popup->count(); ++item) {
+                    choose(qPrintable(popup->objectName()), item);
+                    expectShownWhole(popup->objectName() + QLatin1Char(' ') + popup->itemText(item));
+                }
+            }
+            hotKeyTaken = false;
+        }
+    }
+    controller->selectTabForAutomation(2);
+    pressButton(QStringLiteral("导入系统启动台"));
+    pressButton(QStringLiteral("从其它启动器导入布局…"));
+    pressButton(QStringLiteral("重新整理"));
+    pressButton(QStringLiteral("重新扫描"));
+    controller->selectTabForAutomation(3);
+    control<QAbstractButton>("accessibilityButton")->click();
+    expectShownWhole(QStringLiteral("accessibilityButton"));
+}
+
+std::vector<FitCase> allLanguages()
+{
+    std::vector<FitCase> rows;
+    for (const AppLanguage language : {AppLanguage::zhHans, AppLanguage::en, AppLanguage::fr, AppLanguage::de,
+                                       AppLanguage::ja, AppLanguage::ru, AppLanguage::es})
+        rows.push_back(FitCase{language, 0});
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, StatusLineFitTest, ::testing::ValuesIn(allLanguages()),
+                         [](const ::testing::TestParamInfo<FitCase> &info) {
+                             QString language = info.param.language.rawValue();
+                             language.remove(QLatin1Char('-'));
+                             return language.toStdString();
+                         });
+
+// A slider without a value beside it (the background dimming) lines up
+// with those that have one: same start, same length.
+class SettingsAlignmentTest : public SettingsWindowTest
+{
+};
+
+TEST_F(SettingsAlignmentTest, TheSlidersLineUp)
+{
+    open();
+    controller->showWindow();
+    controller->selectTabForAutomation(1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QWidget *window = controller->window();
+    const auto frame = [window, this](const char *name) {
+        const QWidget *slider = control<QWidget>(name);
+        return QRect(slider->mapTo(window, QPoint(0, 0)), slider->size());
+    };
+    const QRect margin = frame("marginSlider");
+    for (const char *name : {"iconSlider", "dimSlider"}) {
+        EXPECT_EQ(frame(name).left(), margin.left()) << name;
+        EXPECT_EQ(frame(name).width(), margin.width()) << name;
+    }
 }
 
 std::vector<FitCase> allPagesInAllLanguages()
