@@ -24,7 +24,7 @@
 
 namespace {
 
-const QString kGrantKey = QStringLiteral("授权…");
+const QString kRetryKey = QStringLiteral("重试");
 const QString kNotRunningKey = QStringLiteral("输入通道未启动");
 
 // The application's mark: its window icon, or a grid of rounded squares.
@@ -155,7 +155,7 @@ QWidget *InterfacePage::build(int width)
 
 AdvancedPage::AdvancedPage(SettingsContext &context, SettingControls &settings)
     : SettingsPage(context, settings),
-      m_accessibilityButton(new SettingsButton(L(kGrantKey), context.holder())),
+      m_accessibilityButton(new SettingsButton(L(kRetryKey), context.holder())),
       m_inputStatusLabel(plainLabel(QString(), context.holder()))
 {
     m_accessibilityButton->setObjectName(QStringLiteral("accessibilityButton"));
@@ -185,14 +185,14 @@ QWidget *AdvancedPage::build(int width)
     m_accessibilityButton->show();
     m_inputStatusLabel->show();
 
-    return page({sectionHeader(L(QStringLiteral("输入与权限")), width),
+    return page({sectionHeader(L(QStringLiteral("输入")), width),
                  card({}, SettingsSection::input,
                       {new SettingsRow(L(QStringLiteral("X 服务器输入权限")), access)}, width)});
 }
 
 void AdvancedPage::refresh()
 {
-    m_accessibilityButton->setText(L(kGrantKey));
+    m_accessibilityButton->setText(L(kRetryKey));
     refreshInputStatus();
 }
 

@@ -160,9 +160,9 @@ std::vector<SettingRow> makeTable()
                         context.setStatus(
                             L(QStringLiteral("全局快捷键已设为 %@"), KeyWords::forDisplay(chosen.hotKey.label())));
                 }),
-        switchRow("f4Button", QStringLiteral("F4 / 启动台键"), S::activation, &Settings::enableF4Shortcut,
-                  tellSwitch(&Settings::enableF4Shortcut, QStringLiteral("已启用 F4 / 启动台键；它需要键盘与手势监听。"),
-                             QStringLiteral("已关闭 F4 / 启动台键。"))),
+        switchRow("f4Button", QStringLiteral("F4 键"), S::activation, &Settings::enableF4Shortcut,
+                  tellSwitch(&Settings::enableF4Shortcut, QStringLiteral("已启用 F4 键；它需要键盘与手势监听。"),
+                             QStringLiteral("已关闭 F4 键。"))),
         caseRow("pinchPopup", QStringLiteral("捏合手势"), S::activation, &Settings::pinchGesture,
                 [](SettingsContext &context, const Settings &chosen) {
                     const PinchGesture gesture = chosen.pinchGesture;

@@ -58,7 +58,7 @@ public:
     // the log and the settings window.
     QString statusLine() const;
     // The same for a person, in the current language and in lower case where
-    // the language has it (it also ends a sentence): "keys and gestures
+    // the language has it (it also ends a sentence): "keyboard and gestures
     // ready", "refused by the X server", "Off" while the taps are turned off.
     QString statusText() const;
     bool hasSystemGestureConflict() const { return m_policy.hasSystemGestureConflict(); }

@@ -117,10 +117,12 @@ QString Settings::ViewMode::label() const
 QString Settings::HotKeyPreset::label() const
 {
     switch (m_value) {
-    case optionSpace: return QStringLiteral(u"⌥ Space");
+    // The modifier glyphs stay (KeyWords names them where they are shown);
+    // the key's own name is a word of the interface language.
+    case optionSpace: return QStringLiteral(u"⌥ ") + L(QStringLiteral("空格"));
     case f4: return QStringLiteral("F4");
-    case commandShiftSpace: return QStringLiteral(u"⌘ ⇧ Space");
-    case controlSpace: return QStringLiteral(u"⌃ Space");
+    case commandShiftSpace: return QStringLiteral(u"⌘ ⇧ ") + L(QStringLiteral("空格"));
+    case controlSpace: return QStringLiteral(u"⌃ ") + L(QStringLiteral("空格"));
     case disabled: return L(QStringLiteral("关闭"));
     }
     return QString();

@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
         Binding{"PinchPopupOff", "pinchPopup", Use::choose, 0, "pinchGesture", "off", true, "Pinch gesture disabled.",
                 0, 0},
         Binding{"F4Switch", "f4Button", Use::click, 0, "enableF4Shortcut", "false", true,
-                "F4 / Launchpad key disabled.", 0, 0},
+                "F4 key disabled.", 0, 0},
         Binding{"AnimateSwitch", "animateButton", Use::click, 0, "animate", "false", true, nullptr, 0, 0},
         Binding{"LabelsSwitch", "labelsButton", Use::click, 0, "showLabels", "false", true, nullptr, 0, 0},
         Binding{"HiddenSwitch", "hiddenButton", Use::click, 0, "showHidden", "true", true, nullptr, 0, 0},

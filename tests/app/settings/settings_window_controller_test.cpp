@@ -302,7 +302,7 @@ TEST_F(SettingsWindowTest, ImportingFromAChosenSource)
     open();
     QPushButton *importOther = buttonTitled(controller->window(), QStringLiteral("Import layout from another launcher…"));
     importOther->click();
-    EXPECT_EQ(status(), QStringLiteral("No layout data from other launchers was found on this Mac."));
+    EXPECT_EQ(status(), QStringLiteral("No layout data from other launchers was found on this computer."));
     EXPECT_EQ(panelRuns, 0);
 
     makeNativeDatabase({{id(QStringLiteral("Beta")), id(QStringLiteral("Alpha"))}});
@@ -349,11 +349,11 @@ TEST_F(SettingsWindowTest, InputStatusFollowsTheInputChannels)
     QLabel *line = control<QLabel>("inputStatusLabel");
     EXPECT_EQ(line->text(), QStringLiteral("Input channels not running"));
     // Standing alone the status starts as a sentence does.
-    inputStatus = QStringLiteral("keys ready, no gestures");
+    inputStatus = QStringLiteral("keyboard ready, no gestures");
     controller->refreshInputStatus();
-    EXPECT_EQ(line->text(), QStringLiteral("Keys ready, no gestures"));
+    EXPECT_EQ(line->text(), QStringLiteral("Keyboard ready, no gestures"));
 
-    // "Grant…" says what it did: it asked the X server again, with the answer.
+    // "Retry" says what it did: it asked the X server again, with the answer.
     inputStatus = QStringLiteral("refused by the X server");
     control<QPushButton>("accessibilityButton")->click();
     EXPECT_EQ(accessibilityRequests, 1);

@@ -656,7 +656,7 @@ TEST_F(AppDelegateTest, StatusMenuCommandsReachTheLauncherTheSessionAndTheApplic
 
     statusItem(6)->trigger(); // About
     EXPECT_EQ(alerts, QStringList{QStringLiteral("Tessellon | A full-screen app launcher with pages, folders, search "
-                                                 "and layout import.\n\nApps: 4 · Pages: 1")});
+                                                 "and layout import.\n\nApps:\u00a04 · Pages:\u00a01")});
     // The launcher on screen stepped down for the alert, and back up after it.
     EXPECT_EQ(alertCoverLevels, QList<int>{WindowLevel::normal});
     EXPECT_EQ(WindowLevel::of(launcher().window()), WindowLevel::launcher);
@@ -862,7 +862,7 @@ TEST_F(AppDelegateTest, TheTrayMenuShowsTheLauncherThatATriggerHid)
     ASSERT_TRUE(delegate().hasTrayIcon());
     QSystemTrayIcon *tray = delegate().trayIcon();
     EXPECT_EQ(tray->contextMenu(), delegate().statusMenu());
-    EXPECT_EQ(tray->toolTip(), QStringLiteral(u"Tessellon · Alt+Space 唤起启动台"));
+    EXPECT_EQ(tray->toolTip(), QStringLiteral(u"Tessellon · Alt+空格 唤起启动台"));
     EXPECT_FALSE(log.contains(QStringLiteral("[status] tray=unavailable")));
     ASSERT_TRUE(launcher().isVisible());
 

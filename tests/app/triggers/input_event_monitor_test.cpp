@@ -301,7 +301,7 @@ TEST_F(MonitorFixture, StatusTextSaysWhatTheXServerGave)
     L10n::setForTesting(AppLanguage::en);
     EXPECT_EQ(monitor.statusText(), QStringLiteral("Input channels not running"));
     monitor.start();
-    EXPECT_EQ(monitor.statusText(), QStringLiteral("keys and gestures ready"));
+    EXPECT_EQ(monitor.statusText(), QStringLiteral("keyboard and gestures ready"));
 
     source.refuseAll = true;
     monitor.requestAccessibility();

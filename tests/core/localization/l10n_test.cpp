@@ -94,7 +94,7 @@ TEST_F(L10nTest, FormatsOnlyWhenArgumentsAreGiven)
               QStringLiteral("40 apps · 3 groups (A, B%d \u2026)"));
     L10n::setForTesting(AppLanguage::ru);
     EXPECT_EQ(L(QStringLiteral("%d 个应用 · %d 个分组（%@%@）"), 40, 3, QStringLiteral("A, B"), L(" 等")),
-              QStringLiteral("Приложений: 40 · групп: 3 (A, B и др.)"));
+              QStringLiteral("Приложений:\u00a040 · групп:\u00a03 (A, B и др.)"));
 }
 
 TEST_F(L10nTest, SystemHasNoTableSoKeysComeBackUnchanged)

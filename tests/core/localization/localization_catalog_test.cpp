@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QSet>
 
 #include <cstdio>
@@ -67,7 +68,7 @@ TEST_P(CatalogRowTest, EveryCellIsFilledAndCarriesTheKeysConversionsInOrder)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllRows, CatalogRowTest, ::testing::Range(0, 182),
+INSTANTIATE_TEST_SUITE_P(AllRows, CatalogRowTest, ::testing::Range(0, 183),
                          [](const ::testing::TestParamInfo<int> &info) {
                              char name[16];
                              std::snprintf(name, sizeof name, "Row%03d", info.param + 1);
@@ -104,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
     Corrected, CatalogPinnedTextTest,
     ::testing::Values(
         // A no-break space before ":", the count after its label.
-        PinnedText{"FrenchLeftoversRemovedCount", 140, 2, u"R\u00e9sidus supprim\u00e9s\u00a0: %d/%d."},
+        PinnedText{"FrenchLeftoversRemovedCount", 140, 2, u"R\u00e9sidus supprim\u00e9s\u00a0:\u00a0%d/%d."},
         // A narrow no-break space before ";" and the typographic apostrophe.
         PinnedText{"FrenchEventTapsStatus", 89, 2,
                    u"Canaux d\u2019entr\u00e9e redemand\u00e9s au serveur X\u00a0: %@."},
@@ -117,17 +118,17 @@ INSTANTIATE_TEST_SUITE_P(
         // One text for every count: the number follows its label.
         PinnedText{"RussianAppsMovedCount", 139, 5,
                    u"\u041f\u0440\u0438\u043b\u043e\u0436\u0435\u043d\u0438\u0439 \u043f\u0435\u0440\u0435\u043c\u0435\u0449\u0435\u043d\u043e "
-                   u"\u0432 \u041a\u043e\u0440\u0437\u0438\u043d\u0443: %d/%d."},
+                   u"\u0432 \u041a\u043e\u0440\u0437\u0438\u043d\u0443:\u00a0%d/%d."},
         PinnedText{"RussianLeftoversCheckboxCount", 134, 5,
                    u"\u0427\u0438\u0441\u0442\u043e\u0435 \u0443\u0434\u0430\u043b\u0435\u043d\u0438\u0435: \u0442\u0430\u043a\u0436\u0435 "
                    u"\u0443\u0434\u0430\u043b\u0438\u0442\u044c \u043e\u0441\u0442\u0430\u0442\u043a\u0438 (%d) \u2014 "
                    u"\u043d\u0430\u0441\u0442\u0440\u043e\u0439\u043a\u0438, \u043a\u044d\u0448\u0438, "
                    u"\u043a\u043e\u043d\u0442\u0435\u0439\u043d\u0435\u0440\u044b\u2026"},
-        PinnedText{"GermanAppsAndGroupsCount", 162, 3, u"Apps: %d \u00b7 Gruppen: %d"},
+        PinnedText{"GermanAppsAndGroupsCount", 162, 3, u"Apps:\u00a0%d \u00b7 Gruppen:\u00a0%d"},
         PinnedText{"SpanishPresentPerfect", 93, 6,
-                   u"No se han encontrado datos de disposici\u00f3n de otros lanzadores en este Mac."},
+                   u"No se han encontrado datos de disposici\u00f3n de otros lanzadores en este equipo."},
         PinnedText{"EnglishAboutCountsAfterLabels", 164, 1,
-                   u"A full-screen app launcher with pages, folders, search and layout import.\n\nApps: %d \u00b7 Pages: %d"}),
+                   u"A full-screen app launcher with pages, folders, search and layout import.\n\nApps:\u00a0%d \u00b7 Pages:\u00a0%d"}),
     [](const ::testing::TestParamInfo<PinnedText> &info) { return std::string(info.param.name); });
 
 // French puts a no-break space before ":" and inside guillemets, a narrow one
@@ -146,6 +147,40 @@ TEST(LocalizationCatalog, FrenchTextsUseNoBreakSpacesAndTypographicApostrophes)
     }
 }
 
+// A count that follows its label ("Apps: 1/1.") is glued to it by a no-break
+// space, so that a narrow dialog never wraps the number alone onto a line
+// of its own. Rows given word for word by the catalog's source keep theirs.
+TEST(LocalizationCatalog, ACountStaysOnItsLabelsLine)
+{
+    const QSet<int> givenWordForWord = {1, 3, 97, 99, 127, 166, 167};
+    for (size_t row = 0; row < LocalizationCatalog::rows().size(); ++row) {
+        if (givenWordForWord.contains(int(row + 1)))
+            continue;
+        for (size_t column = 1; column < 7; ++column)
+            EXPECT_FALSE(cell(row, column).contains(QLatin1String(": %d")))
+                << "row " << row + 1 << " " << kColumnNames[column] << ": " << cell(row, column).toStdString();
+    }
+}
+
+// Texts speak of this desktop: a computer, not a Mac; the F4 key, not a
+// Launchpad key no PC keyboard has; a retry of the X server's input, not a
+// permission to grant.
+TEST(LocalizationCatalog, TextsNameWhatThisDesktopHas)
+{
+    const QRegularExpression mac(QStringLiteral("\\bMac\\b|このMac"));
+    for (size_t row = 0; row < LocalizationCatalog::rows().size(); ++row) {
+        for (size_t column = 0; column < 7; ++column) {
+            const QString text = cell(row, column);
+            EXPECT_FALSE(text.contains(mac)) << "row " << row + 1 << " " << kColumnNames[column] << ": " << text.toStdString();
+            EXPECT_FALSE(text.contains(QStringLiteral("F4 / "))) << "row " << row + 1 << " " << kColumnNames[column];
+        }
+    }
+    EXPECT_EQ(L10n::templateFor(QStringLiteral("重试"), AppLanguage::en), QStringLiteral("Retry"));
+    EXPECT_EQ(L10n::templateFor(QStringLiteral("输入"), AppLanguage::en), QStringLiteral("Input"));
+    EXPECT_EQ(L10n::templateFor(QStringLiteral("F4 键"), AppLanguage::de), QStringLiteral("F4-Taste"));
+    EXPECT_FALSE(L10n::allKeys().contains(QStringLiteral("授权…")));
+}
+
 // The hot key is an X11 key grab here; no language may name the macOS
 // interface that other desktops use for it.
 TEST(LocalizationCatalog, NoTextNamesTheMacHotKeyInterface)
@@ -160,16 +195,16 @@ TEST(LocalizationCatalog, NoTextNamesTheMacHotKeyInterface)
 TEST(LocalizationCatalog, HasAllRowsWithDistinctKeys)
 {
     const auto &rows = LocalizationCatalog::rows();
-    ASSERT_EQ(rows.size(), 182u);
+    ASSERT_EQ(rows.size(), 183u);
     QSet<QString> keys;
     for (size_t i = 0; i < rows.size(); ++i)
         keys.insert(cell(i, 0));
-    EXPECT_EQ(keys.size(), 182);
+    EXPECT_EQ(keys.size(), 183);
 
     const QStringList allKeys = L10n::allKeys();
-    ASSERT_EQ(allKeys.size(), 182);
+    ASSERT_EQ(allKeys.size(), 183);
     EXPECT_EQ(allKeys.first(), QStringLiteral(" 等"));
-    EXPECT_EQ(allKeys.last(), QStringLiteral("无法在文件管理器中显示“%@”。"));
+    EXPECT_EQ(allKeys.last(), QStringLiteral("空格"));
     for (size_t i = 0; i < rows.size(); ++i)
         EXPECT_EQ(allKeys.at(qsizetype(i)), cell(i, 0));
 }
@@ -249,7 +284,7 @@ TEST(LocalizationCatalog, TablesHoldEveryRowForTranslatedLanguagesOnly)
 {
     for (AppLanguage language : {AppLanguage::en, AppLanguage::fr, AppLanguage::de, AppLanguage::ja,
                                  AppLanguage::ru, AppLanguage::es})
-        EXPECT_EQ(L10n::table(language).size(), 182) << language.rawValue().toStdString();
+        EXPECT_EQ(L10n::table(language).size(), 183) << language.rawValue().toStdString();
     EXPECT_TRUE(L10n::table(AppLanguage::zhHans).isEmpty());
     EXPECT_TRUE(L10n::table(AppLanguage::system).isEmpty());
 

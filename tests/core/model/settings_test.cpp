@@ -254,7 +254,25 @@ TEST(SettingsEnumerationTest, HotKeyPresets)
     }
     L10n::setForTesting(AppLanguage::zhHans);
     EXPECT_EQ(Settings::HotKeyPreset(Settings::HotKeyPreset::disabled).label(), QStringLiteral("关闭"));
-    EXPECT_EQ(Settings::HotKeyPreset(Settings::HotKeyPreset::optionSpace).label(), QStringLiteral("⌥ Space"));
+}
+
+// The key's name is a word of the interface language, as every other text
+// is; the modifier glyphs stay for the display to name.
+TEST(SettingsEnumerationTest, TheSpaceKeyIsNamedInTheInterfaceLanguage)
+{
+    const std::pair<AppLanguage, const char *> rows[] = {
+        {AppLanguage::zhHans, "⌥ 空格"},    {AppLanguage::en, "⌥ Space"},    {AppLanguage::fr, "⌥ Espace"},
+        {AppLanguage::de, "⌥ Leertaste"}, {AppLanguage::ja, "⌥ スペース"}, {AppLanguage::ru, "⌥ Пробел"},
+        {AppLanguage::es, "⌥ Espacio"},
+    };
+    for (const auto &[language, label] : rows) {
+        L10n::setForTesting(language);
+        EXPECT_EQ(Settings::HotKeyPreset(Settings::HotKeyPreset::optionSpace).label().toStdString(), label)
+            << language.rawValue().toStdString();
+    }
+    L10n::setForTesting(AppLanguage::de);
+    EXPECT_EQ(Settings::HotKeyPreset(Settings::HotKeyPreset::commandShiftSpace).label(), QStringLiteral(u"⌘ ⇧ Leertaste"));
+    L10n::setForTesting(AppLanguage::zhHans);
 }
 
 TEST(SettingsEnumerationTest, CornersAndViewModesFollowTheLanguage)
