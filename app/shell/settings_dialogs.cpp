@@ -8,16 +8,29 @@
 #include "localization/l10n.h"
 
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QTreeView>
 
 void SettingsDialogs::prepareFolderPanel(QFileDialog &panel)
 {
     panel.setFileMode(QFileDialog::Directory);
     panel.setOption(QFileDialog::ShowDirsOnly, true);
-    panel.setWindowTitle(L(QStringLiteral("选择要扫描的文件夹")));
+    panel.setWindowTitle(L(QStringLiteral("选择要扫描的目录")));
     panel.setLabelText(QFileDialog::Accept, L(QStringLiteral("选择")));
     panel.setLabelText(QFileDialog::Reject, L(QStringLiteral("取消")));
     panel.setLabelText(QFileDialog::LookIn, L(QStringLiteral("位置：")));
-    panel.setLabelText(QFileDialog::FileName, L(QStringLiteral("文件夹：")));
+    panel.setLabelText(QFileDialog::FileName, L(QStringLiteral("目录：")));
+    // Qt's list of folders sizes its columns for short English words: the
+    // type and the date of a folder take the room their texts need, in any
+    // language, and the name the rest. A folder has no size to show.
+    if (auto *details = panel.findChild<QTreeView *>(QStringLiteral("treeView"))) {
+        QHeaderView *header = details->header();
+        header->setStretchLastSection(false);
+        header->setSectionHidden(1, true);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        header->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+        header->setSectionResizeMode(3, QHeaderView::ResizeToContents);
+    }
 }
 
 std::optional<QString> SettingsDialogs::chooseFolder(ModalStepAside &stepAside, QWidget *window)

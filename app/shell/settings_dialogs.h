@@ -17,7 +17,8 @@ namespace SettingsDialogs {
 // A folder chooser (one folder, no files); none when cancelled.
 std::optional<QString> chooseFolder(ModalStepAside &stepAside, QWidget *window);
 // Makes `panel` that chooser: folders only, with its title and words in the
-// interface language (Qt's own are English).
+// interface language (Qt's own come from Qt's translations), its columns as
+// wide as their texts.
 void prepareFolderPanel(QFileDialog &panel);
 
 // "Choose a layout source" with a pop-up of `labels` (the first chosen) and
