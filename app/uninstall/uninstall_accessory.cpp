@@ -115,7 +115,9 @@ void UninstallAccessory::updateResidueSlot(const QList<UninstallResidue> &residu
     m_list->setReadOnly(true);
     m_list->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_list->setWordWrapMode(QTextOption::WrapAnywhere);
+    // A long path wraps after one of its "/" (or "-"); only a single name
+    // wider than the line is broken inside.
+    m_list->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPixelSize(11);
     m_list->setFont(mono);

@@ -20,6 +20,7 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QFileInfo>
+#include <QTextLayout>
 
 #include <optional>
 
@@ -196,6 +197,33 @@ TEST(UninstallAccessory, OpensAtTheTopWithRoomForTheLongestLabel)
         for (const UninstallResidue::Kind kind : UninstallResidue::allKinds())
             EXPECT_GE(column, metrics.horizontalAdvance(UninstallResidue::label(kind)) + UninstallAccessory::columnGap)
                 << UninstallResidue::label(kind).toStdString() << " in " << language.rawValue().toStdString();
+    }
+    L10n::setForTesting(AppLanguage::zhHans);
+}
+
+// A path too long for its line wraps where one of its names ends, never in
+// the middle of a name ("…atlas." then "plist").
+TEST(UninstallAccessory, ALongPathWrapsBetweenItsNames)
+{
+    L10n::setForTesting(AppLanguage::de);
+    const QString path = QStringLiteral("/home/u/Library/Application Support/com.example.atlas-helper/Preferences/"
+                                        "com.example.atlas.plist");
+    UninstallAccessory accessory(new QCheckBox, QStringLiteral("/home/u"));
+    accessory.show();
+    accessory.updateResidueSlot({UninstallResidue(path, UninstallResidue::Kind::preferences, {"com.example.atlas"})},
+                                false);
+    QCoreApplication::processEvents();
+    QTextEdit *list = accessory.residueList();
+    ASSERT_NE(list, nullptr);
+    const QTextBlock block = list->document()->firstBlock();
+    const QTextLayout *layout = block.layout();
+    ASSERT_GT(layout->lineCount(), 1) << "the path is longer than a line";
+    const QString text = block.text();
+    for (int i = 1; i < layout->lineCount(); ++i) {
+        const int start = layout->lineAt(i).textStart();
+        const QChar before = text.at(start - 1);
+        EXPECT_TRUE(before == u'/' || before == u'-' || before == u' ' || before == u'\t')
+            << "line " << i << " starts at \"" << text.mid(start).toStdString() << "\"";
     }
     L10n::setForTesting(AppLanguage::zhHans);
 }
