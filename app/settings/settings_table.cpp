@@ -195,7 +195,7 @@ std::vector<SettingRow> makeTable()
                       // The names come from the scan.
                       context.host().rescan();
                       tellSwitch(&Settings::useLaunchpadNames,
-                                 QStringLiteral("名称已与系统启动台一致（含「Siri」「Safari浏览器」等本地化名）。"),
+                                 QStringLiteral("名称取自系统启动台的数据库；本系统没有该数据库，应用保持自带名称。"),
                                  QStringLiteral("已改用应用自带名称；启动台里的隐藏应用仍会显示图标。"))(context, chosen);
                   }),
 

@@ -189,7 +189,7 @@ TEST_P(StatusLineFitTest, EveryStatusMessageIsShownWhole)
     ASSERT_EQ(L10n::current(), GetParam().language);
     controller->showWindow();
     expectShownWhole(QStringLiteral("tip"));
-    for (const int page : {0, 2, 3}) {
+    for (const int page : {0, 1, 2, 3}) {
         controller->selectTabForAutomation(page);
         for (ToggleSwitch *toggle : controller->window()->findChildren<ToggleSwitch *>()) {
             if (!toggle->isVisibleTo(controller->window()))
