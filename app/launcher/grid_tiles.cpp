@@ -239,8 +239,16 @@ void GridTiles::placeCanvas(QWidget &view, QScrollArea &scrollContainer, QWidget
 {
     QWidget *canvas = m_grid.tilesHost;
     if (!m_grid.scrollMode()) {
-        if (scrollContainer.widget() == canvas)
+        if (scrollContainer.widget() == canvas) {
             scrollContainer.takeWidget();
+            // What QScrollArea::setWidget did to the canvas, undone: it turned
+            // the background fill on, and with the view's opaque palette
+            // that makes Qt take the canvas (which draws nothing) for opaque
+            // and stop repainting the view beneath it; and it watches the
+            // canvas's events.
+            canvas->setAutoFillBackground(false);
+            canvas->removeEventFilter(&scrollContainer);
+        }
         scrollContainer.hide();
         if (canvas->parentWidget() != &view)
             canvas->setParent(&view);

@@ -29,6 +29,10 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTemporaryDir>
+#include <QWindow>
+#include <QDeadlineTimer>
+#include <QPainter>
+#include <QScreen>
 
 #include <cmath>
 #include <memory>
@@ -455,6 +459,44 @@ TEST_F(LauncherViewTest, TabHandsTheFocusToTheView)
     EXPECT_TRUE(view->hasFocus());
 }
 
+// Whatever took the focus from the field (a press on empty space dragged
+// far enough to keep the launcher, a Tab), typing still searches: the
+// letters go to the field, and a later Escape clears that search first.
+TEST_F(LauncherViewTest, TypingAfterTheFieldLostTheFocusStillSearches)
+{
+    makeTools(39);
+    build({QStringLiteral("--no-animation")});
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    QApplication::setActiveWindow(view.get());
+    QWindow *window = view->windowHandle();
+    for (const char *away : {"drag", "tab"}) {
+        SCOPED_TRACE(away);
+        view->focusSearchField();
+        ASSERT_TRUE(view->searchField()->hasFocus());
+        if (QByteArray(away) == "drag") {
+            const QPoint below(40, view->height() - 40);
+            QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, below);
+            QTest::mouseMove(window, below + QPoint(0, -25));
+            QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, below + QPoint(0, -25));
+        } else {
+            pressInField(Qt::Key_Tab);
+        }
+        ASSERT_EQ(hides, 0);
+        ASSERT_FALSE(view->searchField()->hasFocus());
+
+        for (const char c : QByteArray("tool 0"))
+            QTest::keyClick(window, c);
+        EXPECT_EQ(view->searchField()->text(), QStringLiteral("tool 0"));
+        EXPECT_EQ(view->query(), QStringLiteral("tool 0"));
+        EXPECT_EQ(view->tiles().size(), 9); // Tool 01 ... Tool 09
+
+        QTest::keyClick(window, Qt::Key_Escape);
+        EXPECT_EQ(hides, 0);
+        EXPECT_TRUE(view->query().isEmpty());
+    }
+}
+
 // --- Chrome --------------------------------------------------------------------------------
 
 TEST_F(LauncherViewTest, GlyphAndPromptFormOneCentredGroup)
@@ -806,6 +848,65 @@ TEST_F(LauncherViewTest, RenderedViewShowsVeiledBackdropTilesAndDots)
     for (int x = 700; x < 1220; ++x)
         bright += at(x, 1050).lightness() > 100 ? 1 : 0;
     EXPECT_GT(bright, 20);
+}
+
+// The screen's copy of the view after a trip to scroll mode and back is what
+// the same page showed before it: the canvas the scroll area held covers the
+// view again without hiding the repaints beneath it (no label drawn twice, no
+// page smeared over the last).
+TEST_F(LauncherViewTest, AfterScrollModeAndBackThePagesPaintAsBefore)
+{
+    makeTools(39);
+    build({QStringLiteral("--no-animation")});
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    const auto settle = [&] {
+        QDeadlineTimer deadline(20000);
+        while (icons.pendingCount() > 0 && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    };
+    // The search field's caret blinks: its plate is left out.
+    const QRect plate(view->searchPlate()->mapTo(view.get(), QPoint(0, 0)), view->searchPlate()->size());
+    const auto shown = [&] {
+        settle();
+        QImage image = view->screen()->grabWindow(view->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        QPainter painter(&image);
+        painter.fillRect(QRectF(plate.topLeft() * image.devicePixelRatio(), plate.size() * image.devicePixelRatio()),
+                         Qt::black);
+        return image;
+    };
+    const auto differing = [](const QImage &a, const QImage &b) {
+        if (a.size() != b.size())
+            return -1;
+        int count = 0;
+        for (int y = 0; y < a.height(); ++y) {
+            for (int x = 0; x < a.width(); ++x)
+                count += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+        }
+        return count;
+    };
+    const auto turnTo = [&](int page) {
+        view->goToPage(page);
+        view->finishPaging();
+    };
+
+    const QImage first = shown();
+    turnTo(1);
+    const QImage second = shown();
+    turnTo(0);
+    ASSERT_EQ(differing(shown(), first), 0);
+    ASSERT_GT(differing(second, first), 1000);
+
+    session->updateSettings([](Settings &s) { s.viewMode = Settings::ViewMode::scroll; }, false);
+    ASSERT_NE(differing(shown(), first), 0);
+    session->updateSettings([](Settings &s) { s.viewMode = Settings::ViewMode::pages; }, false);
+    EXPECT_EQ(differing(shown(), first), 0);
+    turnTo(1);
+    EXPECT_EQ(differing(shown(), second), 0);
+    turnTo(0);
+    EXPECT_EQ(differing(shown(), first), 0);
 }
 
 } // namespace
