@@ -8,6 +8,7 @@
 
 #include <X11/Xlib.h>
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -187,6 +188,46 @@ TEST_P(WindowManagerEndToEndTest, TheFolderChooserOpensAboveTheLauncherWithTheKe
     xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
     EXPECT_TRUE(eventually([&] { return windowsNamed(QStringLiteral("Choose a folder to scan")).isEmpty(); }));
     EXPECT_TRUE(eventually([&] { return focusedWindow() == settings; }));
+    EXPECT_EQ(launcher.terminate(), 0) << launcher.output().toStdString();
+}
+
+// "Import layout from another launcher…" over the shown launcher, with a
+// LaunchNext store in the home: the source chooser (an alert) is stacked
+// above everything, so its watchdog keeps it; Escape cancels it.
+TEST_P(WindowManagerEndToEndTest, TheLayoutSourceChooserIsKeptAboveTheLauncher)
+{
+    const QString store = m_home.filePath(QStringLiteral("Library/Application Support/LaunchNext/Data.store"));
+    QDir().mkpath(QFileInfo(store).path());
+    const e2e::Outcome created = runTool(
+        QStringLiteral("/usr/bin/sqlite3"),
+        {store, QStringLiteral("CREATE TABLE items(bundleid TEXT, ordering INTEGER, page INTEGER, folder TEXT);"
+                               "INSERT INTO items VALUES ('%1',1,0,'');")
+                    .arg(e2e::id("atlas"))},
+        environment());
+    ASSERT_EQ(created.exitCode, 0) << created.output.toStdString();
+
+    Launcher launcher(environment());
+    ASSERT_TRUE(launcher.start(launchArguments(
+        {QStringLiteral("--show"), QStringLiteral("--settings"), QStringLiteral("--settings-tab"), QStringLiteral("2")})));
+    ASSERT_TRUE(launcher.waitFor(kReady, 1, kStartTimeoutMs)) << launcher.output().toStdString();
+    const std::optional<qulonglong> settings = waitForWindow(kSettingsTitle);
+    ASSERT_TRUE(settings) << launcher.output().toStdString();
+    ASSERT_TRUE(waitForWindow(kLauncherTitle));
+    ASSERT_TRUE(eventually([&] { return focusedWindow() == settings; }));
+
+    // The import button: 183, 491 from the settings window's top-left corner.
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(*settings), QStringLiteral("183"),
+             QStringLiteral("491")});
+    xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    ASSERT_TRUE(launcher.waitFor(QStringLiteral("[AppAlert] "))) << launcher.output().toStdString();
+    EXPECT_EQ(launcher.linesStartingWith(QStringLiteral("[AppAlert] ")),
+              QStringList{QStringLiteral("[AppAlert] kept visible=1 covered=0 order=server")})
+        << launcher.output().toStdString();
+    EXPECT_TRUE(eventually([&] { return focusedWindow() != settings && focusedWindow().has_value(); }));
+
+    xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+    EXPECT_TRUE(eventually([&] { return focusedWindow() == settings; }));
+    EXPECT_EQ(launcher.count(QStringLiteral("[import] ")), 0) << launcher.output().toStdString();
     EXPECT_EQ(launcher.terminate(), 0) << launcher.output().toStdString();
 }
 
