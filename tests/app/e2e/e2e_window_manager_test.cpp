@@ -135,6 +135,30 @@ TEST_P(WindowManagerEndToEndTest, ClosingTheSettingsGivesTheKeyboardBackToTheLau
     EXPECT_EQ(launcher.terminate(), 0) << launcher.output().toStdString();
 }
 
+// A press on empty space dragged 25 points (too far for a click that
+// hides the launcher) moves the focus off the search field; what is typed
+// next still searches and Return opens the match.
+TEST_P(WindowManagerEndToEndTest, TypingAfterAPressOnTheGridStillSearches)
+{
+    const QString marker = addMarkedBundle(QStringLiteral("Dune"));
+    Launcher launcher(environment());
+    ASSERT_TRUE(launcher.start(launchArguments({QStringLiteral("--show")})));
+    ASSERT_TRUE(launcher.waitFor(kReady, 1, kStartTimeoutMs)) << launcher.output().toStdString();
+    const std::optional<qulonglong> shown = waitForWindow(kLauncherTitle);
+    ASSERT_TRUE(shown);
+    ASSERT_TRUE(eventually([&] { return focusedWindow() == shown; }));
+
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("40"), QStringLiteral("700")});
+    xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("40"), QStringLiteral("675")});
+    xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("Dune")});
+    xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    EXPECT_TRUE(eventually([&] { return QFileInfo(marker).size() > 0; })) << launcher.output().toStdString();
+    EXPECT_EQ(launcher.count(QStringLiteral("[dismiss]")), 0) << launcher.output().toStdString();
+    EXPECT_EQ(launcher.terminate(), 0) << launcher.output().toStdString();
+}
+
 // The launcher comes up (a second start stands in for the hot key) while
 // the settings window is open: the settings window stays above it.
 TEST_P(WindowManagerEndToEndTest, ShowingTheLauncherLeavesTheOpenSettingsAbove)
