@@ -16,6 +16,7 @@
 #include "policy/uninstall_eligibility.h"
 
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 
 #include <algorithm>
@@ -231,6 +232,14 @@ QScrollArea *GridTiles::makeScrollContainer(QWidget *parent)
     palette.setColor(QPalette::Window, Qt::transparent);
     palette.setColor(QPalette::Base, Qt::transparent);
     container->setPalette(palette);
+    // The style's own bar is a light trough across the dark launcher.
+    container->verticalScrollBar()->setStyleSheet(
+        QStringLiteral("QScrollBar:vertical { background: transparent; width: %1px; margin: 0; border: none; }"
+                       "QScrollBar::handle:vertical { background: rgba(255, 255, 255, 80); border-radius: 3px;"
+                       " min-height: 40px; margin: 2px; }"
+                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; border: none; }"
+                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
+            .arg(scrollBarWidth));
     container->hide();
     return container;
 }

@@ -1,4 +1,5 @@
 #include "launcher/fill_view.h"
+#include "launcher/grid_tiles.h"
 #include "launcher/launcher_layout_plan.h"
 #include "launcher/launcher_view.h"
 #include "launcher/presentation_curve.h"
@@ -28,6 +29,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QWindow>
 #include <QDeadlineTimer>
@@ -225,7 +227,28 @@ TEST_F(LauncherViewTest, ScrollModeShowsOneLongList)
     EXPECT_TRUE(view->pageDots()->isHidden());
     EXPECT_FALSE(view->scrollContainer()->isHidden());
     EXPECT_EQ(view->scrollContainer()->widget(), view->tilesHost());
-    EXPECT_EQ(view->scrollContainer()->geometry(), view->gridRect().toRect());
+    // The grid, and right of it the scroll bar, which covers no tile.
+    EXPECT_EQ(view->scrollContainer()->geometry(),
+              view->gridRect().toRect().adjusted(0, 0, GridTiles::scrollBarWidth, 0));
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    QScrollBar *bar = view->scrollContainer()->verticalScrollBar();
+    EXPECT_TRUE(bar->isVisible());
+    for (const QRectF &frame : view->tileFrames())
+        EXPECT_LE(frame.right(), view->scrollContainer()->viewport()->width()) << frame.x();
+    // A dim bar on the dark launcher, not the style's light trough: drawn
+    // over black (premultiplied), no channel is bright.
+    const QImage drawn = bar->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    int brightest = 0;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            const QRgb pixel = drawn.pixel(x, y);
+            brightest = std::max({brightest, qRed(pixel), qGreen(pixel), qBlue(pixel)});
+        }
+    }
+    EXPECT_GT(brightest, 0) << "the bar shows";
+    EXPECT_LT(brightest, 128);
+    view->hide();
     ASSERT_EQ(view->tiles().size(), 40);
 
     const GridGeometry &g = view->geometry();
