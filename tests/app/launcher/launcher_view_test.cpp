@@ -930,6 +930,13 @@ TEST_F(LauncherViewTest, AfterScrollModeAndBackThePagesPaintAsBefore)
     EXPECT_EQ(differing(shown(), second), 0);
     turnTo(0);
     EXPECT_EQ(differing(shown(), first), 0);
+
+    // A folder's panel leaves nothing behind when it closes.
+    view->openFolderDemo();
+    ASSERT_NE(view->folderOverlay(), nullptr);
+    ASSERT_NE(differing(shown(), first), 0);
+    view->closeFolder();
+    EXPECT_EQ(differing(shown(), first), 0);
 }
 
 } // namespace
