@@ -30,6 +30,19 @@ public:
     // Makes the native window if there is none yet. Null does nothing.
     virtual void setBackground(QWidget *window, const QColor &color) = 0;
 
+    // Ties the top-level `window` to `owner` (ICCCM's WM_TRANSIENT_FOR), so
+    // that a window manager keeps it above `owner`, in the owner's stacking
+    // layer, whatever layer a full-screen owner is raised to. A manager
+    // forgets the tie when the owner is withdrawn and does not look again
+    // when it comes back: call it whenever the owner is shown anew. Null
+    // `owner` unties. Makes the native windows if there are none yet; null
+    // `window` does nothing. The passive decorator does nothing.
+    virtual void setOwner(QWidget *window, QWidget *owner)
+    {
+        (void)window;
+        (void)owner;
+    }
+
     // One that does nothing and reports a compositing desktop: for a desktop
     // that needs no hints and always composites (offscreen, Wayland), and
     // wherever no decorator was handed in.

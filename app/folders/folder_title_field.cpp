@@ -16,6 +16,14 @@ void FolderTitleField::focusInEvent(QFocusEvent *event)
 
 void FolderTitleField::keyPressEvent(QKeyEvent *event)
 {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && hasFocus()) {
+        // QLineEdit leaves Return to its parents once it has ended the edit;
+        // here it would travel on to the launcher and open its first tile.
+        // The key that finished the rename goes no further.
+        QLineEdit::keyPressEvent(event);
+        event->accept();
+        return;
+    }
     if (event->key() != Qt::Key_Escape || !hasFocus()) {
         QLineEdit::keyPressEvent(event);
         return;

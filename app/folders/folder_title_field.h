@@ -3,7 +3,8 @@
 #include <QLineEdit>
 
 // The editable folder name above the panel. Return, or a press anywhere
-// else, ends the edit and the overlay reports the name; Escape cancels it:
+// else, ends the edit and the overlay reports the name (the Return goes no
+// further); Escape cancels it:
 // the name goes back to what it was when editing began, the focus goes to
 // the overlay, and nothing is reported. Wheel events go on to the overlay.
 class FolderTitleField : public QLineEdit

@@ -16,6 +16,7 @@
 #include "policy/uninstall_eligibility.h"
 
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 
 #include <algorithm>
@@ -231,6 +232,14 @@ QScrollArea *GridTiles::makeScrollContainer(QWidget *parent)
     palette.setColor(QPalette::Window, Qt::transparent);
     palette.setColor(QPalette::Base, Qt::transparent);
     container->setPalette(palette);
+    // The style's own bar is a light trough across the dark launcher.
+    container->verticalScrollBar()->setStyleSheet(
+        QStringLiteral("QScrollBar:vertical { background: transparent; width: %1px; margin: 0; border: none; }"
+                       "QScrollBar::handle:vertical { background: rgba(255, 255, 255, 80); border-radius: 3px;"
+                       " min-height: 40px; margin: 2px; }"
+                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; border: none; }"
+                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
+            .arg(scrollBarWidth));
     container->hide();
     return container;
 }
@@ -239,8 +248,16 @@ void GridTiles::placeCanvas(QWidget &view, QScrollArea &scrollContainer, QWidget
 {
     QWidget *canvas = m_grid.tilesHost;
     if (!m_grid.scrollMode()) {
-        if (scrollContainer.widget() == canvas)
+        if (scrollContainer.widget() == canvas) {
             scrollContainer.takeWidget();
+            // What QScrollArea::setWidget did to the canvas, undone: it turned
+            // the background fill on, and with the view's opaque palette
+            // that makes Qt take the canvas (which draws nothing) for opaque
+            // and stop repainting the view beneath it; and it watches the
+            // canvas's events.
+            canvas->setAutoFillBackground(false);
+            canvas->removeEventFilter(&scrollContainer);
+        }
         scrollContainer.hide();
         if (canvas->parentWidget() != &view)
             canvas->setParent(&view);

@@ -32,8 +32,13 @@ public:
     // Makes the tiles of the grid's entries, and their frames.
     void build();
     // The container of scroll mode: frameless, see-through, scrolling
-    // vertically only; hidden until scroll mode shows it.
+    // vertically only, with a thin light-on-dark bar; hidden until scroll
+    // mode shows it.
     static QScrollArea *makeScrollContainer(QWidget *parent);
+    // The width of that bar. The container reaches this far beyond the grid
+    // into the right-hand margin, so that the bar never covers the last
+    // column.
+    static constexpr int scrollBarWidth = 10;
     // Puts the page canvas where the mode wants it: paged, the whole `view`
     // under `searchPlate` (where a turn in progress has slid it, when
     // `turning`); in scroll mode, the document of `scrollContainer`.

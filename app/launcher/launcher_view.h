@@ -272,6 +272,9 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override; // launcher_view_folders.cpp
     void resizeEvent(QResizeEvent *event) override;     // launcher_view_chrome.cpp
     void keyPressEvent(QKeyEvent *event) override;      // launcher_view_chrome.cpp
+    // A key the view passes to the search field: printable text without
+    // Ctrl, Alt or Super, and Backspace during a search.
+    bool typesIntoSearch(const QKeyEvent &event) const;
     bool eventFilter(QObject *watched, QEvent *event) override; // launcher_view_chrome.cpp
     void mousePressEvent(QMouseEvent *event) override;   // launcher_view_paging.cpp
     void mouseMoveEvent(QMouseEvent *event) override;    // launcher_view_paging.cpp

@@ -94,7 +94,7 @@ void LauncherView::relayout()
     layoutSearchContents();
     m_pageDots->setGeometry(chrome.pageDots.toRect());
     m_chrome->layout(chrome);
-    m_scrollContainer->setGeometry(chrome.grid.toRect());
+    m_scrollContainer->setGeometry(chrome.grid.toRect().adjusted(0, 0, GridTiles::scrollBarWidth, 0));
 
     m_grid.geometry = GridGeometry(settings.columns, settings.rows, chrome.grid, settings.iconScale);
 

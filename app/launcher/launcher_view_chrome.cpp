@@ -8,8 +8,11 @@
 #include "session/launcher_session.h"
 
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+
+#include <algorithm>
 
 
 
@@ -125,9 +128,29 @@ void LauncherView::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape && cancelTileDrag())
         return;
-    if (!performKeyAction(LauncherKeyRouting::viewKey(event->key(), isEditing(), isFolderOpen()))) {
-        QWidget::keyPressEvent(event);
+    if (performKeyAction(LauncherKeyRouting::viewKey(event->key(), isEditing(), isFolderOpen()))) {
+        event->accept();
         return;
     }
-    event->accept();
+    // A click on the grid, a drag that stayed, a dismissed menu leave the
+    // focus here; what is typed then still searches: the field takes the
+    // focus and the key.
+    if (typesIntoSearch(*event)) {
+        QLineEdit *field = m_searchPlate->field();
+        focusSearchField();
+        QCoreApplication::sendEvent(field, event);
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool LauncherView::typesIntoSearch(const QKeyEvent &event) const
+{
+    if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    if (event.key() == Qt::Key_Backspace)
+        return !m_grid.query.isEmpty();
+    const QString text = event.text();
+    return !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isPrint(); });
 }

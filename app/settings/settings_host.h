@@ -70,4 +70,9 @@ public:
     // The full-screen launcher window that the settings window stays above;
     // null when there is none.
     virtual QWidget *launcherWindow() const = 0;
+    // Asks the desktop to keep `window` above the launcher window while that
+    // shows (a window manager raises a full-screen window above every
+    // ordinary one); called again each time the launcher comes up. Does
+    // nothing where the desktop needs no asking.
+    virtual void keepAboveLauncher(QWidget *window) { (void)window; }
 };

@@ -233,6 +233,7 @@ void SettingsWindowController::showWindow()
     }
     WindowLevel::set(m_window.get(), kWindowLevel);
     m_window->show();
+    m_context->host().keepAboveLauncher(m_window.get());
     m_window->raise();
     m_window->activateWindow();
     refresh();
@@ -243,13 +244,18 @@ bool SettingsWindowController::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_watchedLauncher && m_window && m_window->isVisible() &&
         (event->type() == QEvent::Show || event->type() == QEvent::WindowActivate)) {
-        // Raised, not activated: the launcher keeps the keyboard.
+        // Raised, not activated: the launcher keeps the keyboard. A window
+        // manager that has taken the launcher in anew is told again that
+        // this window belongs above it.
         QPointer<SettingsWindow> window(m_window.get());
+        SettingsHost *host = &m_context->host();
         QMetaObject::invokeMethod(
             this,
-            [window] {
-                if (window && window->isVisible())
-                    window->raise();
+            [window, host] {
+                if (!window || !window->isVisible())
+                    return;
+                host->keepAboveLauncher(window);
+                window->raise();
             },
             Qt::QueuedConnection);
     }

@@ -28,6 +28,7 @@
 
 #include "main_thread.h"
 #include "monotonic_clock.h"
+#include "window_decorator.h"
 
 #include <QAction>
 #include <QApplication>
@@ -163,6 +164,13 @@ SettingsWindowController &AppDelegate::settingsWindow()
         share.launcherWindow = [self]() -> QWidget * {
             return self && self->m_launcher ? self->m_launcher->window() : nullptr;
         };
+        share.keepAboveLauncher = [self](QWidget *window) {
+            if (!self || !self->m_launcher || !self->m_platform.launcherEnvironment.decorator)
+                return;
+            QWidget *launcher = self->m_launcher->window();
+            if (launcher && launcher->isVisible())
+                self->m_platform.launcherEnvironment.decorator->setOwner(window, launcher);
+        };
         m_settingsHost = std::make_unique<SessionSettingsHost>(session(), std::move(share));
         SettingsWindowController::Environment environment = SettingsWindowController::Environment::system();
         ModalStepAside *stepAside = m_stepAside.get();
@@ -173,6 +181,13 @@ SettingsWindowController &AppDelegate::settingsWindow()
             return SettingsDialogs::chooseLayoutSource(*stepAside, window, labels);
         };
         m_settingsWindow = std::make_unique<SettingsWindowController>(*m_settingsHost, std::move(environment));
+        // The window that had the keyboard is gone; a window manager would
+        // leave the focus on nothing (its frame), so the launcher, when it
+        // shows, takes the keyboard back into its search field.
+        m_settingsWindow->onClose = [self] {
+            if (self && self->m_launcher && self->m_launcher->isVisible())
+                self->m_launcher->takeKeyboard();
+        };
     }
     return *m_settingsWindow;
 }

@@ -111,6 +111,9 @@ public:
     // Orders the window back (keyed, search field focused) when it is not
     // visible; nothing otherwise.
     void restoreCoverAfterModal();
+    // Activates the shown window and puts the keyboard in its search field,
+    // as after a window of ours above it closed; nothing while hidden.
+    void takeKeyboard();
     void toggle();
     // One "[windows] launcher" line and one "[screens]" line.
     void dumpWindowInfo() const;

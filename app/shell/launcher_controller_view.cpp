@@ -82,6 +82,15 @@ void LauncherController::dismissCoverForModal()
         m_window->hide();
 }
 
+void LauncherController::takeKeyboard()
+{
+    if (!m_window || !m_window->isVisible())
+        return;
+    m_window->activateWindow();
+    if (LauncherView *view = launcherView())
+        view->focusSearchField();
+}
+
 void LauncherController::restoreCoverAfterModal()
 {
     if (!m_window || m_window->isVisible())

@@ -24,6 +24,10 @@ void LauncherStepAside::comeBack()
 void LauncherStepAside::runLowered(QWidget *window, const std::function<void()> &body)
 {
     AppAlert::modal(window, body);
+    // The panel's owner takes the keyboard back: without a window manager
+    // to hand it over, the focus would go to no window of ours.
+    if (window && window->isVisible())
+        window->activateWindow();
 }
 
 QWidget *LauncherStepAside::shownLauncherWindow() const

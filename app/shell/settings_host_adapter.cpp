@@ -114,3 +114,9 @@ QWidget *SessionSettingsHost::launcherWindow() const
 {
     return m_delegate.launcherWindow ? m_delegate.launcherWindow() : nullptr;
 }
+
+void SessionSettingsHost::keepAboveLauncher(QWidget *window)
+{
+    if (m_delegate.keepAboveLauncher)
+        m_delegate.keepAboveLauncher(window);
+}

@@ -21,6 +21,7 @@ public:
         std::function<void()> requestAccessibility;
         std::function<std::optional<QString>()> inputStatus;
         std::function<QWidget *()> launcherWindow;
+        std::function<void(QWidget *)> keepAboveLauncher;
     };
 
     explicit SessionSettingsHost(LauncherSession &session, Delegate delegate = {});
@@ -46,6 +47,7 @@ public:
     void requestAccessibility() override;
     std::optional<QString> inputStatus() const override;
     QWidget *launcherWindow() const override;
+    void keepAboveLauncher(QWidget *window) override;
 
 private:
     LauncherSession &m_session;

@@ -187,6 +187,23 @@ public:
         xcb_flush(connection);
     }
 
+    void setOwner(QWidget *window, QWidget *owner) override
+    {
+        const auto [connection, id] = nativeWindow(window);
+        if (connection == nullptr)
+            return;
+        if (owner == nullptr) {
+            xcb_delete_property(connection, id, XCB_ATOM_WM_TRANSIENT_FOR);
+        } else {
+            // Written again even when unchanged: the change is what makes a
+            // manager look at the tie again.
+            const xcb_window_t ownerID = xcb_window_t(owner->winId());
+            xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW,
+                                32, 1, &ownerID);
+        }
+        xcb_flush(connection);
+    }
+
     void applyOverlayHints(QWidget *window) override
     {
         const auto [connection, id] = nativeWindow(window);

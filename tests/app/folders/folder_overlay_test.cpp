@@ -18,6 +18,7 @@
 #include <QDropEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTest>
@@ -26,6 +27,21 @@
 #include <memory>
 
 namespace {
+
+// The keys that reach a widget, as its parents would see them.
+class KeyRecorder : public QObject
+{
+public:
+    QList<int> keys;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress)
+            keys.append(static_cast<QKeyEvent *>(event)->key());
+        return false;
+    }
+};
 
 QList<FolderItem> members(int count, const std::optional<QImage> &icon = std::nullopt)
 {
@@ -301,6 +317,26 @@ TEST_F(FolderOverlayTest, ReturnInTheTitleReportsTheNewName)
     QTest::keyClick(title, Qt::Key_Return);
     ASSERT_FALSE(events.isEmpty());
     EXPECT_EQ(events.first(), QStringLiteral("rename:Games"));
+}
+
+// The Return that ends the rename is the title's: the launcher around the
+// folder never sees it (there it would open the first tile of the page).
+TEST_F(FolderOverlayTest, TheReturnThatEndsARenameGoesNoFurther)
+{
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        SCOPED_TRACE(key);
+        ASSERT_NO_FATAL_FAILURE(editTitle(3));
+        KeyRecorder recorder;
+        window->installEventFilter(&recorder);
+        title->selectAll();
+        QTest::keyClicks(title, QStringLiteral("Games"));
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(title, &press);
+        EXPECT_TRUE(press.isAccepted());
+        EXPECT_EQ(events, QStringList{QStringLiteral("rename:Games")});
+        EXPECT_TRUE(recorder.keys.isEmpty());
+        events.clear();
+    }
 }
 
 // The press reports the name before it acts; the launcher closes the folder

@@ -1,4 +1,5 @@
 #include "launcher/fill_view.h"
+#include "launcher/grid_tiles.h"
 #include "launcher/launcher_layout_plan.h"
 #include "launcher/launcher_view.h"
 #include "launcher/presentation_curve.h"
@@ -28,7 +29,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QWindow>
+#include <QDeadlineTimer>
+#include <QPainter>
+#include <QScreen>
 
 #include <cmath>
 #include <memory>
@@ -221,7 +227,28 @@ TEST_F(LauncherViewTest, ScrollModeShowsOneLongList)
     EXPECT_TRUE(view->pageDots()->isHidden());
     EXPECT_FALSE(view->scrollContainer()->isHidden());
     EXPECT_EQ(view->scrollContainer()->widget(), view->tilesHost());
-    EXPECT_EQ(view->scrollContainer()->geometry(), view->gridRect().toRect());
+    // The grid, and right of it the scroll bar, which covers no tile.
+    EXPECT_EQ(view->scrollContainer()->geometry(),
+              view->gridRect().toRect().adjusted(0, 0, GridTiles::scrollBarWidth, 0));
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    QScrollBar *bar = view->scrollContainer()->verticalScrollBar();
+    EXPECT_TRUE(bar->isVisible());
+    for (const QRectF &frame : view->tileFrames())
+        EXPECT_LE(frame.right(), view->scrollContainer()->viewport()->width()) << frame.x();
+    // A dim bar on the dark launcher, not the style's light trough: drawn
+    // over black (premultiplied), no channel is bright.
+    const QImage drawn = bar->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    int brightest = 0;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            const QRgb pixel = drawn.pixel(x, y);
+            brightest = std::max({brightest, qRed(pixel), qGreen(pixel), qBlue(pixel)});
+        }
+    }
+    EXPECT_GT(brightest, 0) << "the bar shows";
+    EXPECT_LT(brightest, 128);
+    view->hide();
     ASSERT_EQ(view->tiles().size(), 40);
 
     const GridGeometry &g = view->geometry();
@@ -453,6 +480,44 @@ TEST_F(LauncherViewTest, TabHandsTheFocusToTheView)
     ASSERT_TRUE(view->searchField()->hasFocus());
     pressInField(Qt::Key_Tab);
     EXPECT_TRUE(view->hasFocus());
+}
+
+// Whatever took the focus from the field (a press on empty space dragged
+// far enough to keep the launcher, a Tab), typing still searches: the
+// letters go to the field, and a later Escape clears that search first.
+TEST_F(LauncherViewTest, TypingAfterTheFieldLostTheFocusStillSearches)
+{
+    makeTools(39);
+    build({QStringLiteral("--no-animation")});
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    QApplication::setActiveWindow(view.get());
+    QWindow *window = view->windowHandle();
+    for (const char *away : {"drag", "tab"}) {
+        SCOPED_TRACE(away);
+        view->focusSearchField();
+        ASSERT_TRUE(view->searchField()->hasFocus());
+        if (QByteArray(away) == "drag") {
+            const QPoint below(40, view->height() - 40);
+            QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, below);
+            QTest::mouseMove(window, below + QPoint(0, -25));
+            QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, below + QPoint(0, -25));
+        } else {
+            pressInField(Qt::Key_Tab);
+        }
+        ASSERT_EQ(hides, 0);
+        ASSERT_FALSE(view->searchField()->hasFocus());
+
+        for (const char c : QByteArray("tool 0"))
+            QTest::keyClick(window, c);
+        EXPECT_EQ(view->searchField()->text(), QStringLiteral("tool 0"));
+        EXPECT_EQ(view->query(), QStringLiteral("tool 0"));
+        EXPECT_EQ(view->tiles().size(), 9); // Tool 01 ... Tool 09
+
+        QTest::keyClick(window, Qt::Key_Escape);
+        EXPECT_EQ(hides, 0);
+        EXPECT_TRUE(view->query().isEmpty());
+    }
 }
 
 // --- Chrome --------------------------------------------------------------------------------
@@ -806,6 +871,72 @@ TEST_F(LauncherViewTest, RenderedViewShowsVeiledBackdropTilesAndDots)
     for (int x = 700; x < 1220; ++x)
         bright += at(x, 1050).lightness() > 100 ? 1 : 0;
     EXPECT_GT(bright, 20);
+}
+
+// The screen's copy of the view after a trip to scroll mode and back is what
+// the same page showed before it: the canvas the scroll area held covers the
+// view again without hiding the repaints beneath it (no label drawn twice, no
+// page smeared over the last).
+TEST_F(LauncherViewTest, AfterScrollModeAndBackThePagesPaintAsBefore)
+{
+    makeTools(39);
+    build({QStringLiteral("--no-animation")});
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    const auto settle = [&] {
+        QDeadlineTimer deadline(20000);
+        while (icons.pendingCount() > 0 && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    };
+    // The search field's caret blinks: its plate is left out.
+    const QRect plate(view->searchPlate()->mapTo(view.get(), QPoint(0, 0)), view->searchPlate()->size());
+    const auto shown = [&] {
+        settle();
+        QImage image = view->screen()->grabWindow(view->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        QPainter painter(&image);
+        painter.fillRect(QRectF(plate.topLeft() * image.devicePixelRatio(), plate.size() * image.devicePixelRatio()),
+                         Qt::black);
+        return image;
+    };
+    const auto differing = [](const QImage &a, const QImage &b) {
+        if (a.size() != b.size())
+            return -1;
+        int count = 0;
+        for (int y = 0; y < a.height(); ++y) {
+            for (int x = 0; x < a.width(); ++x)
+                count += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+        }
+        return count;
+    };
+    const auto turnTo = [&](int page) {
+        view->goToPage(page);
+        view->finishPaging();
+    };
+
+    const QImage first = shown();
+    turnTo(1);
+    const QImage second = shown();
+    turnTo(0);
+    ASSERT_EQ(differing(shown(), first), 0);
+    ASSERT_GT(differing(second, first), 1000);
+
+    session->updateSettings([](Settings &s) { s.viewMode = Settings::ViewMode::scroll; }, false);
+    ASSERT_NE(differing(shown(), first), 0);
+    session->updateSettings([](Settings &s) { s.viewMode = Settings::ViewMode::pages; }, false);
+    EXPECT_EQ(differing(shown(), first), 0);
+    turnTo(1);
+    EXPECT_EQ(differing(shown(), second), 0);
+    turnTo(0);
+    EXPECT_EQ(differing(shown(), first), 0);
+
+    // A folder's panel leaves nothing behind when it closes.
+    view->openFolderDemo();
+    ASSERT_NE(view->folderOverlay(), nullptr);
+    ASSERT_NE(differing(shown(), first), 0);
+    view->closeFolder();
+    EXPECT_EQ(differing(shown(), first), 0);
 }
 
 } // namespace
