@@ -116,7 +116,6 @@ public:
     // Hides the overlay and deletes it later, never under a running handler or
     // drag of its own: safe to call from any of its callbacks.
     void dispose();
-    bool isDragRunning() const { return m_dragRunning; }
     // The picture of a member under the pointer while it is dragged.
     static QImage makeDragImage(const FolderItem &item, double side, double scale = 1);
 

@@ -181,16 +181,35 @@ void EditModeController::resetTileTransforms()
             tile->setLayerTransform(QTransform());
 }
 
+namespace {
+
+// The small square is easy to miss: it is hit 5 points around it, its
+// minimum edges inside and its maximum edges outside, like every frame.
+constexpr double kBadgeSlack = 5;
+
+bool badgeAreaContains(const QRectF &badge, const QPointF &point)
+{
+    const QRectF area = badge.adjusted(-kBadgeSlack, -kBadgeSlack, kBadgeSlack, kBadgeSlack);
+    return point.x() >= area.left() && point.x() < area.right() && point.y() >= area.top()
+           && point.y() < area.bottom();
+}
+
+} // namespace
+
 std::optional<int> EditModeController::badgeTileIndex(const QPointF &point) const
 {
     if (!isEditing())
         return std::nullopt;
     const QList<AppTile *> &tiles = m_grid.tiles;
-    for (int i = 0; i < tiles.size(); ++i) {
+    const QPointF p = m_grid.gridPoint(point);
+    const qsizetype count = std::min(tiles.size(), m_grid.tileFrames.size());
+    for (int i = 0; i < count; ++i) {
         const AppTile *tile = tiles.at(i);
         if (!tile || !tile->showsDeleteBadge() || tile->isHidden())
             continue;
-        if (tile->deleteBadgeHit(m_grid.pointInTile(tile, point)))
+        // Where the tile draws its badge: its bounds stand at its frame in
+        // the grid, wherever the widget that paints them sits.
+        if (badgeAreaContains(tile->deleteBadgeRect().translated(m_grid.tileFrames.at(i).topLeft()), p))
             return i;
     }
     return std::nullopt;

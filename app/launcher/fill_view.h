@@ -11,7 +11,6 @@ class FillView : public QWidget
 public:
     explicit FillView(QWidget *parent = nullptr);
 
-    QColor fillColor() const { return m_fill; }
     void setFillColor(const QColor &color);
     double cornerRadius() const { return m_cornerRadius; }
     void setCornerRadius(double radius);

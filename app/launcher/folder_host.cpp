@@ -11,9 +11,6 @@
 #include "foundation/log.h"
 #include "localization/l10n.h"
 #include "model/launcher_layout.h"
-#include "policy/display_paging.h"
-#include "policy/grid_geometry.h"
-#include "policy/page_drop_order.h"
 
 #include <QTimer>
 
@@ -208,52 +205,50 @@ void FolderHost::dropFromFolder(const QString &appID, const QPointF &point)
     const Settings settings = session.settings();
     const int slot = m_grid.insertionIndex(point);
     const int dropPage = m_grid.currentPage;
-    const int pageSize = settings.pageSize();
+    const int pageSize = std::max(1, settings.pageSize());
     const bool showHidden = settings.showHidden;
-    QList<LayoutEntry> hiddenEntries;
-    if (showHidden) {
-        QList<AppItem> hidden;
-        for (const QString &id : session.layout().hiddenIDs) {
-            if (session.appsByID().contains(id))
-                hidden.append(session.appsByID().value(id));
-        }
-        for (const AppItem &app : LauncherLayout::sortedByName(hidden))
-            hiddenEntries.append(LayoutEntry::app(app.stableID()));
-    }
-    const bool flat = m_grid.scrollMode() || m_grid.searching();
     m_host.clearDropIndicators();
 
     const QPointer<QWidget> view(&m_grid.view);
-    QTimer::singleShot(0, view, [this, view, appID, slot, dropPage, pageSize, showHidden, hiddenEntries, flat] {
+    QTimer::singleShot(0, view, [this, view, appID, slot, dropPage, pageSize, showHidden] {
         if (!view)
             return;
         close();
-        const bool scrollMode = m_grid.scrollMode();
+        // The slot counts from the first entry of a scrolling grid, else from
+        // the first of the page shown, results pages during a search alike.
+        const qint64 position =
+            m_grid.scrollMode() ? qint64(slot) : qint64(dropPage) * qint64(pageSize) + qint64(slot);
         m_grid.session.commit([&](LauncherLayout &layout) {
-            const LayoutEntry entry = LayoutEntry::app(appID);
             layout.remove(QStringLiteral("app:") + appID);
-            if (!flat) {
-                const QList<QList<LayoutEntry>> pages =
-                    DisplayPaging::pages(layout, showHidden, hiddenEntries, pageSize);
-                if (const auto placed =
-                        PageDropOrder::placing(pages, std::nullopt, entry, dropPage, slot, pageSize)) {
-                    layout.pages = PageDropOrder::strippingHidden(*placed, layout.hiddenIDs);
-                    layout.normalizePages(pageSize);
-                }
-                return;
-            }
-            // A flat grid (one scrolling list, or search results shown a page
-            // at a time) has no pages of its own: the slot counts from the
-            // first entry in scroll mode and from the first of the results
-            // page shown during a search, and lands in the order of all
-            // entries, as a tile dropped there does.
-            QList<LayoutEntry> all = layout.allEntries();
-            const int base = scrollMode ? 0 : dropPage * pageSize;
-            all.insert(std::clamp(base + slot, 0, int(all.size())), entry);
-            layout.pages = GridGeometry::chunk(all, pageSize);
-            layout.normalizePages(pageSize);
+            insertAtShownPosition(layout, LayoutEntry::app(appID), position, showHidden, pageSize);
         });
     });
+}
+
+void FolderHost::insertAtShownPosition(LauncherLayout &layout, const LayoutEntry &entry, qint64 position,
+                                       bool showHidden, int pageSize)
+{
+    // The entry goes before the one shown at `position` among all shown
+    // entries, on the page that one is stored on: the pages keep the breaks
+    // the user gave them, and only a page that overflows hands its last
+    // entries on to the next. Past the last shown entry it ends the last page.
+    qint64 shown = 0;
+    for (LauncherLayout::Page &page : layout.pages) {
+        for (qsizetype i = 0; i < page.size(); ++i) {
+            const LayoutEntry &stored = page.at(i);
+            if (!showHidden && !stored.folder && stored.appID && layout.hiddenIDs.contains(*stored.appID))
+                continue;
+            if (shown++ == position) {
+                page.insert(i, entry);
+                layout.normalizePages(pageSize);
+                return;
+            }
+        }
+    }
+    if (layout.pages.isEmpty())
+        layout.pages.append(LauncherLayout::Page());
+    layout.pages.last().append(entry);
+    layout.normalizePages(pageSize);
 }
 
 void FolderHost::refreshGeometry()

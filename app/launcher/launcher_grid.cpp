@@ -155,8 +155,3 @@ QRectF LauncherGrid::slotFrame(int index) const
     const QPointF origin = tilesHost ? tilesHost->mapTo(&view, QPointF(0, 0)) : QPointF(0, 0);
     return frame.translated(origin);
 }
-
-QPointF LauncherGrid::pointInTile(const AppTile *tile, const QPointF &point) const
-{
-    return tile->mapFrom(&view, point);
-}

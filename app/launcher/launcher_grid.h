@@ -107,6 +107,4 @@ public:
     int insertionIndex(const QPointF &point) const;
     // The frame of slot `index` of the shown page, in the view's coordinates.
     QRectF slotFrame(int index) const;
-    // A view point in `tile`'s own coordinates.
-    QPointF pointInTile(const AppTile *tile, const QPointF &point) const;
 };

@@ -16,8 +16,6 @@ public:
 
     QString text() const;
     QLineEdit *field() const { return m_field; }
-    QPushButton *saveButton() const { return m_save; }
-    QPushButton *cancelButton() const { return m_cancel; }
 
 protected:
     void showEvent(QShowEvent *event) override;

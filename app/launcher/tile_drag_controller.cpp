@@ -332,13 +332,24 @@ void TileDragController::updateDropTarget(const QPointF &point, const std::optio
     }
 }
 
+int TileDragController::shownSlot(int index) const
+{
+    // A point past the last tile of a full page shows on that tile. A
+    // scrolled grid is one page of every entry: its slots go on past a
+    // page's worth, and clamping them to one would put the marker and the
+    // opened row rows above where the drop lands.
+    int slotCount = m_grid.pageCapacity();
+    if (m_grid.scrollMode())
+        slotCount = std::max(slotCount, int(m_grid.entries.size()));
+    return std::clamp(index, 0, std::max(0, slotCount - 1));
+}
+
 void TileDragController::showInsertionMarker(int index)
 {
     FillView *marker = m_host.dropMarker();
     if (!marker)
         return;
-    const int slot = std::clamp(index, 0, std::max(0, m_grid.pageCapacity() - 1));
-    const QRectF f = m_grid.slotFrame(slot);
+    const QRectF f = m_grid.slotFrame(shownSlot(index));
     const double s = m_grid.geometry.iconSide();
     marker->setGeometry(QRectF(f.left() + (f.width() - s) / 2, f.top() + 2, s, s + 2).toRect());
     marker->setCornerRadius(s * 0.22);
@@ -450,8 +461,7 @@ void TileDragController::applyDragSpacing(std::optional<int> insertion)
     const QList<AppTile *> &tiles = m_grid.tiles;
     const QList<QRectF> &frames = m_grid.tileFrames;
     const QList<LayoutEntry> &entries = m_grid.entries;
-    const int rowSlot = std::min(n, std::max(0, m_grid.pageCapacity() - 1));
-    const double rowY = m_grid.slotFrame(rowSlot).center().y();
+    const double rowY = m_grid.slotFrame(shownSlot(n)).center().y();
     const double shift = m_grid.geometry.cellSize.width() * 0.5;
     std::optional<int> d;
     for (int i = 0; i < entries.size(); ++i)
@@ -690,7 +700,7 @@ void TileDragController::simulateDropForAutomation(const QString &spec)
         }
         expected = *m_insertionIndex;
         Log::write("[drop] sim pointer target=%d ratio=%.2f insertion=%d indicator=%d", to, ratio, expected,
-                   std::clamp(expected, 0, std::max(0, m_grid.pageCapacity() - 1)));
+                   shownSlot(expected));
     }
     const bool ok = commitPagedDrop(dragged, page, expected);
     const QStringList after = idsOf(pageAt(session.displayPages(), page));

@@ -161,6 +161,9 @@ private:
     void startSystemDrag();
     QImage dragImageFor(const LayoutEntry &entry, double side);
 
+    // The slot where the marker and the opened row stand for an insertion index.
+    int shownSlot(int index) const;
+
     struct Spring
     {
         double x = 0;

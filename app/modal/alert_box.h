@@ -40,7 +40,6 @@ public:
     void setInformativeText(const QString &text);
     QString informativeText() const;
     void setAlertStyle(Style style);
-    Style alertStyle() const { return m_style; }
 
     // Adds a button after the existing ones; its response is
     // firstButtonReturn + its index.
@@ -55,7 +54,6 @@ public:
     // Shown between the texts and the buttons; the alert takes ownership and
     // replaces (and deletes) any previous accessory view.
     void setAccessoryView(QWidget *view);
-    QWidget *accessoryView() const { return m_accessory; }
 
     // Presses the button with `response` as the user would. Unknown: nothing.
     void pressButton(int response);

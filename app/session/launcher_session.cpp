@@ -24,14 +24,6 @@ Settings clampedToRanges(const Settings &s)
                     s.sideInset, s.useLaunchpadNames, s.iconScale, s.pureUninstall, s.language);
 }
 
-QString knownSourceNames()
-{
-    QStringList names;
-    for (const LayoutSource &source : LayoutSource::allCases())
-        names.append(source.rawValue());
-    return names.join(QLatin1Char(','));
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- environment
@@ -196,11 +188,9 @@ QList<AppItem> LauncherSession::scanApplications()
 
 void LauncherSession::importRequested(const LaunchOptions &options)
 {
-    if (options.importSource && !LayoutSource::fromRawValue(*options.importSource)) {
-        // Another source's reader would misread the file: say so instead.
-        Log::write("[import] failed source=%@ reason=unknown source; known: %@", *options.importSource,
-                   knownSourceNames());
-    } else if (options.importPath) {
+    if (options.importPath) {
+        // A file is read as the kind named, and as BuhoLaunchpad's store when
+        // none or no known kind is named.
         const LayoutSource source =
             LayoutSource::fromRawValue(options.importSource.value_or(QStringLiteral("buhoLaunchpad")))
                 .value_or(LayoutSource::buhoLaunchpad);
@@ -315,7 +305,8 @@ bool LauncherSession::importLayout(const LayoutSourceRecord &record)
         m_lastImportSummary.reset();
         m_lastImportSource.reset();
         m_lastImportDetail.clear();
-        Log::write("[import] source=%@ empty or unreadable reason=%@", record.source.rawValue(),
+        Log::write("[import] source=%@ empty or unreadable", record.source.rawValue());
+        Log::write("[import] source=%@ reason=%@", record.source.rawValue(),
                    failure.isEmpty() ? QStringLiteral("no entry") : failure);
         return false;
     }

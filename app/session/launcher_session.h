@@ -127,7 +127,7 @@ public:
     // handed its command line over.
     void importRequested(const LaunchOptions &options);
     // Scans the application folders and the custom sources, merges the system
-    // launcher's catalog, fits the layout to the result, saves, calls onChange.
+    // launcher's catalog, fits the layout to the result, saves, emits changed().
     void rescan(const QSet<QString> &excludingAppIDs = {});
     // True when a non-empty layout was read and applied; the layout file it
     // replaced is then kept as "layout.previous.json" (LayoutBackup). An
@@ -146,21 +146,21 @@ public:
 
     // Writes the layout (result ignored; the store logs a failure).
     void save();
-    // Applies `change` to the layout, saves, calls onChange.
+    // Applies `change` to the layout, saves, emits changed().
     void commit(const LayoutChange &change);
     // Applies `change` to the settings (unclamped), configures the language,
     // writes the defaults when `persist`, re-pages and saves the layout, then
-    // calls onSettingsChange and onChange.
+    // emits settingsChanged() and changed().
     void updateSettings(const SettingsChange &change, bool persist = true);
     // Applies `change` in memory for a look (a slider being dragged):
-    // configures the language, re-pages in memory and calls onSettingsChange
-    // and onChange, but writes neither the defaults nor the layout. The
+    // configures the language, re-pages in memory and emits settingsChanged()
+    // and changed(), but writes neither the defaults nor the layout. The
     // updateSettings() that follows writes both.
     void previewSettings(const SettingsChange &change);
     // A concrete language: clears the "--language" override and puts the
     // language in force for this run without storing it. `system`: nothing.
     void switchLanguageForAutomation(AppLanguage language);
-    // Unpins (every occurrence) or pins at the end; writes the pinned file; onChange.
+    // Unpins (every occurrence) or pins at the end; writes the pinned file; emits changed().
     void togglePin(const QString &id);
     void reorganize();
     void addSource(const QString &path);
@@ -190,7 +190,8 @@ public:
 signals:
     // After every change, once it is saved.
     void changed();
-    // After a settings change (updateSettings() only), just before changed().
+    // After a settings change (updateSettings() or previewSettings()), just
+    // before changed().
     void settingsChanged();
 
 private:

@@ -223,6 +223,7 @@ private:
     bool m_startFinished = false;
     // The triggers and the tray are up (after the first frame, or at once).
     bool m_desktopConnected = false;
-    // The desktop refused the hot key at its last registration.
+    // applicationWillTerminate() has run: the layout is saved and the
+    // triggers are stopped; nothing starts them again.
     bool m_terminated = false;
 };

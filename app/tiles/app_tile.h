@@ -112,7 +112,7 @@ public:
     bool showLabel() const { return m_state.showLabel; }
 
     // Redraw on change. A selected tile gets a faint plate so that a
-    // multiple selection made with Command or Shift can be seen.
+    // multiple selection made with Ctrl or Shift can be seen.
     bool selected() const { return m_state.selected; }
 
     // Redraw on change: a dragged tile hovers over this one to form a folder.
@@ -136,9 +136,6 @@ public:
 
     // The delete badge in tile coordinates, also while it is not shown.
     QRectF deleteBadgeRect() const { return deleteBadge().rect; }
-    // Whether a point of the tile presses the delete badge: its square grown
-    // by the badge's slack, since the small square itself is easy to miss.
-    bool deleteBadgeHit(QPointF point) const { return deleteBadge().hitTest(point); }
 
     // A transform applied about the centre of the bounds while painting,
     // like a layer transform about its anchor point (wobble, shifts). Redraw

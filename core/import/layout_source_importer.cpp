@@ -184,6 +184,7 @@ LayoutSourceImporter::Environment LayoutSourceImporter::Environment::system()
     env.readFile = [](const QString &path) { return readRegularFile(path, kMaxPropertyListBytes); };
     env.grid = [] { return DockGridPreference::systemPreference(); };
     env.launchpad = LaunchpadImporter::Environment::system();
+    env.launchpadRunner = [] { return SQLRunner(SQLiteToolRunner::fromEnvironment()); };
     return env;
 }
 
@@ -212,8 +213,9 @@ std::optional<LayoutSourceSnapshot> LayoutSourceImporter::read(const LayoutSourc
 
     if (record.source == LayoutSource::systemLaunchpad) {
         LaunchpadImporter::Environment launchpad = env.launchpad;
-        if (runner)
-            launchpad.query = SQLiteToolRunner::byteRunner(runner);
+        const SQLRunner nativeRunner = env.launchpadRunner ? env.launchpadRunner() : SQLRunner();
+        if (nativeRunner)
+            launchpad.query = SQLiteToolRunner::byteRunner(nativeRunner);
         if (launchpad.distrust) {
             if (const std::optional<QString> reason = launchpad.distrust(record.path)) {
                 Log::write("[import] refused database=%@ reason=%@", record.path, *reason);
@@ -224,7 +226,7 @@ std::optional<LayoutSourceSnapshot> LayoutSourceImporter::read(const LayoutSourc
         LayoutSourceSnapshot snapshot(record.source, LaunchpadImporter::nativeLayout(record.path, launchpad), grid,
                                       QStringLiteral("items/apps/groups"));
         if (snapshot.isEmpty()) {
-            const QString why = SQLiteToolRunner::lastFailure(runner);
+            const QString why = SQLiteToolRunner::lastFailure(nativeRunner);
             *failure = why.isEmpty() ? QStringLiteral("no usable table") : why;
             return std::nullopt;
         }

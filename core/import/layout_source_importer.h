@@ -41,8 +41,14 @@ public:
         // The bytes of a regular file; nothing when it cannot be read.
         std::function<std::optional<QByteArray>(const QString &path)> readFile;
         std::function<DockGridPreference()> grid;
-        // How the system launcher's own database is read.
+        // How the system launcher's own database is read. The runner handed
+        // to read() is never used for it: that database is the system
+        // launcher's, read as a rescan reads it, with its own failure line.
         LaunchpadImporter::Environment launchpad;
+        // A runner for one read of the system launcher's database, so that its
+        // queries share one private copy and one time limit and a failure can
+        // be named; unset: `launchpad.query` runs them.
+        std::function<SQLRunner()> launchpadRunner;
 
         static Environment system();
     };

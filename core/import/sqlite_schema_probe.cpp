@@ -15,9 +15,12 @@ QStringList SQLiteSchemaProbe::tableNames() const
 
 const QString &SQLiteSchemaProbe::columnsQuery()
 {
+    // SQLite's own tables are those whose name begins with "sqlite_" in this
+    // very case, as parseTableList() has it: GLOB compares case-sensitively,
+    // where LIKE would also drop a store's table named "SQLITE_...".
     static const QString text = QStringLiteral(
         "SELECT hex(m.name), hex(p.name) FROM sqlite_master m, pragma_table_info(m.name) p "
-        "WHERE m.type='table' AND m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY m.name, p.cid;");
+        "WHERE m.type='table' AND m.name NOT GLOB 'sqlite_*' ORDER BY m.name, p.cid;");
     return text;
 }
 

@@ -392,7 +392,7 @@ TEST_P(FailedImportEndToEndTest, LogsOneLineAndKeepsTheScannedLayout)
     if (QString::fromUtf8(row.line).isEmpty())
         EXPECT_TRUE(imports.isEmpty()) << imports.join(QLatin1Char('\n')).toStdString();
     else
-        EXPECT_EQ(imports, QStringList{QString::fromUtf8(row.line)});
+        EXPECT_EQ(imports, QString::fromUtf8(row.line).split(QLatin1Char('\n')));
     EXPECT_EQ(launcher.terminate(), 0);
     EXPECT_EQ(savedPages(), (QList<QStringList>{{id("atlas"), id("beacon"), id("canvas")}}));
     EXPECT_EQ(stateFile(QStringLiteral("layout.previous.json")), "an earlier arrangement");
@@ -402,17 +402,23 @@ INSTANTIATE_TEST_SUITE_P(
     Failures, FailedImportEndToEndTest,
     testing::Values(
         FailedImportCase{"MissingPath", {"--import-path", "$HOME/nowhere/store.db"}, nullptr,
-                         "[import] source=buhoLaunchpad empty or unreadable reason=unreadable"},
+                         "[import] source=buhoLaunchpad empty or unreadable\n"
+                         "[import] source=buhoLaunchpad reason=unreadable"},
         FailedImportCase{"FileThatIsNoStoreOfTheNamedKind",
                          {"--import-path", "$HOME/junk.db", "--import-source", "launchie"},
                          "junk.db",
-                         "[import] source=launchie empty or unreadable reason=not a property list: malformed"},
+                         "[import] source=launchie empty or unreadable\n"
+                         "[import] source=launchie reason=not a property list: malformed"},
         FailedImportCase{"SourceNotOnThisMachine", {"--import-source", "launchNext"}, nullptr,
                          "[import] source=launchNext not found on this machine"},
         // The named source wins over the system launcher's layout, also when it is unknown.
         FailedImportCase{"UnknownSourceNameWithNative", {"--import-source", "nowhere", "--import-native"}, nullptr,
-                         "[import] failed source=nowhere reason=unknown source; known: systemLaunchpad,buhoLaunchpad,"
-                         "launchNext,appGrid,appGridAppStore,launchie,launchMe,launchMeAppStore"},
+                         "[import] source=nowhere not found on this machine"},
+        // A file is read as BuhoLaunchpad's store when the name is no source kind.
+        FailedImportCase{"UnknownSourceNameWithPath",
+                         {"--import-path", "$HOME/nowhere/store.db", "--import-source", "nowhere"}, nullptr,
+                         "[import] source=buhoLaunchpad empty or unreadable\n"
+                         "[import] source=buhoLaunchpad reason=unreadable"},
         // Without the system launcher's database there is nothing to import and nothing to say.
         FailedImportCase{"NativeWithoutTheSystemDatabase", {"--import-native"}, nullptr, ""}),
     [](const testing::TestParamInfo<FailedImportCase> &info) { return std::string(info.param.name); });
@@ -448,7 +454,9 @@ TEST_F(ShellEndToEndTest, TerminationDuringASlowImportEndsPromptlyAndKeepsTheLay
     const pid_t child = pid_t(pidFile.readAll().trimmed().toInt());
 
     EXPECT_EQ(launcher.terminate(), 0);
-    EXPECT_TRUE(launcher.output().contains(QStringLiteral("[import] source=buhoLaunchpad empty or unreadable reason=stopped")))
+    EXPECT_TRUE(launcher.output().contains(QStringLiteral("[import] source=buhoLaunchpad empty or unreadable\n")))
+        << launcher.output().toStdString();
+    EXPECT_TRUE(launcher.output().contains(QStringLiteral("[import] source=buhoLaunchpad reason=stopped")))
         << launcher.output().toStdString();
     EXPECT_NE(::kill(child, 0), 0) << "the slow child is ended with the launcher";
     EXPECT_EQ(savedPages(), (QList<QStringList>{{id("atlas"), id("beacon"), id("canvas")}}));

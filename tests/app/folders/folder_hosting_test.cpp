@@ -400,35 +400,40 @@ TEST_F(FolderHostingTest, TheMarkerGoesWhenAMemberDraggedOutIsDroppedNowhere)
         EXPECT_EQ(v.tileDrag().reflowTarget(k), 0) << "tile " << k;
 }
 
-// A flat grid (one scrolling list, or search results a page at a time) has no
-// pages of its own: a member dropped there goes into the order of all entries
-// at the slot it was dropped on, counted from the first entry in scroll mode
-// and from the first of the results page shown during a search, and the
-// pages are cut again from that order.
-struct FlatDropRow
+// A member dropped on the grid goes before the entry shown at the slot it was
+// dropped on: counted from the first entry in scroll mode, from the first of
+// the page shown otherwise (a results page during a search). It lands on the
+// page that entry is stored on; the pages keep the breaks the user gave them,
+// and only a page that overflows hands its last entry on to the next.
+struct MemberDropRow
 {
     const char *name;
     QStringList options;
     QString search;
+    QList<int> cut; // the user's pages before the drop, by size
     int page;
     int slot;
     int landed; // the member's place among all entries
+    QList<int> sizesAfter;
 };
 
-class FolderFlatDropTable : public FolderHostingTest, public ::testing::WithParamInterface<FlatDropRow>
+class FolderMemberDropTable : public FolderHostingTest, public ::testing::WithParamInterface<MemberDropRow>
 {
 };
 
-TEST_P(FolderFlatDropTable, AMemberDroppedOnAFlatGridLandsAtTheSlotInTheOrderOfAllEntries)
+TEST_P(FolderMemberDropTable, AMemberLandsAtTheSlotAndThePagesKeepTheirBreaks)
 {
-    const FlatDropRow &row = GetParam();
+    const MemberDropRow &row = GetParam();
     LauncherView &v = build(row.options);
-    // Short pages of the user's own (five entries each): a drop cuts them again.
     session->commit([&](LauncherLayout &layout) {
-        QList<LayoutEntry> all = layout.allEntries();
+        const QList<LayoutEntry> all = layout.allEntries();
         layout.pages.clear();
-        for (qsizetype i = 0; i < all.size(); i += 5)
-            layout.pages.append(all.mid(i, 5));
+        qsizetype next = 0;
+        for (int size : row.cut) {
+            layout.pages.append(all.mid(next, size));
+            next += size;
+        }
+        ASSERT_EQ(next, all.size());
     });
     v.openFolder(session->layout().entry(QStringLiteral("folder:F-Work")).value());
     ASSERT_NE(v.folderOverlay(), nullptr);
@@ -455,18 +460,37 @@ TEST_P(FolderFlatDropTable, AMemberDroppedOnAFlatGridLandsAtTheSlotInTheOrderOfA
         ids.append(entry.id);
     EXPECT_EQ(ids, expected);
     EXPECT_EQ(after.entry(QStringLiteral("folder:F-Work"))->folder->bundleIDs, (QStringList{app(25), app(27)}));
-    for (qsizetype p = 0; p + 1 < after.pages.size(); ++p)
-        EXPECT_EQ(after.pages.at(p).size(), 12) << "page " << p;
+    QList<int> sizes;
+    for (const LauncherLayout::Page &page : after.pages)
+        sizes.append(int(page.size()));
+    EXPECT_EQ(sizes, row.sizesAfter);
 }
 
+// 37 applications and the folder: 38 entries, in pages of 12 on screen.
 INSTANTIATE_TEST_SUITE_P(
-    Folder, FolderFlatDropTable,
+    Folder, FolderMemberDropTable,
     ::testing::Values(
         // Scroll mode: the second row's first slot is the fifth entry of all.
-        FlatDropRow{"ScrollMode", {"--scroll"}, {}, 0, 4, 4},
+        MemberDropRow{"ScrollMode", {"--scroll"}, {}, {5, 5, 5, 5, 5, 5, 5, 3}, 0, 4, 4, {6, 5, 5, 5, 5, 5, 5, 3}},
         // A search: slot 2 of the second results page is 12 + 2 in the order of all entries.
-        FlatDropRow{"Search", {"--no-animation"}, QStringLiteral("App"), 1, 2, 14}),
-    [](const ::testing::TestParamInfo<FlatDropRow> &info) { return std::string(info.param.name); });
+        MemberDropRow{"Search",
+                      {"--no-animation"},
+                      QStringLiteral("App"),
+                      {5, 5, 5, 5, 5, 5, 5, 3},
+                      1,
+                      2,
+                      14,
+                      {5, 5, 6, 5, 5, 5, 5, 3}},
+        // A full page of the user's takes the member and hands its last entry on.
+        MemberDropRow{"PagedOnAFullPage",
+                      {"--no-animation"},
+                      {},
+                      {5, 12, 5, 5, 5, 5, 1},
+                      1,
+                      2,
+                      14,
+                      {5, 12, 6, 5, 5, 5, 1}}),
+    [](const ::testing::TestParamInfo<MemberDropRow> &info) { return std::string(info.param.name); });
 
 TEST_F(FolderHostingTest, OpeningASecondFolderReplacesTheFirst)
 {

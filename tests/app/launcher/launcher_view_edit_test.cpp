@@ -89,8 +89,9 @@ protected:
     }
     QPointF badgeCentre(int index) const
     {
+        // Where the tile draws it: its bounds stand at its frame.
         const AppTile *tile = view->tiles().at(index);
-        return tile->mapTo(view.get(), tile->deleteBadgeRect().center());
+        return tile->parentWidget()->mapTo(view.get(), tile->frame().topLeft() + tile->deleteBadgeRect().center());
     }
     bool allTransformsIdentity() const
     {
@@ -249,7 +250,8 @@ TEST_F(LauncherViewEditTest, AClickJustOutsideTheBadgeStillTapsIt)
     v.enterEditModeForAutomation();
     const AppTile *tile = v.tiles()[6];
     const QRectF badge = tile->deleteBadgeRect();
-    const QPointF above = tile->mapTo(&v, QPointF(badge.center().x(), badge.top() - 4));
+    const QPointF above =
+        tile->parentWidget()->mapTo(&v, tile->frame().topLeft() + QPointF(badge.center().x(), badge.top() - 4));
     mouse(QEvent::MouseButtonPress, above);
     EXPECT_TRUE(v.tiles()[6]->deleteBadgePressed());
     mouse(QEvent::MouseButtonRelease, above);
@@ -257,6 +259,35 @@ TEST_F(LauncherViewEditTest, AClickJustOutsideTheBadgeStillTapsIt)
     v.setUninstallRequests(nullptr);
     EXPECT_EQ(uninstalls.asked, QList<QStringList>{QStringList{id("App06")}});
     EXPECT_TRUE(v.isEditing()) << "a badge tap is no click out";
+}
+
+// The badge is hit 5 points around where it is drawn, on every side: the
+// tile paints its bounds at its frame, inside a widget a few pixels larger.
+TEST_F(LauncherViewEditTest, TheBadgeIsHitAroundWhereItIsDrawnOnEverySide)
+{
+    LauncherView &v = build();
+    v.enterEditModeForAutomation();
+    const AppTile *tile = v.tiles()[6];
+    const QRectF drawn = tile->deleteBadgeRect().translated(tile->frame().topLeft());
+    const auto inView = [&](QPointF p) { return tile->parentWidget()->mapTo(&v, p); };
+    const QPointF c = drawn.center();
+    struct Side
+    {
+        const char *name;
+        QPointF inside, outside;
+    };
+    const Side sides[] = {
+        {"left", {drawn.left() - 4.5, c.y()}, {drawn.left() - 5.5, c.y()}},
+        {"right", {drawn.right() + 4.5, c.y()}, {drawn.right() + 5.5, c.y()}},
+        {"top", {c.x(), drawn.top() - 4.5}, {c.x(), drawn.top() - 5.5}},
+        {"bottom", {c.x(), drawn.bottom() + 4.5}, {c.x(), drawn.bottom() + 5.5}},
+        {"top left corner", {drawn.left() - 5, drawn.top() - 5}, {drawn.left() - 5.5, drawn.top() - 5}},
+        {"bottom right corner", {drawn.right() + 4.9, drawn.bottom() + 4.9}, {drawn.right() + 5, drawn.bottom() + 5}},
+    };
+    for (const Side &side : sides) {
+        EXPECT_EQ(v.editMode().badgeTileIndex(inView(side.inside)), 6) << side.name;
+        EXPECT_NE(v.editMode().badgeTileIndex(inView(side.outside)), 6) << side.name;
+    }
 }
 
 TEST_F(LauncherViewEditTest, AltHeldIsATemporaryEditMode)

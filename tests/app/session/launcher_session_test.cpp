@@ -360,21 +360,31 @@ TEST_F(SessionTest, ImportPathReadsAnotherLaunchersStore)
     }
 }
 
-TEST_F(SessionTest, UnknownImportSourceSaysSoAndImportsNothing)
+// A name that is no source kind: a file given with it is read as
+// BuhoLaunchpad's store, as without a name; without a file no source of that
+// name is found, and the system launcher's layout is not imported instead.
+TEST_F(SessionTest, UnknownImportSourceNameReadsTheFileAsBuhoLaunchpadOrFindsNothing)
 {
     makeApp("Alpha");
     makeApp("Beta");
     const QString store = makeStore(QStringLiteral("buho.db"), {id("Beta"), id("Alpha")});
     makeNativeDatabase({{id("Alpha")}});
-    for (const QStringList &options : {QStringList{"--import-path", store, "--import-source", "nonsense"},
-                                       QStringList{"--import-source", "nonsense", "--import-native"}}) {
+    {
         LogCapture log;
-        auto session = makeSession(options);
+        auto session = makeSession({"--import-path", store, "--import-source", "nonsense"});
+        session->start();
+        EXPECT_EQ(session->lastImportSource(), LayoutSource::buhoLaunchpad);
+        EXPECT_EQ(describe(session->layout().pages), "com.t.beta com.t.alpha");
+    }
+    {
+        LogCapture log;
+        auto session = makeSession({"--import-source", "nonsense", "--import-native"});
         session->start();
         EXPECT_FALSE(session->lastImportSummary());
         EXPECT_FALSE(session->lastImportSource());
-        EXPECT_TRUE(log.contains(QStringLiteral("[import] failed source=nonsense reason=unknown source; known: ")));
-        EXPECT_FALSE(log.contains(QStringLiteral("[import] pages=")));
+        QStringList imports = log.lines();
+        imports.removeIf([](const QString &line) { return !line.startsWith(QStringLiteral("[import] ")); });
+        EXPECT_EQ(imports, QStringList{"[import] source=nonsense not found on this machine"});
     }
 }
 
@@ -403,6 +413,56 @@ TEST_F(SessionTest, ImportNativeAtStartUpWithFolders)
     EXPECT_TRUE(log.lines().contains(
         "[import] pages=1 folders=1 apps=3 names=Work source=systemLaunchpad schema=items/apps/groups grid=none"));
 }
+
+// Every way of importing the system launcher's layout reads it as a rescan
+// does: a sqlite3 that cannot be started logs that reading the layout failed,
+// never that probing a layout source failed. The tray's and the settings
+// window's "import" call importNativeLayout(); the settings window's source
+// list calls importLayout() with the record discovery found.
+struct NativeReadEntry
+{
+    const char *name;
+    QStringList options;
+    std::function<void(LauncherSession &, const QString &database)> act;
+};
+
+class SessionNativeReadTest : public SessionTest, public ::testing::WithParamInterface<NativeReadEntry>
+{
+};
+
+TEST_P(SessionNativeReadTest, ToolThatCannotStartLogsTheReadLine)
+{
+    makeApp("Alpha");
+    makeNativeDatabase({{id("Alpha")}});
+    ScopedEnv env;
+    env.set("TESSELLON_SQLITE3", path(QStringLiteral("no-such-sqlite3")));
+    auto session = makeSession(GetParam().options);
+    LogCapture log;
+    session->start();
+    if (GetParam().act)
+        GetParam().act(*session, nativeDatabase());
+    int readLines = 0;
+    for (const QString &line : log.lines()) {
+        EXPECT_FALSE(line.startsWith(QStringLiteral("[Tessellon] 布局来源探测失败: "))) << line.toStdString();
+        readLines += line.startsWith(QStringLiteral("[Tessellon] 读取原生启动台布局失败: ")) ? 1 : 0;
+    }
+    EXPECT_GT(readLines, 0);
+    EXPECT_FALSE(session->lastImportSummary());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EntryPoints, SessionNativeReadTest,
+    ::testing::Values(
+        NativeReadEntry{"Rescan", {}, {}},
+        NativeReadEntry{"ImportNativeOption", {"--import-native"}, {}},
+        NativeReadEntry{"ImportSourceOption", {"--import-source", "systemLaunchpad"}, {}},
+        NativeReadEntry{"ImportNativeCall", {}, [](LauncherSession &s, const QString &) { s.importNativeLayout(); }},
+        NativeReadEntry{"ImportRecord",
+                        {},
+                        [](LauncherSession &s, const QString &database) {
+                            s.importLayout(LayoutSourceRecord(LayoutSource::systemLaunchpad, database));
+                        }}),
+    [](const ::testing::TestParamInfo<NativeReadEntry> &info) { return std::string(info.param.name); });
 
 TEST_F(SessionTest, NamedSourceMissingImportsNothingNotEvenTheNativeLayout)
 {
@@ -442,9 +502,10 @@ TEST_F(SessionTest, EmptyOrUnreadableImportClearsTheLastImportAndTouchesNothing)
     EXPECT_TRUE(session->lastImportDetail().isEmpty());
     EXPECT_EQ(session->layout(), before);
     EXPECT_EQ(changes, 0);
-    EXPECT_EQ(log.lines(), (QStringList{"[import] source=launchNext empty or unreadable reason=unreadable",
-                                        "[import] source=appGrid empty or unreadable reason=no installed application "
-                                        "in table apps"}));
+    EXPECT_EQ(log.lines(), (QStringList{"[import] source=launchNext empty or unreadable",
+                                        "[import] source=launchNext reason=unreadable",
+                                        "[import] source=appGrid empty or unreadable",
+                                        "[import] source=appGrid reason=no installed application in table apps"}));
 }
 
 TEST_F(SessionTest, ImportAdoptsAKnownGridFirst)
@@ -572,7 +633,9 @@ INSTANTIATE_TEST_SUITE_P(
         ImportBackupCase{"NativeApplied", {"--import-native"}, true, true},
         ImportBackupCase{"PathEmpty", {"--import-path", "%empty", "--import-source", "appGrid"}, false, false},
         ImportBackupCase{"PathMissing", {"--import-path", "/nonexistent/store.db"}, false, false},
-        ImportBackupCase{"UnknownSource", {"--import-path", "%store", "--import-source", "nope"}, false, false},
+        // A name that is no source kind reads the file as BuhoLaunchpad's store.
+        ImportBackupCase{"UnknownSourceWithPath", {"--import-path", "%store", "--import-source", "nope"}, false, true},
+        ImportBackupCase{"UnknownSourceAlone", {"--import-source", "nope"}, true, false},
         ImportBackupCase{"NamedSourceMissing", {"--import-source", "appGrid"}, true, false},
         ImportBackupCase{"NativeMissing", {"--import-native"}, false, false}),
     [](const ::testing::TestParamInfo<ImportBackupCase> &info) { return std::string(info.param.name); });

@@ -105,4 +105,25 @@ TEST(SQLiteSchemaProbeRun, RealStoreWithHostileTableName)
     EXPECT_EQ(StoreFixtures::fingerprint(dir.path()), before);
 }
 
+// Only SQLite's own tables, named "sqlite_" in that case, are left out: a
+// store's table whose name merely begins so in another case is probed, by
+// the one statement for every table as by the table list.
+TEST(SQLiteSchemaProbeRun, OnlyLowerCaseSqlitePrefixedTablesAreInternal)
+{
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("upper.db"));
+    // SQLite refuses such names unless the schema is writable; another
+    // program's store may hold them all the same.
+    ASSERT_TRUE(StoreFixtures::execute(db, QStringLiteral(
+        "PRAGMA writable_schema=ON;"
+        "CREATE TABLE SQLITE_apps(bundle_id TEXT, position INTEGER);"
+        "INSERT INTO SQLITE_apps VALUES ('com.a', 1);"
+        "CREATE TABLE sqlite_own(x);"
+        "CREATE TABLE t(a INTEGER PRIMARY KEY AUTOINCREMENT);")));
+    const SQLiteSchemaProbe probe = SQLiteSchemaProbe::probe(db, SQLiteToolRunner{});
+    EXPECT_EQ(probe.tableNames(), strings({"SQLITE_apps", "t"}));
+    EXPECT_EQ(SQLiteSchemaProbe::parseTableList(QStringLiteral("SQLITE_apps\nsqlite_own\nsqlite_sequence\nt\n")),
+              strings({"SQLITE_apps", "t"}));
+}
+
 } // namespace

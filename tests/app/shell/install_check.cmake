@@ -1,0 +1,35 @@
+# Installs the build into a scratch prefix and checks that the program, its
+# desktop entry and its icon land where the XDG specifications look for them.
+# Run as: cmake -DBUILD_DIR=... -DPREFIX=... -DBINDIR=... -DDATADIR=... -DSOURCE_DIR=... -P install_check.cmake
+file(REMOVE_RECURSE "${PREFIX}")
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
+  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed (${result}):\n${output}")
+endif()
+set(expected
+  "${BINDIR}/tessellon"
+  "${DATADIR}/applications/tessellon.desktop"
+  "${DATADIR}/icons/hicolor/scalable/apps/tessellon.svg")
+foreach(relative IN LISTS expected)
+  if(NOT EXISTS "${PREFIX}/${relative}")
+    message(FATAL_ERROR "not installed: ${relative}\n${output}")
+  endif()
+endforeach()
+execute_process(COMMAND "${PREFIX}/${BINDIR}/tessellon" --help RESULT_VARIABLE result OUTPUT_VARIABLE help)
+if(NOT result EQUAL 0 OR NOT help MATCHES "--settings")
+  message(FATAL_ERROR "the installed program does not run (${result}):\n${help}")
+endif()
+foreach(name tessellon.desktop tessellon.svg)
+  if(name STREQUAL "tessellon.desktop")
+    set(installed "${PREFIX}/${DATADIR}/applications/${name}")
+  else()
+    set(installed "${PREFIX}/${DATADIR}/icons/hicolor/scalable/apps/${name}")
+  endif()
+  file(SHA256 "${installed}" got)
+  file(SHA256 "${SOURCE_DIR}/data/${name}" want)
+  if(NOT got STREQUAL want)
+    message(FATAL_ERROR "installed ${name} differs from data/${name}")
+  endif()
+endforeach()
+file(REMOVE_RECURSE "${PREFIX}")
