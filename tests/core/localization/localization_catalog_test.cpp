@@ -67,7 +67,7 @@ TEST_P(CatalogRowTest, EveryCellIsFilledAndCarriesTheKeysConversionsInOrder)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllRows, CatalogRowTest, ::testing::Range(0, 182),
+INSTANTIATE_TEST_SUITE_P(AllRows, CatalogRowTest, ::testing::Range(0, 184),
                          [](const ::testing::TestParamInfo<int> &info) {
                              char name[16];
                              std::snprintf(name, sizeof name, "Row%03d", info.param + 1);
@@ -160,16 +160,16 @@ TEST(LocalizationCatalog, NoTextNamesTheMacHotKeyInterface)
 TEST(LocalizationCatalog, HasAllRowsWithDistinctKeys)
 {
     const auto &rows = LocalizationCatalog::rows();
-    ASSERT_EQ(rows.size(), 182u);
+    ASSERT_EQ(rows.size(), 184u);
     QSet<QString> keys;
     for (size_t i = 0; i < rows.size(); ++i)
         keys.insert(cell(i, 0));
-    EXPECT_EQ(keys.size(), 182);
+    EXPECT_EQ(keys.size(), 184);
 
     const QStringList allKeys = L10n::allKeys();
-    ASSERT_EQ(allKeys.size(), 182);
+    ASSERT_EQ(allKeys.size(), 184);
     EXPECT_EQ(allKeys.first(), QStringLiteral(" 等"));
-    EXPECT_EQ(allKeys.last(), QStringLiteral("无法在文件管理器中显示“%@”。"));
+    EXPECT_EQ(allKeys.last(), QStringLiteral("没有可用的主目录（HOME 未设置、不是绝对路径、是根目录或不属于你），不查找残留，本次只卸载应用本体。"));
     for (size_t i = 0; i < rows.size(); ++i)
         EXPECT_EQ(allKeys.at(qsizetype(i)), cell(i, 0));
 }
@@ -249,7 +249,7 @@ TEST(LocalizationCatalog, TablesHoldEveryRowForTranslatedLanguagesOnly)
 {
     for (AppLanguage language : {AppLanguage::en, AppLanguage::fr, AppLanguage::de, AppLanguage::ja,
                                  AppLanguage::ru, AppLanguage::es})
-        EXPECT_EQ(L10n::table(language).size(), 182) << language.rawValue().toStdString();
+        EXPECT_EQ(L10n::table(language).size(), 184) << language.rawValue().toStdString();
     EXPECT_TRUE(L10n::table(AppLanguage::zhHans).isEmpty());
     EXPECT_TRUE(L10n::table(AppLanguage::system).isEmpty());
 
