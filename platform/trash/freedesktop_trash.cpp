@@ -287,6 +287,7 @@ QString FreedesktopTrash::defaultHomeTrash()
 QList<TrashOutcome> FreedesktopTrash::moveToTrash(const QStringList &paths)
 {
     m_cleanedTrashes.clear();
+    cleanHomeTrash();
     QList<TrashOutcome> outcomes;
     outcomes.reserve(paths.size());
     for (const QString &path : paths)
@@ -297,11 +298,22 @@ QList<TrashOutcome> FreedesktopTrash::moveToTrash(const QStringList &paths)
 QList<TrashOutcome> FreedesktopTrash::moveToTrashWithin(const QString &root, const QStringList &paths)
 {
     m_cleanedTrashes.clear();
+    cleanHomeTrash();
     QList<TrashOutcome> outcomes;
     outcomes.reserve(paths.size());
     for (const QString &path : paths)
         outcomes.append(root.isEmpty() ? stayed(path, QStringLiteral("no folder to stay within")) : moveOne(path, root));
     return outcomes;
+}
+
+void FreedesktopTrash::cleanHomeTrash() const
+{
+    // The home Trash is where most moves go, and where file managers look
+    // first: cleaned before every call, whichever Trash its items take.
+    if (m_homeTrash.isEmpty() || m_cleanedTrashes.contains(m_homeTrash))
+        return;
+    m_cleanedTrashes.insert(m_homeTrash);
+    removeOrphanRecords(m_homeTrash);
 }
 
 TrashOutcome FreedesktopTrash::moveOne(const QString &path, const QString &root) const

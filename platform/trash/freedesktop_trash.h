@@ -17,8 +17,9 @@
 // ".Trash-$uid"). A move is always a rename on one device, of the entry
 // relative to its folder opened beforehand, into the trash folder opened
 // the same way. An item with a file system mounted at or below it stays.
-// Before its first move of a call, a Trash loses the records of ours that a
-// move killed half-way left without their item.
+// At each call the home Trash, and each other Trash before its first move
+// of the call, loses the records of ours that a move killed half-way left
+// without their item.
 class FreedesktopTrash : public TrashService
 {
 public:
@@ -50,6 +51,8 @@ public:
     QList<TrashOutcome> moveToTrashWithin(const QString &root, const QStringList &paths) override;
 
 private:
+    // Removes the home Trash's records left without their item, once per call.
+    void cleanHomeTrash() const;
     // `root`: empty, or the folder the item must lie below.
     TrashOutcome moveOne(const QString &path, const QString &root) const;
 

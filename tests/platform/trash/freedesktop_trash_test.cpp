@@ -258,9 +258,9 @@ TEST_F(FreedesktopTrashTest, AnItemWithAFileSystemMountedAtOrBelowItStays)
 }
 
 // A move killed between writing an item's record and renaming the item
-// leaves a record without its item. Before the next move such a record of
-// this user is removed, with a line; a record whose item is there, and one
-// so recent that its move may still be under way, stay.
+// leaves a record without its item. At the next call such a record of this
+// user is removed, with a line; a record whose item is there, and one so
+// recent that its move may still be under way, stay.
 TEST_F(FreedesktopTrashTest, ARecordLeftWithoutItsItemIsRemovedBeforeTheNextMove)
 {
     const QString info = homeTrash() + QStringLiteral("/info/");
@@ -277,6 +277,9 @@ TEST_F(FreedesktopTrashTest, ARecordLeftWithoutItsItemIsRemovedBeforeTheNextMove
     writeFile(file, "next");
     LogCapture log;
     FreedesktopTrash trash(homeTrash());
+    // Even a call that moves nothing cleans the home Trash.
+    ASSERT_FALSE(trash.moveToTrash({m_home.filePath(QStringLiteral("work/missing"))}).constFirst().moved);
+    EXPECT_FALSE(exists(info + QStringLiteral("half-moved.txt.trashinfo")));
     ASSERT_TRUE(trash.moveToTrash({file}).constFirst().moved);
 
     EXPECT_FALSE(exists(info + QStringLiteral("half-moved.txt.trashinfo")));
