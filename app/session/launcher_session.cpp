@@ -4,7 +4,9 @@
 #include "localization/l10n.h"
 #include "model/app_scanner.h"
 #include "model/layout_backup.h"
+#include "model/memory_user_defaults.h"
 #include "model/user_defaults.h"
+#include "model/user_home.h"
 
 #include <QDir>
 
@@ -24,6 +26,12 @@ Settings clampedToRanges(const Settings &s)
                     s.sideInset, s.useLaunchpadNames, s.iconScale, s.pureUninstall, s.language);
 }
 
+bool isAbsoluteSetting(const QProcessEnvironment &environment, const char *name)
+{
+    const QString value = environment.value(QString::fromLatin1(name));
+    return !value.isEmpty() && QDir::isAbsolutePath(value);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- environment
@@ -33,6 +41,13 @@ LauncherSession::Environment LauncherSession::Environment::system()
     Environment env;
     env.userDefaults = nullptr;
     env.processEnvironment = QProcessEnvironment::systemEnvironment();
+    UserHome::current(&env.homeRefusal);
+    if (!env.homeRefusal.isEmpty() && !isAbsoluteSetting(env.processEnvironment, "XDG_CONFIG_HOME")) {
+        // The settings file would go to "/.config": one store in memory
+        // serves every reader of this run instead.
+        static MemoryUserDefaults settingsInMemory;
+        env.userDefaults = &settingsInMemory;
+    }
     env.applicationDirectories = AppScanner::defaultDirectories();
     env.launchpadDatabase = std::nullopt;
     env.launchpad = LaunchpadImporter::Environment::system();
@@ -56,8 +71,18 @@ LauncherSession::Environment LauncherSession::Environment::system()
 LauncherSession::LauncherSession(const LaunchOptions &options, Environment environment)
     : m_env(std::move(environment)),
       m_options(options),
-      m_store(m_options.effectiveStateDirectory(m_env.processEnvironment))
+      m_store(storeFor(m_options, m_env))
 {
+    if (!m_env.homeRefusal.isEmpty()) {
+        QStringList kept;
+        if (m_store.isInMemory())
+            kept << QStringLiteral("layout.json") << QStringLiteral("pinned.json");
+        if (!isAbsoluteSetting(m_env.processEnvironment, "XDG_CONFIG_HOME"))
+            kept << QStringLiteral("defaults.json");
+        if (!kept.isEmpty())
+            Log::write("[state] no home folder (%@): %@ kept in memory for this run, not written", m_env.homeRefusal,
+                       kept.join(QStringLiteral(", ")));
+    }
     m_store.removeLeftoverTemporaryFiles();
     m_layout = m_store.load();
     m_settings = Settings::load(userDefaults());
@@ -70,6 +95,15 @@ LauncherSession::LauncherSession(const LaunchOptions &options, Environment envir
 }
 
 LauncherSession::~LauncherSession() = default;
+
+LayoutStore LauncherSession::storeFor(const LaunchOptions &options, const Environment &environment)
+{
+    if (const std::optional<QString> directory = options.effectiveStateDirectory(environment.processEnvironment))
+        return LayoutStore(directory);
+    if (!environment.homeRefusal.isEmpty() && !isAbsoluteSetting(environment.processEnvironment, "XDG_DATA_HOME"))
+        return LayoutStore::inMemory();
+    return LayoutStore(std::nullopt);
+}
 
 UserDefaults &LauncherSession::userDefaults() const
 {

@@ -55,8 +55,16 @@ public:
     {
         // The settings store; null means UserDefaults::standard(). Not owned.
         UserDefaults *userDefaults = nullptr;
-        // Read for "APP_STATE_DIR" when the options name no state directory.
+        // Read for "APP_STATE_DIR" when the options name no state directory,
+        // and for "XDG_DATA_HOME" without a home.
         QProcessEnvironment processEnvironment;
+        // Why there is no home (UserHome) for the files kept under it; empty
+        // when there is one. Without one the layout and the pinned list are
+        // kept in memory for this run, unless a state directory or an
+        // absolute "XDG_DATA_HOME" places them (the settings likewise, by
+        // `userDefaults`, which system() then sets to a store in memory
+        // unless "XDG_CONFIG_HOME" places them).
+        QString homeRefusal;
         // The application folders scanned before the layout's custom sources.
         QStringList applicationDirectories;
         // The system launcher's database read on every rescan; none: found as
@@ -81,6 +89,10 @@ public:
 
         static Environment system();
     };
+
+    // The layout store for these options: in memory when `environment` has no
+    // home and nothing else places the state files.
+    static LayoutStore storeFor(const LaunchOptions &options, const Environment &environment);
 
     using LayoutChange = std::function<void(LauncherLayout &)>;
     using SettingsChange = std::function<void(Settings &)>;

@@ -138,6 +138,14 @@ void UninstallAccessory::updateResidueSlot(const QList<UninstallResidue> &residu
     m_slot->layout()->addWidget(m_list);
 }
 
+void UninstallAccessory::showWithoutHome()
+{
+    clearSlot();
+    m_panelLabel = centeredLabel(L("没有可用的主目录（HOME 未设置、不是绝对路径、是根目录或不属于你），不查找残留，本次只卸载应用本体。"),
+                                 nullptr);
+    m_slot->layout()->addWidget(makePanel({m_panelLabel}));
+}
+
 int UninstallAccessory::pathColumnFor(const QFontMetrics &metrics)
 {
     int widest = 0;

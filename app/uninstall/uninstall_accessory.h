@@ -42,6 +42,9 @@ public:
 
     // Replaces whatever the slot shows with the result.
     void updateResidueSlot(const QList<UninstallResidue> &residues, bool timedOut);
+    // Replaces whatever the slot shows with why no leftovers were looked for:
+    // there is no home folder to look in.
+    void showWithoutHome();
 
     // Where the paths start for labels drawn with `metrics`: past the
     // longest of the kinds' labels in the current language.

@@ -12,6 +12,7 @@
 #include "foundation/log.h"
 #include "localization/l10n.h"
 #include "model/file_user_defaults.h"
+#include "model/user_home.h"
 #include "uninstall/app_residue_scanner.h"
 #include "uninstall/local_file_system_access.h"
 #include "uninstall/residue_safety.h"
@@ -41,10 +42,9 @@ struct UninstallFlow::Dialog
     QCheckBox *checkbox = nullptr;
     QTimer *timer = nullptr;
     double scanStart = 0;
-    // The scan's progress count last seen, and when it last changed.
-    quint64 seenProgress = 0;
-    double lastProgress = 0;
     double minimumLoading = defaultMinimumLoading;
+    // No home to look for leftovers in: none are looked for.
+    bool withoutHome = false;
     bool preselected = false;
     bool settled = false;
 };
@@ -62,7 +62,7 @@ double steadySeconds()
 UninstallFlow::Environment UninstallFlow::Environment::system()
 {
     Environment environment;
-    environment.home = QDir::homePath();
+    environment.home = UserHome::current(&environment.homeRefusal);
     environment.protectedPaths << QFileInfo(FileUserDefaults::defaultFilePath()).path();
     const QProcessEnvironment process = QProcessEnvironment::systemEnvironment();
     if (process.contains(QStringLiteral("TS_UNINSTALL_MIN_LOADING")))
@@ -125,9 +125,18 @@ bool UninstallFlow::waitForScan(int milliseconds) const
 
 void UninstallFlow::uninstall(const QStringList &appIDs, bool previewOnly)
 {
-    // One confirmation at a time: a request while one is open, or while the
-    // last one still moves its files, is dropped.
-    if (m_dialog || m_moving)
+    // One confirmation at a time. A request while the last one still moves
+    // its files waits for that move and its report; one while a dialog is
+    // open is answered by that dialog.
+    if (m_moving) {
+        const Request request{appIDs, previewOnly};
+        if (!m_queued.contains(request)) {
+            m_queued.append(request);
+            Log::writeLine(QStringLiteral("[uninstall] queued until the running move ends: apps=") + appIDs.join(QLatin1Char(',')));
+        }
+        return;
+    }
+    if (m_dialog)
         return;
     QList<AppItem> apps;
     for (const QString &id : appIDs) {
@@ -190,18 +199,23 @@ void UninstallFlow::uninstall(const QStringList &appIDs, bool previewOnly)
     dialog->minimumLoading = minimumLoadingTime(m_environment.minimumLoadingValue);
     m_dialog = dialog;
 
+    dialog->withoutHome = !UserHome::isPlausible(m_environment.home);
     Scan scan = m_environment.scan;
-    if (!scan) {
+    if (dialog->withoutHome) {
+        Log::writeLine(QStringLiteral("[uninstall] no home folder, leftovers are not looked for: ")
+                       + (m_environment.homeRefusal.isEmpty() ? QStringLiteral("HOME=") + m_environment.home
+                                                              : m_environment.homeRefusal));
+        scan = [](const QList<AppItem> &, const QList<AppItem> &) { return QList<UninstallResidue>(); };
+    } else if (!scan) {
         scan = [home = m_environment.home, protectedPaths = protectedPaths()](const QList<AppItem> &chosen,
-                                                                               const QList<AppItem> &all,
-                                                                               const std::function<void()> &progress) {
+                                                                               const QList<AppItem> &all) {
             const LocalFileSystemAccess fs;
-            return AppResidueScanner(home, fs, protectedPaths).scan(chosen, all, progress);
+            return AppResidueScanner(home, fs, protectedPaths).scan(chosen, all);
         };
     }
     dialog->scanStart = m_environment.now();
     QThreadPool::globalInstance()->start([scan, apps, installed, box = dialog->box] {
-        box->publish(scan(apps, installed, [&box] { box->noteProgress(); }));
+        box->publish(scan(apps, installed));
     });
 
     if (m_environment.startsPollTimer) {
@@ -256,10 +270,6 @@ bool UninstallFlow::pollTick()
         return true;
     const double now = m_environment.now();
     const double elapsed = now - dialog->scanStart;
-    if (const quint64 progress = dialog->box->progress(); progress != dialog->seenProgress) {
-        dialog->seenProgress = progress;
-        dialog->lastProgress = now;
-    }
     if (elapsed < dialog->minimumLoading)
         return false;
     QList<UninstallResidue> residues;
@@ -267,8 +277,9 @@ bool UninstallFlow::pollTick()
     if (std::optional<QList<UninstallResidue>> published = dialog->box->consume()) {
         residues = *published;
     } else {
-        const double quiet = now - std::max(dialog->scanStart, dialog->lastProgress);
-        if (quiet <= scanTimeLimit && elapsed <= scanCeiling)
+        // The user waits at most this long from the start, however busy the
+        // scan still is.
+        if (elapsed <= scanTimeLimit)
             return false;
         timedOut = true;
     }
@@ -284,6 +295,8 @@ bool UninstallFlow::pollTick()
         dialog->checkbox->setText(L("纯净卸载：同时清理 1 项配置、缓存与容器等残留"));
     else if (found)
         dialog->checkbox->setText(L("纯净卸载：同时清理 %d 项配置、缓存与容器等残留", int(residues.size())));
+    else if (dialog->withoutHome)
+        dialog->checkbox->setText(L("纯净卸载（没有可用的主目录）"));
     else if (!timedOut)
         dialog->checkbox->setText(L("纯净卸载（未发现可清理的残留）"));
     else
@@ -295,7 +308,10 @@ bool UninstallFlow::pollTick()
     dialog->checkbox->setEnabled(found);
     dialog->alert->setFirstButtonTitle(ticked ? L("卸载并清理") : L("仅卸载应用"));
     dialog->alert->firstButton()->setEnabled(true);
-    dialog->accessory->updateResidueSlot(residues, timedOut);
+    if (dialog->withoutHome)
+        dialog->accessory->showWithoutHome();
+    else
+        dialog->accessory->updateResidueSlot(residues, timedOut);
     Log::writeLine(QStringLiteral("[uninstall] 残留扫描完成: ") + QString::number(residues.size())
                    + QStringLiteral(" 项 / ") + QString::number(elapsed, 'f', 2) + QStringLiteral("s")
                    + (timedOut ? QStringLiteral("（超时兜底）") : QString()));
@@ -352,4 +368,17 @@ void UninstallFlow::finishRecycle(const UninstallReport &report)
     if (m_host.showReport)
         m_host.showReport(report.title(), report.informativeText(), report.incomplete());
     emit uninstallFinished();
+    // What was asked for during the move opens now, one after the other (a
+    // request may start another move, which queues the rest again).
+    if (!m_queued.isEmpty()) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                while (!m_queued.isEmpty() && !m_moving && !m_dialog) {
+                    const Request next = m_queued.takeFirst();
+                    uninstall(next.appIDs, next.previewOnly);
+                }
+            },
+            Qt::QueuedConnection);
+    }
 }

@@ -32,7 +32,7 @@ class UninstallScanBox;
 // The uninstall confirmation and what follows it: a critical alert shown at
 // once in a loading state while the leftover scan runs on a worker thread; a
 // timer on the main thread looks for the result every 0.05 s and fills the
-// alert in, or gives up when the scan has not advanced for 8 s. A
+// alert in, or gives up 8 s after the scan started. A
 // confirmation moves the applications to the Trash, then the accepted
 // leftovers of those that went, on a worker thread; when that is done it
 // rescans the session without them and reports. A preview runs the same
@@ -43,11 +43,8 @@ class UninstallFlow : public QObject, public UninstallRequests
 
 public:
     static constexpr double pollInterval = 0.05;
-    // The dialog stops waiting when the scan has not advanced for this long
-    // (a large but legitimate set of leftovers keeps it going), and in any
-    // case after scanCeiling.
+    // The dialog stops waiting for the scan this long after it started.
     static constexpr double scanTimeLimit = 8.0;
-    static constexpr double scanCeiling = 60.0;
     static constexpr double defaultMinimumLoading = 0.3;
 
     // What the flow does to the rest of the program; unset functions do nothing
@@ -64,14 +61,16 @@ public:
         std::function<void(const QString &title, const QString &text, bool warning)> showReport;
     };
 
-    // `progress` is to be called whenever the scan advances.
-    using Scan = std::function<QList<UninstallResidue>(const QList<AppItem> &apps, const QList<AppItem> &installedApps,
-                                                       const std::function<void()> &progress)>;
+    using Scan = std::function<QList<UninstallResidue>(const QList<AppItem> &apps, const QList<AppItem> &installedApps)>;
 
     struct Environment
     {
-        // The home whose Library folder holds the leftovers.
+        // The home whose Library folder holds the leftovers. Empty (or not
+        // an absolute folder other than the root): there is no home, no
+        // leftovers are looked for, and the dialog says why.
         QString home;
+        // Why there is no home, for the log; read only when `home` is none.
+        QString homeRefusal;
         // Folders never taken nor entered, besides the installed bundles.
         QStringList protectedPaths;
         // The scan; runs on a worker thread. Unset: the residue scanner on
@@ -89,7 +88,7 @@ public:
         // False in tests that tick by hand.
         bool startsPollTimer = true;
 
-        // The user's home with the settings folder protected, and the real
+        // The user's home (UserHome) with the settings folder protected, and the real
         // disk, Trash, clock and process environment. The session's state
         // folder and the layout's extra folders are protected as well, read
         // from the session when the flow needs them.
@@ -117,8 +116,11 @@ public:
     // The report of the last confirmed uninstall.
     const std::optional<UninstallReport> &lastReport() const { return m_lastReport; }
     // True from a confirmation until its move ended; no dialog opens
-    // meanwhile.
+    // meanwhile: a request then waits, and opens once the move's report was
+    // shown.
     bool isMoving() const { return m_moving; }
+    // The requests waiting for the move to end (tests).
+    qsizetype queuedRequests() const { return m_queued.size(); }
 
 signals:
     // The move of a confirmed uninstall ended: the session was rescanned and
@@ -127,6 +129,12 @@ signals:
 
 private:
     struct Dialog;
+    struct Request
+    {
+        QStringList appIDs;
+        bool previewOnly = false;
+        bool operator==(const Request &) const = default;
+    };
     void recycle(const QList<AppItem> &apps, const QList<UninstallResidue> &residues);
     void finishRecycle(const UninstallReport &report);
     void togglePureUninstallOption(bool on);
@@ -139,4 +147,5 @@ private:
     std::shared_ptr<Dialog> m_dialog;
     std::optional<UninstallReport> m_lastReport;
     bool m_moving = false;
+    QList<Request> m_queued;
 };

@@ -15,6 +15,9 @@ QString LayoutBackup::pathFor(const QString &layoutPath)
 
 bool LayoutBackup::keep(const QString &layoutPath)
 {
+    // A layout kept in memory only has no file to keep a copy of.
+    if (layoutPath.isEmpty())
+        return true;
     const StoredFile::Contents contents = StoredFile::read(layoutPath);
     if (contents.status == StoredFile::Status::missing)
         return true;

@@ -13,9 +13,10 @@ namespace LayoutBackup {
 QString pathFor(const QString &layoutPath);
 
 // Copies the layout file to its backup, replacing an earlier backup (never
-// writing through a link at the backup's place). No layout file: nothing to
-// keep, true. False, with one "[store]" log line, when the layout could
-// not be read or the backup not written; the layout is never touched.
+// writing through a link at the backup's place). No layout file (or an empty
+// path, for a layout kept in memory): nothing to keep, true. False, with one
+// "[store]" log line, when the layout could not be read or the backup not
+// written; the layout is never touched.
 bool keep(const QString &layoutPath);
 
 } // namespace LayoutBackup

@@ -300,14 +300,22 @@ QString LayoutStore::resolveDirectory()
     return resolveDirectory(arguments, QProcessEnvironment::systemEnvironment());
 }
 
+LayoutStore LayoutStore::inMemory()
+{
+    LayoutStore store(QStringLiteral("/"));
+    store.m_directory.clear();
+    store.m_inMemory = true;
+    return store;
+}
+
 QString LayoutStore::fileURL() const
 {
-    return m_directory + QLatin1Char('/') + kLayoutFileName;
+    return m_inMemory ? QString() : m_directory + QLatin1Char('/') + kLayoutFileName;
 }
 
 QString LayoutStore::pinnedFileURL() const
 {
-    return m_directory + QLatin1Char('/') + kPinnedFileName;
+    return m_inMemory ? QString() : m_directory + QLatin1Char('/') + kPinnedFileName;
 }
 
 QByteArray LayoutStore::encodeLayout(const LauncherLayout &layout)
@@ -444,6 +452,8 @@ std::optional<QStringList> LayoutStore::decodePinned(const QByteArray &bytes, QS
 
 LauncherLayout LayoutStore::load() const
 {
+    if (m_inMemory)
+        return decodeLayout(m_heldLayout).value_or(LauncherLayout::empty());
     if (std::optional<LauncherLayout> layout =
             loadFile(fileURL(), &LayoutStore::decodeLayout, m_knownLayout, m_layoutBlocked))
         return std::move(*layout);
@@ -453,6 +463,10 @@ LauncherLayout LayoutStore::load() const
 bool LayoutStore::save(const LauncherLayout &layout) const
 {
     const QByteArray bytes = encodeLayout(layout);
+    if (m_inMemory) {
+        m_heldLayout = bytes;
+        return true;
+    }
     if (!m_layoutBlocked && alreadyHolds(fileURL(), m_knownLayout.identity, m_knownLayout.bytes, bytes))
         return true;
     QString error;
@@ -473,6 +487,8 @@ bool LayoutStore::save(const LauncherLayout &layout) const
 
 void LayoutStore::removeLeftoverTemporaryFiles() const
 {
+    if (m_inMemory)
+        return;
     const QStringList names{kLayoutFileName, kPinnedFileName, QFileInfo(LayoutBackup::pathFor(fileURL())).fileName()};
     for (const QString &removed : StoredFile::removeLeftoverTemporaries(m_directory, names))
         Log::write("[store] removed leftover temporary file=%@", removed);
@@ -480,6 +496,8 @@ void LayoutStore::removeLeftoverTemporaryFiles() const
 
 QStringList LayoutStore::loadPinned() const
 {
+    if (m_inMemory)
+        return decodePinned(m_heldPinned).value_or(QStringList());
     if (std::optional<QStringList> pinned =
             loadFile(pinnedFileURL(), &LayoutStore::decodePinned, m_knownPinned, m_pinnedBlocked))
         return std::move(*pinned);
@@ -489,6 +507,10 @@ QStringList LayoutStore::loadPinned() const
 bool LayoutStore::savePinned(const QStringList &pinned) const
 {
     const QByteArray bytes = encodePinned(pinned);
+    if (m_inMemory) {
+        m_heldPinned = bytes;
+        return true;
+    }
     if (!m_pinnedBlocked && alreadyHolds(pinnedFileURL(), m_knownPinned.identity, m_knownPinned.bytes, bytes))
         return true;
     QString error;

@@ -27,6 +27,11 @@ class LayoutStore
 public:
     // An absent or empty directory takes resolveDirectory().
     explicit LayoutStore(const std::optional<QString> &directory = std::nullopt);
+    // A store with no place on disk (a run without a home): saves are kept in
+    // memory and answered by the loads of this run; nothing is read from or
+    // written to any file, and directory() and the file paths are empty.
+    static LayoutStore inMemory();
+    bool isInMemory() const { return m_inMemory; }
 
     // The first of: the value after the first "--state-dir" in `arguments`
     // (when there is one and it is not empty), "APP_STATE_DIR" when set and not
@@ -83,6 +88,10 @@ public:
 
 private:
     QString m_directory;
+    bool m_inMemory = false;
+    // What the saves of an in-memory store hold, encoded as the files would be.
+    mutable QByteArray m_heldLayout;
+    mutable QByteArray m_heldPinned;
     // The version of a file that this store last read intact or wrote, and
     // its bytes. A save skips re-checking a file it already knows to be good,
     // and writes nothing when that version holds the very bytes it would

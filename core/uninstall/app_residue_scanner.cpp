@@ -3,6 +3,8 @@
 #include "residue_rules.h"
 #include "residue_safety.h"
 
+#include "model/user_home.h"
+
 #include <QDir>
 #include <QHash>
 #include <QSet>
@@ -303,7 +305,9 @@ QList<UninstallResidue> AppResidueScanner::scan(const QList<AppItem> &apps, cons
         if (!app.isSystemApp && !isSystemVendor(normalized(app.bundleID)))
             candidates.append(app);
     }
-    if (candidates.isEmpty() || m_home.isEmpty() || !QDir::isAbsolutePath(m_home))
+    // Leftovers are looked for only under a home: with the root folder as
+    // one, "Library" would be the system's.
+    if (candidates.isEmpty() || !UserHome::isPlausible(m_home))
         return {};
 
     QSet<QString> candidateIDs;

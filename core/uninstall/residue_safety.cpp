@@ -3,6 +3,8 @@
 #include "mount_table.h"
 #include "residue_rules.h"
 
+#include "model/user_home.h"
+
 #include <QDir>
 
 namespace {
@@ -39,7 +41,8 @@ bool related(const QString &a, const QString &b)
 
 ResidueSafety::ResidueSafety(const QString &home, const QStringList &installedAppPaths,
                              const QStringList &protectedPaths, const FileSystemAccess &fs)
-    : m_library(QDir::cleanPath(home + QStringLiteral("/Library"))), m_mountPoints(fs.mountPoints()), m_fs(fs)
+    : m_library(UserHome::isPlausible(home) ? QDir::cleanPath(home + QStringLiteral("/Library")) : QString()),
+      m_mountPoints(fs.mountPoints()), m_fs(fs)
 {
     for (const ResidueRules::Rule &rule : ResidueRules::rules())
         m_ruleRoots.append(m_library + QLatin1Char('/') + rule.directory);
@@ -82,7 +85,10 @@ std::optional<QString> ResidueSafety::refusalByName(const QString &path) const
 {
     if (!QDir::isAbsolutePath(path) || QDir::cleanPath(path) != path)
         return QStringLiteral("not a standardized absolute path");
-    if (!QDir::isAbsolutePath(m_library) || !isInside(path, m_library))
+    // The root folder is no home: "/Library" is the system's.
+    if (m_library.isEmpty())
+        return QStringLiteral("no home folder to take leftovers from");
+    if (!isInside(path, m_library))
         return QStringLiteral("outside the Library folder");
     if (m_ruleRoots.contains(path))
         return QStringLiteral("a folder the scan looks in");

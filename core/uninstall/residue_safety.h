@@ -13,7 +13,9 @@
 class ResidueSafety
 {
 public:
-    // `home` is the home whose <home>/Library is scanned. `installedAppPaths`
+    // `home` is the home whose <home>/Library is scanned; an empty one, a
+    // relative one or the root folder is none, and nothing may be taken then.
+    // `installedAppPaths`
     // are the bundles of every installed application (a folder holding one is
     // never taken); `protectedPaths` are folders that must survive whole with
     // their contents (the launcher's own state and settings, the extra
@@ -21,6 +23,7 @@ public:
     ResidueSafety(const QString &home, const QStringList &installedAppPaths, const QStringList &protectedPaths,
                   const FileSystemAccess &fs);
 
+    // Empty without a home.
     const QString &libraryPath() const { return m_library; }
 
     // Nothing when `path` may be moved; otherwise why not, in a few words.

@@ -1,6 +1,9 @@
 #include "freedesktop_trash.h"
 
+#include "model/user_home.h"
 #include "uninstall/mount_table.h"
+
+#include "foundation/log.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <optional>
@@ -194,6 +198,61 @@ bool renameNoReplace(int fromFd, const QByteArray &from, int toFd, const QByteAr
     return ::renameat(fromFd, from.constData(), toFd, to.constData()) == 0;
 }
 
+// A record younger than this may belong to a move still under way (ours or
+// another program's: the record is written just before its item arrives).
+constexpr qint64 kOrphanAgeSeconds = 60;
+
+// Removes the records in `trash`/info of this user whose item is not in
+// `trash`/files: what a move killed between writing its record and the
+// rename leaves behind. The Trash's readers ignore such a record, but file
+// managers list it. Regular files only, never through a link.
+void removeOrphanRecords(const QString &trash)
+{
+    const int infoFd = ::open(encoded(trash + QStringLiteral("/info")).constData(),
+                              O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (infoFd < 0)
+        return;
+    const int filesFd = ::open(encoded(trash + QStringLiteral("/files")).constData(),
+                               O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (filesFd < 0) {
+        ::close(infoFd);
+        return;
+    }
+    const int listFd = ::dup(infoFd);
+    DIR *listing = listFd < 0 ? nullptr : ::fdopendir(listFd);
+    if (!listing) {
+        if (listFd >= 0)
+            ::close(listFd);
+        ::close(filesFd);
+        ::close(infoFd);
+        return;
+    }
+    static const QByteArray suffix(".trashinfo");
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    QList<QByteArray> orphans;
+    while (const dirent *entry = ::readdir(listing)) {
+        const QByteArray name(entry->d_name);
+        if (name.size() <= suffix.size() || !name.endsWith(suffix))
+            continue;
+        struct stat record = {};
+        if (::fstatat(infoFd, name.constData(), &record, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(record.st_mode)
+            || record.st_uid != ::getuid() || now - qint64(record.st_mtime) < kOrphanAgeSeconds)
+            continue;
+        const QByteArray item = name.left(name.size() - suffix.size());
+        struct stat present = {};
+        if (::fstatat(filesFd, item.constData(), &present, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT)
+            continue;
+        orphans.append(name);
+    }
+    ::closedir(listing);
+    for (const QByteArray &name : orphans) {
+        if (::unlinkat(infoFd, name.constData(), 0) == 0)
+            Log::write("[trash] removed a record without its item: %@", trash + QStringLiteral("/info/") + QFile::decodeName(name));
+    }
+    ::close(filesFd);
+    ::close(infoFd);
+}
+
 TrashOutcome stayed(const QString &path, const QString &reason)
 {
     TrashOutcome outcome;
@@ -216,13 +275,19 @@ FreedesktopTrash::FreedesktopTrash(QString homeTrash, Clock now, MountPoints mou
 QString FreedesktopTrash::defaultHomeTrash()
 {
     QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
-    if (dataHome.isEmpty() || !QDir::isAbsolutePath(dataHome))
-        dataHome = QDir::homePath() + QStringLiteral("/.local/share");
+    if (dataHome.isEmpty() || !QDir::isAbsolutePath(dataHome)) {
+        const QString home = UserHome::current();
+        if (home.isEmpty())
+            return {};
+        dataHome = home + QStringLiteral("/.local/share");
+    }
     return QDir::cleanPath(dataHome + QStringLiteral("/Trash"));
 }
 
 QList<TrashOutcome> FreedesktopTrash::moveToTrash(const QStringList &paths)
 {
+    m_cleanedTrashes.clear();
+    cleanHomeTrash();
     QList<TrashOutcome> outcomes;
     outcomes.reserve(paths.size());
     for (const QString &path : paths)
@@ -232,11 +297,23 @@ QList<TrashOutcome> FreedesktopTrash::moveToTrash(const QStringList &paths)
 
 QList<TrashOutcome> FreedesktopTrash::moveToTrashWithin(const QString &root, const QStringList &paths)
 {
+    m_cleanedTrashes.clear();
+    cleanHomeTrash();
     QList<TrashOutcome> outcomes;
     outcomes.reserve(paths.size());
     for (const QString &path : paths)
         outcomes.append(root.isEmpty() ? stayed(path, QStringLiteral("no folder to stay within")) : moveOne(path, root));
     return outcomes;
+}
+
+void FreedesktopTrash::cleanHomeTrash() const
+{
+    // The home Trash is where most moves go, and where file managers look
+    // first: cleaned before every call, whichever Trash its items take.
+    if (m_homeTrash.isEmpty() || m_cleanedTrashes.contains(m_homeTrash))
+        return;
+    m_cleanedTrashes.insert(m_homeTrash);
+    removeOrphanRecords(m_homeTrash);
 }
 
 TrashOutcome FreedesktopTrash::moveOne(const QString &path, const QString &root) const
@@ -285,18 +362,21 @@ TrashOutcome FreedesktopTrash::moveOne(const QString &path, const QString &root)
     const QString real = (*folder == QLatin1String("/") ? QString() : *folder) + QLatin1Char('/') + base;
 
     QString why;
-    if (!QDir().mkpath(parentOf(m_homeTrash)) || !ownFolder(m_homeTrash, 0700, why) || !prepareTrash(m_homeTrash, why))
-        return stayed(path, QStringLiteral("the home Trash is unusable: ") + why);
-    const QString homeTrashReal = realPath(m_homeTrash).value_or(m_homeTrash);
-    for (const QString &trash : {m_homeTrash, homeTrashReal}) {
-        if (clean == trash || real == trash || isInside(clean, trash) || isInside(real, trash)
-            || isInside(trash, clean) || isInside(trash, real))
-            return stayed(path, QStringLiteral("the Trash itself, or inside it"));
-    }
-
+    const bool hasHomeTrash = !m_homeTrash.isEmpty();
     struct stat homeFiles = {};
-    if (::stat(encoded(m_homeTrash + QStringLiteral("/files")).constData(), &homeFiles) != 0)
-        return stayed(path, QStringLiteral("the home Trash is unusable: ") + errnoText(errno));
+    if (hasHomeTrash) {
+        if (!QDir().mkpath(parentOf(m_homeTrash)) || !ownFolder(m_homeTrash, 0700, why)
+            || !prepareTrash(m_homeTrash, why))
+            return stayed(path, QStringLiteral("the home Trash is unusable: ") + why);
+        const QString homeTrashReal = realPath(m_homeTrash).value_or(m_homeTrash);
+        for (const QString &trash : {m_homeTrash, homeTrashReal}) {
+            if (clean == trash || real == trash || isInside(clean, trash) || isInside(real, trash)
+                || isInside(trash, clean) || isInside(trash, real))
+                return stayed(path, QStringLiteral("the Trash itself, or inside it"));
+        }
+        if (::stat(encoded(m_homeTrash + QStringLiteral("/files")).constData(), &homeFiles) != 0)
+            return stayed(path, QStringLiteral("the home Trash is unusable: ") + errnoText(errno));
+    }
 
     struct stat parent = {};
     if (::fstat(parentFd.get(), &parent) != 0 || parent.st_dev != item.st_dev)
@@ -310,14 +390,23 @@ TrashOutcome FreedesktopTrash::moveOne(const QString &path, const QString &root)
     }
 
     QString trash = m_homeTrash;
-    if (homeFiles.st_dev != item.st_dev) {
-        const std::optional<QString> volume = volumeTrash(topFolder(*folder, item.st_dev), why);
+    if (!hasHomeTrash || homeFiles.st_dev != item.st_dev) {
+        const QString top = topFolder(*folder, item.st_dev);
+        // Without a home there is no home Trash; the root file system's top
+        // folder is the system's, never a place for this user's Trash.
+        if (!hasHomeTrash && top == QLatin1String("/"))
+            return stayed(path, QStringLiteral("there is no home Trash without a home folder"));
+        const std::optional<QString> volume = volumeTrash(top, why);
         if (!volume)
             return stayed(path, QStringLiteral("no usable Trash on its volume: ") + why);
         trash = *volume;
     }
     if (real == trash || isInside(real, trash) || isInside(trash, real))
         return stayed(path, QStringLiteral("the Trash itself, or inside it"));
+    if (!m_cleanedTrashes.contains(trash)) {
+        m_cleanedTrashes.insert(trash);
+        removeOrphanRecords(trash);
+    }
 
     const UniqueFd filesFd(::open(encoded(trash + QStringLiteral("/files")).constData(),
                                   O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
@@ -355,6 +444,8 @@ TrashOutcome FreedesktopTrash::moveOne(const QString &path, const QString &root)
             ::unlinkat(infoFd.get(), infoName.constData(), 0);
             return stayed(path, QStringLiteral("cannot write its Trash record"));
         }
+        if (m_beforeRename)
+            m_beforeRename(trash + QStringLiteral("/files"), name);
         if (!renameNoReplace(parentFd.get(), nativeBase, filesFd.get(), target)) {
             const int error = errno;
             ::unlinkat(infoFd.get(), infoName.constData(), 0);

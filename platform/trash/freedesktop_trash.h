@@ -3,6 +3,7 @@
 #include "trash_service.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -16,32 +17,50 @@
 // ".Trash-$uid"). A move is always a rename on one device, of the entry
 // relative to its folder opened beforehand, into the trash folder opened
 // the same way. An item with a file system mounted at or below it stays.
+// At each call the home Trash, and each other Trash before its first move
+// of the call, loses the records of ours that a move killed half-way left
+// without their item.
 class FreedesktopTrash : public TrashService
 {
 public:
     using Clock = std::function<QDateTime()>;
     using MountPoints = std::function<QStringList()>;
 
-    // `homeTrash`: the home trash folder, created when missing. `now`: the
+    // `homeTrash`: the home trash folder, created when missing; empty for
+    // none. `now`: the
     // local time written as the deletion date (the system clock when empty).
     // `mountPoints`: read before each move (this process's mount table when
     // empty).
     explicit FreedesktopTrash(QString homeTrash = defaultHomeTrash(), Clock now = {}, MountPoints mountPoints = {});
 
     // $XDG_DATA_HOME/Trash, or ~/.local/share/Trash when XDG_DATA_HOME is
-    // unset, empty or relative.
+    // unset, empty or relative; empty when that needs a home and there is
+    // none (UserHome). Without a home Trash only the Trashes of other
+    // volumes than the root file system's are used.
     static QString defaultHomeTrash();
 
     const QString &homeTrash() const { return m_homeTrash; }
+
+    // Called right before each item is renamed into a Trash, with that
+    // Trash's "files" folder and the name the item is to take there: the
+    // moment another program could take the name (tests plant one).
+    using BeforeRename = std::function<void(const QString &filesFolder, const QString &name)>;
+    void setBeforeRename(BeforeRename hook) { m_beforeRename = std::move(hook); }
 
     QList<TrashOutcome> moveToTrash(const QStringList &paths) override;
     QList<TrashOutcome> moveToTrashWithin(const QString &root, const QStringList &paths) override;
 
 private:
+    // Removes the home Trash's records left without their item, once per call.
+    void cleanHomeTrash() const;
     // `root`: empty, or the folder the item must lie below.
     TrashOutcome moveOne(const QString &path, const QString &root) const;
 
     QString m_homeTrash;
     Clock m_now;
     MountPoints m_mountPoints;
+    BeforeRename m_beforeRename;
+    // The Trashes whose records without an item were removed during the
+    // current call: each is looked at once per call, before its first move.
+    mutable QSet<QString> m_cleanedTrashes;
 };

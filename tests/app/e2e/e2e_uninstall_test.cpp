@@ -86,4 +86,45 @@ TEST_F(UninstallPreviewEndToEndTest, AQueryThatMatchesNoAppIsLoggedAsIs)
     expectNothingMoved();
 }
 
+// Without a home no leftovers are looked for ("/Library" is the system's),
+// the dialog says why, and the settings stay in memory instead of going to
+// "/.config". The apps come from the layout's extra folder.
+TEST_F(UninstallPreviewEndToEndTest, WithoutAHomeNoLeftoversAreLookedFor)
+{
+    QDir().mkpath(m_home.stateDirectory());
+    QFile layout(m_home.stateDirectory() + QStringLiteral("/layout.json"));
+    ASSERT_TRUE(layout.open(QIODevice::WriteOnly));
+    layout.write(QStringLiteral("{\"customSources\": [\"%1\"], \"hiddenIDs\": [], \"nameOverrides\": {}, \"pages\": []}\n")
+                     .arg(m_home.filePath(QStringLiteral("Applications")))
+                     .toUtf8());
+    layout.close();
+    QProcessEnvironment env = previewEnvironment();
+    for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
+        env.remove(QString::fromLatin1(name));
+    const bool settingsBefore = QFileInfo::exists(QStringLiteral("/.config/Tessellon/defaults.json"));
+
+    Launcher launcher(env);
+    ASSERT_TRUE(launcher.start(arguments({QStringLiteral("--no-event-tap"), QStringLiteral("--uninstall-preview"),
+                                          QStringLiteral("ATLAS")})));
+    ASSERT_TRUE(launcher.waitForLine(QStringLiteral("[uninstall-preview] 确认框已打开 应用=Atlas loading=1（未删除任何文件）"),
+                                     e2e::kStartTimeoutMs))
+        << launcher.output().toStdString();
+    ASSERT_TRUE(launcher.waitForLine(QStringLiteral("[uninstall] no home folder, leftovers are not looked for: HOME is not set")))
+        << launcher.output().toStdString();
+    ASSERT_TRUE(launcher.waitFor(QStringLiteral("[uninstall] 残留扫描完成: 0 项 / "))) << launcher.output().toStdString();
+    const e2e::Outcome key = runTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")},
+                                     environment());
+    ASSERT_EQ(key.exitCode, 0) << key.output.toStdString();
+    ASSERT_TRUE(launcher.waitForLine(QStringLiteral("[uninstall-preview] 应用=Atlas 残留=0 纯净=0（未删除任何文件）")))
+        << launcher.output().toStdString();
+    EXPECT_EQ(launcher.terminate(), 0);
+
+    EXPECT_EQ(launcher.count(QStringLiteral(
+                  "[state] no home folder (HOME is not set): defaults.json kept in memory for this run, not written")),
+              1)
+        << launcher.output().toStdString();
+    EXPECT_EQ(QFileInfo::exists(QStringLiteral("/.config/Tessellon/defaults.json")), settingsBefore);
+    expectNothingMoved();
+}
+
 } // namespace

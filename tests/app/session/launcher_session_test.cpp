@@ -1,5 +1,8 @@
 #include "launcher_session_test_support.h"
+#include "support/temp_env.h"
 #include "support/test_files.h"
+
+#include <QStandardPaths>
 
 #include <cmath>
 
@@ -112,6 +115,53 @@ TEST_F(SessionTest, ConstructionLoadsTheStoredFilesAndNothingElse)
 // A grid from the command line lasts for this run: the layout file stays paged
 // by the user's own grid and the defaults keep the user's grid, even after
 // settings are saved during the run.
+// Without a home the state files would be written to "/.local/share" and
+// "/.config": the start says so in one line and keeps them in memory for the
+// run. A state directory, or an absolute XDG folder, still places them.
+TEST_F(SessionTest, WithoutAHomeTheStateFilesAreKeptInMemory)
+{
+    {
+        ScopedEnv env;
+        env.unset("HOME");
+        env.unset("XDG_CONFIG_HOME");
+        env.unset("XDG_DATA_HOME");
+        const LauncherSession::Environment unset = LauncherSession::Environment::system();
+        EXPECT_EQ(unset.homeRefusal, QStringLiteral("HOME is not set"));
+        EXPECT_NE(unset.userDefaults, nullptr) << "the settings in memory";
+        env.set("HOME", QStringLiteral("/"));
+        EXPECT_EQ(LauncherSession::Environment::system().homeRefusal, QStringLiteral("HOME is the root folder"));
+        env.set("XDG_CONFIG_HOME", path(QStringLiteral("config")));
+        EXPECT_EQ(LauncherSession::Environment::system().userDefaults, nullptr) << "XDG_CONFIG_HOME places them";
+    }
+    EXPECT_TRUE(environment().homeRefusal.isEmpty()) << "the test's own home serves";
+
+    makeApp(QStringLiteral("Alpha"));
+    LauncherSession::Environment env = environment();
+    env.homeRefusal = QStringLiteral("HOME is not set");
+    LogCapture log;
+    LauncherSession session(LaunchOptions::parse({QStringLiteral("tessellon")}), env);
+    ASSERT_TRUE(session.store().isInMemory());
+    EXPECT_TRUE(session.store().directory().isEmpty());
+    session.rescan();
+    session.togglePin(id(QStringLiteral("Alpha")));
+    EXPECT_EQ(session.store().load(), session.layout()) << "what this run saved, from memory";
+    EXPECT_EQ(session.store().loadPinned(), QStringList{id(QStringLiteral("Alpha"))});
+    EXPECT_EQ(log.lines().filter(QStringLiteral("[state] ")),
+              QStringList{QStringLiteral("[state] no home folder (HOME is not set): layout.json, pinned.json, "
+                                         "defaults.json kept in memory for this run, not written")});
+    EXPECT_FALSE(QFileInfo::exists(home.filePath(QStringLiteral("data/Tessellon"))));
+
+    env.processEnvironment.insert(QStringLiteral("XDG_DATA_HOME"), path(QStringLiteral("data")));
+    EXPECT_EQ(LauncherSession::storeFor(LaunchOptions::parse({QStringLiteral("tessellon")}), env).directory(),
+              QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Tessellon"));
+    env.processEnvironment.remove(QStringLiteral("XDG_DATA_HOME"));
+    EXPECT_EQ(LauncherSession::storeFor(LaunchOptions::parse({QStringLiteral("tessellon"), QStringLiteral("--state-dir"),
+                                                              stateDir()}),
+                                        env)
+                  .directory(),
+              stateDir());
+}
+
 TEST_F(SessionTest, GridOverrideNeverRepagesTheSavedLayoutNorReachesTheDefaults)
 {
     defaults.setObject(Settings::key(u"columns"), 5);

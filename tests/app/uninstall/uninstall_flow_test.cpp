@@ -22,7 +22,10 @@
 #include <QTextEdit>
 #include <QThreadPool>
 
+#include <atomic>
 #include <future>
+
+#include <unistd.h>
 
 namespace {
 
@@ -126,7 +129,7 @@ protected:
             reportWarning = warning;
         };
         UninstallFlow::Environment env;
-        env.home = home();
+        env.home = flowHome.value_or(home());
         env.scan = std::move(scan);
         env.trash = std::make_shared<ScratchTrash>(trash(), beforeMove);
         env.now = [this] { return now; };
@@ -175,6 +178,8 @@ protected:
     // Runs on the moving thread before each request to the Trash.
     std::function<void()> beforeMove;
     double now = 100;
+    // The flow's home when not the scratch home.
+    std::optional<QString> flowHome;
     QStringList events;
     RecordingStepAside stepAside{events};
     QStringList log;
@@ -294,7 +299,7 @@ TEST_F(UninstallFlowTest, AScanPastEightSecondsTimesOutAndOnlyTheAppMoves)
 {
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
-    makeFlow([released](const QList<AppItem> &, const QList<AppItem> &, const std::function<void()> &) {
+    makeFlow([released](const QList<AppItem> &, const QList<AppItem> &) {
         released.wait();
         return QList<UninstallResidue>{UninstallResidue(QStringLiteral("/nowhere"), UninstallResidue::Kind::caches,
                                                         {kAlphaID})};
@@ -331,7 +336,7 @@ TEST_F(UninstallFlowTest, AScanPastEightSecondsTimesOutAndOnlyTheAppMoves)
 
 TEST_F(UninstallFlowTest, NoLeftoversLeaveTheBoxOffAndTheSettingUntouched)
 {
-    makeFlow([](const QList<AppItem> &, const QList<AppItem> &, const std::function<void()> &) { return QList<UninstallResidue>(); });
+    makeFlow([](const QList<AppItem> &, const QList<AppItem> &) { return QList<UninstallResidue>(); });
     answer = [&] {
         fillIn();
         EXPECT_EQ(flow->currentCheckbox()->text(), QStringLiteral("Clean uninstall (no leftovers found)"));
@@ -433,72 +438,158 @@ TEST_F(UninstallFlowTest, TheMoveRunsInTheBackgroundAndReportsWhenDone)
     EXPECT_EQ(flow->lastReport()->residueMoved(), 2);
 }
 
-// A scan that keeps advancing is waited for past 8 s: the limit counts from
-// its last progress. One that stops advancing times out 8 s later, and none
-// is waited for past a minute.
-TEST_F(UninstallFlowTest, TheScanLimitGrowsWhileEntriesStillArrive)
+// Without a home (unset, relative, the root folder) no leftovers are looked
+// for: the dialog offers to move the app alone and says why, and a
+// confirmation moves the app and nothing else.
+TEST_F(UninstallFlowTest, WithoutAHomeOnlyTheAppIsOfferedAndTheDialogSaysWhy)
 {
-    std::promise<std::function<void()>> started;
-    std::future<std::function<void()>> progressOf = started.get_future();
+    for (const QString &notAHome : {QStringLiteral("/"), QString(), QStringLiteral("relative/home")}) {
+        SCOPED_TRACE(notAHome.toStdString());
+        const QString bundle = makeApp(appsDir(), QStringLiteral("Gamma"), QStringLiteral("com.example.gamma"));
+        writeFile(home() + QStringLiteral("/Library/Preferences/com.example.gamma.plist"));
+        session->rescan();
+        ASSERT_TRUE(session->app(QStringLiteral("com.example.gamma")).has_value());
+        flowHome = notAHome;
+        std::atomic<bool> scanned = false;
+        makeFlow([&scanned, this](const QList<AppItem> &, const QList<AppItem> &) {
+            scanned = true;
+            return QList<UninstallResidue>{UninstallResidue(home() + QStringLiteral("/Library/Preferences/com.example.gamma.plist"),
+                                                            UninstallResidue::Kind::preferences,
+                                                            {QStringLiteral("com.example.gamma")})};
+        });
+        log.clear();
+        answer = [&] {
+            fillIn();
+            EXPECT_EQ(flow->currentCheckbox()->text(), QStringLiteral("Clean uninstall (no usable home folder)"));
+            EXPECT_FALSE(flow->currentCheckbox()->isChecked());
+            EXPECT_FALSE(flow->currentCheckbox()->isEnabled());
+            EXPECT_EQ(flow->currentAlert()->firstButtonTitle(), QStringLiteral("Uninstall app only"));
+            EXPECT_EQ(flow->currentAccessory()->panelText(),
+                      QStringLiteral("There is no usable home folder (HOME is unset, relative, the root folder or not "
+                                     "yours), so no leftovers are looked for; only the app will be uninstalled."));
+            return AlertBox::firstButtonReturn;
+        };
+        flow->uninstall({QStringLiteral("com.example.gamma")}, false);
+        finishMove();
+
+        EXPECT_FALSE(scanned);
+        EXPECT_FALSE(QFileInfo::exists(bundle));
+        EXPECT_TRUE(QFileInfo::exists(home() + QStringLiteral("/Library/Preferences/com.example.gamma.plist")));
+        EXPECT_TRUE(session->settings().pureUninstall) << "the setting is left as it was";
+        EXPECT_EQ(linesStartingWith(QStringLiteral("[uninstall] no home folder, leftovers are not looked for: ")).size(), 1);
+        EXPECT_EQ(linesStartingWith(QStringLiteral("[uninstall] 残留扫描完成: 0 项 / ")).size(), 1);
+    }
+}
+
+// The leftovers move with the Library folder as the folder they must stay
+// below: when a folder above a leftover is swapped for a link after the last
+// check (here right before the leftover's own move), nothing moves from
+// where the link leads, and the report counts the leftover as left in place.
+TEST_F(UninstallFlowTest, ALeftoverBehindAFolderSwappedForALinkStaysWhereItIs)
+{
+    const QString caches = home() + QStringLiteral("/Library/Caches");
+    const QString elsewhere = path(QStringLiteral("elsewhere"));
+    writeFile(elsewhere + QStringLiteral("/com.example.alpha/cache.db"));
+    // The requests come one by one: the app, the preference file, then the
+    // cache folder, whose checks have passed when the third one arrives.
+    int requests = 0;
+    beforeMove = [&] {
+        if (++requests != 3)
+            return;
+        ASSERT_TRUE(QDir(caches).removeRecursively());
+        ASSERT_EQ(::symlink(QFile::encodeName(elsewhere).constData(), QFile::encodeName(caches).constData()), 0);
+    };
+    makeFlow();
+    answer = [&] {
+        fillIn();
+        EXPECT_TRUE(flow->currentCheckbox()->isChecked());
+        return AlertBox::firstButtonReturn;
+    };
+    flow->uninstall({kAlphaID}, false);
+    finishMove();
+
+    EXPECT_TRUE(inTrash(QStringLiteral("Alpha.app")));
+    EXPECT_TRUE(QFileInfo::exists(elsewhere + QStringLiteral("/com.example.alpha/cache.db")));
+    EXPECT_FALSE(inTrash(QStringLiteral("com.example.alpha")));
+    ASSERT_TRUE(flow->lastReport().has_value());
+    EXPECT_EQ(flow->lastReport()->residueTotal(), 2);
+    EXPECT_EQ(flow->lastReport()->residueMoved(), 1);
+    EXPECT_TRUE(reportWarning);
+    EXPECT_EQ(linesStartingWith(QStringLiteral("[Tessellon] 清理残留失败: ") + caches + QStringLiteral("/com.example.alpha: ")).size(), 1);
+}
+
+// A request made while a move still runs is not lost: it is logged as
+// waiting, and its dialog opens once the move has reported. The same request
+// twice waits once.
+TEST_F(UninstallFlowTest, ARequestDuringAMoveOpensOnceTheMoveHasReported)
+{
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    beforeMove = [released] { released.wait_for(std::chrono::seconds(5)); };
+    makeFlow();
+    QStringList opened;
+    answer = [&] {
+        opened << flow->currentAlert()->messageText();
+        if (opened.size() > 1)
+            return AlertBox::secondButtonReturn;
+        fillIn();
+        return AlertBox::firstButtonReturn;
+    };
+    flow->uninstall({kAlphaID}, false);
+    ASSERT_TRUE(flow->isMoving());
+    flow->uninstall({kBetaID}, false);
+    flow->uninstall({kBetaID}, false);
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_EQ(flow->queuedRequests(), 1);
+    EXPECT_EQ(linesStartingWith(QStringLiteral("[uninstall] queued")),
+              QStringList{QStringLiteral("[uninstall] queued until the running move ends: apps=") + kBetaID});
+
+    release.set_value();
+    finishMove();
+    EXPECT_EQ(reportTitle, QStringLiteral("Uninstall complete"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("Uninstall Alpha?"), QStringLiteral("Uninstall Beta?")}));
+    EXPECT_EQ(flow->queuedRequests(), 0);
+    EXPECT_TRUE(QFileInfo::exists(betaBundle)) << "its dialog was cancelled";
+}
+
+// The user's wait is bounded from the start of the scan: one still at work
+// (here having started and found an entry, but not finished) is given up 8 s
+// after it started, whatever it has done meanwhile, and its late result is
+// ignored.
+TEST_F(UninstallFlowTest, AScanStillAtWorkIsGivenUpEightSecondsAfterItsStart)
+{
+    std::promise<void> started;
+    std::future<void> startedOf = started.get_future();
     std::promise<void> release;
     const std::shared_future<void> released = release.get_future().share();
     const UninstallResidue found(home() + QStringLiteral("/Library/Preferences/com.example.alpha.plist"),
                                  UninstallResidue::Kind::preferences, {kAlphaID});
-    makeFlow([&started, released, found](const QList<AppItem> &, const QList<AppItem> &,
-                                         const std::function<void()> &progress) {
-        started.set_value(progress);
+    makeFlow([&started, released, found](const QList<AppItem> &, const QList<AppItem> &) {
+        started.set_value();
         released.wait();
         return QList<UninstallResidue>{found};
     });
     answer = [&] {
-        EXPECT_EQ(progressOf.wait_for(std::chrono::seconds(30)), std::future_status::ready);
-        const std::function<void()> progress = progressOf.get();
-        for (int step = 0; step < 3; ++step) {
-            now += 7.0;
-            progress();
-            EXPECT_FALSE(flow->pollTick()) << "still advancing after " << (step + 1) * 7 << " s";
+        EXPECT_EQ(startedOf.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+        for (const double step : {2.0, 2.0, 2.0, 1.9}) {
+            now += step;
+            EXPECT_FALSE(flow->pollTick()) << "still within 8 s of the start";
         }
-        now += 7.9;
-        EXPECT_FALSE(flow->pollTick()) << "7.9 s since its last progress";
+        now += 0.15;
+        EXPECT_TRUE(flow->pollTick()) << "8.05 s after the start";
+        EXPECT_EQ(flow->currentCheckbox()->text(), QStringLiteral("Clean uninstall (scan timed out)"));
+        EXPECT_FALSE(flow->currentCheckbox()->isEnabled());
         release.set_value();
         EXPECT_TRUE(flow->waitForScan(10000));
         EXPECT_TRUE(flow->pollTick());
-        EXPECT_EQ(flow->currentCheckbox()->text(),
-                  QStringLiteral("Clean uninstall: also remove 1 leftover item (preferences, caches, containers…)"));
-        EXPECT_TRUE(flow->currentCheckbox()->isEnabled());
-        return AlertBox::secondButtonReturn;
-    };
-    flow->uninstall({kAlphaID}, false);
-    EXPECT_EQ(linesStartingWith(QStringLiteral("[uninstall] 残留扫描完成: 1 项 / 28.90s")).size(), 1);
-}
-
-TEST_F(UninstallFlowTest, AScanIsNotWaitedForPastAMinuteEvenWhileItAdvances)
-{
-    std::promise<std::function<void()>> started;
-    std::future<std::function<void()>> progressOf = started.get_future();
-    std::promise<void> release;
-    const std::shared_future<void> released = release.get_future().share();
-    makeFlow([&started, released](const QList<AppItem> &, const QList<AppItem> &, const std::function<void()> &progress) {
-        started.set_value(progress);
-        released.wait();
-        return QList<UninstallResidue>();
-    });
-    answer = [&] {
-        EXPECT_EQ(progressOf.wait_for(std::chrono::seconds(30)), std::future_status::ready);
-        const std::function<void()> progress = progressOf.get();
-        while (now + 5 <= 100 + UninstallFlow::scanCeiling) {
-            now += 5;
-            progress();
-            EXPECT_FALSE(flow->pollTick());
-        }
-        now = 100 + UninstallFlow::scanCeiling + 0.05;
-        progress();
-        EXPECT_TRUE(flow->pollTick());
         EXPECT_EQ(flow->currentCheckbox()->text(), QStringLiteral("Clean uninstall (scan timed out)"));
-        release.set_value();
         return AlertBox::secondButtonReturn;
     };
     flow->uninstall({kAlphaID}, false);
+    const QStringList done = linesStartingWith(QStringLiteral("[uninstall] 残留扫描完成: "));
+    ASSERT_EQ(done.size(), 1);
+    EXPECT_EQ(done.first(), QStringLiteral("[uninstall] 残留扫描完成: 0 项 / 8.05s（超时兜底）"));
 }
 
 } // namespace

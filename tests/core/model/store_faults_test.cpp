@@ -13,12 +13,15 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <optional>
 
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/mount.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -501,6 +504,37 @@ struct UnreadableCase
     const char *kind; // "fifo", "dev-zero", "directory", "oversized", "no-permission"
 };
 
+// The superuser reads and writes any file whatever its permissions, through
+// two capabilities. While alive, this thread runs without them, so a file
+// without read permission binds it as it binds anyone else.
+class WithoutPermissionOverrides
+{
+public:
+    WithoutPermissionOverrides()
+    {
+        if (::syscall(SYS_capget, &m_header, m_saved) != 0)
+            return;
+        __user_cap_data_struct reduced[2] = {m_saved[0], m_saved[1]};
+        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        m_dropped = ::syscall(SYS_capset, &m_header, reduced) == 0;
+    }
+    ~WithoutPermissionOverrides()
+    {
+        if (m_dropped)
+            ::syscall(SYS_capset, &m_header, m_saved);
+    }
+    WithoutPermissionOverrides(const WithoutPermissionOverrides &) = delete;
+    WithoutPermissionOverrides &operator=(const WithoutPermissionOverrides &) = delete;
+
+    // True when an unreadable file stays unreadable for this thread.
+    bool binding() const { return m_dropped || ::geteuid() != 0; }
+
+private:
+    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct m_saved[2] = {};
+    bool m_dropped = false;
+};
+
 class UnreadableStateFileTest : public ::testing::TestWithParam<std::tuple<UnreadableCase, const char *>>
 {
 protected:
@@ -542,8 +576,11 @@ protected:
 
 TEST_P(UnreadableStateFileTest, IsKeptInPlaceAndNeverOverwritten)
 {
-    if (std::string(std::get<0>(GetParam()).kind) == "no-permission" && ::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind the superuser";
+    std::optional<WithoutPermissionOverrides> bound;
+    if (std::string(std::get<0>(GetParam()).kind) == "no-permission") {
+        bound.emplace();
+        ASSERT_TRUE(bound->binding()) << "cannot give up the superuser's permission overrides here";
+    }
     make();
     const std::string before = typeOf();
     const QString file = QString::fromLatin1(std::get<1>(GetParam()));

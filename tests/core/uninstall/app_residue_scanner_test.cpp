@@ -1,6 +1,7 @@
 #include "scratch_home.h"
 #include "uninstall/app_residue_scanner.h"
 #include "uninstall/local_file_system_access.h"
+#include "uninstall/residue_safety.h"
 
 #include <gtest/gtest.h>
 
@@ -239,6 +240,50 @@ TEST(ResidueScan, ReadsNothingWithoutCandidates)
     const AppItem system(QStringLiteral("com.example.sys"), QStringLiteral("Sys"), home.path(QStringLiteral("s.app")), true);
     EXPECT_TRUE(AppResidueScanner(home.home(), fs).scan({system}).isEmpty());
     EXPECT_EQ(fs.calls, 0);
+}
+
+// Without a home, "Library" is the system's: with the root folder, an empty
+// or a relative path as the home, nothing is looked for, and nothing there
+// may be taken. The access below shows the scratch home's Library folder as
+// "/Library", so a scan that took "/" for a home would find its entries.
+TEST(ResidueScan, TheRootFolderIsNoHome)
+{
+    class RootLibraryAccess : public LocalFileSystemAccess
+    {
+    public:
+        explicit RootLibraryAccess(QString root) : m_root(std::move(root)) {}
+        QList<Entry> entries(const QString &directory) const override
+        {
+            return LocalFileSystemAccess::entries(mapped(directory));
+        }
+        EntryType entryType(const QString &path) const override { return LocalFileSystemAccess::entryType(mapped(path)); }
+        std::optional<QString> resolvedPath(const QString &path) const override
+        {
+            std::optional<QString> resolved = LocalFileSystemAccess::resolvedPath(mapped(path));
+            if (resolved && resolved->startsWith(m_root + QStringLiteral("/Library")))
+                resolved = resolved->mid(m_root.size());
+            return resolved;
+        }
+
+    private:
+        QString mapped(const QString &path) const
+        {
+            return path == QLatin1String("/Library") || path.startsWith(QLatin1String("/Library/")) ? m_root + path : path;
+        }
+        QString m_root;
+    };
+    ScratchHome home;
+    home.file("Library/Preferences/com.example.editor.plist");
+    home.file("Library/Caches/com.example.editor/cache.db");
+    const RootLibraryAccess fs(home.home());
+    ASSERT_EQ(fs.entryType(QStringLiteral("/Library/Preferences/com.example.editor.plist")),
+              FileSystemAccess::EntryType::file);
+    for (const QString &notAHome : {QStringLiteral("/"), QStringLiteral("//"), QString(), QStringLiteral("relative/home")}) {
+        EXPECT_TRUE(AppResidueScanner(notAHome, fs).scan({editor(home)}).isEmpty()) << notAHome.toStdString();
+        const ResidueSafety safety(notAHome, {}, {}, fs);
+        EXPECT_TRUE(safety.libraryPath().isEmpty()) << notAHome.toStdString();
+        EXPECT_TRUE(safety.refusal(QStringLiteral("/Library/Preferences/com.example.editor.plist")).has_value());
+    }
 }
 
 } // namespace

@@ -13,6 +13,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -195,6 +197,99 @@ TEST_F(FreedesktopTrashTest, WithinARootNoLinkOnTheWayIsFollowed)
     EXPECT_EQ(readFile(m_home.filePath(QStringLiteral("outside/item/keep.txt"))), "keep");
 }
 
+// A name that another program takes in the Trash after it was found free,
+// right before the rename, is never overwritten: the item takes the next
+// free name, and no record is left for the name it gave up.
+TEST_F(FreedesktopTrashTest, ANameTakenJustBeforeTheRenameIsNeverOverwritten)
+{
+    const QString file = m_home.filePath(QStringLiteral("work/report.txt"));
+    writeFile(file, "mine");
+    FreedesktopTrash trash(homeTrash());
+    QStringList planted;
+    trash.setBeforeRename([&planted](const QString &files, const QString &name) {
+        if (!planted.isEmpty())
+            return;
+        planted << files + QLatin1Char('/') + name;
+        writeFile(planted.constFirst(), "theirs");
+    });
+    const TrashOutcome outcome = trash.moveToTrash({file}).constFirst();
+    ASSERT_EQ(planted, QStringList{homeTrash() + QStringLiteral("/files/report.txt")});
+    EXPECT_EQ(readFile(planted.constFirst()), "theirs");
+    ASSERT_TRUE(outcome.moved) << outcome.reason.toStdString();
+    EXPECT_EQ(outcome.trashedPath, homeTrash() + QStringLiteral("/files/report.txt.2"));
+    EXPECT_EQ(readFile(outcome.trashedPath), "mine");
+    EXPECT_EQ(originalPathIn(readFile(outcome.infoPath)), file);
+    EXPECT_FALSE(exists(homeTrash() + QStringLiteral("/info/report.txt.trashinfo")));
+}
+
+// The mount list the Trash reads before each move decides, whatever the
+// process may mount: an item with a file system mounted at it or anywhere
+// below it stays, and a mount beside it changes nothing.
+TEST_F(FreedesktopTrashTest, AnItemWithAFileSystemMountedAtOrBelowItStays)
+{
+    struct Case
+    {
+        const char *item;
+        const char *mount;
+        bool moves;
+    };
+    const Case cases[] = {
+        {"work/mounted", "work/mounted", false},
+        {"work/holder", "work/holder/deep/disk", false},
+        {"work/plain", "work/plain-sibling", true},
+        {"work/file.txt", "elsewhere", true},
+    };
+    for (const Case &c : cases) {
+        const QString item = m_home.filePath(QString::fromLatin1(c.item));
+        if (QString::fromLatin1(c.item).endsWith(QLatin1String(".txt")))
+            writeFile(item, "x");
+        else
+            writeFile(item + QStringLiteral("/deep/disk/data"), "x");
+        const QString mount = m_home.filePath(QString::fromLatin1(c.mount));
+        FreedesktopTrash trash(homeTrash(), {}, [mount] { return QStringList{QStringLiteral("/"), mount}; });
+        const TrashOutcome outcome = trash.moveToTrash({item}).constFirst();
+        EXPECT_EQ(outcome.moved, c.moves) << c.item << ": " << outcome.reason.toStdString();
+        EXPECT_EQ(exists(item), !c.moves) << c.item;
+        if (!c.moves) {
+            EXPECT_TRUE(outcome.reason.startsWith(QStringLiteral("a file system is mounted at or below it: ") + mount))
+                << outcome.reason.toStdString();
+        }
+    }
+}
+
+// A move killed between writing an item's record and renaming the item
+// leaves a record without its item. At the next call such a record of this
+// user is removed, with a line; a record whose item is there, and one so
+// recent that its move may still be under way, stay.
+TEST_F(FreedesktopTrashTest, ARecordLeftWithoutItsItemIsRemovedBeforeTheNextMove)
+{
+    const QString info = homeTrash() + QStringLiteral("/info/");
+    const QString files = homeTrash() + QStringLiteral("/files/");
+    writeFile(info + QStringLiteral("half-moved.txt.trashinfo"), "[Trash Info]\nPath=/somewhere/half-moved.txt\n");
+    writeFile(info + QStringLiteral("restorable.txt.trashinfo"), "[Trash Info]\nPath=/somewhere/restorable.txt\n");
+    writeFile(files + QStringLiteral("restorable.txt"), "r");
+    const struct timespec anHourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    for (const QString &name : {QStringLiteral("half-moved.txt.trashinfo"), QStringLiteral("restorable.txt.trashinfo")})
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(info + name).constData(), anHourAgo, 0), 0);
+    writeFile(info + QStringLiteral("in-flight.txt.trashinfo"), "[Trash Info]\nPath=/somewhere/in-flight.txt\n");
+
+    const QString file = m_home.filePath(QStringLiteral("work/next.txt"));
+    writeFile(file, "next");
+    LogCapture log;
+    FreedesktopTrash trash(homeTrash());
+    // Even a call that moves nothing cleans the home Trash.
+    ASSERT_FALSE(trash.moveToTrash({m_home.filePath(QStringLiteral("work/missing"))}).constFirst().moved);
+    EXPECT_FALSE(exists(info + QStringLiteral("half-moved.txt.trashinfo")));
+    ASSERT_TRUE(trash.moveToTrash({file}).constFirst().moved);
+
+    EXPECT_FALSE(exists(info + QStringLiteral("half-moved.txt.trashinfo")));
+    EXPECT_TRUE(exists(info + QStringLiteral("restorable.txt.trashinfo")));
+    EXPECT_TRUE(exists(info + QStringLiteral("in-flight.txt.trashinfo")));
+    EXPECT_TRUE(exists(info + QStringLiteral("next.txt.trashinfo")));
+    EXPECT_EQ(log.lines(), QStringList{QStringLiteral("[trash] removed a record without its item: ") + info
+                                       + QStringLiteral("half-moved.txt.trashinfo")});
+}
+
 // A second device: a small tmpfs mounted inside the test's own folder.
 class SecondDeviceTrashTest : public FreedesktopTrashTest
 {
@@ -258,6 +353,23 @@ TEST_F(SecondDeviceTrashTest, IgnoresASharedTrashThatIsALinkOrNotSticky)
     ASSERT_TRUE(outcome.moved) << outcome.reason.toStdString();
     EXPECT_TRUE(outcome.trashedPath.startsWith(m_volume + QStringLiteral("/.Trash-")));
     EXPECT_TRUE(QDir(elsewhere).isEmpty());
+}
+
+// A real ".Trash" folder that anyone may write to but without the sticky bit
+// lets other users remove or replace this user's folder inside it: ignored,
+// and nothing is created inside it.
+TEST_F(SecondDeviceTrashTest, IgnoresASharedTrashFolderWithoutTheStickyBit)
+{
+    const QString shared = m_volume + QStringLiteral("/.Trash");
+    ASSERT_EQ(::mkdir(QFile::encodeName(shared).constData(), 0777), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0777), 0);
+    const QString file = m_volume + QStringLiteral("/a.txt");
+    writeFile(file, "a");
+    const TrashOutcome outcome = FreedesktopTrash(homeTrash()).moveToTrash({file}).constFirst();
+    ASSERT_TRUE(outcome.moved) << outcome.reason.toStdString();
+    EXPECT_EQ(outcome.trashedPath,
+              m_volume + QStringLiteral("/.Trash-") + QString::number(::getuid()) + QStringLiteral("/files/a.txt"));
+    EXPECT_TRUE(QDir(shared).isEmpty());
 }
 
 TEST_F(SecondDeviceTrashTest, WithoutAUsableTrashOnTheVolumeNothingMoves)
