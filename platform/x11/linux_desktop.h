@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
+class DesktopPicture;
 class InputPlatform;
 class TrayWatcher;
 class WindowDecorator;
@@ -39,3 +42,18 @@ std::unique_ptr<WindowUnderPointer> makeLinuxWindowUnderPointer();
 
 // Whether an X server answers at `display` (":1"), or at $DISPLAY when empty.
 bool linuxDisplayAvailable(const QString &display = {});
+
+// The desktop picture: the X root window's pixmap, then the desktops'
+// settings (DesktopPicture::desktopSettings()); the root window of `display`,
+// or of $DISPLAY when empty.
+std::shared_ptr<DesktopPicture> makeLinuxDesktopPicture(const QString &display = {});
+
+// The Xft.dpi of the X server at `display` (or $DISPLAY when empty), read
+// from the root window's resources; nothing when unset or no server answers.
+std::optional<double> linuxXftDpi(const QString &display = {});
+// The X resources' Xft.dpi (the RESOURCE_MANAGER text xrdb loads); nothing
+// when it is not set or not a number.
+std::optional<double> parseXftDpi(const QByteArray &resources);
+// The interface scale a high-density Xft.dpi asks for (192: 2); nothing for
+// 96 and less, or for a value no screen has.
+std::optional<double> scaleForXftDpi(double dpi);
