@@ -22,7 +22,6 @@
 
 #include <cstdio>
 #include <memory>
-#include <optional>
 #include <thread>
 
 namespace {
@@ -93,34 +92,6 @@ QString displayName(int argc, char **argv)
     return qEnvironmentVariable("DISPLAY");
 }
 
-enum class ScaleSource { none, environment, xftDpi };
-
-// Qt follows its own scale variables but not the X resource Xft.dpi, through
-// which Xfce, i3 and openbox users set a high-density screen: without either
-// variable, Xft.dpi over 96 becomes the scale of the whole interface (its
-// sizes stay logical pixels).
-ScaleSource followXftDpi(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsSet("QT_SCALE_FACTOR") || qEnvironmentVariableIsSet("QT_SCREEN_SCALE_FACTORS"))
-        return ScaleSource::environment;
-    QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (qstrcmp(argv[i], "-platform") == 0)
-            platform = argv[i + 1];
-    }
-    const QByteArray first = platform.split(';').first().trimmed();
-    if (!first.isEmpty() && !first.startsWith("xcb"))
-        return ScaleSource::none;
-    const std::optional<double> dpi = linuxXftDpi(displayName(argc, argv));
-    if (!dpi)
-        return ScaleSource::none;
-    const std::optional<double> scale = scaleForXftDpi(*dpi);
-    if (!scale)
-        return ScaleSource::none;
-    qputenv("QT_SCALE_FACTOR", QByteArray::number(*scale));
-    return ScaleSource::xftDpi;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -166,12 +137,9 @@ int main(int argc, char **argv)
         loadFontConfiguration();
         LocalizationCatalog::tables();
     });
-    const ScaleSource scaleSource = followXftDpi(argc, argv);
+    // Qt takes the scale from Xft.dpi (or the desktop's XSETTINGS) unless
+    // QT_SCREEN_SCALE_FACTORS names one; QT_SCALE_FACTOR multiplies it.
     QApplication application(argc, argv);
-    // Read once, when the application object was built; the programs the
-    // launcher opens decide their own scale.
-    if (scaleSource == ScaleSource::xftDpi)
-        qunsetenv("QT_SCALE_FACTOR");
     QApplication::setApplicationName(QStringLiteral("Tessellon"));
     // The launcher hides its window rather than closing it, and the last
     // alert closing must not end the program.
@@ -184,10 +152,7 @@ int main(int argc, char **argv)
     // Parsing goes on past what it cannot read; say what that was.
     for (const QString &problem : LaunchOptions::problems(QCoreApplication::arguments()))
         Log::write("[options] %@; ignored", problem);
-    Log::write("[display] dpr=%@ source=%@", QString::number(application.devicePixelRatio()),
-               scaleSource == ScaleSource::xftDpi        ? QStringLiteral("Xft.dpi")
-               : scaleSource == ScaleSource::environment ? QStringLiteral("environment")
-                                                         : QStringLiteral("none"));
+    Log::write("[display] dpr=%@", QString::number(application.devicePixelRatio()));
     // The desktop picture: the X root window's, then the desktops' settings.
     DesktopPicture::useSystem(makeLinuxDesktopPicture(displayName(argc, argv)));
 

@@ -168,6 +168,7 @@ void WallpaperBackdrop::decided(int refresh, Finding finding, const std::optiona
     case Finding::Same:
         break; // shown, or on its way
     case Finding::NewPicture:
+        Log::write("[wallpaper] picture url=%@", url ? url->toString() : QStringLiteral("none"));
         m_wallpaperURL = url;
         m_ready = false;
         break;

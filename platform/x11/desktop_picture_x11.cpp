@@ -8,7 +8,6 @@
 
 #include <xcb/xcb.h>
 
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -202,48 +201,6 @@ std::optional<QImage> RootPixmapPicture::imageAt(const QUrl &url) const
         return std::nullopt;
     const QImage view(xcb_get_image_data(reply.get()), area.width(), area.height(), stride, format);
     return view.convertToFormat(QImage::Format_RGB32);
-}
-
-std::optional<double> parseXftDpi(const QByteArray &resources)
-{
-    std::optional<double> dpi;
-    // One resource a line, "name:\tvalue"; a later line wins, as in Xrm.
-    for (const QByteArray &line : resources.split('\n')) {
-        const qsizetype colon = line.indexOf(':');
-        if (colon < 0 || line.left(colon).trimmed() != "Xft.dpi")
-            continue;
-        bool ok = false;
-        const double value = line.mid(colon + 1).trimmed().toDouble(&ok);
-        if (ok && std::isfinite(value))
-            dpi = value;
-    }
-    return dpi;
-}
-
-std::optional<double> scaleForXftDpi(double dpi)
-{
-    // Ten times the standard density is more than any screen has.
-    if (!std::isfinite(dpi) || dpi <= 96 || dpi > 960)
-        return std::nullopt;
-    return dpi / 96;
-}
-
-std::optional<double> linuxXftDpi(const QString &display)
-{
-    const std::optional<Server> server = connectTo(display);
-    if (!server)
-        return std::nullopt;
-    xcb_connection_t *connection = server->connection.get();
-    // The resources of the first screen are the ones xrdb loads for all.
-    const xcb_screen_t *first = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-    const auto reply = owned(xcb_get_property_reply(
-        connection,
-        xcb_get_property(connection, 0, first->root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 0, 1024 * 1024 / 4),
-        nullptr));
-    if (!reply || reply->format != 8)
-        return std::nullopt;
-    return parseXftDpi(QByteArray(static_cast<const char *>(xcb_get_property_value(reply.get())),
-                                  xcb_get_property_value_length(reply.get())));
 }
 
 std::shared_ptr<DesktopPicture> makeLinuxDesktopPicture(const QString &display)

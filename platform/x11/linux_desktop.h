@@ -1,10 +1,8 @@
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 
 #include <memory>
-#include <optional>
 
 class DesktopPicture;
 class InputPlatform;
@@ -48,12 +46,3 @@ bool linuxDisplayAvailable(const QString &display = {});
 // or of $DISPLAY when empty.
 std::shared_ptr<DesktopPicture> makeLinuxDesktopPicture(const QString &display = {});
 
-// The Xft.dpi of the X server at `display` (or $DISPLAY when empty), read
-// from the root window's resources; nothing when unset or no server answers.
-std::optional<double> linuxXftDpi(const QString &display = {});
-// The X resources' Xft.dpi (the RESOURCE_MANAGER text xrdb loads); nothing
-// when it is not set or not a number.
-std::optional<double> parseXftDpi(const QByteArray &resources);
-// The interface scale a high-density Xft.dpi asks for (192: 2); nothing for
-// 96 and less, or for a value no screen has.
-std::optional<double> scaleForXftDpi(double dpi);

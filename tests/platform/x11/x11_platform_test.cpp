@@ -21,7 +21,6 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -511,32 +510,4 @@ TEST_F(X11PlatformTest, RootPixmapASetterPublishesIsEachMonitorsPicture)
     // Not its URL, or no server: nothing.
     EXPECT_FALSE(picture.imageAt(QUrl::fromLocalFile("/pictures/a.jpg")));
     EXPECT_FALSE(RootPixmapPicture(QStringLiteral(":65000")).desktopImageURL());
-}
-
-TEST_F(X11PlatformTest, XftDpiIsReadFromTheRootWindowsResources)
-{
-    EXPECT_TRUE(s_server->run(QStringLiteral("xrdb"), {QStringLiteral("-remove")}));
-    EXPECT_FALSE(linuxXftDpi(display()));
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("resources"));
-    writeFile(file, "Xcursor.size: 48\nXft.dpi: 192\n");
-    ASSERT_TRUE(s_server->run(QStringLiteral("xrdb"), {QStringLiteral("-load"), file}));
-    EXPECT_EQ(linuxXftDpi(display()), 192.0);
-    EXPECT_TRUE(s_server->run(QStringLiteral("xrdb"), {QStringLiteral("-remove")}));
-}
-
-TEST(XftDpi, ResourcesAndScale)
-{
-    EXPECT_EQ(parseXftDpi("Xft.dpi:\t192\n"), 192.0);
-    EXPECT_EQ(parseXftDpi("Xft.antialias:\t1\nXft.dpi: 144\nXft.hinting: 1\n"), 144.0);
-    EXPECT_EQ(parseXftDpi("Xft.dpi: 96\nXft.dpi: 120\n"), 120.0) << "the later line wins";
-    EXPECT_FALSE(parseXftDpi("Xft.dpi: big\n"));
-    EXPECT_FALSE(parseXftDpi("XXft.dpi: 192\n"));
-    EXPECT_FALSE(parseXftDpi(""));
-
-    EXPECT_EQ(scaleForXftDpi(192), 2.0);
-    EXPECT_EQ(scaleForXftDpi(144), 1.5);
-    EXPECT_FALSE(scaleForXftDpi(96));
-    EXPECT_FALSE(scaleForXftDpi(72));
-    EXPECT_FALSE(scaleForXftDpi(100000));
 }
