@@ -137,8 +137,8 @@ int main(int argc, char **argv)
         loadFontConfiguration();
         LocalizationCatalog::tables();
     });
-    // Qt takes the scale from Xft.dpi (or the desktop's XSETTINGS) unless
-    // QT_SCREEN_SCALE_FACTORS names one; QT_SCALE_FACTOR multiplies it.
+    // Qt takes the scale from Xft.dpi (or the desktop's XSETTINGS) itself; a
+    // factor of the launcher's own on top would double it.
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tessellon"));
     // The launcher hides its window rather than closing it, and the last

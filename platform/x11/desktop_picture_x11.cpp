@@ -4,6 +4,7 @@
 
 #include "foundation/log.h"
 
+#include <QGuiApplication>
 #include <QUrlQuery>
 
 #include <xcb/xcb.h>
@@ -205,6 +206,9 @@ std::optional<QImage> RootPixmapPicture::imageAt(const QUrl &url) const
 
 std::shared_ptr<DesktopPicture> makeLinuxDesktopPicture(const QString &display)
 {
+    // Without X (offscreen) there is no root window to read.
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return DesktopPicture::desktopSettings();
     return std::make_shared<FirstDesktopPicture>(QList<std::shared_ptr<DesktopPicture>>{
         std::make_shared<RootPixmapPicture>(display), DesktopPicture::desktopSettings()});
 }

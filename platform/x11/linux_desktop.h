@@ -41,8 +41,8 @@ std::unique_ptr<WindowUnderPointer> makeLinuxWindowUnderPointer();
 // Whether an X server answers at `display` (":1"), or at $DISPLAY when empty.
 bool linuxDisplayAvailable(const QString &display = {});
 
-// The desktop picture: the X root window's pixmap, then the desktops'
+// The desktop picture: on xcb the X root window's pixmap, then the desktops'
 // settings (DesktopPicture::desktopSettings()); the root window of `display`,
-// or of $DISPLAY when empty.
+// or of $DISPLAY when empty. Only the settings elsewhere (offscreen).
 std::shared_ptr<DesktopPicture> makeLinuxDesktopPicture(const QString &display = {});
 
