@@ -131,7 +131,8 @@ TEST_P(UserMonitorTest, TheLauncherShowsOnThePointersMonitor)
         break;
     }
     }
-    ASSERT_TRUE(launcher.waitFor(kWindowLine, 2)) << launcher.output().toStdString();
+    // Each window line is followed by the screens as the launcher saw them.
+    ASSERT_TRUE(launcher.waitFor(QStringLiteral("[screens] "), 2)) << launcher.output().toStdString();
     EXPECT_EQ(windowGeometry(launcher, QStringLiteral("launcher"), 1), rightFrame()) << launcher.output().toStdString();
     EXPECT_TRUE(launcher.linesStartingWith(QStringLiteral("[screens] ")).value(1).contains(
         QStringLiteral("\"frame=(1280.0, 0.0, 1280.0, 800.0) visible=(1280.0, 0.0, 1280.0, 800.0) main=true\"")))
