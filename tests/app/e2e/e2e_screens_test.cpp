@@ -168,6 +168,47 @@ TEST_F(TwoMonitorsTest, TheSettingsWindowOpensOnThePointersMonitor)
     EXPECT_EQ(launcher.terminate(), 0) << launcher.output().toStdString();
 }
 
+// A second start's "--settings" opens the window on the monitor the pointer
+// is on by then.
+TEST_F(TwoMonitorsTest, ASecondStartsSettingsWindowOpensOnThePointersMonitor)
+{
+    movePointer(monitorWidth / 2, monitorHeight / 2);
+    Launcher launcher(environment());
+    ASSERT_TRUE(launcher.start(
+        arguments({QStringLiteral("--dump-windows"), QStringLiteral("--show"), QStringLiteral("--no-event-tap")})));
+    ASSERT_TRUE(launcher.waitFor(kReady, 1, kStartTimeoutMs)) << launcher.output().toStdString();
+
+    movePointer(monitorWidth + monitorWidth / 2, monitorHeight / 2);
+    Launcher second(environment());
+    ASSERT_TRUE(second.start(arguments({QStringLiteral("--settings")})));
+    EXPECT_EQ(second.waitForExit(), 0) << second.output().toStdString();
+
+    // The settings window is the one visible window named otherwise than the
+    // launcher's.
+    const auto settingsX = [&]() -> std::optional<int> {
+        const e2e::Outcome found =
+            runTool(QStringLiteral("xdotool"),
+                    {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                     QStringLiteral("^Tessellon .+")},
+                    environment());
+        const QStringList ids = found.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        if (found.exitCode != 0 || ids.size() != 1)
+            return std::nullopt;
+        const e2e::Outcome geometry = runTool(QStringLiteral("xdotool"),
+                                              {QStringLiteral("getwindowgeometry"), ids.first().trimmed()}, environment());
+        const QRegularExpressionMatch match =
+            QRegularExpression(QStringLiteral(R"(Position: (-?\d+),(-?\d+))")).match(geometry.output);
+        if (!match.hasMatch())
+            return std::nullopt;
+        return match.captured(1).toInt();
+    };
+    std::optional<int> x;
+    ASSERT_TRUE(eventually([&] { return (x = settingsX()).has_value(); })) << launcher.output().toStdString();
+    EXPECT_GE(*x, monitorWidth) << launcher.output().toStdString();
+    EXPECT_LT(*x, 2 * monitorWidth);
+    EXPECT_EQ(launcher.terminate(), 0) << launcher.output().toStdString();
+}
+
 // What an X wallpaper setter (feh, nitrogen, hsetroot) does: a pixmap over
 // the whole root window, published as _XROOTPMAP_ID. The pixmap lives as
 // long as this connection.
