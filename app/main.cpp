@@ -6,6 +6,7 @@
 #include "foundation/log.h"
 #include "font_warm_up.h"
 #include "localization/localization_catalog.h"
+#include "desktop_picture.h"
 #include "single_instance.h"
 #include "input_platform.h"
 #include "language_resources.h"
@@ -56,6 +57,42 @@ QString x11DisplayProblem(int argc, char **argv)
         .arg(QString::fromLocal8Bit(named));
 }
 
+// The arguments without those the toolkit takes for itself (QApplication
+// removes them from its own list): what the launcher's options are read from
+// before the toolkit starts.
+QStringList withoutToolkitOptions(const QStringList &arguments)
+{
+    static const QStringList withValue{
+        QStringLiteral("-platform"),   QStringLiteral("-platformpluginpath"), QStringLiteral("-platformtheme"),
+        QStringLiteral("-plugin"),     QStringLiteral("-display"),            QStringLiteral("-style"),
+        QStringLiteral("-stylesheet"), QStringLiteral("-qwindowgeometry"),    QStringLiteral("-qwindowtitle"),
+        QStringLiteral("-qwindowicon"), QStringLiteral("-session"),
+    };
+    static const QStringList alone{QStringLiteral("-reverse"), QStringLiteral("-widgetcount")};
+    QStringList result;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (i > 0 && withValue.contains(argument) && i + 1 < arguments.size()) {
+            ++i;
+            continue;
+        }
+        if (i > 0 && alone.contains(argument))
+            continue;
+        result.append(argument);
+    }
+    return result;
+}
+
+// The X display this start is for: "-display", else $DISPLAY.
+QString displayName(int argc, char **argv)
+{
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (qstrcmp(argv[i], "-display") == 0)
+            return QString::fromLocal8Bit(argv[i + 1]);
+    }
+    return qEnvironmentVariable("DISPLAY");
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -69,6 +106,27 @@ int main(int argc, char **argv)
         return 0;
     }
 
+    // One running launcher per user, state and display: a second start hands
+    // over to the first (as a click on the Dock icon would) and ends. It
+    // does so before the toolkit is started or the X display opened, which
+    // would cost it most of its time.
+    const QStringList ownArguments = withoutToolkitOptions(arguments);
+    const LaunchOptions earlyOptions = LaunchOptions::parse(ownArguments);
+    SingleInstance instance(
+        SingleInstance::socketPathFor(earlyOptions.effectiveStateDirectory().value_or(QDir::homePath()),
+                                      displayName(argc, argv)));
+    // The running launcher carries out this start's imports, "--settings"
+    // and "--show"; any other option is said to be left undone.
+    instance.setHandOverArguments(LaunchOptions::forHandOver(ownArguments, QDir::currentPath()));
+    if (instance.acquire() == SingleInstance::Role::handedOver) {
+        const QStringList notApplied = LaunchOptions::notHandedOver(ownArguments);
+        if (notApplied.isEmpty())
+            return 0;
+        std::fprintf(stderr, "tessellon is already running; these options were not applied: %s\n",
+                     qUtf8Printable(notApplied.join(QStringLiteral(", "))));
+        return 2;
+    }
+
     if (const QString problem = x11DisplayProblem(argc, argv); !problem.isEmpty()) {
         std::fprintf(stderr, "%s\n", qUtf8Printable(problem));
         return 1;
@@ -80,11 +138,16 @@ int main(int argc, char **argv)
         loadFontConfiguration();
         LocalizationCatalog::tables();
     });
+    // Qt takes the scale from Xft.dpi (or the desktop's XSETTINGS) itself; a
+    // factor of the launcher's own on top would double it.
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tessellon"));
     // The launcher hides its window rather than closing it, and the last
     // alert closing must not end the program.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Later starts that came while the application object was built are
+    // taken from the event loop.
+    instance.watch();
 
     // The fonts and Qt's own texts of the interface language, switched with
     // it: made before every view, so that it switches them before those
@@ -95,22 +158,9 @@ int main(int argc, char **argv)
     // Parsing goes on past what it cannot read; say what that was.
     for (const QString &problem : LaunchOptions::problems(QCoreApplication::arguments()))
         Log::write("[options] %@; ignored", problem);
-
-    // One running launcher per state: a second start hands over to the first
-    // (as a click on the Dock icon would) and ends.
-    SingleInstance instance(
-        SingleInstance::socketPathFor(options.effectiveStateDirectory().value_or(QDir::homePath())));
-    // The running launcher carries out this start's imports, "--settings"
-    // and "--show"; any other option is said to be left undone.
-    instance.setHandOverArguments(LaunchOptions::forHandOver(QCoreApplication::arguments(), QDir::currentPath()));
-    if (instance.acquire() == SingleInstance::Role::handedOver) {
-        const QStringList notApplied = LaunchOptions::notHandedOver(QCoreApplication::arguments());
-        if (notApplied.isEmpty())
-            return 0;
-        std::fprintf(stderr, "tessellon is already running; these options were not applied: %s\n",
-                     qUtf8Printable(notApplied.join(QStringLiteral(", "))));
-        return 2;
-    }
+    Log::write("[display] dpr=%@", QString::number(application.devicePixelRatio()));
+    // The desktop picture: the X root window's, then the desktops' settings.
+    DesktopPicture::useSystem(makeLinuxDesktopPicture(displayName(argc, argv)));
 
     // The desktop's input outlives the delegate whose triggers use it.
     const std::unique_ptr<InputPlatform> input = makeLinuxInputPlatform();
@@ -152,5 +202,6 @@ int main(int argc, char **argv)
     appDelegateRef = nullptr;
     delegate.reset();
     AppAlert::useStacking(nullptr);
+    DesktopPicture::useSystem(nullptr);
     return status;
 }

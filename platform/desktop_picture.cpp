@@ -8,7 +8,13 @@
 
 #include "foundation/log.h"
 
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QXmlStreamReader>
+
 #include <dlfcn.h>
+
 
 #include <memory>
 #include <type_traits>
@@ -165,9 +171,129 @@ std::optional<QByteArray> readSetting(const Gio &gio, GSettingsSchemaSource *sou
 
 } // namespace
 
+namespace {
+
+std::mutex systemPictureMutex;
+std::shared_ptr<DesktopPicture> &systemPicture()
+{
+    static std::shared_ptr<DesktopPicture> picture;
+    return picture;
+}
+
+// A setting's text as a local file URL: a file URL or a bare absolute path.
+std::optional<QUrl> localFileUrl(const QString &value)
+{
+    const QString text = value.trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    const QUrl url = text.startsWith(QLatin1Char('/')) ? QUrl::fromLocalFile(text) : QUrl(text);
+    if (!url.isValid() || !url.isLocalFile() || url.toLocalFile().isEmpty())
+        return std::nullopt;
+    return url;
+}
+
+// A desktop's own small settings file, read whole; nothing when it is
+// missing, unreadable or larger than any such file is.
+std::optional<QByteArray> readSettingsFile(const QString &path)
+{
+    constexpr qint64 kMaxBytes = 4 * 1024 * 1024;
+    QFile file(path);
+    if (!file.exists())
+        return std::nullopt;
+    if (!file.open(QIODevice::ReadOnly)) {
+        Log::write("[desktop] unreadable file=%@ error=%@", path, file.errorString());
+        return std::nullopt;
+    }
+    if (file.size() > kMaxBytes) {
+        Log::write("[desktop] ignored file=%@ bytes=%@ (too large for a desktop setting)", path,
+                   QString::number(file.size()));
+        return std::nullopt;
+    }
+    return file.read(kMaxBytes);
+}
+
+QString configFile(const QString &relative)
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)).filePath(relative);
+}
+
+} // namespace
+
 std::shared_ptr<DesktopPicture> DesktopPicture::system()
 {
-    return std::make_shared<GnomeDesktopPicture>();
+    {
+        const std::lock_guard lock(systemPictureMutex);
+        if (systemPicture())
+            return systemPicture();
+    }
+    return desktopSettings();
+}
+
+void DesktopPicture::useSystem(std::shared_ptr<DesktopPicture> picture)
+{
+    const std::lock_guard lock(systemPictureMutex);
+    systemPicture() = std::move(picture);
+}
+
+std::shared_ptr<DesktopPicture> DesktopPicture::desktopSettings()
+{
+    const GnomeDesktopPicture::Runner reader = GnomeDesktopPicture::settingsReader();
+    return std::make_shared<FirstDesktopPicture>(QList<std::shared_ptr<DesktopPicture>>{
+        std::make_shared<GnomeDesktopPicture>(reader, GnomeDesktopPicture::gnomeKeys()),
+        std::make_shared<GnomeDesktopPicture>(reader, GnomeDesktopPicture::cinnamonKeys()),
+        std::make_shared<GnomeDesktopPicture>(reader, GnomeDesktopPicture::mateKeys()),
+        std::make_shared<XfceDesktopPicture>(),
+        std::make_shared<PlasmaDesktopPicture>(),
+    });
+}
+
+FirstDesktopPicture::FirstDesktopPicture(QList<std::shared_ptr<DesktopPicture>> sources)
+    : m_sources(std::move(sources))
+{
+}
+
+std::optional<QUrl> FirstDesktopPicture::desktopImageURL() const
+{
+    return screenImageURL(QRect());
+}
+
+std::optional<QUrl> FirstDesktopPicture::screenImageURL(const QRect &screenArea) const
+{
+    for (const std::shared_ptr<DesktopPicture> &source : m_sources) {
+        if (!source)
+            continue;
+        if (std::optional<QUrl> url = source->screenImageURL(screenArea))
+            return url;
+    }
+    return std::nullopt;
+}
+
+std::optional<QImage> FirstDesktopPicture::imageAt(const QUrl &url) const
+{
+    // Only the source that names such URLs can read them; the others answer
+    // nothing for a URL that is not theirs.
+    for (const std::shared_ptr<DesktopPicture> &source : m_sources) {
+        if (!source)
+            continue;
+        if (std::optional<QImage> image = source->imageAt(url))
+            return image;
+    }
+    return std::nullopt;
+}
+
+GnomeDesktopPicture::Keys GnomeDesktopPicture::gnomeKeys()
+{
+    return {backgroundSchema, QStringLiteral("picture-uri"), true};
+}
+
+GnomeDesktopPicture::Keys GnomeDesktopPicture::cinnamonKeys()
+{
+    return {QStringLiteral("org.cinnamon.desktop.background"), QStringLiteral("picture-uri"), false};
+}
+
+GnomeDesktopPicture::Keys GnomeDesktopPicture::mateKeys()
+{
+    return {QStringLiteral("org.mate.background"), QStringLiteral("picture-filename"), false};
 }
 
 GnomeDesktopPicture::GnomeDesktopPicture()
@@ -201,8 +327,8 @@ GnomeDesktopPicture::Runner GnomeDesktopPicture::settingsReader(const QString &s
     };
 }
 
-GnomeDesktopPicture::GnomeDesktopPicture(Runner runner)
-    : m_runner(std::move(runner))
+GnomeDesktopPicture::GnomeDesktopPicture(Runner runner, Keys keys)
+    : m_runner(std::move(runner)), m_keys(std::move(keys))
 {
 }
 
@@ -211,11 +337,8 @@ std::optional<QUrl> GnomeDesktopPicture::parsePictureUri(const QByteArray &outpu
     const std::optional<QString> value = unquote(output);
     if (!value || value->isEmpty())
         return std::nullopt;
-    // Old settings may hold a bare path.
-    const QUrl url = value->startsWith(QLatin1Char('/')) ? QUrl::fromLocalFile(*value) : QUrl(*value);
-    if (!url.isValid() || !url.isLocalFile() || url.toLocalFile().isEmpty())
-        return std::nullopt;
-    return url;
+    // Old settings (and MATE's) hold a bare path.
+    return localFileUrl(*value);
 }
 
 bool GnomeDesktopPicture::prefersDark(const QByteArray &output)
@@ -229,16 +352,87 @@ std::optional<QUrl> GnomeDesktopPicture::desktopImageURL() const
     if (!m_runner)
         return std::nullopt;
     const std::lock_guard lock(m_mutex);
-    QStringList keys{QStringLiteral("picture-uri")};
-    const std::optional<QByteArray> scheme =
-        m_runner({QStringLiteral("get"), QStringLiteral("org.gnome.desktop.interface"), QStringLiteral("color-scheme")});
-    if (scheme && prefersDark(*scheme))
-        keys.prepend(QStringLiteral("picture-uri-dark"));
+    QStringList keys{m_keys.key};
+    if (m_keys.followsDarkStyle) {
+        const std::optional<QByteArray> scheme = m_runner(
+            {QStringLiteral("get"), QStringLiteral("org.gnome.desktop.interface"), QStringLiteral("color-scheme")});
+        if (scheme && prefersDark(*scheme))
+            keys.prepend(m_keys.key + QStringLiteral("-dark"));
+    }
     for (const QString &key : keys) {
-        const std::optional<QByteArray> output = m_runner({QStringLiteral("get"), backgroundSchema, key});
+        const std::optional<QByteArray> output = m_runner({QStringLiteral("get"), m_keys.schema, key});
         if (!output)
             continue;
         if (const std::optional<QUrl> url = parsePictureUri(*output))
+            return url;
+    }
+    return std::nullopt;
+}
+
+XfceDesktopPicture::XfceDesktopPicture()
+    : XfceDesktopPicture(configFile(QStringLiteral("xfce4/xfconf/xfce4-perchannel-xml/xfce4-desktop.xml")))
+{
+}
+
+XfceDesktopPicture::XfceDesktopPicture(QString channelFile)
+    : m_channelFile(std::move(channelFile))
+{
+}
+
+std::optional<QUrl> XfceDesktopPicture::desktopImageURL() const
+{
+    const std::optional<QByteArray> xml = readSettingsFile(m_channelFile);
+    return xml ? parseChannel(*xml) : std::nullopt;
+}
+
+std::optional<QUrl> XfceDesktopPicture::parseChannel(const QByteArray &xml)
+{
+    QXmlStreamReader reader(xml);
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement || reader.name() != QLatin1String("property"))
+            continue;
+        const QXmlStreamAttributes attributes = reader.attributes();
+        if (attributes.value(QLatin1String("name")) != QLatin1String("last-image"))
+            continue;
+        if (std::optional<QUrl> url = localFileUrl(attributes.value(QLatin1String("value")).toString()))
+            return url;
+    }
+    return std::nullopt;
+}
+
+PlasmaDesktopPicture::PlasmaDesktopPicture()
+    : PlasmaDesktopPicture(configFile(QStringLiteral("plasma-org.kde.plasma.desktop-appletsrc")))
+{
+}
+
+PlasmaDesktopPicture::PlasmaDesktopPicture(QString appletsFile)
+    : m_appletsFile(std::move(appletsFile))
+{
+}
+
+std::optional<QUrl> PlasmaDesktopPicture::desktopImageURL() const
+{
+    const std::optional<QByteArray> text = readSettingsFile(m_appletsFile);
+    return text ? parseApplets(*text) : std::nullopt;
+}
+
+std::optional<QUrl> PlasmaDesktopPicture::parseApplets(const QByteArray &text)
+{
+    // KConfig's INI: a group is a run of bracketed names on one line.
+    bool inImageGroup = false;
+    for (const QByteArray &rawLine : text.split('\n')) {
+        const QByteArray line = rawLine.trimmed();
+        if (line.startsWith('[')) {
+            inImageGroup = line.startsWith("[Containments][") &&
+                           line.endsWith("][Wallpaper][org.kde.image][General]");
+            continue;
+        }
+        if (!inImageGroup)
+            continue;
+        const qsizetype equals = line.indexOf('=');
+        if (equals < 0 || line.left(equals).trimmed() != "Image")
+            continue;
+        if (std::optional<QUrl> url = localFileUrl(QString::fromUtf8(line.mid(equals + 1))))
             return url;
     }
     return std::nullopt;

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
+#include <QList>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -21,8 +24,48 @@ public:
     // threads, several at once: an implementation must allow that.
     virtual std::optional<QUrl> desktopImageURL() const = 0;
 
-    // The implementation for the running desktop (GNOME's settings on Linux).
+    // The picture of the screen that shows `screenArea` of the desktop (in
+    // the display server's pixels; an empty area for the whole desktop). The
+    // one picture of desktopImageURL() unless a source tells them apart.
+    virtual std::optional<QUrl> screenImageURL(const QRect &screenArea) const
+    {
+        Q_UNUSED(screenArea);
+        return desktopImageURL();
+    }
+
+    // The pixels behind a URL of this source that is no local file (a
+    // picture that only the display server holds); nothing when they cannot
+    // be had. Called on worker threads, as desktopImageURL() is.
+    virtual std::optional<QImage> imageAt(const QUrl &url) const
+    {
+        Q_UNUSED(url);
+        return std::nullopt;
+    }
+
+    // The implementation for the running desktop: the one main() chose with
+    // useSystem(), else the desktops' settings (desktopSettings()).
     static std::shared_ptr<DesktopPicture> system();
+    // Chosen once by main(), before any window; null goes back to the default.
+    static void useSystem(std::shared_ptr<DesktopPicture> picture);
+
+    // The settings of the common desktops, the first that names a picture:
+    // GNOME's, Cinnamon's, MATE's, Xfce's, Plasma's.
+    static std::shared_ptr<DesktopPicture> desktopSettings();
+};
+
+// The first of several sources that names a picture; its pictures that are
+// no files are read from the source that named them.
+class FirstDesktopPicture : public DesktopPicture
+{
+public:
+    explicit FirstDesktopPicture(QList<std::shared_ptr<DesktopPicture>> sources);
+
+    std::optional<QUrl> desktopImageURL() const override;
+    std::optional<QUrl> screenImageURL(const QRect &screenArea) const override;
+    std::optional<QImage> imageAt(const QUrl &url) const override;
+
+private:
+    QList<std::shared_ptr<DesktopPicture>> m_sources;
 };
 
 // GNOME keeps the picture in org.gnome.desktop.background, with a separate
@@ -31,6 +74,21 @@ public:
 class GnomeDesktopPicture : public DesktopPicture
 {
 public:
+    // Which settings: GNOME's (with the dark style's key), or a desktop that
+    // keeps its picture in one key of its own schema: Cinnamon's
+    // (org.cinnamon.desktop.background picture-uri) or MATE's
+    // (org.mate.background picture-filename, a plain path).
+    struct Keys
+    {
+        QString schema;
+        QString key;
+        // GNOME's: picture-uri-dark first when the interface prefers dark.
+        bool followsDarkStyle = false;
+    };
+    static Keys gnomeKeys();
+    static Keys cinnamonKeys();
+    static Keys mateKeys();
+
     // Reads a setting: arguments "get", schema, key; the value in GVariant
     // text form, as gsettings prints it, or nothing when the schema or the
     // key is unknown. Called on any thread, never by two at once.
@@ -38,7 +96,7 @@ public:
 
     // Through the system's schemas and settings backend.
     GnomeDesktopPicture();
-    explicit GnomeDesktopPicture(Runner runner);
+    explicit GnomeDesktopPicture(Runner runner, Keys keys = gnomeKeys());
 
     std::optional<QUrl> desktopImageURL() const override;
 
@@ -56,6 +114,46 @@ public:
 
 private:
     Runner m_runner;
+    Keys m_keys;
     // One look-up at a time: a Runner need not allow two at once.
     mutable std::mutex m_mutex;
+};
+
+// Xfce keeps the picture in its xfce4-desktop channel, one "last-image" per
+// monitor and workspace, written by xfconfd to
+// $XDG_CONFIG_HOME/xfce4/xfconf/xfce4-perchannel-xml/xfce4-desktop.xml.
+class XfceDesktopPicture : public DesktopPicture
+{
+public:
+    // The channel file under $XDG_CONFIG_HOME (~/.config).
+    XfceDesktopPicture();
+    explicit XfceDesktopPicture(QString channelFile);
+
+    std::optional<QUrl> desktopImageURL() const override;
+
+    // The first non-empty "last-image" of the channel's XML (the first
+    // monitor's first workspace as xfconfd writes them), as a file URL.
+    static std::optional<QUrl> parseChannel(const QByteArray &xml);
+
+private:
+    QString m_channelFile;
+};
+
+// Plasma keeps the picture in its applets file
+// ($XDG_CONFIG_HOME/plasma-org.kde.plasma.desktop-appletsrc), in each desktop
+// containment's [Containments][N][Wallpaper][org.kde.image][General] group
+// under "Image".
+class PlasmaDesktopPicture : public DesktopPicture
+{
+public:
+    PlasmaDesktopPicture();
+    explicit PlasmaDesktopPicture(QString appletsFile);
+
+    std::optional<QUrl> desktopImageURL() const override;
+
+    // The first containment's picture in the applets file's text.
+    static std::optional<QUrl> parseApplets(const QByteArray &text);
+
+private:
+    QString m_appletsFile;
 };

@@ -17,6 +17,7 @@ public:
     virtual QPointF pointerLocation() const = 0;
     // Every screen's frame, in the system's screen order.
     virtual QList<QRectF> screenFrames() const = 0;
-    // The main screen's frame; none without screens.
+    // The main screen's frame (the one the user is working on: the pointer's
+    // monitor); none without screens.
     virtual std::optional<QRectF> mainScreenFrame() const = 0;
 };

@@ -1,5 +1,7 @@
 #include "screen_pointer_locator.h"
 
+#include "user_screen.h"
+
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
@@ -43,8 +45,8 @@ QList<QRectF> ScreenPointerLocator::screenFrames() const
 
 std::optional<QRectF> ScreenPointerLocator::mainScreenFrame() const
 {
-    const QScreen *primary = QGuiApplication::primaryScreen();
-    if (!primary)
+    const QScreen *screen = userScreen();
+    if (!screen)
         return std::nullopt;
-    return toUnflipped(primary->geometry(), primaryBottom());
+    return toUnflipped(screen->geometry(), primaryBottom());
 }

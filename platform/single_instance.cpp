@@ -2,6 +2,7 @@
 
 #include "foundation/log.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -292,6 +293,41 @@ QString SingleInstance::socketPathFor(const QString &stateKey, unsigned uid)
     return QDir(directory).filePath(name);
 }
 
+QString SingleInstance::socketPathFor(const QString &stateKey, const QString &display, unsigned uid)
+{
+    // The display joins the state directory in the key, after a character
+    // that no path holds.
+    return socketPathFor(QDir::cleanPath(stateKey) + QChar(0) + displayKey(display), uid);
+}
+
+QString SingleInstance::socketPathFor(const QString &stateKey, const QString &display)
+{
+    return socketPathFor(stateKey, display, unsigned(::getuid()));
+}
+
+QString SingleInstance::displayKey(const QString &display)
+{
+    // [protocol/]host:server[.screen]; the last colon ends the host (an IPv6
+    // address holds colons of its own).
+    const qsizetype colon = display.lastIndexOf(QLatin1Char(':'));
+    if (colon < 0)
+        return display;
+    QString host = display.left(colon);
+    if (const qsizetype slash = host.indexOf(QLatin1Char('/')); slash >= 0)
+        host = host.mid(slash + 1);
+    if (host == QLatin1String("unix"))
+        host.clear();
+    const QString rest = display.mid(colon + 1);
+    const qsizetype dot = rest.indexOf(QLatin1Char('.'));
+    bool serverOk = false;
+    const uint server = rest.left(dot < 0 ? rest.size() : dot).toUInt(&serverOk);
+    bool screenOk = dot < 0;
+    const uint screen = dot < 0 ? 0 : rest.mid(dot + 1).toUInt(&screenOk);
+    if (!serverOk || !screenOk)
+        return display;
+    return QStringLiteral("%1:%2.%3").arg(host).arg(server).arg(screen);
+}
+
 QString SingleInstance::privateDirectoryFor(unsigned uid)
 {
     return QDir(QDir::tempPath()).filePath(QStringLiteral("tessellon-%1").arg(uid));
@@ -407,10 +443,22 @@ bool SingleInstance::listen()
     m_listener->path = native;
     m_listener->device = status.st_dev;
     m_listener->inode = status.st_ino;
-    m_listener->notifier = std::make_unique<QSocketNotifier>(socket.get(), QSocketNotifier::Read);
     m_listener->socket = std::move(socket);
-    connect(m_listener->notifier.get(), &QSocketNotifier::activated, this, [this] { accept(); });
+    // Before the application object there is no event loop to watch the
+    // socket on: the connections wait in its queue until watch().
+    if (QCoreApplication::instance())
+        watch();
     return true;
+}
+
+void SingleInstance::watch()
+{
+    if (!m_listener || m_listener->notifier)
+        return;
+    m_listener->notifier = std::make_unique<QSocketNotifier>(m_listener->socket.get(), QSocketNotifier::Read);
+    // Connections that came before the watch are waiting in the queue; the
+    // notifier reports them at once.
+    connect(m_listener->notifier.get(), &QSocketNotifier::activated, this, [this] { accept(); });
 }
 
 void SingleInstance::accept()

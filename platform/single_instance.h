@@ -10,7 +10,7 @@
 #include <memory>
 #include <optional>
 
-// One running launcher per user and state directory. The first start listens
+// One running launcher per user, state directory and display. The first start listens
 // on a local socket; a later start finds it there, asks it to bring the
 // launcher forward (as a click on the Dock icon would) and then exits.
 //
@@ -48,13 +48,32 @@ public:
     static QString socketPathFor(const QString &stateKey, unsigned uid);
     // The same for this process's user.
     static QString socketPathFor(const QString &stateKey);
+    // The socket of user `uid` for that state on the X display `display` (as
+    // DISPLAY names it): a launcher on another X server, or on another screen
+    // of the same server, is a launcher of its own. `display` goes through
+    // displayKey() first.
+    static QString socketPathFor(const QString &stateKey, const QString &display, unsigned uid);
+    static QString socketPathFor(const QString &stateKey, const QString &display);
+    // The server and screen that a display name means, in one spelling:
+    // "host:server.screen", with the host empty for the local server (none,
+    // "unix") and the screen 0 when none is named. A name that is not a
+    // display name is kept as it is.
+    static QString displayKey(const QString &display);
     // The private fallback directory of user `uid`.
     static QString privateDirectoryFor(unsigned uid);
 
     // Hands over to a running instance when one answers, else becomes the
     // running instance. A socket left behind by an instance that died is
     // replaced. Main thread; does not wait for the other instance's loop.
+    // Needs no application object: a later start hands over before it builds
+    // one. The running instance listens from then on, and takes the starts
+    // that came in the meantime once an event loop can be watched (see
+    // watch()).
     Role acquire();
+    // Starts taking later starts' messages on the event loop. Called once the
+    // application object exists; acquire() does it itself when one exists
+    // already.
+    void watch();
 
     QString socketPath() const { return m_socketPath; }
 

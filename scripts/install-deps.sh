@@ -14,7 +14,7 @@ packages=(
   libplist-dev libglib2.0-dev libglib2.0-bin libfontconfig-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libx11-dev libxi-dev libxtst-dev libxfixes-dev libgl-dev
-  sqlite3 xvfb xdotool x11-utils dbus-daemon openbox
+  sqlite3 xvfb xdotool x11-utils x11-xserver-utils dbus-daemon openbox
   fonts-noto-cjk qt6-translations-l10n
 )
 if [ "${1:-test}" = "run" ]; then
@@ -35,5 +35,8 @@ fi
 echo "Installing: ${missing[*]}"
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-$SUDO apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# Another package manager (an unattended upgrade, a software centre) may hold
+# the lock: wait for it, up to ten minutes, rather than stop at once.
+LOCK_WAIT=(-o DPkg::Lock::Timeout=600)
+$SUDO apt-get "${LOCK_WAIT[@]}" update -qq
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get "${LOCK_WAIT[@]}" install -y -qq --no-install-recommends "${missing[@]}"

@@ -6,6 +6,7 @@
 #include "launcher/picture_reserve.h"
 #include "launcher/presentation_curve.h"
 #include "session/launcher_session.h"
+#include "tiles/wallpaper_backdrop.h"
 
 #include "foundation/log.h"
 
@@ -26,6 +27,9 @@ void LauncherView::applyPresentation(double progress)
 void LauncherView::animateIn()
 {
     m_pages.turner().resetScrollInput();
+    // Shown on another monitor than before, which may show another picture.
+    if (m_built)
+        m_backdrop->refreshIfMonitorChanged();
     // The frozen-turn automation prepares its own turn below.
     if (!m_options.slideProgress && !m_options.dragProgress)
         finishPaging();

@@ -14,6 +14,7 @@
 #include "foundation/log.h"
 #include "localization/l10n.h"
 
+#include "user_screen.h"
 #include "window_level.h"
 
 #include <QCoreApplication>
@@ -64,11 +65,7 @@ SettingsWindowController::SettingsWindowController(SettingsHost &host, Environme
 
     m_content = buildContent();
     m_window->replaceContent(m_content);
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QRect available = screen->availableGeometry();
-        m_window->move(available.x() + (available.width() - windowWidth) / 2,
-                       available.y() + (available.height() - windowHeight) / 2);
-    }
+    placeOnUserScreen();
     refresh();
 
     QPointer<SettingsWindowController> self(this);
@@ -212,8 +209,25 @@ void SettingsWindowController::placeFocus(QWidget *preferred)
 
 // ---------------------------------------------------------------- showing
 
+void SettingsWindowController::placeOnUserScreen()
+{
+    const QScreen *screen = userScreen();
+    if (!screen)
+        return;
+    // Where the user left it on this monitor, it stays; from another one it
+    // comes to the middle of this one.
+    if (m_placed && screen->geometry().contains(m_window->geometry().center()))
+        return;
+    m_placed = true;
+    const QRect available = screen->availableGeometry();
+    m_window->move(available.x() + (available.width() - m_window->width()) / 2,
+                   available.y() + (available.height() - m_window->height()) / 2);
+}
+
 void SettingsWindowController::showWindow()
 {
+    if (!m_window->isVisible())
+        placeOnUserScreen();
     // Stacked above the launcher: transient for its window, so a window
     // manager keeps it on top of that full-screen window, and on top of
     // ordinary windows by its level.

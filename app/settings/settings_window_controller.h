@@ -82,6 +82,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Centres the window on the monitor the user is on, unless it is on that
+    // monitor already (where the user may have moved it).
+    void placeOnUserScreen();
+    bool m_placed = false;
+
     QWidget *buildContent();
     void refresh();
     void rebuildInterface();

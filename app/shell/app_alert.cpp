@@ -2,6 +2,7 @@
 
 #include "foundation/log.h"
 #include "localization/l10n.h"
+#include "user_screen.h"
 #include "window_stacking.h"
 
 #include <QApplication>
@@ -29,7 +30,7 @@ bool watchdogFires(QDialog &alert)
     QWidget *window = alert.window();
     QScreen *screen = window->screen();
     if (screen == nullptr)
-        screen = QGuiApplication::primaryScreen();
+        screen = userScreen();
     double area = 0;
     if (screen != nullptr) {
         const QRect frame = screen->geometry();
@@ -96,6 +97,15 @@ int AppAlert::run(QDialog &alert, TimerScheduler &scheduler)
     // A modal dialog sits at the modal-panel level unless its owner gave it
     // another (WindowLevel::of).
     alert.setModal(true);
+    // On the monitor the user is on, whichever screen Qt calls primary.
+    if (alert.parentWidget() == nullptr) {
+        if (const QScreen *screen = userScreen()) {
+            alert.adjustSize();
+            const QRect available = screen->availableGeometry();
+            alert.move(available.x() + (available.width() - alert.width()) / 2,
+                       available.y() + (available.height() - alert.height()) / 2);
+        }
+    }
 
     bool aborted = false;
     const QPointer<QDialog> guard(&alert);

@@ -2,6 +2,7 @@
 
 #include "foundation/log.h"
 #include "launcher/picture_reserve.h"
+#include "user_screen.h"
 #include "window_decorator.h"
 
 #include <QGuiApplication>
@@ -222,9 +223,10 @@ QString LauncherController::screensLine(const QList<Screen> &screens)
 QList<LauncherController::Screen> LauncherController::systemScreens()
 {
     QList<Screen> result;
-    const QScreen *primary = QGuiApplication::primaryScreen();
+    // The main screen is the one the user is working on: the pointer's.
+    const QScreen *main = userScreen();
     for (const QScreen *screen : QGuiApplication::screens()) {
-        result.append(Screen{QRectF(screen->geometry()), QRectF(screen->availableGeometry()), screen == primary});
+        result.append(Screen{QRectF(screen->geometry()), QRectF(screen->availableGeometry()), screen == main});
     }
     return result;
 }

@@ -130,7 +130,8 @@ public:
     // "(x, y, w, h)" with every number in shortest form with a decimal point.
     static QString describeRect(const QRectF &rect);
     static QString describeNumber(double value);
-    // The screens Qt knows, the primary one as main.
+    // The screens Qt knows, the one holding the pointer as main (the
+    // primary one when the pointer is on none).
     static QList<Screen> systemScreens();
     static void observeSystemScreens(QObject *context, std::function<void()> changed);
 

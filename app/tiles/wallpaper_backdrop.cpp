@@ -3,6 +3,7 @@
 #include "desktop_picture.h"
 #include "foundation/log.h"
 #include "tiles/gaussian_blur.h"
+#include "user_screen.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -74,11 +75,33 @@ WallpaperBackdrop::WallpaperBackdrop(std::shared_ptr<DesktopPicture> picture, QW
     updatePlainColor();
 }
 
+namespace {
+
+// Where `screen` lies on the desktop in the display server's pixels, for a
+// picture that spans every monitor: Qt keeps a screen's corner where the
+// server has it and scales only its size.
+QRect serverArea(const QScreen *screen)
+{
+    if (!screen)
+        return {};
+    const QRect geometry = screen->geometry();
+    return QRect(geometry.topLeft(), (QSizeF(geometry.size()) * screen->devicePixelRatio()).toSize());
+}
+
+} // namespace
+
+void WallpaperBackdrop::refreshIfMonitorChanged()
+{
+    if (serverArea(userScreen()) != m_lookedUpArea)
+        refresh();
+}
+
 void WallpaperBackdrop::refresh()
 {
-    QScreen *screen = QGuiApplication::primaryScreen();
-    if (!screen && !QGuiApplication::screens().isEmpty())
-        screen = QGuiApplication::screens().first();
+    // The picture of the monitor the launcher opens on: the user's.
+    QScreen *screen = userScreen();
+    const QRect area = serverArea(screen);
+    m_lookedUpArea = area;
 
     const int refresh = ++m_refreshes;
     // Without a screen there is no picture; the answer still goes through a
@@ -88,9 +111,9 @@ void WallpaperBackdrop::refresh()
     // view is looked at again only on the main thread, where a deleted view
     // has left its QPointer null.
     const QPointer<WallpaperBackdrop> self(this);
-    m_executor([self, plan = m_plan, picture, renderer = m_renderer, executor = m_executor, refresh] {
-        std::optional<QUrl> url = picture ? picture->desktopImageURL() : std::nullopt;
-        if (url && !QFileInfo(url->toLocalFile()).isFile())
+    m_executor([self, plan = m_plan, picture, renderer = m_renderer, executor = m_executor, refresh, area] {
+        std::optional<QUrl> url = picture ? picture->screenImageURL(area) : std::nullopt;
+        if (url && url->isLocalFile() && !QFileInfo(url->toLocalFile()).isFile())
             url.reset();
         QCoreApplication *application = QCoreApplication::instance();
         if (!application)
@@ -111,8 +134,16 @@ void WallpaperBackdrop::refresh()
         lock.unlock();
         if (*finding != Finding::NewPicture)
             return;
-        executor([self, renderer, picture = *url, refresh] {
-            std::optional<QImage> image = renderer ? renderer(picture) : std::nullopt;
+        executor([self, renderer, source = picture, picture = *url, refresh] {
+            // A picture only the source holds (the root window's) comes as
+            // pixels; a file is read by the renderer.
+            std::optional<QImage> image;
+            if (!picture.isLocalFile()) {
+                if (const std::optional<QImage> pixels = source->imageAt(picture))
+                    image = renderImage(*pixels);
+            } else if (renderer) {
+                image = renderer(picture);
+            }
             QCoreApplication *application = QCoreApplication::instance();
             if (!application)
                 return;
@@ -137,6 +168,7 @@ void WallpaperBackdrop::decided(int refresh, Finding finding, const std::optiona
     case Finding::Same:
         break; // shown, or on its way
     case Finding::NewPicture:
+        Log::write("[wallpaper] picture url=%@", url ? url->toString() : QStringLiteral("none"));
         m_wallpaperURL = url;
         m_ready = false;
         break;
@@ -328,6 +360,13 @@ std::optional<QImage> WallpaperBackdrop::renderWallpaper(const QUrl &url)
         Log::write("[wallpaper] unreadable file=%@ error=%@", url.toLocalFile(), reader.errorString());
         return std::nullopt;
     }
+    return renderImage(image);
+}
+
+std::optional<QImage> WallpaperBackdrop::renderImage(QImage image)
+{
+    if (image.isNull())
+        return std::nullopt;
     const double scale = std::min(1.0, double(maximumWidth) / std::max(1, image.width()));
     if (scale < 1.0) {
         const QSize scaled(std::max(1, int(std::lround(image.width() * scale))),

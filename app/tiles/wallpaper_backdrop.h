@@ -40,7 +40,7 @@ public:
     // Called on the main thread each time the backdrop becomes ready.
     std::function<void()> onReady;
 
-    // Looks up the current desktop picture off the main thread (the desktop's
+    // Looks up the desktop picture of the user's monitor off the main thread (the desktop's
     // settings are read through GIO, whose loading alone costs milliseconds
     // before the first frame), then renders it, or declares the backdrop
     // ready when there is none. The picture already shown or being rendered
@@ -48,6 +48,9 @@ public:
     // Look-ups are decided in the order of the refreshes: one answering after
     // a newer one has been decided is dropped.
     void refresh();
+    // refresh() when the user's monitor is not the one the last refresh
+    // looked up the picture for.
+    void refreshIfMonitorChanged();
 
     // Colours laid over the picture, bottom first. They are part of the one
     // picture the backdrop draws: every frame of a show or a slide repaints
@@ -74,6 +77,8 @@ public:
     // to at most maximumWidth pixels wide (never enlarged) and blurred with a
     // Gaussian of blurRadius.
     static std::optional<QImage> renderWallpaper(const QUrl &url);
+    // The same for a picture already decoded.
+    static std::optional<QImage> renderImage(QImage image);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -112,6 +117,8 @@ private:
     QList<QColor> m_tints;
     // Refreshes made, and the newest whose look-up has been decided.
     int m_refreshes = 0;
+    // The monitor's area the last refresh looked up (see refresh()).
+    QRect m_lookedUpArea;
     int m_decided = 0;
     std::optional<QUrl> m_wallpaperURL;
     bool m_ready = false;

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class DesktopPicture;
 class InputPlatform;
 class TrayWatcher;
 class WindowDecorator;
@@ -39,3 +40,9 @@ std::unique_ptr<WindowUnderPointer> makeLinuxWindowUnderPointer();
 
 // Whether an X server answers at `display` (":1"), or at $DISPLAY when empty.
 bool linuxDisplayAvailable(const QString &display = {});
+
+// The desktop picture: on xcb the X root window's pixmap, then the desktops'
+// settings (DesktopPicture::desktopSettings()); the root window of `display`,
+// or of $DISPLAY when empty. Only the settings elsewhere (offscreen).
+std::shared_ptr<DesktopPicture> makeLinuxDesktopPicture(const QString &display = {});
+

@@ -434,6 +434,47 @@ TEST(SingleInstancePath, OnePerUserAndStateDirectory)
     EXPECT_EQ(QFileInfo(fallback).absolutePath(), QDir(QDir::tempPath()).filePath(QStringLiteral("tessellon-1000")));
 }
 
+struct DisplayKeyCase
+{
+    const char *name;
+    const char *first;
+    const char *second;
+    bool same;
+};
+
+class SingleInstanceDisplayTest : public ::testing::TestWithParam<DisplayKeyCase>
+{
+};
+
+// Another X server, or another screen of the same server, has a launcher of
+// its own; one display spelt two ways has one.
+TEST_P(SingleInstanceDisplayTest, OnePerDisplayServerAndScreen)
+{
+    ScopedEnv env;
+    QTemporaryDir runtime;
+    env.set("XDG_RUNTIME_DIR", runtime.path());
+    const QString state = QStringLiteral("/home/a/state");
+    const QString first = SingleInstance::socketPathFor(state, QString::fromLatin1(GetParam().first), 1000);
+    const QString second = SingleInstance::socketPathFor(state, QString::fromLatin1(GetParam().second), 1000);
+    EXPECT_EQ(first == second, GetParam().same) << first.toStdString() << " " << second.toStdString();
+    EXPECT_EQ(QFileInfo(first).absolutePath(), QDir(runtime.path()).absolutePath());
+    EXPECT_NE(first, SingleInstance::socketPathFor(state, QString::fromLatin1(GetParam().first), 1001));
+    EXPECT_NE(first, SingleInstance::socketPathFor(QStringLiteral("/home/a/other"),
+                                                   QString::fromLatin1(GetParam().first), 1000));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SingleInstanceDisplayTest,
+    ::testing::Values(DisplayKeyCase{"OtherServer", ":0", ":1", false},
+                      DisplayKeyCase{"OtherScreen", ":0.0", ":0.1", false},
+                      DisplayKeyCase{"RemoteServer", ":10", "remote:10", false},
+                      DisplayKeyCase{"ScreenZeroUnsaid", ":1", ":1.0", true},
+                      DisplayKeyCase{"UnixSocketSpelt", "unix:1", ":1.0", true},
+                      DisplayKeyCase{"ProtocolSpelt", "unix/:1", ":1", true},
+                      DisplayKeyCase{"TcpHostWithProtocol", "tcp/remote:10.0", "remote:10", true},
+                      DisplayKeyCase{"NoDisplay", "", ":0", false}),
+    [](const ::testing::TestParamInfo<DisplayKeyCase> &info) { return std::string(info.param.name); });
+
 TEST(SingleInstancePath, FallbackDirectoryIsMadePrivate)
 {
     ScopedEnv env;

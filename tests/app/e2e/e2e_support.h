@@ -89,15 +89,17 @@ public:
 
     ~VirtualDisplay() { stop(); }
 
-    std::optional<QString> start()
+    // A screen of `screenWidth` x `screenHeight` pixels (the usual size
+    // unless given).
+    std::optional<QString> start(int screenWidth = width, int screenHeight = height)
     {
         const QString numberFile = m_dir.filePath(QStringLiteral("display"));
         m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_server.start(QStringLiteral("/bin/sh"),
                        {QStringLiteral("-c"),
                         QStringLiteral("exec Xvfb -displayfd 3 -screen 0 %1x%2x24 -nolisten tcp -noreset 3>\"$0\"")
-                            .arg(width)
-                            .arg(height),
+                            .arg(screenWidth)
+                            .arg(screenHeight),
                         numberFile});
         if (!m_server.waitForStarted(testCeilingMs(5000)))
             return QStringLiteral("Xvfb could not be started: ") + m_server.errorString();

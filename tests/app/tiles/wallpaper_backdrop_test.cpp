@@ -738,4 +738,194 @@ TEST_F(GSettingsSchemaTest, MissingSchemaOrKeyIsNothingNotAnAbort)
     EXPECT_FALSE(GnomeDesktopPicture(GnomeDesktopPicture::settingsReader(empty.filePath("none"))).desktopImageURL());
 }
 
+
+// Cinnamon and MATE keep the picture in schemas of their own, MATE as a bare
+// path; each is read when it is the only desktop installed.
+TEST_F(GSettingsSchemaTest, CinnamonAndMateSchemasNameTheirPictures)
+{
+    compile(QStringLiteral("desktops.gschema.xml"), R"(<schemalist>
+  <schema id="org.cinnamon.desktop.background" path="/org/cinnamon/desktop/background/">
+    <key name="picture-uri" type="s"><default>'file:///pictures/cinnamon.jpg'</default></key>
+  </schema>
+  <schema id="org.mate.background" path="/org/mate/desktop/background/">
+    <key name="picture-filename" type="s"><default>'/pictures/mate.jpg'</default></key>
+  </schema>
+</schemalist>
+)");
+    const GnomeDesktopPicture::Runner reader = GnomeDesktopPicture::settingsReader(dir.path());
+    EXPECT_FALSE(GnomeDesktopPicture(reader, GnomeDesktopPicture::gnomeKeys()).desktopImageURL());
+    EXPECT_EQ(GnomeDesktopPicture(reader, GnomeDesktopPicture::cinnamonKeys()).desktopImageURL(),
+              QUrl::fromLocalFile("/pictures/cinnamon.jpg"));
+    EXPECT_EQ(GnomeDesktopPicture(reader, GnomeDesktopPicture::mateKeys()).desktopImageURL(),
+              QUrl::fromLocalFile("/pictures/mate.jpg"));
+}
+
+// The settings files of Xfce and Plasma, each read from a file of the
+// desktop's own format.
+struct SettingsFileCase
+{
+    const char *name;
+    bool plasma;
+    QByteArray text;
+    std::optional<QString> path;
+};
+
+class DesktopSettingsFileTest : public ::testing::TestWithParam<SettingsFileCase>
+{
+};
+
+TEST_P(DesktopSettingsFileTest, NamesThePictureOrNothing)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("settings"));
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(GetParam().text);
+    out.close();
+    std::unique_ptr<DesktopPicture> picture;
+    if (GetParam().plasma)
+        picture = std::make_unique<PlasmaDesktopPicture>(file);
+    else
+        picture = std::make_unique<XfceDesktopPicture>(file);
+    const std::optional<QUrl> url = picture->desktopImageURL();
+    ASSERT_EQ(url.has_value(), GetParam().path.has_value()) << (url ? url->toString().toStdString() : "");
+    if (url)
+        EXPECT_EQ(url->toLocalFile(), *GetParam().path);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DesktopSettingsFileTest,
+    ::testing::Values(
+        SettingsFileCase{"XfceChannel", false, R"(<?xml version="1.0" encoding="UTF-8"?>
+<channel name="xfce4-desktop" version="1.0">
+  <property name="backdrop" type="empty">
+    <property name="screen0" type="empty">
+      <property name="monitorVirtual1" type="empty">
+        <property name="workspace0" type="empty">
+          <property name="color-style" type="int" value="0"/>
+          <property name="last-image" type="string" value="/usr/share/backgrounds/xfce/blue.png"/>
+        </property>
+        <property name="workspace1" type="empty">
+          <property name="last-image" type="string" value="/other.png"/>
+        </property>
+      </property>
+    </property>
+  </property>
+</channel>
+)",
+                         QString("/usr/share/backgrounds/xfce/blue.png")},
+        SettingsFileCase{"XfceEmptyImageSkipped", false, R"(<channel name="xfce4-desktop" version="1.0">
+  <property name="backdrop" type="empty"><property name="screen0" type="empty">
+    <property name="monitor0" type="empty"><property name="workspace0" type="empty">
+      <property name="last-image" type="string" value=""/></property></property>
+    <property name="monitor1" type="empty"><property name="workspace0" type="empty">
+      <property name="last-image" type="string" value="/second.jpg"/></property></property>
+  </property></property>
+</channel>)",
+                         QString("/second.jpg")},
+        SettingsFileCase{"XfceNoImage", false, R"(<channel name="xfce4-desktop" version="1.0"/>)", std::nullopt},
+        SettingsFileCase{"XfceMalformed", false, "<channel name=\"xfce4-desktop\"><property", std::nullopt},
+        SettingsFileCase{"PlasmaApplets", true, R"([ActionPlugins][0]
+RightButton;NoModifier=org.kde.contextmenu
+
+[Containments][1]
+activityId=
+formfactor=0
+wallpaperplugin=org.kde.image
+
+[Containments][1][Wallpaper][org.kde.image][General]
+Image=file:///home/u/Pictures/My%20Wall.jpg
+SlidePaths=/usr/share/wallpapers/
+
+[Containments][2][General]
+Image=file:///not/this.jpg
+)",
+                         QString("/home/u/Pictures/My Wall.jpg")},
+        SettingsFileCase{"PlasmaBarePath", true, "[Containments][7][Wallpaper][org.kde.image][General]\nImage=/srv/w.png\n",
+                         QString("/srv/w.png")},
+        SettingsFileCase{"PlasmaNoImage", true, "[Containments][1]\nwallpaperplugin=org.kde.color\n", std::nullopt},
+        SettingsFileCase{"PlasmaRemote", true,
+                         "[Containments][1][Wallpaper][org.kde.image][General]\nImage=https://example.com/a.jpg\n",
+                         std::nullopt}),
+    [](const ::testing::TestParamInfo<SettingsFileCase> &info) { return std::string(info.param.name); });
+
+TEST(DesktopSettingsFileTest, MissingFileIsNothing)
+{
+    QTemporaryDir dir;
+    EXPECT_FALSE(XfceDesktopPicture(dir.filePath("none.xml")).desktopImageURL());
+    EXPECT_FALSE(PlasmaDesktopPicture(dir.filePath("none")).desktopImageURL());
+}
+
+// A source with a picture of its own: pixels behind a URL that is no file.
+class PixelsPicture : public DesktopPicture
+{
+public:
+    PixelsPicture(QString name, QColor color) : m_url(QStringLiteral("x-test:") + name), m_color(color) {}
+    std::optional<QUrl> desktopImageURL() const override { return screenImageURL(QRect()); }
+    std::optional<QUrl> screenImageURL(const QRect &area) const override
+    {
+        const std::lock_guard lock(m_mutex);
+        m_areas.append(area);
+        return m_url;
+    }
+    std::optional<QImage> imageAt(const QUrl &url) const override
+    {
+        if (url != m_url)
+            return std::nullopt;
+        return solid(64, 32, m_color);
+    }
+    QList<QRect> areas() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_areas;
+    }
+
+private:
+    QUrl m_url;
+    QColor m_color;
+    mutable std::mutex m_mutex;
+    mutable QList<QRect> m_areas;
+};
+
+TEST(FirstDesktopPictureTest, TheFirstSourceThatAnswersNamesThePictureAndReadsItsPixels)
+{
+    const auto nothing = std::make_shared<FakeDesktopPicture>();
+    const auto file = std::make_shared<FakeDesktopPicture>();
+    file->url = QUrl::fromLocalFile("/pictures/file.jpg");
+    const auto pixels = std::make_shared<PixelsPicture>(QStringLiteral("root"), Qt::red);
+
+    FirstDesktopPicture first({nothing, pixels, file});
+    EXPECT_EQ(first.screenImageURL(QRect(1920, 0, 1920, 1080)), QUrl("x-test:root"));
+    EXPECT_EQ(pixels->areas(), QList<QRect>{QRect(1920, 0, 1920, 1080)}) << "the screen's area reaches the source";
+    const std::optional<QImage> image = first.imageAt(QUrl("x-test:root"));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_FALSE(first.imageAt(QUrl("x-test:other")));
+
+    EXPECT_EQ(FirstDesktopPicture({nothing, file, pixels}).desktopImageURL(), QUrl::fromLocalFile("/pictures/file.jpg"));
+    // None answers: nothing, and the backdrop stays grey.
+    EXPECT_FALSE(FirstDesktopPicture({nothing, nullptr}).desktopImageURL());
+}
+
+// A picture that only its source holds (the X root window's) is read from
+// the source and blurred as a file's would be.
+TEST(WallpaperRenderTest, APictureOfPixelsBecomesTheBackdrop)
+{
+    const auto pixels = std::make_shared<PixelsPicture>(QStringLiteral("root"), QColor(0, 0, 255));
+    WallpaperBackdrop backdrop(pixels);
+    backdrop.resize(100, 100);
+    backdrop.setExecutor([](std::function<void()> job) { job(); });
+    backdrop.refresh();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(backdrop.isReady());
+    ASSERT_TRUE(backdrop.blurredImage());
+    EXPECT_EQ(backdrop.wallpaperURL(), QUrl("x-test:root"));
+    const QColor shown = backdrop.blurredImage()->pixelColor(32, 16);
+    EXPECT_EQ(shown.red(), 0);
+    EXPECT_EQ(shown.green(), 0);
+    EXPECT_GT(shown.blue(), 0);
+    ASSERT_EQ(pixels->areas().size(), 1);
+    EXPECT_FALSE(pixels->areas().first().isEmpty()) << "the user's screen's area is asked for";
+}
 } // namespace

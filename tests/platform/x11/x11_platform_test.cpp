@@ -6,6 +6,8 @@
 #include "x11/show_desktop_watcher_x11.h"
 #include "x11/tray_watcher_x11.h"
 #include "x11/window_background.h"
+#include "x11/linux_desktop.h"
+#include "x11/root_pixmap_picture.h"
 #include "system_notifications.h"
 #include "x11/x11_display.h"
 
@@ -24,7 +26,10 @@
 
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
+#include <xcb/xcb.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -378,3 +383,131 @@ TEST(MacKeyMap, PresetKeysAndModifiers)
 }
 
 } // namespace
+
+namespace {
+
+// What a wallpaper setter does: a pixmap of the root window's size, its left
+// half red and its right half blue, published on the root window under
+// `property`. The pixmap lives as long as this connection.
+class WallpaperSetter
+{
+public:
+    explicit WallpaperSetter(const QString &display)
+        : m_connection(xcb_connect(display.toLocal8Bit().constData(), nullptr))
+    {
+        m_screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+    }
+    ~WallpaperSetter() { xcb_disconnect(m_connection); }
+
+    bool connected() const { return xcb_connection_has_error(m_connection) == 0 && m_screen; }
+    int width() const { return m_screen->width_in_pixels; }
+    int height() const { return m_screen->height_in_pixels; }
+
+    xcb_pixmap_t paint()
+    {
+        const xcb_pixmap_t pixmap = xcb_generate_id(m_connection);
+        xcb_create_pixmap(m_connection, m_screen->root_depth, pixmap, m_screen->root, uint16_t(width()),
+                          uint16_t(height()));
+        fill(pixmap, 0xff0000, xcb_rectangle_t{0, 0, uint16_t(width() / 2), uint16_t(height())});
+        fill(pixmap, 0x0000ff,
+             xcb_rectangle_t{int16_t(width() / 2), 0, uint16_t(width() - width() / 2), uint16_t(height())});
+        return pixmap;
+    }
+
+    void publish(const char *property, xcb_pixmap_t pixmap)
+    {
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_screen->root, atom(property), XCB_ATOM_PIXMAP, 32, 1,
+                            &pixmap);
+        sync();
+    }
+    void remove(const char *property)
+    {
+        xcb_delete_property(m_connection, m_screen->root, atom(property));
+        sync();
+    }
+    void free(xcb_pixmap_t pixmap)
+    {
+        xcb_free_pixmap(m_connection, pixmap);
+        sync();
+    }
+
+private:
+    xcb_atom_t atom(const char *name)
+    {
+        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+            m_connection, xcb_intern_atom(m_connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t atom = reply ? reply->atom : XCB_ATOM_NONE;
+        std::free(reply);
+        return atom;
+    }
+    void fill(xcb_pixmap_t pixmap, uint32_t pixel, xcb_rectangle_t rectangle)
+    {
+        const xcb_gcontext_t gc = xcb_generate_id(m_connection);
+        xcb_create_gc(m_connection, gc, pixmap, XCB_GC_FOREGROUND, &pixel);
+        xcb_poly_fill_rectangle(m_connection, pixmap, gc, 1, &rectangle);
+        xcb_free_gc(m_connection, gc);
+    }
+    // A round trip: everything sent before has been carried out.
+    void sync() { std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr)); }
+
+    xcb_connection_t *m_connection;
+    xcb_screen_t *m_screen = nullptr;
+};
+
+QColor middleOf(const QImage &image)
+{
+    return image.pixelColor(image.width() / 2, image.height() / 2);
+}
+
+} // namespace
+
+TEST_F(X11PlatformTest, RootPixmapASetterPublishesIsEachMonitorsPicture)
+{
+    WallpaperSetter setter(display());
+    ASSERT_TRUE(setter.connected());
+    const RootPixmapPicture picture(display());
+    const int w = setter.width();
+    const int h = setter.height();
+
+    // Nothing published: no picture, the desktops' settings are asked next.
+    setter.remove("_XROOTPMAP_ID");
+    setter.remove("ESETROOT_PMAP_ID");
+    EXPECT_FALSE(picture.desktopImageURL());
+
+    const xcb_pixmap_t pixmap = setter.paint();
+    setter.publish("_XROOTPMAP_ID", pixmap);
+    // Each half of the desktop is one monitor's picture.
+    const std::optional<QUrl> left = picture.screenImageURL(QRect(0, 0, w / 2, h));
+    const std::optional<QUrl> right = picture.screenImageURL(QRect(w / 2, 0, w - w / 2, h));
+    ASSERT_TRUE(left && right);
+    EXPECT_EQ(left->scheme(), RootPixmapPicture::urlScheme);
+    EXPECT_NE(*left, *right);
+    const std::optional<QImage> leftImage = picture.imageAt(*left);
+    const std::optional<QImage> rightImage = picture.imageAt(*right);
+    ASSERT_TRUE(leftImage && rightImage);
+    EXPECT_EQ(leftImage->size(), QSize(w / 2, h));
+    EXPECT_EQ(middleOf(*leftImage), QColor(255, 0, 0));
+    EXPECT_EQ(middleOf(*rightImage), QColor(0, 0, 255));
+    // The whole desktop, and an area partly off it, clipped to the pixmap.
+    const std::optional<QImage> whole = picture.imageAt(*picture.desktopImageURL());
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->size(), QSize(w, h));
+    const std::optional<QImage> clipped = picture.imageAt(*picture.screenImageURL(QRect(w - 10, 0, 100, h)));
+    ASSERT_TRUE(clipped);
+    EXPECT_EQ(clipped->size(), QSize(10, h));
+
+    // The older setters' property when the first is missing.
+    setter.remove("_XROOTPMAP_ID");
+    setter.publish("ESETROOT_PMAP_ID", pixmap);
+    EXPECT_TRUE(picture.desktopImageURL());
+
+    // A pixmap that is gone names no picture, and its URL reads nothing.
+    setter.free(pixmap);
+    EXPECT_FALSE(picture.desktopImageURL());
+    EXPECT_FALSE(picture.imageAt(*left));
+    setter.remove("ESETROOT_PMAP_ID");
+
+    // Not its URL, or no server: nothing.
+    EXPECT_FALSE(picture.imageAt(QUrl::fromLocalFile("/pictures/a.jpg")));
+    EXPECT_FALSE(RootPixmapPicture(QStringLiteral(":65000")).desktopImageURL());
+}
