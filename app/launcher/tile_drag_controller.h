@@ -78,6 +78,8 @@ public:
     const std::optional<QString> &draggingEntryID() const { return m_draggingEntryID; }
     bool isDragging() const { return m_draggingEntryID.has_value(); }
     const MergeHoverGate &mergeGate() const { return m_mergeGate; }
+    // Runs out when a merge hover has rested for the dwell; active while one waits.
+    const QTimer &mergeDwellTimer() const { return m_mergeDwellTimer; }
     EdgeAutoPagePolicy &edgePolicy() { return m_edgePolicy; }
     // Empty pages opened at the end by a drag waiting at the trailing edge.
     int transientPageCount() const { return m_transientPageCount; }

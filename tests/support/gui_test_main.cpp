@@ -1,6 +1,7 @@
 #include "test_environment.h"
 
 #include <QApplication>
+#include <QPixmapCache>
 
 #include <gtest/gtest.h>
 
@@ -13,5 +14,6 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    keepEachCaseInACleanProcessState([] { QPixmapCache::clear(); });
     return RUN_ALL_TESTS();
 }

@@ -11,5 +11,6 @@ int main(int argc, char **argv)
     fixTestEnvironment();
     QCoreApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    keepEachCaseInACleanProcessState();
     return RUN_ALL_TESTS();
 }

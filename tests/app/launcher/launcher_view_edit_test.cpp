@@ -22,9 +22,11 @@
 #include <QLabel>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <QTransform>
 
 #include <memory>
@@ -714,8 +716,12 @@ TEST_F(LauncherViewEditTest, ADwellPendingWhenTheViewGoesNeverFires)
     ASSERT_TRUE(v.mergeTargetID());
     mouse(QEvent::MouseMove, iconCentre(6));
     ASSERT_EQ(v.mergeCandidate(), v.entries().at(6).id);
+    const QPointer<const QTimer> dwell(&v.tileDrag().mergeDwellTimer());
+    ASSERT_TRUE(dwell->isActive()) << "the second icon's dwell is pending";
     view.reset();
-    QTest::qWait(int(LauncherView::mergeTuning.dwell * 1000) + 400);
+    // Gone with the view, the timer can never run out; one that outlived it
+    // would call into the freed view.
+    EXPECT_TRUE(dwell.isNull());
 }
 
 // A window of another application stacked above the launcher (a dock, a

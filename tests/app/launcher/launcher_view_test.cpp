@@ -535,7 +535,10 @@ TEST_F(LauncherViewTest, GlyphAndPromptFormOneCentredGroup)
     // would hide its prompt while it has the focus).
     EXPECT_EQ(view->searchField()->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
     EXPECT_NEAR(view->searchField()->x() + LauncherView::searchFieldTextInset, layout.textLeft, 1);
-    EXPECT_NEAR(layout.groupCenter(), plate.width() / 2, 1);
+    // The group the view shows, glyph to the prompt's end, is centred on the plate.
+    const double groupLeft = view->searchIcon()->geometry().left();
+    const double groupRight = view->searchField()->x() + LauncherView::searchFieldTextInset + width;
+    EXPECT_NEAR((groupLeft + groupRight) / 2, plate.width() / 2, 1);
 
     // With a short text the text is centred where the prompt was.
     typeInField(QStringLiteral("to"));
