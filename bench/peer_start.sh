@@ -11,7 +11,10 @@
 # N matching .desktop entries for rofi. Prints the medians and the ratios.
 # Beside them, "qt-floor" (bench/peer/qt_floor.cpp) is the least Qt Widgets
 # program that puts a full-screen frame with content up: what the toolkit
-# itself costs here, which no work of tessellon's can go below.
+# itself costs here, which no work of tessellon's can go below. rofi runs twice:
+# its default (a small window in the middle) and full-screen ("rofi-full",
+# -theme-str 'window {fullscreen: true;}'), which paints a whole screen as
+# tessellon does; the last ratio column is to that one.
 #
 # usage: bench/peer_start.sh [--apps N]... [--runs R] [--binary PATH]... [--keep]
 #                             [--server-keeps-memory]
@@ -133,6 +136,7 @@ for count in "${sizes[@]}"; do
   : > "$results"
   turns=$(( (count + page_size - 1) / page_size - 1 ))
   rofi_cmd=(rofi -show drun -no-config)
+  rofi_full_cmd=(rofi -show drun -no-config -theme-str 'window {fullscreen: true;}')
   tessellon() { cmd=("${binaries[$1]}" --state-dir "$home/state-$1" --show --no-event-tap); }
   # One start of each to settle the file caches and tessellon's saved layout.
   for k in "${!binaries[@]}"; do
@@ -140,6 +144,7 @@ for count in "${sizes[@]}"; do
     run_in_home "$home" "$probe" 500 "${cmd[@]}" >/dev/null 2>>"$scratch/warmup.log" || true
   done
   run_in_home "$home" "$probe" 500 "${rofi_cmd[@]}" >/dev/null 2>>"$scratch/warmup.log" || true
+  run_in_home "$home" "$probe" 500 "${rofi_full_cmd[@]}" >/dev/null 2>>"$scratch/warmup.log" || true
   for r in $(seq "$runs"); do
     # Each run starts with another build: the program right after rofi pays
     # for the X server faulting in afresh what rofi's exit gave back (see
@@ -153,6 +158,8 @@ for count in "${sizes[@]}"; do
     done
     f=$(run_in_home "$home" "$probe" "$hold_ms" "${rofi_cmd[@]}" 2>>"$scratch/rofi.log" || true)
     echo "rofi $f" >> "$results"
+    f=$(run_in_home "$home" "$probe" "$hold_ms" "${rofi_full_cmd[@]}" 2>>"$scratch/rofi.log" || true)
+    echo "rofi-full $f" >> "$results"
     # Its memory says nothing: held only until its frame is looked at.
     q=$(run_in_home "$home" "$probe" 300 "$floor" 2>>"$scratch/qt-floor.log" || true)
     echo "qt-floor $q" >> "$results"
@@ -168,21 +175,26 @@ for count in "${sizes[@]}"; do
   rm_=$(pick rofi map_ms); rp=$(pick rofi pixels_ms); rr=$(pick rofi rss_kb); rg=$(gap rofi)
   echo
   rd=$(pick rofi damage_ms)
+  fm=$(pick rofi-full map_ms); fd=$(pick rofi-full damage_ms); fp=$(pick rofi-full pixels_ms)
+  fr=$(pick rofi-full rss_kb); fg=$(gap rofi-full)
   ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "nan" }'; }
   echo "== $count applications (medians of $runs interleaved runs; ms, ratios to rofi)"
-  printf "%-14s %12s %6s %12s %12s %6s %12s %9s %6s\n" "" "to viewable" "ratio" "to damage" "to frame" "ratio" \
-    "map->frame" "RSS (MB)" "ratio"
+  printf "%-14s %12s %6s %12s %12s %6s %12s %9s %6s %6s\n" "" "to viewable" "ratio" "to damage" "to frame" "ratio" \
+    "map->frame" "RSS (MB)" "ratio" "/full"
   for k in "${!binaries[@]}"; do
     name="tessellon-$((k + 1))"
     tm=$(pick "$name" map_ms); td=$(pick "$name" damage_ms); tp=$(pick "$name" pixels_ms); tr=$(pick "$name" rss_kb)
     tg=$(gap "$name")
-    printf "%-14s %12.1f %6s %12.1f %12.1f %6s %12.1f %9.1f %6s\n" "$name" "$tm" "$(ratio "$tm" "$rm_")" "$td" "$tp" \
-      "$(ratio "$tp" "$rp")" "$tg" "$(awk -v a="$tr" 'BEGIN { print a / 1024 }')" "$(ratio "$tr" "$rr")"
+    printf "%-14s %12.1f %6s %12.1f %12.1f %6s %12.1f %9.1f %6s %6s\n" "$name" "$tm" "$(ratio "$tm" "$rm_")" "$td" \
+      "$tp" "$(ratio "$tp" "$rp")" "$tg" "$(awk -v a="$tr" 'BEGIN { print a / 1024 }')" "$(ratio "$tr" "$rr")" \
+      "$(ratio "$tp" "$fp")"
   done
   qm=$(pick qt-floor map_ms); qd=$(pick qt-floor damage_ms); qp=$(pick qt-floor pixels_ms); qg=$(gap qt-floor)
-  printf "%-14s %12.1f %6s %12.1f %12.1f %6s %12.1f\n" qt-floor "$qm" "$(ratio "$qm" "$rm_")" "$qd" "$qp" \
-    "$(ratio "$qp" "$rp")" "$qg"
+  printf "%-14s %12.1f %6s %12.1f %12.1f %6s %12.1f %9s %6s %6s\n" qt-floor "$qm" "$(ratio "$qm" "$rm_")" "$qd" "$qp" \
+    "$(ratio "$qp" "$rp")" "$qg" "" "" "$(ratio "$qp" "$fp")"
   printf "%-14s %12.1f %6s %12.1f %12.1f %6s %12.1f %9.1f\n" rofi "$rm_" "" "$rd" "$rp" "" "$rg" \
     "$(awk -v a="$rr" 'BEGIN { print a / 1024 }')"
+  printf "%-14s %12.1f %6s %12.1f %12.1f %6s %12.1f %9.1f %6s %6s\n" rofi-full "$fm" "$(ratio "$fm" "$rm_")" "$fd" \
+    "$fp" "$(ratio "$fp" "$rp")" "$fg" "$(awk -v a="$fr" 'BEGIN { print a / 1024 }')" "$(ratio "$fr" "$rr")" "1.00"
   echo "runs (ms, kB):"; sed 's/^/  /' "$results"
 done

@@ -43,6 +43,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <map>
 #include <ctime>
 #include <memory>
 
@@ -62,10 +63,16 @@ const char *const kAdjectives[] = {"Swift", "Bright", "Quiet", "Rapid", "Clever"
 const char *const kNouns[] = {"Studio", "Notes", "Mail", "Photos", "Music", "Terminal", "Editor", "Browser",
                               "Maps", "Calendar", "Player", "Reader", "Monitor", "Viewer", "Console"};
 
+// Past the 300 pairs of words a number tells the names apart.
 QString appName(int index)
 {
     constexpr int nouns = int(std::size(kNouns));
-    return QString::fromLatin1(kAdjectives[index / nouns]) + QLatin1Char(' ') + QString::fromLatin1(kNouns[index % nouns]);
+    constexpr int pairs = int(std::size(kAdjectives)) * nouns;
+    const int pair = index % pairs;
+    QString name = QString::fromLatin1(kAdjectives[pair / nouns]) + QLatin1Char(' ') + QString::fromLatin1(kNouns[pair % nouns]);
+    if (index >= pairs)
+        name += QLatin1Char(' ') + QString::number(index / pairs + 1);
+    return name;
 }
 
 void writeFile(const QString &path, const QByteArray &bytes)
@@ -99,9 +106,9 @@ QImage makeIcon(int index)
 class BenchHome
 {
 public:
-    BenchHome()
+    explicit BenchHome(int apps)
     {
-        for (int i = 0; i < kApps; ++i) {
+        for (int i = 0; i < apps; ++i) {
             const QString name = appName(i);
             const QString contents = applications() + QLatin1Char('/') + name + QStringLiteral(".app/Contents");
             writeFile(contents + QStringLiteral("/Info.plist"),
@@ -190,10 +197,14 @@ private:
     QTemporaryDir m_dir;
 };
 
-BenchHome &home()
+// One home for each number of applications, made when first asked for.
+BenchHome &home(int apps = kApps)
 {
-    static BenchHome instance;
-    return instance;
+    static std::map<int, std::unique_ptr<BenchHome>> homes;
+    std::unique_ptr<BenchHome> &made = homes[apps];
+    if (!made)
+        made = std::make_unique<BenchHome>(apps);
+    return *made;
 }
 
 void clearDirectory(const QString &path)
@@ -331,9 +342,9 @@ BENCHMARK(BM_StartToReady_InProcess)->UseManualTime()->Unit(benchmark::kMillisec
 class LiveView
 {
 public:
-    explicit LiveView(QSize screen = kScreen)
+    explicit LiveView(QSize screen = kScreen, int apps = kApps)
     {
-        BenchHome &bench = home();
+        BenchHome &bench = home(apps);
         bench.adoptDesktopSettings();
         clearDirectory(bench.stateDirectory());
         options = LaunchOptions::parse({QStringLiteral("tessellon"), QStringLiteral("--state-dir"), bench.stateDirectory()});
@@ -577,11 +588,12 @@ void BM_RebuildPageAndPaint(benchmark::State &state)
 BENCHMARK(BM_RebuildPageAndPaint)->Unit(benchmark::kMillisecond);
 
 // Typing "s", "st", ... "studio" and back with Backspace: each key reaches
-// the search field as the keyboard's would, filters the 300 applications and
-// rebuilds the grid, and (with `paint`) the whole view is painted.
+// the search field as the keyboard's would, filters the applications (300,
+// or the benchmark's argument) and rebuilds the grid, and (with `paint`) the
+// whole view is painted.
 void keystrokes(benchmark::State &state, bool paint)
 {
-    LiveView live;
+    LiveView live(kScreen, state.range(0));
     QLineEdit *field = live.view->searchField();
     const QStringList texts{QStringLiteral("s"),     QStringLiteral("st"),     QStringLiteral("stu"),
                             QStringLiteral("stud"),  QStringLiteral("studi"),  QStringLiteral("studio"),
@@ -610,13 +622,13 @@ void BM_SearchKeystroke(benchmark::State &state)
 {
     keystrokes(state, false);
 }
-BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchKeystroke)->Arg(kApps)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 void BM_SearchKeystrokeAndPaint(benchmark::State &state)
 {
     keystrokes(state, true);
 }
-BENCHMARK(BM_SearchKeystrokeAndPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchKeystrokeAndPaint)->Arg(kApps)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 // The edit-mode wobble as the window paints it: one tick of the edit clock
 // moves every tile of a full page (35), and what changed is painted into the
