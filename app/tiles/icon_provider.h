@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -88,9 +89,15 @@ public:
     static QStringList iconSourceFiles(const QString &bundlePath);
     // The bundle's own icon: Contents/Info.plist CFBundleIconFile (".icns"
     // added when it names no extension) in Contents/Resources, decoded and
-    // scaled to iconPixelSide. A null image when there is none or it cannot
-    // be decoded. Thread-safe.
+    // scaled to iconPixelSide. Of a file with several frames, only those
+    // that can serve that side are decoded, best first, and no frame over
+    // 2048 x 2048 pixels nor more than twice that in all. A null image when
+    // there is none or it cannot be decoded. Thread-safe.
     static QImage loadBundleIcon(const QString &bundlePath);
+    // Whether the load running on this thread belongs to a provider being
+    // destroyed: a loader stops at once and returns a null image.
+    // loadBundleIcon() does so by itself.
+    static bool loadAbandoned();
     // The generic application icon drawn by hand, for bundles without one.
     static QImage genericAppIcon(int pixelSide = iconPixelSide);
 
@@ -119,5 +126,6 @@ private:
     int m_pixelSide = iconPixelSide;
     QCache<QString, QImage> m_cache{maximumCachedIcons}; // cost 1 per icon
     QHash<QString, Pending> m_pending;
+    std::atomic<bool> m_abandon{false};
     std::unique_ptr<QThreadPool> m_queue;
 };
