@@ -406,8 +406,10 @@ void IconProvider::deliver(const QString &k, const QImage &image)
     // The last load of a burst: the decoders' large buffers (a 512 px icon
     // takes a megabyte while it is read) were freed on the worker thread,
     // whose malloc arena keeps them unless asked to give them back.
-    if (m_pending.isEmpty())
+    if (m_pending.isEmpty()) {
         malloc_trim(0);
+        pruneDiskCache();
+    }
 
     const QPointer<IconProvider> self(this);
     for (const QString &id : std::as_const(waiting)) {
@@ -415,6 +417,29 @@ void IconProvider::deliver(const QString &k, const QImage &image)
             return;
         emit loaded(id);
     }
+}
+
+void IconProvider::pruneDiskCache()
+{
+    if (!m_diskCache || !bundlePathsInUse || m_prunedSide == m_pixelSide)
+        return;
+    const QSet<QString> paths = bundlePathsInUse();
+    // No application known yet: nothing tells which entries are stale.
+    if (paths.isEmpty())
+        return;
+    m_prunedSide = m_pixelSide;
+    const std::shared_ptr<IconDiskCache> diskCache = m_diskCache;
+    const int side = m_pixelSide;
+    // Behind every load, queued now or later: the worker is idle when it runs.
+    m_queue->start(
+        [this, diskCache, paths, side] {
+            if (m_abandon.load())
+                return;
+            const int removed = diskCache->prune(paths, side);
+            if (removed > 0)
+                Log::write("[icons] pruned icon cache removed=%d side=%d", removed, side);
+        },
+        -1);
 }
 
 QImage IconProvider::read(const Loader &loader, IconDiskCache *diskCache, const QString &path, int side)

@@ -51,6 +51,11 @@ public:
 
     // Resolves an application identifier for folderPreview().
     std::function<std::optional<AppItem>(const QString &id)> onDemandApp;
+    // The bundle paths of every application known now (empty while none
+    // are). When a burst of loads has ended, the disk cache drops the
+    // entries of other bundles and of other sides than the one drawn, on
+    // the worker, behind any load; once a run for each side.
+    std::function<QSet<QString>()> bundlePathsInUse;
 
     // The largest pixel side icons are drawn at (at most iconPixelSide): icons
     // are cached no larger, since a cache of full-size icons costs many times
@@ -123,7 +128,10 @@ private:
 
     Loader m_loader;
     std::shared_ptr<IconDiskCache> m_diskCache;
+    void pruneDiskCache();
+
     int m_pixelSide = iconPixelSide;
+    int m_prunedSide = 0;
     QCache<QString, QImage> m_cache{maximumCachedIcons}; // cost 1 per icon
     QHash<QString, Pending> m_pending;
     std::atomic<bool> m_abandon{false};

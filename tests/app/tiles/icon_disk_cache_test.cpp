@@ -512,6 +512,48 @@ TEST_F(IconDiskCacheTest, OneUnwritableEntryLeavesTheOthersWritten)
     EXPECT_EQ(cacheFiles().size(), 2) << cacheFiles().join(' ').toStdString();
 }
 
+// --- Pruning
+
+// Once the first loads have ended, entries of bundles gone and of other
+// sides go, with temporary files a write left long ago; what is not the
+// cache's own stays.
+TEST_F(IconDiskCacheTest, EntriesNoLongerInUseArePrunedWhenTheLoadsHaveEnded)
+{
+    const QString gone = makeBundle(dir.path(), "Gone", QString("AppIcon.png"),
+                                    {{"AppIcon.png", encoded(solid(512, 512, Qt::blue))}});
+    const QImage small = solid(64, 64, Qt::blue);
+    ASSERT_TRUE(cache->usable());
+    cache->write(gone, 64, small, IconDiskCache::stamps(IconProvider::iconSourceFiles(gone)));
+    cache->write(bundle, 128, small, IconDiskCache::stamps(IconProvider::iconSourceFiles(bundle)));
+    const QString leftover = cache->directory() + "/." + QFileInfo(cache->fileFor(bundle, 64)).fileName() + ".x1";
+    const QString fresh = cache->directory() + "/." + QFileInfo(cache->fileFor(gone, 64)).fileName() + ".x2";
+    writeFile(leftover, "half");
+    writeFile(fresh, "on its way");
+    keepTimesOf(dir.path(), leftover, (QDateTime::currentSecsSinceEpoch() - 3600) * 1000000000LL);
+    writeFile(cache->directory() + "/notes.txt", "not ours");
+    ASSERT_EQ(cacheFiles().size(), 5);
+
+    LogCapture log;
+    auto icons = provider();
+    icons->bundlePathsInUse = [this] { return QSet<QString>{bundle}; };
+    ASSERT_TRUE(load(*icons).has_value());
+    ASSERT_TRUE(pumpUntil([&] { return log.contains("[icons] pruned icon cache"); }));
+    ASSERT_TRUE(pumpUntil([&] { return !QFileInfo::exists(cache->fileFor(gone, 64)); }));
+    EXPECT_TRUE(log.contains("[icons] pruned icon cache removed=3 side=64")) << log.lines().join('\n').toStdString();
+    QStringList expected{QFileInfo(cache->fileFor(bundle, 64)).fileName(), QFileInfo(fresh).fileName(), "notes.txt"};
+    QStringList files = cacheFiles();
+    expected.sort();
+    files.sort();
+    EXPECT_EQ(files, expected);
+    // Once a run for a side: the next burst leaves the folder alone.
+    const QString draw = makeBundle(dir.path(), "Draw", QString("AppIcon.png"),
+                                    {{"AppIcon.png", encoded(solid(512, 512, Qt::red))}});
+    icons->icon(AppItem("test.Draw", "Draw", draw));
+    ASSERT_TRUE(pumpUntil([&] { return icons->pendingCount() == 0; }));
+    icons.reset();
+    EXPECT_TRUE(QFileInfo::exists(cache->fileFor(draw, 64)));
+}
+
 // --- What an entry may hold
 
 // An entry whose picture is larger than the side it is named by (here one
