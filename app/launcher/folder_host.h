@@ -63,6 +63,9 @@ public:
     void dropFromFolder(const QString &appID, const QPointF &point);
     void refreshGeometry();
     void backdropChanged();
+    // The icon provider has the icon of `appID` now: a member of the open
+    // folder still without one shows it.
+    void iconArrived(const QString &appID);
 
     FolderOverlay *overlay() const { return m_overlay; }
     bool isOpen() const { return m_overlay != nullptr; }

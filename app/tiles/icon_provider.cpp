@@ -336,7 +336,7 @@ IconProvider::~IconProvider()
     m_queue->waitForDone();
 }
 
-std::optional<QImage> IconProvider::icon(const AppItem &app)
+std::optional<QImage> IconProvider::icon(const AppItem &app, bool urgent)
 {
     const QString k = key(app);
     if (const QImage *cached = m_cache.object(k))
@@ -365,7 +365,7 @@ std::optional<QImage> IconProvider::icon(const AppItem &app)
         if (m_abandon.load())
             return;
         QMetaObject::invokeMethod(this, [this, k, image] { deliver(k, image); }, Qt::QueuedConnection);
-    });
+    }, urgent ? 1 : 0);
     return std::nullopt;
 }
 

@@ -65,8 +65,10 @@ public:
     int pixelSide() const { return m_pixelSide; }
 
     // The cached icon, or nothing; in that case a load starts unless one is
-    // already on its way for the same bundle path.
-    std::optional<QImage> icon(const AppItem &app);
+    // already on its way for the same bundle path. A load asked for as
+    // `urgent` (what shows at once, such as an opening folder's members) runs
+    // before the loads still queued.
+    std::optional<QImage> icon(const AppItem &app, bool urgent = false);
     // The cached icon, or nothing. Starts nothing.
     std::optional<QImage> cachedIcon(const AppItem &app) const;
     // The cached icon, or else the icon read here and now, on the calling
