@@ -414,15 +414,17 @@ void IconDiskCache::write(const QString &bundlePath, int pixelSide, const QImage
     }
 }
 
-int IconDiskCache::prune(const QSet<QString> &bundlePaths, int pixelSide)
+int IconDiskCache::prune(const QSet<QString> &bundlePaths, const QSet<int> &pixelSides)
 {
     const int dir = folder();
     if (dir < 0)
         return 0;
     QSet<QString> keep;
-    keep.reserve(bundlePaths.size());
-    for (const QString &path : bundlePaths)
-        keep.insert(entryName(path, pixelSide));
+    keep.reserve(bundlePaths.size() * pixelSides.size());
+    for (const QString &path : bundlePaths) {
+        for (const int side : pixelSides)
+            keep.insert(entryName(path, side));
+    }
 
     const int listing = ::dup(dir);
     if (listing < 0)

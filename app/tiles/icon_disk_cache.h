@@ -77,10 +77,10 @@ public:
     // recorded as missing and must stay so). An image larger than the side
     // is not stored.
     void write(const QString &bundlePath, int pixelSide, const QImage &image, const QList<Stamp> &sources);
-    // Removes the entries of bundles not in `bundlePaths`, those of another
-    // pixel side, and temporary files an interrupted write left behind.
-    // Returns the number of files removed.
-    int prune(const QSet<QString> &bundlePaths, int pixelSide);
+    // Removes the entries of bundles not in `bundlePaths`, those of a pixel
+    // side not in `pixelSides`, and temporary files an interrupted write
+    // left behind. Returns the number of files removed.
+    int prune(const QSet<QString> &bundlePaths, const QSet<int> &pixelSides);
 
 private:
     static Stamp stamp(const QString &path);

@@ -352,6 +352,7 @@ std::optional<QImage> IconProvider::icon(const AppItem &app, bool urgent)
     }
 
     m_pending.insert(k, Pending{QStringList{id}});
+    m_loadedSides.insert(m_pixelSide);
     const Loader loader = m_loader;
     const std::shared_ptr<IconDiskCache> diskCache = m_diskCache;
     const int side = m_pixelSide;
@@ -400,8 +401,9 @@ void IconProvider::deliver(const QString &k, const QImage &image)
     }
     // A folder preview may have read and cached this bundle meanwhile; the
     // entry stays as it is.
+    // Loaded at the side asked for then; the side drawn may have shrunk since.
     if (!m_cache.contains(k))
-        m_cache.insert(k, new QImage(image));
+        m_cache.insert(k, new QImage(fitted(image, m_pixelSide)));
 
     // The last load of a burst: the decoders' large buffers (a 512 px icon
     // takes a megabyte while it is read) were freed on the worker thread,
@@ -421,23 +423,26 @@ void IconProvider::deliver(const QString &k, const QImage &image)
 
 void IconProvider::pruneDiskCache()
 {
-    if (!m_diskCache || !bundlePathsInUse || m_prunedSide == m_pixelSide)
+    if (!m_diskCache || !bundlePathsInUse || m_pruned || m_loadedSides.isEmpty())
         return;
     const QSet<QString> paths = bundlePathsInUse();
     // No application known yet: nothing tells which entries are stale.
     if (paths.isEmpty())
         return;
-    m_prunedSide = m_pixelSide;
+    m_pruned = true;
     const std::shared_ptr<IconDiskCache> diskCache = m_diskCache;
-    const int side = m_pixelSide;
+    // Sides loaded at, not only the one drawn now: the grid may settle on
+    // another side after its first loads, and their entries serve the next
+    // start, which goes through the same steps.
+    const QSet<int> sides = m_loadedSides;
     // Behind every load, queued now or later: the worker is idle when it runs.
     m_queue->start(
-        [this, diskCache, paths, side] {
+        [this, diskCache, paths, sides] {
             if (m_abandon.load())
                 return;
-            const int removed = diskCache->prune(paths, side);
+            const int removed = diskCache->prune(paths, sides);
             if (removed > 0)
-                Log::write("[icons] pruned icon cache removed=%d side=%d", removed, side);
+                Log::write("[icons] pruned icon cache removed=%d", removed);
         },
         -1);
 }
@@ -467,8 +472,9 @@ QImage IconProvider::read(const Loader &loader, IconDiskCache *diskCache, const 
     return image;
 }
 
-QImage IconProvider::readNow(const QString &path) const
+QImage IconProvider::readNow(const QString &path)
 {
+    m_loadedSides.insert(m_pixelSide);
     return read(m_loader, m_diskCache.get(), path, m_pixelSide);
 }
 

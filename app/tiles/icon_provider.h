@@ -52,9 +52,9 @@ public:
     // Resolves an application identifier for folderPreview().
     std::function<std::optional<AppItem>(const QString &id)> onDemandApp;
     // The bundle paths of every application known now (empty while none
-    // are). When a burst of loads has ended, the disk cache drops the
-    // entries of other bundles and of other sides than the one drawn, on
-    // the worker, behind any load; once a run for each side.
+    // are). When the first burst of loads has ended, the disk cache drops
+    // the entries of other bundles, and of other sides than those loaded at
+    // in this run, on the worker, behind any load; once a run.
     std::function<QSet<QString>()> bundlePathsInUse;
 
     // The largest pixel side icons are drawn at (at most iconPixelSide): icons
@@ -123,7 +123,7 @@ private:
     // The icon at `side` pixels: from the disk cache when it holds the
     // bundle unchanged, else read from the bundle (and stored there).
     static QImage read(const Loader &loader, IconDiskCache *diskCache, const QString &path, int side);
-    QImage readNow(const QString &path) const;
+    QImage readNow(const QString &path);
     void deliver(const QString &key, const QImage &image);
 
     static QImage fitted(QImage image, int side);
@@ -133,7 +133,9 @@ private:
     void pruneDiskCache();
 
     int m_pixelSide = iconPixelSide;
-    int m_prunedSide = 0;
+    // The sides icons were loaded at in this run: their entries are in use.
+    QSet<int> m_loadedSides;
+    bool m_pruned = false;
     QCache<QString, QImage> m_cache{maximumCachedIcons}; // cost 1 per icon
     QHash<QString, Pending> m_pending;
     std::atomic<bool> m_abandon{false};

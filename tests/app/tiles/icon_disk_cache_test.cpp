@@ -539,7 +539,7 @@ TEST_F(IconDiskCacheTest, EntriesNoLongerInUseArePrunedWhenTheLoadsHaveEnded)
     ASSERT_TRUE(load(*icons).has_value());
     ASSERT_TRUE(pumpUntil([&] { return log.contains("[icons] pruned icon cache"); }));
     ASSERT_TRUE(pumpUntil([&] { return !QFileInfo::exists(cache->fileFor(gone, 64)); }));
-    EXPECT_TRUE(log.contains("[icons] pruned icon cache removed=3 side=64")) << log.lines().join('\n').toStdString();
+    EXPECT_TRUE(log.contains("[icons] pruned icon cache removed=3")) << log.lines().join('\n').toStdString();
     QStringList expected{QFileInfo(cache->fileFor(bundle, 64)).fileName(), QFileInfo(fresh).fileName(), "notes.txt"};
     QStringList files = cacheFiles();
     expected.sort();
@@ -552,6 +552,28 @@ TEST_F(IconDiskCacheTest, EntriesNoLongerInUseArePrunedWhenTheLoadsHaveEnded)
     ASSERT_TRUE(pumpUntil([&] { return icons->pendingCount() == 0; }));
     icons.reset();
     EXPECT_TRUE(QFileInfo::exists(cache->fileFor(draw, 64)));
+}
+
+// The grid may settle on a smaller side after its first loads (the icons in
+// memory shrink, nothing loads again): the entries of the side loaded at are
+// the ones the next start reads, and stay.
+TEST_F(IconDiskCacheTest, EntriesOfTheSideLoadedAtStayWhenTheSideDrawnChanged)
+{
+    const QString gone = makeBundle(dir.path(), "Gone", QString("AppIcon.png"),
+                                    {{"AppIcon.png", encoded(solid(512, 512, Qt::blue))}});
+    ASSERT_TRUE(cache->usable());
+    cache->write(gone, 128, solid(64, 64, Qt::blue), IconDiskCache::stamps(IconProvider::iconSourceFiles(gone)));
+    LogCapture log;
+    auto icons = provider();
+    icons->bundlePathsInUse = [this] { return QSet<QString>{bundle}; };
+    icons->setPixelSide(128);
+    const AppItem paint("test.Paint", "Paint", bundle);
+    icons->icon(paint);
+    icons->setPixelSide(64);
+    ASSERT_TRUE(pumpUntil([&] { return log.contains("[icons] pruned icon cache"); }));
+    ASSERT_TRUE(pumpUntil([&] { return !QFileInfo::exists(cache->fileFor(gone, 128)); }));
+    EXPECT_EQ(icons->cachedIcon(paint)->size(), QSize(64, 64));
+    EXPECT_EQ(cacheFiles(), QStringList{QFileInfo(cache->fileFor(bundle, 128)).fileName()});
 }
 
 // --- What an entry may hold
