@@ -99,6 +99,16 @@ void FolderOverlay::setPaging(std::unique_ptr<FolderPaging> paging)
         m_paging->turnToPage(page);
 }
 
+void FolderOverlay::setMemberIcon(const QString &id, const QImage &icon)
+{
+    for (FolderItem &item : m_items) {
+        if (item.id == id)
+            item.icon = icon;
+    }
+    if (m_tilesCanvas)
+        m_tilesCanvas->setIcon(id, icon);
+}
+
 void FolderOverlay::buildSubviews()
 {
     m_panel = new FolderPanelView(this);

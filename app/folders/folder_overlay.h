@@ -96,6 +96,9 @@ public:
     // --- Reads ---------------------------------------------------------------------------
     const LayoutFolder &folder() const { return m_folder; }
     const QList<FolderItem> &items() const { return m_items; }
+    // A member's icon arrived after the folder opened (it shows a
+    // placeholder until then).
+    void setMemberIcon(const QString &id, const QImage &icon);
     int pageIndex() const { return m_paging->currentPage(); }
     int pageCount() const { return FolderOverlayGeometry::pageCount(int(m_items.size())); }
     FolderOverlayGeometry geometryModel() const;
@@ -149,7 +152,7 @@ private:
     void endTitleEditingForPress();
 
     const LayoutFolder m_folder;
-    const QList<FolderItem> m_items;
+    QList<FolderItem> m_items;
     std::unique_ptr<FolderPaging> m_paging;
     QImage m_backdropImage;
 

@@ -62,3 +62,12 @@ void FolderTilesView::paintEvent(QPaintEvent *)
                          metrics.elidedText(item.title, Qt::ElideRight, label.width()));
     }
 }
+
+void FolderTilesView::setIcon(const QString &id, const QImage &icon)
+{
+    for (FolderItem &item : m_items) {
+        if (item.id == id)
+            item.icon = icon;
+    }
+    update();
+}

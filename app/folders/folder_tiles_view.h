@@ -24,13 +24,15 @@ public:
     void setPage(int page) { m_page = page; }
     int page() const { return m_page; }
     void setIconSide(double side) { m_iconSide = side; }
+    // A member's icon arrived: its cell draws it from now on.
+    void setIcon(const QString &id, const QImage &icon);
     double iconSide() const { return m_iconSide; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    const QList<FolderItem> m_items;
+    QList<FolderItem> m_items;
     const int m_columns;
     const int m_rowsPerPage;
     QList<QRectF> m_tileFrames;

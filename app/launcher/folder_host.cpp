@@ -50,15 +50,29 @@ QList<FolderItem> FolderHost::itemsOf(const LayoutFolder &folder) const
         const std::optional<AppItem> app = session.app(id);
         if (!app)
             continue;
-        std::optional<QImage> icon = m_grid.icons.cachedIcon(*app);
-        if (!icon) {
-            // Not loaded yet: read now, so that the folder never opens blank.
-            QImage read = IconProvider::loadBundleIcon(app->path);
-            icon = read.isNull() ? IconProvider::genericAppIcon() : read;
-        }
+        // From the provider's caches; a member not in memory shows its
+        // placeholder for the moment its load takes on the worker (from the
+        // disk cache, else its bundle), ahead of the grid's queued loads:
+        // nothing is decoded here, so the folder opens within a frame.
+        const std::optional<QImage> icon = m_grid.icons.icon(*app, true);
         items.append(FolderItem{id, session.titleFor(LayoutEntry::app(id)), icon});
     }
     return items;
+}
+
+void FolderHost::iconArrived(const QString &appID)
+{
+    if (!m_overlay)
+        return;
+    const QList<FolderItem> &items = m_overlay->items();
+    const bool member = std::any_of(items.cbegin(), items.cend(),
+                                    [&](const FolderItem &item) { return item.id == appID && !item.icon; });
+    if (!member)
+        return;
+    if (const std::optional<AppItem> app = m_grid.session.app(appID)) {
+        if (const std::optional<QImage> icon = m_grid.icons.cachedIcon(*app))
+            m_overlay->setMemberIcon(appID, *icon);
+    }
 }
 
 void FolderHost::show(const LayoutFolder &folder, std::optional<int> initialPage)

@@ -69,6 +69,9 @@ public:
                                       bool showHidden, int pageSize);
     void refreshGeometry();
     void backdropChanged();
+    // The icon provider has the icon of `appID` now: a member of the open
+    // folder still without one shows it.
+    void iconArrived(const QString &appID);
 
     FolderOverlay *overlay() const { return m_overlay; }
     bool isOpen() const { return m_overlay != nullptr; }

@@ -150,6 +150,7 @@ void LauncherView::rebuild()
 void LauncherView::refreshIcons(const QString &appID)
 {
     m_tiles.refreshIcons(appID);
+    folderHost().iconArrived(appID);
     CenteredScaleEffect::refreshPictureOf(m_grid.tilesHost);
     CenteredScaleEffect::refreshPictureOf(m_scrollContainer);
 }

@@ -119,9 +119,19 @@ LauncherSession &AppDelegate::session()
 
 IconProvider &AppDelegate::icons()
 {
-    if (!m_icons)
+    if (!m_icons) {
         m_icons = std::make_unique<IconProvider>(IconProvider::Loader(&IconProvider::loadBundleIcon),
                                                  std::make_shared<IconDiskCache>(IconDiskCache::defaultDirectory()));
+        // The disk cache keeps the icons of the applications installed now.
+        m_icons->bundlePathsInUse = [this] {
+            QSet<QString> paths;
+            if (m_session) {
+                for (const AppItem &app : m_session->apps())
+                    paths.insert(app.path);
+            }
+            return paths;
+        };
+    }
     return *m_icons;
 }
 

@@ -3,6 +3,7 @@
 #include "foundation/log.h"
 #include "foundation/property_list.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,11 +18,72 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace {
 
-// Real icon files stay well below this; anything larger is not read whole.
+// Real icon files stay well below this; anything larger is not read.
 constexpr qint64 maximumIconFileSize = 32 * 1024 * 1024;
+// A frame larger than this is never decoded: real icons stop at 1024 px, and
+// the grid draws 256 px at most.
+constexpr qint64 maximumFramePixels = 2048LL * 2048;
+// What one icon may decode in all, the frames that turned out unreadable
+// included, and how many frames it may try.
+constexpr qint64 maximumDecodedPixels = 2 * maximumFramePixels;
+constexpr int maximumFrameAttempts = 8;
+// Frames of one .icns looked at, at most.
+constexpr int maximumIcnsFrames = 1024;
+
+// The abandon flag of the provider whose load runs on this thread, if any.
+thread_local const std::atomic<bool> *t_abandon = nullptr;
+
+bool abandoned()
+{
+    return t_abandon && t_abandon->load(std::memory_order_relaxed);
+}
+
+// Devices that stop handing out bytes once the load is abandoned: a decoder
+// reads its input a few kilobytes at a time, so it gives up at once.
+class AbandonableBuffer : public QBuffer
+{
+public:
+    using QBuffer::QBuffer;
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        return abandoned() ? -1 : QBuffer::readData(data, maxSize);
+    }
+};
+
+class AbandonableFile : public QFile
+{
+public:
+    using QFile::QFile;
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override { return abandoned() ? -1 : QFile::readData(data, maxSize); }
+};
+
+// The pixels one icon may still decode.
+class DecodeBudget
+{
+public:
+    // Takes a frame of `pixels` when it fits; false leaves it undecoded.
+    bool take(qint64 pixels)
+    {
+        if (pixels > maximumFramePixels || pixels > m_left || m_attempts >= maximumFrameAttempts)
+            return false;
+        m_left -= pixels;
+        ++m_attempts;
+        return true;
+    }
+    bool spent() const { return m_attempts >= maximumFrameAttempts || m_left <= 0; }
+
+private:
+    qint64 m_left = maximumDecodedPixels;
+    int m_attempts = 0;
+};
 
 // Whether a frame `side` pixels across suits better than the best so far:
 // the smallest at least `target` across, else the largest.
@@ -30,48 +92,76 @@ bool betterSide(int side, int bestSide, int target)
     return bestSide == 0 || (bestSide < target && side > bestSide) || (side >= target && side < bestSide);
 }
 
-// Picks the frame of a multi-size file (an .icns holds several) that is the
-// smallest at least `target` pixels across, else the largest, without
-// decoding the others when the reader can tell their sizes up front.
-QImage readBestFrame(QImageReader &reader, int target)
+// Frame indexes in the order they serve a `target` side best: the smallest
+// at least that large first, then the smaller ones from the largest down.
+template <typename Side>
+QList<int> servingOrder(int count, int target, Side sideOf)
 {
-    const int count = reader.imageCount();
-    if (count > 1) {
-        int best = -1;
-        int bestSide = 0;
-        for (int i = 0; i < count; ++i) {
-            if (!reader.jumpToImage(i))
-                break;
-            const QSize size = reader.size();
-            if (!size.isValid()) {
-                best = -1;
-                break;
-            }
-            const int side = std::max(size.width(), size.height());
-            if (best < 0 || betterSide(side, bestSide, target)) {
-                best = i;
-                bestSide = side;
-            }
+    QList<int> order(count);
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const int sa = sideOf(a);
+        const int sb = sideOf(b);
+        const bool fitsA = sa >= target;
+        const bool fitsB = sb >= target;
+        if (fitsA != fitsB)
+            return fitsA;
+        return fitsA ? sa < sb : sa > sb;
+    });
+    return order;
+}
+
+// The frame of a file Qt reads (a PNG, or a multi-size one) that serves
+// `target` best and fits the budget. `tooLarge` gets the size of a frame
+// refused for its size when nothing else was read.
+QImage readBestFrame(QImageReader &reader, int target, DecodeBudget &budget, QSize &tooLarge)
+{
+    const int count = std::min(reader.imageCount(), maximumIcnsFrames);
+    if (count <= 1) {
+        const QSize size = reader.size();
+        if (size.isValid() && !budget.take(qint64(size.width()) * size.height())) {
+            tooLarge = size;
+            return {};
         }
-        if (best >= 0 && reader.jumpToImage(best))
-            return reader.read();
-        // Sizes unknown until decoded: decode every frame and keep the best.
-        QImage chosen;
-        for (int i = 0; i < count; ++i) {
-            if (!reader.jumpToImage(i))
-                break;
-            const QImage frame = reader.read();
-            if (frame.isNull())
-                continue;
-            const int side = std::max(frame.width(), frame.height());
-            const int chosenSide = chosen.isNull() ? 0 : std::max(chosen.width(), chosen.height());
-            if (betterSide(side, chosenSide, target))
-                chosen = frame;
-        }
-        if (!chosen.isNull())
-            return chosen;
+        return reader.read();
     }
-    return reader.read();
+    QList<QSize> sizes;
+    for (int i = 0; i < count; ++i) {
+        if (!reader.jumpToImage(i) || !reader.size().isValid())
+            break;
+        sizes.append(reader.size());
+    }
+    if (sizes.size() == count) {
+        const auto sideOf = [&sizes](int i) { return std::max(sizes.at(i).width(), sizes.at(i).height()); };
+        for (int i : servingOrder(count, target, sideOf)) {
+            if (abandoned() || budget.spent())
+                return {};
+            if (!budget.take(qint64(sizes.at(i).width()) * sizes.at(i).height())) {
+                tooLarge = sizes.at(i);
+                continue;
+            }
+            if (reader.jumpToImage(i)) {
+                const QImage frame = reader.read();
+                if (!frame.isNull())
+                    return frame;
+            }
+        }
+        return {};
+    }
+    // Sizes unknown until decoded: frame by frame, while the budget lasts.
+    QImage chosen;
+    for (int i = 0; i < count && !abandoned() && !budget.spent(); ++i) {
+        if (!reader.jumpToImage(i))
+            break;
+        const QImage frame = reader.read();
+        if (frame.isNull() || !budget.take(qint64(frame.width()) * frame.height()))
+            continue;
+        const int side = std::max(frame.width(), frame.height());
+        const int chosenSide = chosen.isNull() ? 0 : std::max(chosen.width(), chosen.height());
+        if (betterSide(side, chosenSide, target))
+            chosen = frame;
+    }
+    return chosen;
 }
 
 quint32 bigEndian32(const char *bytes)
@@ -80,34 +170,130 @@ quint32 bigEndian32(const char *bytes)
     return (quint32(u[0]) << 24) | (quint32(u[1]) << 16) | (quint32(u[2]) << 8) | quint32(u[3]);
 }
 
-// Modern .icns entries hold plain PNG files whose size the PNG header tells,
-// so the right one is decoded alone (Qt's reader cannot report a frame's size
-// without decoding it). Nothing when the file has no usable PNG entry.
-QImage readIcnsPng(const QByteArray &bytes, int target)
+QByteArray bigEndianBytes(quint32 value)
+{
+    QByteArray bytes(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = char((value >> (24 - 8 * i)) & 0xff);
+    return bytes;
+}
+
+// The .icns entry types an icon is drawn from, with their side, and the
+// entry holding the mask of those that keep it apart.
+struct IcnsType
+{
+    const char *type;
+    int side;
+    const char *mask;
+};
+
+constexpr IcnsType icnsTypes[] = {
+    {"is32", 16, "s8mk"}, {"il32", 32, "l8mk"}, {"ih32", 48, "h8mk"}, {"it32", 128, "t8mk"},
+    {"icp4", 16, ""},     {"icp5", 32, ""},     {"icp6", 64, ""},     {"ic04", 16, ""},
+    {"ic05", 32, ""},     {"ic11", 32, ""},     {"ic12", 64, ""},     {"ic07", 128, ""},
+    {"ic08", 256, ""},    {"ic13", 256, ""},    {"ic09", 512, ""},    {"ic14", 512, ""},
+    {"ic10", 1024, ""},   {"ICN#", 32, ""},     {"icl4", 32, "ICN#"}, {"icl8", 32, "ICN#"},
+    {"ics#", 16, ""},     {"ics4", 16, "ics#"}, {"ics8", 16, "ics#"}, {"ich#", 48, ""},
+    {"ich4", 48, "ich#"}, {"ich8", 48, "ich#"},
+};
+
+const IcnsType *icnsType(QByteArrayView type)
+{
+    for (const IcnsType &known : icnsTypes) {
+        if (type == QByteArrayView(known.type, 4))
+            return &known;
+    }
+    return nullptr;
+}
+
+struct IcnsFrame
+{
+    QByteArrayView type;
+    QByteArrayView data;
+    QSize size;
+    bool png = false;
+    const IcnsType *known = nullptr;
+};
+
+// The width and height a PNG's header declares; invalid when it is not one.
+QSize pngSize(QByteArrayView data)
 {
     static const QByteArray pngSignature("\x89PNG\r\n\x1a\n", 8);
-    if (bytes.size() < 8 || !bytes.startsWith("icns"))
+    if (data.size() < 24 || !data.startsWith(pngSignature) || data.sliced(12, 4) != QByteArrayView("IHDR"))
         return {};
-    const qsizetype end = std::min<qsizetype>(bytes.size(), bigEndian32(bytes.constData() + 4));
-    QByteArrayView best;
-    int bestSide = 0;
-    for (qsizetype pos = 8; pos + 8 <= end;) {
-        const qsizetype length = bigEndian32(bytes.constData() + pos + 4);
+    const quint32 width = bigEndian32(data.data() + 16);
+    const quint32 height = bigEndian32(data.data() + 20);
+    if (width == 0 || height == 0 || width > 65535 || height > 65535)
+        return {};
+    return QSize(int(width), int(height));
+}
+
+QImage decodeFrame(const QByteArray &bytes, const char *format)
+{
+    QByteArray data = bytes;
+    AbandonableBuffer buffer(&data);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return {};
+    QImageReader reader(&buffer, format);
+    return reader.read();
+}
+
+// The frame of an .icns that serves `target` best, decoded alone: its size
+// is known up front (a PNG's header, or the entry's type), so frames that
+// cannot serve, or are too large to decode, are never touched. Frames other
+// than PNG go to Qt's reader as a file of their own with their mask.
+QImage readIcns(QByteArrayView bytes, int target, DecodeBudget &budget, QSize &tooLarge)
+{
+    if (bytes.size() < 8 || !bytes.startsWith(QByteArrayView("icns")))
+        return {};
+    const qsizetype end = std::min<qsizetype>(bytes.size(), bigEndian32(bytes.data() + 4));
+    QList<IcnsFrame> frames;
+    QHash<QByteArray, QByteArrayView> entries;
+    for (qsizetype pos = 8; pos + 8 <= end && frames.size() < maximumIcnsFrames;) {
+        const qsizetype length = bigEndian32(bytes.data() + pos + 4);
         if (length < 8 || length > end - pos)
             break;
-        const QByteArrayView data(bytes.constData() + pos + 8, length - 8);
-        if (data.size() >= 24 && data.startsWith(pngSignature)) {
-            const int side = int(std::max(bigEndian32(data.data() + 16), bigEndian32(data.data() + 20)));
-            if (side > 0 && betterSide(side, bestSide, target)) {
-                best = data;
-                bestSide = side;
-            }
-        }
+        IcnsFrame frame;
+        frame.type = bytes.sliced(pos, 4);
+        frame.data = bytes.sliced(pos + 8, length - 8);
         pos += length;
+        if (!entries.contains(frame.type.toByteArray()))
+            entries.insert(frame.type.toByteArray(), frame.data);
+        frame.known = icnsType(frame.type);
+        frame.size = pngSize(frame.data);
+        frame.png = frame.size.isValid();
+        if (!frame.png && frame.known)
+            frame.size = QSize(frame.known->side, frame.known->side);
+        if (frame.size.isValid())
+            frames.append(frame);
     }
-    if (best.isEmpty())
-        return {};
-    return QImage::fromData(best, "PNG");
+    const auto sideOf = [&frames](int i) { return std::max(frames.at(i).size.width(), frames.at(i).size.height()); };
+    for (int i : servingOrder(int(frames.size()), target, sideOf)) {
+        if (abandoned() || budget.spent())
+            return {};
+        const IcnsFrame &frame = frames.at(i);
+        if (!budget.take(qint64(frame.size.width()) * frame.size.height())) {
+            tooLarge = frame.size;
+            continue;
+        }
+        QImage image;
+        if (frame.png) {
+            image = decodeFrame(QByteArray::fromRawData(frame.data.data(), frame.data.size()), "png");
+        } else {
+            QByteArray body = frame.type.toByteArray() + bigEndianBytes(quint32(frame.data.size() + 8))
+                              + frame.data.toByteArray();
+            const QByteArray mask(frame.known->mask);
+            if (!mask.isEmpty() && entries.contains(mask)) {
+                const QByteArrayView maskData = entries.value(mask);
+                body += mask + bigEndianBytes(quint32(maskData.size() + 8)) + maskData.toByteArray();
+            }
+            image = decodeFrame(QByteArray("icns") + bigEndianBytes(quint32(body.size() + 8)) + body, "icns");
+        }
+        // A frame is what its header said, or it is not used.
+        if (!image.isNull() && image.size() == frame.size)
+            return image;
+    }
+    return {};
 }
 
 QString iconFileIn(const QString &resources, const QString &named)
@@ -142,13 +328,15 @@ IconProvider::IconProvider(Loader loader, std::shared_ptr<IconDiskCache> diskCac
 
 IconProvider::~IconProvider()
 {
-    // Loads not started are dropped; the running one finishes, and its
-    // delivery, posted to this object, dies with it.
+    // Loads not started are dropped; the running one is abandoned: its
+    // reads fail from now on, so it ends within a few kilobytes of input,
+    // and its delivery, posted to this object, dies with it.
+    m_abandon.store(true);
     m_queue->clear();
     m_queue->waitForDone();
 }
 
-std::optional<QImage> IconProvider::icon(const AppItem &app)
+std::optional<QImage> IconProvider::icon(const AppItem &app, bool urgent)
 {
     const QString k = key(app);
     if (const QImage *cached = m_cache.object(k))
@@ -164,15 +352,21 @@ std::optional<QImage> IconProvider::icon(const AppItem &app)
     }
 
     m_pending.insert(k, Pending{QStringList{id}});
+    m_loadedSides.insert(m_pixelSide);
     const Loader loader = m_loader;
     const std::shared_ptr<IconDiskCache> diskCache = m_diskCache;
     const int side = m_pixelSide;
-    // The destructor waits for the running load, so `this` outlives the job;
-    // a delivery still queued when the provider dies is dropped with it.
+    // The destructor abandons and waits for the running load, so `this`
+    // outlives the job; a delivery still queued when the provider dies is
+    // dropped with it.
     m_queue->start([this, loader, diskCache, k, side] {
+        t_abandon = &m_abandon;
         const QImage image = read(loader, diskCache.get(), k, side);
+        t_abandon = nullptr;
+        if (m_abandon.load())
+            return;
         QMetaObject::invokeMethod(this, [this, k, image] { deliver(k, image); }, Qt::QueuedConnection);
-    });
+    }, urgent ? 1 : 0);
     return std::nullopt;
 }
 
@@ -207,14 +401,17 @@ void IconProvider::deliver(const QString &k, const QImage &image)
     }
     // A folder preview may have read and cached this bundle meanwhile; the
     // entry stays as it is.
+    // Loaded at the side asked for then; the side drawn may have shrunk since.
     if (!m_cache.contains(k))
-        m_cache.insert(k, new QImage(image));
+        m_cache.insert(k, new QImage(fitted(image, m_pixelSide)));
 
     // The last load of a burst: the decoders' large buffers (a 512 px icon
     // takes a megabyte while it is read) were freed on the worker thread,
     // whose malloc arena keeps them unless asked to give them back.
-    if (m_pending.isEmpty())
+    if (m_pending.isEmpty()) {
         malloc_trim(0);
+        pruneDiskCache();
+    }
 
     const QPointer<IconProvider> self(this);
     for (const QString &id : std::as_const(waiting)) {
@@ -222,6 +419,32 @@ void IconProvider::deliver(const QString &k, const QImage &image)
             return;
         emit loaded(id);
     }
+}
+
+void IconProvider::pruneDiskCache()
+{
+    if (!m_diskCache || !bundlePathsInUse || m_pruned || m_loadedSides.isEmpty())
+        return;
+    const QSet<QString> paths = bundlePathsInUse();
+    // No application known yet: nothing tells which entries are stale.
+    if (paths.isEmpty())
+        return;
+    m_pruned = true;
+    const std::shared_ptr<IconDiskCache> diskCache = m_diskCache;
+    // Sides loaded at, not only the one drawn now: the grid may settle on
+    // another side after its first loads, and their entries serve the next
+    // start, which goes through the same steps.
+    const QSet<int> sides = m_loadedSides;
+    // Behind every load, queued now or later: the worker is idle when it runs.
+    m_queue->start(
+        [this, diskCache, paths, sides] {
+            if (m_abandon.load())
+                return;
+            const int removed = diskCache->prune(paths, sides);
+            if (removed > 0)
+                Log::write("[icons] pruned icon cache removed=%d", removed);
+        },
+        -1);
 }
 
 QImage IconProvider::read(const Loader &loader, IconDiskCache *diskCache, const QString &path, int side)
@@ -235,6 +458,10 @@ QImage IconProvider::read(const Loader &loader, IconDiskCache *diskCache, const 
     const QList<IconDiskCache::Stamp> sources =
         diskCache ? IconDiskCache::stamps(iconSourceFiles(path)) : QList<IconDiskCache::Stamp>();
     QImage image = loader ? loader(path) : QImage();
+    // An abandoned load's picture may be cut short: it is neither stored
+    // nor used.
+    if (abandoned())
+        return {};
     // A bundle without an icon of its own is not stored: the generic icon is
     // drawn in no time, and the bundle may gain one.
     if (image.isNull())
@@ -245,8 +472,9 @@ QImage IconProvider::read(const Loader &loader, IconDiskCache *diskCache, const 
     return image;
 }
 
-QImage IconProvider::readNow(const QString &path) const
+QImage IconProvider::readNow(const QString &path)
 {
+    m_loadedSides.insert(m_pixelSide);
     return read(m_loader, m_diskCache.get(), path, m_pixelSide);
 }
 
@@ -364,24 +592,54 @@ QStringList IconProvider::iconSourceFiles(const QString &bundlePath)
 QImage IconProvider::loadBundleIcon(const QString &bundlePath)
 {
     const QString file = bundleIconFile(bundlePath, true);
-    if (file.isEmpty())
+    if (file.isEmpty() || abandoned())
         return {};
 
+    AbandonableFile input(file);
+    if (!input.open(QIODevice::ReadOnly)) {
+        Log::write("[icons] unreadable icon file=%@ error=%@", file, input.errorString());
+        return {};
+    }
+    if (input.size() > maximumIconFileSize) {
+        Log::write("[icons] icon file too large file=%@ bytes=%lld", file, qlonglong(input.size()));
+        return {};
+    }
+    DecodeBudget budget;
+    QSize tooLarge;
     QImage image;
-    QFile input(file);
-    if (input.size() <= maximumIconFileSize && input.open(QIODevice::ReadOnly))
-        image = readIcnsPng(input.readAll(), iconPixelSide);
-    QImageReader reader(file);
-    reader.setDecideFormatFromContent(true);
-    if (image.isNull())
-        image = readBestFrame(reader, iconPixelSide);
+    QString error;
+    if (input.peek(4) == "icns") {
+        // Mapped rather than read: only the frame decoded is ever touched.
+        const qint64 size = input.size();
+        const uchar *mapped = input.map(0, size);
+        const QByteArray bytes = mapped ? QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), size)
+                                        : input.readAll();
+        image = readIcns(bytes, iconPixelSide, budget, tooLarge);
+        error = QStringLiteral("no frame that can be read");
+    } else {
+        QImageReader reader(&input);
+        reader.setDecideFormatFromContent(true);
+        image = readBestFrame(reader, iconPixelSide, budget, tooLarge);
+        error = reader.errorString();
+    }
+    if (abandoned())
+        return {};
     if (image.isNull()) {
-        Log::write("[icons] unreadable icon file=%@ error=%@", file, reader.errorString());
+        if (tooLarge.isValid())
+            Log::write("[icons] icon too large to decode file=%@ size=%dx%d", file, tooLarge.width(),
+                       tooLarge.height());
+        else
+            Log::write("[icons] unreadable icon file=%@ error=%@", file, error);
         return {};
     }
     if (std::max(image.width(), image.height()) > iconPixelSide)
         image = image.scaled(iconPixelSide, iconPixelSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+bool IconProvider::loadAbandoned()
+{
+    return abandoned();
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -50,6 +51,11 @@ public:
 
     // Resolves an application identifier for folderPreview().
     std::function<std::optional<AppItem>(const QString &id)> onDemandApp;
+    // The bundle paths of every application known now (empty while none
+    // are). When the first burst of loads has ended, the disk cache drops
+    // the entries of other bundles, and of other sides than those loaded at
+    // in this run, on the worker, behind any load; once a run.
+    std::function<QSet<QString>()> bundlePathsInUse;
 
     // The largest pixel side icons are drawn at (at most iconPixelSide): icons
     // are cached no larger, since a cache of full-size icons costs many times
@@ -59,8 +65,10 @@ public:
     int pixelSide() const { return m_pixelSide; }
 
     // The cached icon, or nothing; in that case a load starts unless one is
-    // already on its way for the same bundle path.
-    std::optional<QImage> icon(const AppItem &app);
+    // already on its way for the same bundle path. A load asked for as
+    // `urgent` (what shows at once, such as an opening folder's members) runs
+    // before the loads still queued.
+    std::optional<QImage> icon(const AppItem &app, bool urgent = false);
     // The cached icon, or nothing. Starts nothing.
     std::optional<QImage> cachedIcon(const AppItem &app) const;
     // The cached icon, or else the icon read here and now, on the calling
@@ -88,9 +96,15 @@ public:
     static QStringList iconSourceFiles(const QString &bundlePath);
     // The bundle's own icon: Contents/Info.plist CFBundleIconFile (".icns"
     // added when it names no extension) in Contents/Resources, decoded and
-    // scaled to iconPixelSide. A null image when there is none or it cannot
-    // be decoded. Thread-safe.
+    // scaled to iconPixelSide. Of a file with several frames, only those
+    // that can serve that side are decoded, best first, and no frame over
+    // 2048 x 2048 pixels nor more than twice that in all. A null image when
+    // there is none or it cannot be decoded. Thread-safe.
     static QImage loadBundleIcon(const QString &bundlePath);
+    // Whether the load running on this thread belongs to a provider being
+    // destroyed: a loader stops at once and returns a null image.
+    // loadBundleIcon() does so by itself.
+    static bool loadAbandoned();
     // The generic application icon drawn by hand, for bundles without one.
     static QImage genericAppIcon(int pixelSide = iconPixelSide);
 
@@ -109,15 +123,21 @@ private:
     // The icon at `side` pixels: from the disk cache when it holds the
     // bundle unchanged, else read from the bundle (and stored there).
     static QImage read(const Loader &loader, IconDiskCache *diskCache, const QString &path, int side);
-    QImage readNow(const QString &path) const;
+    QImage readNow(const QString &path);
     void deliver(const QString &key, const QImage &image);
 
     static QImage fitted(QImage image, int side);
 
     Loader m_loader;
     std::shared_ptr<IconDiskCache> m_diskCache;
+    void pruneDiskCache();
+
     int m_pixelSide = iconPixelSide;
+    // The sides icons were loaded at in this run: their entries are in use.
+    QSet<int> m_loadedSides;
+    bool m_pruned = false;
     QCache<QString, QImage> m_cache{maximumCachedIcons}; // cost 1 per icon
     QHash<QString, Pending> m_pending;
+    std::atomic<bool> m_abandon{false};
     std::unique_ptr<QThreadPool> m_queue;
 };

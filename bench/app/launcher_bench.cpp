@@ -689,29 +689,35 @@ double residentBytes()
     return fields.size() > 1 ? fields.at(1).toDouble() * 4096 : 0;
 }
 
-// The icon cache after every page was seen at 1920 x 1080: its pixels per
-// application and in all (counters), and the process's resident memory.
-// Goal: under 50 KB per further application.
+// The icon cache after every page was seen at 1920 x 1080, each page shown
+// until its icons (and its neighbours', which load behind it) had arrived,
+// as a person turning pages sees them: the icons it holds then (counters:
+// how many, their bytes in all and per icon) and the process's resident
+// memory. Goal: under 50 KB per further application.
 void BM_IconMemory(benchmark::State &state)
 {
     LiveView live;
     for (int page = 0; page < live.view->pageCount(); ++page) {
         live.view->goToPage(page);
         live.view->finishPaging();
+        waitUntilReady(live.icons, *live.view);
         live.paint();
     }
     double bytes = 0;
+    qsizetype count = 0;
     for (auto _ : state) {
         bytes = 0;
-        for (const AppItem &app : live.session->apps()) {
-            if (const std::optional<QImage> icon = live.icons.cachedIcon(app))
+        const QStringList paths = live.icons.cachedPaths();
+        count = paths.size();
+        for (const QString &path : paths) {
+            if (const std::optional<QImage> icon = live.icons.cachedIcon(AppItem(QString(), QString(), path)))
                 bytes += double(icon->sizeInBytes());
         }
         benchmark::DoNotOptimize(bytes);
     }
-    const double apps = double(std::max<qsizetype>(1, live.session->apps().size()));
+    state.counters["cached_icons"] = double(count);
     state.counters["icon_cache_MB"] = bytes / 1e6;
-    state.counters["icon_KB_per_app"] = bytes / apps / 1e3;
+    state.counters["icon_KB_per_app"] = bytes / double(std::max<qsizetype>(1, count)) / 1e3;
     state.counters["resident_MB"] = residentBytes() / 1e6;
 }
 BENCHMARK(BM_IconMemory)->Iterations(1);

@@ -2,6 +2,7 @@
 
 #include "folders/folder_overlay.h"
 #include "folders/folder_panel_view.h"
+#include "folders/folder_tiles_view.h"
 #include "folders/folder_title_field.h"
 #include "launcher/launcher_view.h"
 #include "tiles/icon_provider.h"
@@ -9,6 +10,7 @@
 
 #include "localization/l10n.h"
 #include "support/temp_env.h"
+#include "support/test_files.h"
 
 #include <QApplication>
 #include <QMimeData>
@@ -17,7 +19,12 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QDeadlineTimer>
 #include <QTest>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
 
 namespace {
 
@@ -55,7 +62,7 @@ protected:
             placeFolder(QStringLiteral("Work"), members, 0, 0);
         const LaunchOptions launch =
             LaunchOptions::parse(QStringList{"tessellon", "--state-dir", stateDir()} + options);
-        view = std::make_unique<LauncherView>(QRect(0, 0, 1200, 800), *session, icons, launch);
+        view = std::make_unique<LauncherView>(QRect(0, 0, 1200, 800), *session, ownIcons ? *ownIcons : icons, launch);
         view->onOpenApp = [this](const AppItem &item) { opened.append(item.stableID()); };
         return *view;
     }
@@ -104,9 +111,55 @@ protected:
 
     std::unique_ptr<LauncherSession> session;
     IconProvider icons;
+    // When set, the view's icons come from here instead.
+    std::unique_ptr<IconProvider> ownIcons;
     std::unique_ptr<LauncherView> view;
     QStringList opened;
 };
+
+// Opening a folder reads no icon on the main thread: members come from the
+// icon provider, at once when it holds them, else a moment later from its
+// worker, their placeholders showing meanwhile.
+TEST_F(FolderHostingTest, MembersIconsComeFromTheProviderNeverFromTheMainThread)
+{
+    std::atomic<int> mainThreadReads{0};
+    std::atomic<bool> opening{false};
+    ownIcons = std::make_unique<IconProvider>([&](const QString &) {
+        if (opening.load() && QThread::currentThread() == qApp->thread())
+            ++mainThreadReads;
+        QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::magenta);
+        return image;
+    });
+    LauncherView &v = build({}, true, apps(25, 36));
+    QDeadlineTimer deadline(testCeilingMs(20000));
+    while (ownIcons->pendingCount() > 0 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // Nothing of the folder's in memory: every member must come again.
+    ownIcons->retainOnly({});
+
+    opening = true;
+    click(&v, tileCentre(0));
+    opening = false;
+    FolderOverlay *overlay = v.folderOverlay();
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_EQ(overlay->items().size(), 12);
+    EXPECT_EQ(mainThreadReads.load(), 0);
+    EXPECT_GT(ownIcons->pendingCount(), 0);
+
+    const auto allArrived = [&] {
+        const QList<FolderItem> &items = overlay->items();
+        return std::all_of(items.cbegin(), items.cend(), [](const FolderItem &item) { return item.icon.has_value(); });
+    };
+    while (!allArrived() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(allArrived());
+    for (const FolderItem &item : overlay->items())
+        EXPECT_EQ(item.icon->pixelColor(8, 8), QColor(Qt::magenta)) << item.id.toStdString();
+    const QList<FolderItem> shown = overlay->tilesCanvas()->visibleItems();
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_TRUE(shown.first().icon.has_value());
+}
 
 TEST_F(FolderHostingTest, AClickOnTheFolderTileOpensItWithItsLineAndAMemberClickOpensTheApplication)
 {

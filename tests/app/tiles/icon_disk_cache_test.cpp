@@ -5,8 +5,15 @@
 #include "support/temp_env.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -62,6 +69,31 @@ public:
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
         ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(secondsLater),
                                      QFileDevice::FileModificationTime));
+    }
+
+    // The bundle's icon in another colour, encoded to the same number of bytes.
+    QByteArray sameSizeIcon(QColor color) const
+    {
+        const QByteArray bytes = encoded(solid(512, 512, color));
+        EXPECT_EQ(bytes.size(), QFileInfo(iconFile()).size());
+        return bytes;
+    }
+
+    // Gives `path` the modification time of `from` (or the one given, ns).
+    void keepTimesOf(const QString &from, const QString &path, qint64 modifiedNs = -1)
+    {
+        struct stat info{};
+        ASSERT_EQ(::stat(QFile::encodeName(from).constData(), &info), 0);
+        struct timespec times[2] = {info.st_atim, info.st_mtim};
+        if (modifiedNs >= 0)
+            times[1] = timespec{time_t(modifiedNs / 1000000000), long(modifiedNs % 1000000000)};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    }
+
+    // The names in the cache's folder.
+    QStringList cacheFiles() const
+    {
+        return QDir(cache->directory()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     }
 
     QTemporaryDir dir;
@@ -147,6 +179,40 @@ INSTANTIATE_TEST_SUITE_P(
                        ASSERT_TRUE(file.setFileTime(before, QFileDevice::FileModificationTime));
                    },
                    QColor(Qt::green)},
+        // A copy with the same size and times put in its place (a new inode).
+        ChangeCase{"ReplacedKeepingSizeAndTime",
+                   [](IconDiskCacheTest &t) {
+                       const QByteArray other = t.sameSizeIcon(Qt::blue);
+                       const QString copy = t.iconFile() + ".new";
+                       t.rewrite(copy, other, 0);
+                       t.keepTimesOf(t.iconFile(), copy);
+                       ASSERT_EQ(::rename(QFile::encodeName(copy).constData(),
+                                          QFile::encodeName(t.iconFile()).constData()),
+                                 0);
+                   },
+                   QColor(Qt::blue)},
+        // Rewritten in place with the same size, its time put back (cp -p).
+        ChangeCase{"RewrittenInPlaceKeepingSizeAndTime",
+                   [](IconDiskCacheTest &t) {
+                       const QByteArray other = t.sameSizeIcon(Qt::blue);
+                       const QString icon = t.iconFile();
+                       const QList<IconDiskCache::Stamp> before = IconDiskCache::stamps({icon});
+                       // The change time moves in clock ticks: rewrite until it did.
+                       for (int i = 0; i < 10000 && IconDiskCache::stamps({icon}).first().changed
+                                                          == before.first().changed;
+                            ++i) {
+                           QFile file(icon);
+                           ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+                           file.write(other);
+                           file.close();
+                           t.keepTimesOf(icon, icon, before.first().modified);
+                       }
+                       const IconDiskCache::Stamp after = IconDiskCache::stamps({icon}).first();
+                       ASSERT_EQ(after.size, before.first().size);
+                       ASSERT_EQ(after.modified, before.first().modified);
+                       ASSERT_EQ(after.inode, before.first().inode);
+                   },
+                   QColor(Qt::blue)},
         // Info.plist names another icon file.
         ChangeCase{"OtherIconNamed",
                    [](IconDiskCacheTest &t) {
@@ -224,8 +290,315 @@ TEST_F(IconDiskCacheTest, UnwritableCacheIsNamedOnceAndIconsStillArrive)
     ASSERT_TRUE(icons->cachedIcon(draw).has_value());
     EXPECT_EQ(icons->cachedIcon(draw)->pixelColor(32, 32), QColor(Qt::blue));
     ASSERT_EQ(log.lines().size(), 1) << log.lines().join('\n').toStdString();
-    EXPECT_TRUE(log.lines().first().startsWith("[icons] cannot write icon cache file=" + blocked->directory()))
+    EXPECT_TRUE(log.lines().first().startsWith("[icons] cannot use icon cache folder=" + blocked->directory()))
         << log.lines().first().toStdString();
+}
+
+// --- Only the user's own files
+
+// The folders the cache makes are the user's alone.
+TEST_F(IconDiskCacheTest, MakesItsFoldersPrivate)
+{
+    ASSERT_TRUE(load(*provider()).has_value());
+    for (const QString &folder : {dir.filePath("cache/Tessellon"), dir.filePath("cache/Tessellon/icons")}) {
+        struct stat info{};
+        ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &info), 0) << folder.toStdString();
+        EXPECT_EQ(info.st_mode & 07777, 0700u) << folder.toStdString();
+    }
+    const QString entry = cache->fileFor(bundle, 64);
+    EXPECT_EQ(QFileInfo(entry).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+              QFile::Permissions());
+}
+
+struct PlantedLinkCase
+{
+    const char *name;
+    bool targetExists; // a file the user can write, or a dangling link
+};
+
+class IconDiskCacheLinkTest : public IconDiskCacheTest, public ::testing::WithParamInterface<PlantedLinkCase>
+{
+};
+
+// A link planted at an entry's name: the entry is written in its place, and
+// the link's target is neither changed nor created.
+TEST_P(IconDiskCacheLinkTest, EntryIsNeverWrittenThroughALink)
+{
+    ASSERT_TRUE(QDir().mkpath(cache->directory()));
+    const QString victim = dir.filePath("profile");
+    const QByteArray precious("export PATH=$HOME/bin:$PATH\n");
+    if (GetParam().targetExists)
+        writeFile(victim, precious);
+    const QString entry = cache->fileFor(bundle, 64);
+    ASSERT_TRUE(QFile::link(victim, entry));
+
+    const std::optional<QImage> icon = load(*provider());
+    ASSERT_TRUE(icon.has_value());
+    EXPECT_EQ(icon->pixelColor(32, 32), QColor(Qt::red));
+    if (GetParam().targetExists)
+        EXPECT_EQ(readAll(victim), precious);
+    else
+        EXPECT_FALSE(QFileInfo::exists(victim));
+    // The entry took the link's place, and serves the next start.
+    EXPECT_FALSE(QFileInfo(entry).isSymLink());
+    EXPECT_TRUE(QFileInfo(entry).isFile());
+    ASSERT_TRUE(load(*provider()).has_value());
+    EXPECT_EQ(bundleReads.load(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, IconDiskCacheLinkTest,
+                         ::testing::Values(PlantedLinkCase{"ToAFileOfTheUser", true},
+                                           PlantedLinkCase{"Dangling", false}),
+                         [](const ::testing::TestParamInfo<PlantedLinkCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
+// A link at an entry's name is not read through, even to a good entry.
+TEST_F(IconDiskCacheTest, EntryIsNeverReadThroughALink)
+{
+    auto elsewhere = std::make_shared<IconDiskCache>(dir.filePath("elsewhere"));
+    ASSERT_TRUE(load(*provider(elsewhere)).has_value());
+    ASSERT_EQ(bundleReads.load(), 1);
+    ASSERT_TRUE(QDir().mkpath(cache->directory()));
+    ASSERT_TRUE(QFile::link(elsewhere->fileFor(bundle, 64), cache->fileFor(bundle, 64)));
+    LogCapture log;
+    ASSERT_TRUE(load(*provider()).has_value());
+    EXPECT_EQ(bundleReads.load(), 2);
+    EXPECT_TRUE(log.contains("[icons] unreadable icon cache file=" + cache->fileFor(bundle, 64)))
+        << log.lines().join('\n').toStdString();
+}
+
+struct RefusedFolderCase
+{
+    const char *name;
+    // Prepares the cache's folder; returns false to skip (needs root).
+    std::function<bool(IconDiskCacheTest &)> prepare;
+    const char *reason;
+};
+
+class IconDiskCacheRefusedFolderTest : public IconDiskCacheTest,
+                                       public ::testing::WithParamInterface<RefusedFolderCase>
+{
+};
+
+// A folder that is not the user's alone is named once and never used: the
+// icons still arrive, from their bundles, and nothing is written there.
+TEST_P(IconDiskCacheRefusedFolderTest, IsNamedOnceAndNotUsed)
+{
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("cache/Tessellon")));
+    if (!GetParam().prepare(*this))
+        GTEST_SKIP() << "needs root";
+    const QString draw = makeBundle(dir.path(), "Draw", QString("AppIcon.png"),
+                                    {{"AppIcon.png", encoded(solid(512, 512, Qt::blue))}});
+    const QStringList before = QDir(dir.filePath("target")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    LogCapture log;
+    auto icons = provider();
+    const AppItem paint("test.Paint", "Paint", bundle);
+    const AppItem drawItem("test.Draw", "Draw", draw);
+    icons->icon(paint);
+    icons->icon(drawItem);
+    ASSERT_TRUE(pumpUntil([&] { return icons->pendingCount() == 0; }));
+    ASSERT_TRUE(icons->cachedIcon(paint).has_value());
+    EXPECT_EQ(icons->cachedIcon(drawItem)->pixelColor(32, 32), QColor(Qt::blue));
+    ASSERT_EQ(log.lines().size(), 1) << log.lines().join('\n').toStdString();
+    EXPECT_EQ(log.lines().first().toStdString(),
+              ("[icons] cannot use icon cache folder=" + cache->directory() + " reason=" + GetParam().reason
+               + "; icons are read from their bundles")
+                  .toStdString());
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("cache/Tessellon/icons")));
+    EXPECT_EQ(QDir(dir.filePath("cache/Tessellon/icons")).entryList(QDir::Files | QDir::Hidden), QStringList());
+    EXPECT_EQ(QDir(dir.filePath("target")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+    // The second provider reads the bundles again: nothing was cached.
+    ASSERT_TRUE(load(*provider()).has_value());
+    EXPECT_EQ(bundleReads.load(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, IconDiskCacheRefusedFolderTest,
+    ::testing::Values(
+        RefusedFolderCase{"ALinkToAnotherFolder",
+                          [](IconDiskCacheTest &t) {
+                              return QDir().mkpath(t.dir.filePath("target"))
+                                     && QFile::link(t.dir.filePath("target"), t.dir.filePath("cache/Tessellon/icons"));
+                          },
+                          "it is a symbolic link"},
+        RefusedFolderCase{"SharedWithEveryone",
+                          [](IconDiskCacheTest &t) {
+                              const QByteArray folder = QFile::encodeName(t.dir.filePath("cache/Tessellon/icons"));
+                              return ::mkdir(folder.constData(), 0700) == 0 && ::chmod(folder.constData(), 01777) == 0;
+                          },
+                          "others can write to it"},
+        RefusedFolderCase{"OwnedByAnotherUser",
+                          [](IconDiskCacheTest &t) {
+                              const QByteArray folder = QFile::encodeName(t.dir.filePath("cache/Tessellon/icons"));
+                              if (::geteuid() != 0)
+                                  return false;
+                              return ::mkdir(folder.constData(), 0700) == 0 && ::chown(folder.constData(), 65534, 65534) == 0;
+                          },
+                          "owned by another user"}),
+    [](const ::testing::TestParamInfo<RefusedFolderCase> &info) { return std::string(info.param.name); });
+
+// --- Writes that fail
+
+// Files may grow to a few bytes only, as on a full disk, while it lives.
+class FullDisk
+{
+public:
+    explicit FullDisk(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_before);
+        m_signal = ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_before;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FullDisk()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_before);
+        ::signal(SIGXFSZ, m_signal);
+    }
+    FullDisk(const FullDisk &) = delete;
+    FullDisk &operator=(const FullDisk &) = delete;
+
+private:
+    rlimit m_before{};
+    sighandler_t m_signal = SIG_DFL;
+};
+
+// A write that does not reach the disk leaves no entry (not an empty or
+// half one), and is said once for the whole cache.
+TEST_F(IconDiskCacheTest, FullDiskLeavesNoEntryAndIsSaidOnce)
+{
+    ASSERT_TRUE(cache->usable());
+    const QImage icon = solid(64, 64, Qt::red);
+    const QList<IconDiskCache::Stamp> sources = IconDiskCache::stamps(IconProvider::iconSourceFiles(bundle));
+    LogCapture log;
+    {
+        FullDisk full(16);
+        cache->write(bundle, 64, icon, sources);
+        cache->write(bundle + "x", 64, icon, sources);
+    }
+    EXPECT_EQ(cacheFiles(), QStringList());
+    ASSERT_EQ(log.lines().size(), 1) << log.lines().join('\n').toStdString();
+    EXPECT_TRUE(log.lines().first().startsWith("[icons] cannot write icon cache folder=" + cache->directory() + " error="))
+        << log.lines().first().toStdString();
+    // The next start finds nothing to complain about and decodes as usual.
+    LogCapture next;
+    const std::optional<QImage> loaded = load(*provider());
+    ASSERT_TRUE(loaded.has_value());
+    EXPECT_EQ(loaded->pixelColor(32, 32), QColor(Qt::red));
+    EXPECT_FALSE(next.contains("unreadable")) << next.lines().join('\n').toStdString();
+}
+
+// Something else standing at one entry's name stops that entry only.
+TEST_F(IconDiskCacheTest, OneUnwritableEntryLeavesTheOthersWritten)
+{
+    const QString draw = makeBundle(dir.path(), "Draw", QString("AppIcon.png"),
+                                    {{"AppIcon.png", encoded(solid(512, 512, Qt::blue))}});
+    ASSERT_TRUE(QDir().mkpath(cache->fileFor(bundle, 64) + "/inside"));
+    LogCapture log;
+    auto icons = provider();
+    const AppItem paint("test.Paint", "Paint", bundle);
+    const AppItem drawItem("test.Draw", "Draw", draw);
+    icons->icon(paint);
+    icons->icon(drawItem);
+    ASSERT_TRUE(pumpUntil([&] { return icons->pendingCount() == 0; }));
+    EXPECT_TRUE(QFileInfo(cache->fileFor(draw, 64)).isFile());
+    EXPECT_TRUE(QFileInfo(cache->fileFor(bundle, 64) + "/inside").isDir());
+    ASSERT_EQ(log.lines().size(), 1) << log.lines().join('\n').toStdString();
+    EXPECT_TRUE(log.lines().first().startsWith("[icons] cannot write icon cache file=" + cache->fileFor(bundle, 64)))
+        << log.lines().first().toStdString();
+    // No temporary file is left behind.
+    EXPECT_EQ(cacheFiles().size(), 2) << cacheFiles().join(' ').toStdString();
+}
+
+// --- Pruning
+
+// Once the first loads have ended, entries of bundles gone and of other
+// sides go, with temporary files a write left long ago; what is not the
+// cache's own stays.
+TEST_F(IconDiskCacheTest, EntriesNoLongerInUseArePrunedWhenTheLoadsHaveEnded)
+{
+    const QString gone = makeBundle(dir.path(), "Gone", QString("AppIcon.png"),
+                                    {{"AppIcon.png", encoded(solid(512, 512, Qt::blue))}});
+    const QImage small = solid(64, 64, Qt::blue);
+    ASSERT_TRUE(cache->usable());
+    cache->write(gone, 64, small, IconDiskCache::stamps(IconProvider::iconSourceFiles(gone)));
+    cache->write(bundle, 128, small, IconDiskCache::stamps(IconProvider::iconSourceFiles(bundle)));
+    const QString leftover = cache->directory() + "/." + QFileInfo(cache->fileFor(bundle, 64)).fileName() + ".x1";
+    const QString fresh = cache->directory() + "/." + QFileInfo(cache->fileFor(gone, 64)).fileName() + ".x2";
+    writeFile(leftover, "half");
+    writeFile(fresh, "on its way");
+    keepTimesOf(dir.path(), leftover, (QDateTime::currentSecsSinceEpoch() - 3600) * 1000000000LL);
+    writeFile(cache->directory() + "/notes.txt", "not ours");
+    ASSERT_EQ(cacheFiles().size(), 5);
+
+    LogCapture log;
+    auto icons = provider();
+    icons->bundlePathsInUse = [this] { return QSet<QString>{bundle}; };
+    ASSERT_TRUE(load(*icons).has_value());
+    ASSERT_TRUE(pumpUntil([&] { return log.contains("[icons] pruned icon cache"); }));
+    ASSERT_TRUE(pumpUntil([&] { return !QFileInfo::exists(cache->fileFor(gone, 64)); }));
+    EXPECT_TRUE(log.contains("[icons] pruned icon cache removed=3")) << log.lines().join('\n').toStdString();
+    QStringList expected{QFileInfo(cache->fileFor(bundle, 64)).fileName(), QFileInfo(fresh).fileName(), "notes.txt"};
+    QStringList files = cacheFiles();
+    expected.sort();
+    files.sort();
+    EXPECT_EQ(files, expected);
+    // Once a run for a side: the next burst leaves the folder alone.
+    const QString draw = makeBundle(dir.path(), "Draw", QString("AppIcon.png"),
+                                    {{"AppIcon.png", encoded(solid(512, 512, Qt::red))}});
+    icons->icon(AppItem("test.Draw", "Draw", draw));
+    ASSERT_TRUE(pumpUntil([&] { return icons->pendingCount() == 0; }));
+    icons.reset();
+    EXPECT_TRUE(QFileInfo::exists(cache->fileFor(draw, 64)));
+}
+
+// The grid may settle on a smaller side after its first loads (the icons in
+// memory shrink, nothing loads again): the entries of the side loaded at are
+// the ones the next start reads, and stay.
+TEST_F(IconDiskCacheTest, EntriesOfTheSideLoadedAtStayWhenTheSideDrawnChanged)
+{
+    const QString gone = makeBundle(dir.path(), "Gone", QString("AppIcon.png"),
+                                    {{"AppIcon.png", encoded(solid(512, 512, Qt::blue))}});
+    ASSERT_TRUE(cache->usable());
+    cache->write(gone, 128, solid(64, 64, Qt::blue), IconDiskCache::stamps(IconProvider::iconSourceFiles(gone)));
+    LogCapture log;
+    auto icons = provider();
+    icons->bundlePathsInUse = [this] { return QSet<QString>{bundle}; };
+    icons->setPixelSide(128);
+    const AppItem paint("test.Paint", "Paint", bundle);
+    icons->icon(paint);
+    icons->setPixelSide(64);
+    ASSERT_TRUE(pumpUntil([&] { return log.contains("[icons] pruned icon cache"); }));
+    ASSERT_TRUE(pumpUntil([&] { return !QFileInfo::exists(cache->fileFor(gone, 128)); }));
+    EXPECT_EQ(icons->cachedIcon(paint)->size(), QSize(64, 64));
+    EXPECT_EQ(cacheFiles(), QStringList{QFileInfo(cache->fileFor(bundle, 128)).fileName()});
+}
+
+// --- What an entry may hold
+
+// An entry whose picture is larger than the side it is named by (here one
+// written for 128 px and relabelled 64 px) is not used.
+TEST_F(IconDiskCacheTest, EntryIsUsedOnlyAtItsOwnSide)
+{
+    auto larger = provider();
+    larger->setPixelSide(128);
+    ASSERT_TRUE(load(*larger).has_value());
+    QByteArray bytes = readAll(cache->fileFor(bundle, 128));
+    // magic (4), version (2), the bundle path (length and UTF-16), the side.
+    const qsizetype sideAt = 4 + 2 + 4 + bundle.size() * 2;
+    ASSERT_EQ(bytes.mid(sideAt, 4), QByteArray::fromHex("00000080"));
+    bytes.replace(sideAt, 4, QByteArray::fromHex("00000040"));
+    writeFile(cache->fileFor(bundle, 64), bytes);
+
+    LogCapture log;
+    const std::optional<QImage> icon = load(*provider());
+    ASSERT_TRUE(icon.has_value());
+    EXPECT_EQ(icon->size(), QSize(64, 64));
+    EXPECT_EQ(bundleReads.load(), 2);
+    EXPECT_TRUE(log.contains("[icons] unreadable icon cache file=" + cache->fileFor(bundle, 64)))
+        << log.lines().join('\n').toStdString();
 }
 
 TEST(IconDiskCacheDirectoryTest, LivesInTheXdgCacheDirectory)
@@ -235,6 +608,51 @@ TEST(IconDiskCacheDirectoryTest, LivesInTheXdgCacheDirectory)
     qputenv("XDG_CACHE_HOME", dir.path().toLocal8Bit());
     EXPECT_EQ(IconDiskCache::defaultDirectory(), dir.path() + "/Tessellon/icons");
     qputenv("XDG_CACHE_HOME", before);
+}
+
+struct DirectoryCase
+{
+    const char *name;
+    std::optional<QString> xdgCacheHome;
+    std::optional<QString> home;
+    QString expected; // empty: no cache
+};
+
+class IconDiskCacheDirectoryCaseTest : public ::testing::TestWithParam<DirectoryCase>
+{
+};
+
+// Without a real home there is no cache, rather than one under "/".
+TEST_P(IconDiskCacheDirectoryCaseTest, NeedsAnAbsoluteCacheHomeOrARealHome)
+{
+    ScopedEnv env;
+    const DirectoryCase &c = GetParam();
+    c.xdgCacheHome ? env.set("XDG_CACHE_HOME", *c.xdgCacheHome) : env.unset("XDG_CACHE_HOME");
+    c.home ? env.set("HOME", *c.home) : env.unset("HOME");
+    EXPECT_EQ(IconDiskCache::defaultDirectory(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Homes, IconDiskCacheDirectoryCaseTest,
+    ::testing::Values(DirectoryCase{"CacheHomeSet", QString("/c"), std::nullopt, "/c/Tessellon/icons"},
+                      DirectoryCase{"CacheHomeUnset", std::nullopt, QString("/home/u"), "/home/u/.cache/Tessellon/icons"},
+                      DirectoryCase{"CacheHomeRelative", QString("c"), QString("/home/u/"),
+                                    "/home/u/.cache/Tessellon/icons"},
+                      DirectoryCase{"HomeUnset", std::nullopt, std::nullopt, ""},
+                      DirectoryCase{"HomeIsRoot", std::nullopt, QString("/"), ""},
+                      DirectoryCase{"HomeRelative", QString(""), QString("home"), ""}),
+    [](const ::testing::TestParamInfo<DirectoryCase> &info) { return std::string(info.param.name); });
+
+TEST(IconDiskCacheDirectoryTest, NoFolderMeansNoCacheAndOneLine)
+{
+    QTemporaryDir dir;
+    IconDiskCache none{QString()};
+    LogCapture log;
+    EXPECT_FALSE(none.usable());
+    none.write("/Apps/A.app", 64, solid(64, 64, Qt::red), {});
+    EXPECT_FALSE(none.read("/Apps/A.app", 64).has_value());
+    EXPECT_EQ(log.lines(), QStringList{"[icons] cannot use icon cache folder=(none) reason=no home folder to keep it "
+                                       "in; icons are read from their bundles"});
 }
 
 // --- Eviction

@@ -3,6 +3,8 @@
 #include "icons_test_support.h"
 #include "support/temp_env.h"
 
+#include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QMutex>
 #include <QSemaphore>
 #include <QTemporaryDir>
@@ -10,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 using namespace icons_test;
@@ -76,6 +80,42 @@ private:
     std::atomic<int> m_running{0};
     std::atomic<int> m_maxRunning{0};
 };
+
+// A PNG whose header says `side` x `side` and whose pixel data is broken.
+QByteArray corruptPng(int side)
+{
+    QByteArray png = encoded(solid(side, side, Qt::yellow));
+    for (qsizetype i = 40; i < png.size() - 16; ++i)
+        png[i] = char(0xa5);
+    return png;
+}
+
+// A real PNG too large to be decoded for an icon (9 million pixels).
+QByteArray hugePng()
+{
+    static const QByteArray bytes = encoded(solid(3000, 3000, Qt::green));
+    return bytes;
+}
+
+// An 'it32' entry: 128 x 128 RGB, each channel run-length coded.
+QByteArray rle128(QColor color)
+{
+    QByteArray data(4, '\0');
+    for (const int value : {color.red(), color.green(), color.blue()}) {
+        for (int left = 128 * 128; left > 0;) {
+            const int run = std::min(left, 130);
+            data += char(run + 125);
+            data += char(value);
+            left -= run;
+        }
+    }
+    return data;
+}
+
+QByteArray mask128()
+{
+    return QByteArray(128 * 128, char(0xff));
+}
 
 AppItem app(const QString &id, const QString &path)
 {
@@ -300,6 +340,48 @@ TEST(IconProviderTest, ReleasedProviderDeliversNothing)
     EXPECT_EQ(*calls, 0);
 }
 
+// A provider going away abandons the load running on its worker at once:
+// the loader is told, and whatever it returns is neither delivered nor
+// stored in the disk cache.
+TEST(IconProviderTest, DestroyingTheProviderAbandonsTheRunningLoad)
+{
+    QTemporaryDir dir;
+    const QString bundle = makeBundle(dir.path(), "Slow", QString("AppIcon.png"),
+                                      {{"AppIcon.png", encoded(solid(512, 512, Qt::red))}});
+    auto cache = std::make_shared<IconDiskCache>(dir.filePath("cache"));
+    QSemaphore started;
+    std::atomic<bool> sawAbandon{false};
+    std::atomic<bool> decodedAfterwards{false};
+    auto calls = std::make_shared<int>(0);
+    {
+        IconProvider provider(
+            [&](const QString &path) {
+                started.release();
+                // Runs until told, as a huge icon's decode would.
+                QDeadlineTimer deadline(testCeilingMs(20000));
+                while (!IconProvider::loadAbandoned() && !deadline.hasExpired())
+                    QThread::yieldCurrentThread();
+                sawAbandon = IconProvider::loadAbandoned();
+                // The bundle's own reader reads nothing more either.
+                decodedAfterwards = !IconProvider::loadBundleIcon(path).isNull();
+                return solid(16, 16, Qt::red);
+            },
+            cache);
+        QObject::connect(&provider, &IconProvider::loaded, [calls](const QString &) { ++*calls; });
+        LogCapture log;
+        provider.icon(app("com.example.slow", bundle));
+        started.acquire();
+        // The destructor returns once the loader sees the abandonment.
+    }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(sawAbandon.load());
+    EXPECT_FALSE(decodedAfterwards.load());
+    EXPECT_EQ(*calls, 0);
+    EXPECT_FALSE(QFileInfo::exists(cache->fileFor(bundle, IconProvider::iconPixelSide)));
+    // Outside a provider's worker nothing is ever abandoned.
+    EXPECT_FALSE(IconProvider::loadAbandoned());
+}
+
 class FolderPreviewTest : public ::testing::Test
 {
 protected:
@@ -458,6 +540,59 @@ TEST_F(BundleIconTest, ProviderDeliversTheBundlesOwnIcon)
     EXPECT_EQ(provider.cachedIcon(real)->pixelColor(128, 128), QColor(Qt::yellow));
 }
 
+// The corrupt best frame of an .icns gives way to the next that can serve
+// the side drawn; frames too large to decode are never decoded, whatever
+// they hold.
+struct IcnsFramesCase
+{
+    const char *name;
+    std::function<QByteArray()> file;
+    QSize size;
+    QColor color;
+};
+
+class IcnsFramesTest : public ::testing::TestWithParam<IcnsFramesCase>
+{
+};
+
+TEST_P(IcnsFramesTest, DecodesOnlyAFrameThatCanServe)
+{
+    QTemporaryDir dir;
+    const QString bundle = makeBundle(dir.path(), "Frames", QString("AppIcon"), {{"AppIcon.icns", GetParam().file()}});
+    LogCapture log;
+    const QImage icon = IconProvider::loadBundleIcon(bundle);
+    ASSERT_FALSE(icon.isNull()) << log.lines().join('\n').toStdString();
+    EXPECT_EQ(icon.size(), GetParam().size);
+    EXPECT_EQ(icon.pixelColor(icon.width() / 2, icon.height() / 2), GetParam().color);
+    EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, IcnsFramesTest,
+    ::testing::Values(
+        IcnsFramesCase{"CorruptBestFrameGivesWayToTheNextLarger",
+                       [] {
+                           return icns({{"ic08", corruptPng(256)},
+                                        {"ic07", encoded(solid(128, 128, Qt::blue))},
+                                        {"ic09", encoded(solid(512, 512, Qt::red))}});
+                       },
+                       QSize(256, 256), QColor(Qt::red)},
+        IcnsFramesCase{"FramesTooLargeAreSkipped",
+                       [] {
+                           const QByteArray huge = hugePng();
+                           return icns({{"ic08", corruptPng(256)},
+                                        {"ic10", huge},
+                                        {"ic10", huge},
+                                        {"ic07", encoded(solid(128, 128, Qt::blue))}});
+                       },
+                       QSize(128, 128), QColor(Qt::blue)},
+        IcnsFramesCase{"RgbFrameWithItsMask",
+                       [] {
+                           return icns({{"ic08", corruptPng(256)}, {"it32", rle128(Qt::green)}, {"t8mk", mask128()}});
+                       },
+                       QSize(128, 128), QColor(Qt::green)}),
+    [](const ::testing::TestParamInfo<IcnsFramesCase> &info) { return std::string(info.param.name); });
+
 struct MissingIconCase
 {
     const char *name;
@@ -495,6 +630,10 @@ INSTANTIATE_TEST_SUITE_P(
                         true, "[icons] unreadable icon"},
         MissingIconCase{"CorruptPng", QString("Icon.png"), {{"Icon.png", QByteArray("\x89PNG broken")}}, true,
                         "[icons] unreadable icon"},
+        MissingIconCase{"IcnsOfFramesTooLarge", QString("AppIcon"), {{"AppIcon.icns", icns({{"ic10", hugePng()}})}},
+                        true, "[icons] icon too large to decode"},
+        MissingIconCase{"PngTooLarge", QString("Icon.png"), {{"Icon.png", hugePng()}}, true,
+                        "[icons] icon too large to decode"},
         MissingIconCase{"NameLeavesTheBundle", QString("../../../Other.app/Contents/Resources/AppIcon.icns"), {}, true,
                         "[icons] bad icon name"}),
     [](const ::testing::TestParamInfo<MissingIconCase> &info) { return std::string(info.param.name); });
