@@ -13,13 +13,17 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -183,6 +187,60 @@ bool writeWithin(int socket, const QByteArray &data, Clock::time_point deadline)
 
 } // namespace
 
+namespace {
+
+// The files of this process's listeners, for an end that skips their
+// destructors: Qt ends the process with exit() when the X server goes away.
+// Left allocated, so that it outlives the static destructors exit() runs.
+struct ExitCleanup
+{
+    std::mutex mutex;
+    std::vector<std::tuple<QByteArray, dev_t, ino_t>> files;
+    bool registered = false;
+};
+
+ExitCleanup &exitCleanup()
+{
+    static ExitCleanup *cleanup = new ExitCleanup;
+    return *cleanup;
+}
+
+// Removes a socket file only while it is still the one bound: one replaced
+// since is not ours.
+void removeIfStillBound(const QByteArray &path, dev_t device, ino_t inode)
+{
+    struct stat status;
+    if (::lstat(path.constData(), &status) == 0 && status.st_dev == device && status.st_ino == inode)
+        ::unlink(path.constData());
+}
+
+extern "C" void removeSocketFilesAtExit()
+{
+    ExitCleanup &cleanup = exitCleanup();
+    const std::lock_guard<std::mutex> lock(cleanup.mutex);
+    for (const auto &[path, device, inode] : cleanup.files)
+        removeIfStillBound(path, device, inode);
+    cleanup.files.clear();
+}
+
+void removeAtExit(const QByteArray &path, dev_t device, ino_t inode)
+{
+    ExitCleanup &cleanup = exitCleanup();
+    const std::lock_guard<std::mutex> lock(cleanup.mutex);
+    cleanup.files.emplace_back(path, device, inode);
+    if (!cleanup.registered)
+        cleanup.registered = std::atexit(removeSocketFilesAtExit) == 0;
+}
+
+void keepAtExit(const QByteArray &path, dev_t device, ino_t inode)
+{
+    ExitCleanup &cleanup = exitCleanup();
+    const std::lock_guard<std::mutex> lock(cleanup.mutex);
+    std::erase(cleanup.files, std::make_tuple(path, device, inode));
+}
+
+} // namespace
+
 // The listening socket, watched on the event loop, and the file it is bound to.
 struct SingleInstance::Listener
 {
@@ -198,9 +256,8 @@ struct SingleInstance::Listener
         notifier.reset();
         // The file goes with the listener, so that the next start need not
         // find it refusing; a file that has since been replaced is not ours.
-        struct stat status;
-        if (::lstat(path.constData(), &status) == 0 && status.st_dev == device && status.st_ino == inode)
-            ::unlink(path.constData());
+        keepAtExit(path, device, inode);
+        removeIfStillBound(path, device, inode);
     }
 };
 
@@ -443,6 +500,7 @@ bool SingleInstance::listen()
     m_listener->path = native;
     m_listener->device = status.st_dev;
     m_listener->inode = status.st_ino;
+    removeAtExit(m_listener->path, m_listener->device, m_listener->inode);
     m_listener->socket = std::move(socket);
     // Before the application object there is no event loop to watch the
     // socket on: the connections wait in its queue until watch().

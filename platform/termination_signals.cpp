@@ -19,7 +19,9 @@ namespace {
 // The pipe is process-wide because the signal handler can reach nothing else.
 int g_pipe[2] = {-1, -1};
 bool g_busy = false;
-constexpr std::array<int, 2> kSignals = {SIGTERM, SIGINT};
+// SIGHUP (the terminal went away) and SIGQUIT would otherwise end the
+// process on the spot, without its shutdown: they count as SIGTERM.
+constexpr std::array<int, 4> kSignals = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
 struct sigaction g_previous[kSignals.size()];
 
 extern "C" void onSignal(int signal)

@@ -7,11 +7,12 @@
 
 class QSocketNotifier;
 
-// Turns SIGTERM and SIGINT into an ordinary call on the main thread, so that
-// a terminated launcher ends through the application's own shutdown (the
-// session is saved) instead of dying inside a signal handler. The handler only
-// writes the signal number into a pipe; the pipe's notifier, served by the
-// main event loop, calls onTerminate. One instance at a time per process.
+// Turns SIGTERM, SIGINT, SIGHUP and SIGQUIT into an ordinary call on the
+// main thread, so that a terminated launcher ends through the application's
+// own shutdown (the session is saved, the instance socket removed) instead of
+// dying inside a signal handler. The handler only writes the signal number
+// into a pipe; the pipe's notifier, served by the main event loop, calls
+// onTerminate. One instance at a time per process.
 class TerminationSignals : public QObject
 {
     Q_OBJECT

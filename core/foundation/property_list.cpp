@@ -208,36 +208,57 @@ bool binaryWithinLimits(const QByteArray &bytes, QString *error)
         qint64 first = 0; // offset of the first reference
         quint64 count = 0;
     };
-    const auto childrenOf = [&](qint64 offset, bool *bad) -> std::optional<Children> {
+    // The count in an object's marker, or in the integer object after it
+    // when the marker's low nibble is 0xF; `first` moves past it.
+    const auto countAt = [&](qint64 offset, qint64 *first) -> std::optional<quint64> {
         const quint8 marker = quint8(bytes.at(offset));
-        const int kind = marker >> 4;
+        quint64 count = marker & 0x0F;
+        *first = offset + 1;
+        if (count == 0x0F) {
+            if (*first >= bytes.size() || (quint8(bytes.at(*first)) >> 4) != 0x1)
+                return std::nullopt;
+            const int size = 1 << (quint8(bytes.at(*first)) & 0x0F);
+            const std::optional<quint64> value = readUnsigned(bytes, *first + 1, size);
+            if (!value)
+                return std::nullopt;
+            count = *value;
+            *first += 1 + size;
+        }
+        return count;
+    };
+    // The bytes a leaf's value takes: data, ASCII and UTF-16 strings.
+    const auto payloadOf = [&](qint64 offset, bool *bad) -> quint64 {
+        const int kind = quint8(bytes.at(offset)) >> 4;
+        if (kind != 0x4 && kind != 0x5 && kind != 0x6)
+            return 0;
+        qint64 first = 0;
+        const std::optional<quint64> count = countAt(offset, &first);
+        const quint64 length = count && *count <= quint64(bytes.size()) ? (kind == 0x6 ? *count * 2 : *count) : 0;
+        if (!count || *count > quint64(bytes.size()) || first + qint64(length) > qint64(tableOffset)) {
+            *bad = true;
+            return 0;
+        }
+        return length;
+    };
+    const auto childrenOf = [&](qint64 offset, bool *bad) -> std::optional<Children> {
+        const int kind = quint8(bytes.at(offset)) >> 4;
         // Arrays, sets and dictionaries hold references; nothing else does.
         if (kind != 0xA && kind != 0xC && kind != 0xD)
             return std::nullopt;
-        quint64 count = marker & 0x0F;
-        qint64 first = offset + 1;
-        if (count == 0x0F) {
-            if (first >= bytes.size() || (quint8(bytes.at(first)) >> 4) != 0x1) {
-                *bad = true;
-                return std::nullopt;
-            }
-            const int size = 1 << (quint8(bytes.at(first)) & 0x0F);
-            const std::optional<quint64> value = readUnsigned(bytes, first + 1, size);
-            if (!value) {
-                *bad = true;
-                return std::nullopt;
-            }
-            count = *value;
-            first += 1 + size;
-        }
-        // A dictionary's keys come first, then as many values.
-        if (kind == 0xD)
-            count = count > quint64(bytes.size()) ? count : count * 2;
-        if (count > quint64(bytes.size()) || first + qint64(count) * refSize > qint64(tableOffset)) {
+        qint64 first = 0;
+        std::optional<quint64> count = countAt(offset, &first);
+        if (!count) {
             *bad = true;
             return std::nullopt;
         }
-        return Children{first, count};
+        // A dictionary's keys come first, then as many values.
+        if (kind == 0xD)
+            *count = *count > quint64(bytes.size()) ? *count : *count * 2;
+        if (*count > quint64(bytes.size()) || first + qint64(*count) * refSize > qint64(tableOffset)) {
+            *bad = true;
+            return std::nullopt;
+        }
+        return Children{first, *count};
     };
 
     struct Pending
@@ -245,8 +266,13 @@ bool binaryWithinLimits(const QByteArray &bytes, QString *error)
         quint64 index;
         int depth;
     };
+    // The whole tree as the parser would unfold it, each shared object once
+    // per reference, stopping as soon as it outgrows the budgets.
+    const qint64 maxElements = PropertyList::elementBudget(bytes.size());
+    const qint64 maxBytes = PropertyList::byteBudget(bytes.size());
     std::vector<Pending> stack{{top, 1}};
-    qint64 references = 0;
+    qint64 elements = 1;
+    qint64 payload = 0;
     while (!stack.empty()) {
         const Pending pending = stack.back();
         stack.pop_back();
@@ -257,8 +283,15 @@ bool binaryWithinLimits(const QByteArray &bytes, QString *error)
         }
         bool bad = false;
         const std::optional<Children> children = childrenOf(*offset, &bad);
+        if (!children && !bad)
+            payload += qint64(payloadOf(*offset, &bad));
         if (bad) {
             setError(error, QStringLiteral("malformed binary property list object"));
+            return false;
+        }
+        if (payload > maxBytes) {
+            setError(error, QStringLiteral("more than %1 bytes of strings and data once its references are unfolded")
+                                .arg(maxBytes));
             return false;
         }
         if (!children)
@@ -267,9 +300,9 @@ bool binaryWithinLimits(const QByteArray &bytes, QString *error)
             setError(error, QStringLiteral("nested deeper than %1 levels").arg(PropertyList::kMaxDepth));
             return false;
         }
-        references += qint64(children->count);
-        if (references > PropertyList::kMaxReferences) {
-            setError(error, QStringLiteral("more than %1 references").arg(PropertyList::kMaxReferences));
+        elements += qint64(children->count);
+        if (elements > maxElements) {
+            setError(error, QStringLiteral("more than %1 elements once its references are unfolded").arg(maxElements));
             return false;
         }
         for (quint64 i = 0; i < children->count; ++i) {
@@ -335,25 +368,37 @@ bool withinLimits(const QByteArray &bytes, QString *error)
     return xmlWithinLimits(bytes, error);
 }
 
-std::optional<QVariant> parse(const QByteArray &bytes, QString *error)
+qint64 elementBudget(qint64 fileBytes)
+{
+    return std::min(kMaxElements, kExpansionFactor * std::max<qint64>(fileBytes, 0) + kExpansionAllowance);
+}
+
+qint64 byteBudget(qint64 fileBytes)
+{
+    return std::min(kMaxExpandedBytes, kExpansionFactor * std::max<qint64>(fileBytes, 0) + kExpansionAllowance);
+}
+
+namespace {
+
+// The parsed tree, checked against the limits first.
+PlistPtr parseTree(const QByteArray &bytes, QString *error)
 {
     if (bytes.isEmpty() || bytes.size() > std::numeric_limits<int32_t>::max()) {
         setError(error, bytes.isEmpty() ? QStringLiteral("empty") : QStringLiteral("too large"));
-        return std::nullopt;
+        return nullptr;
     }
     if (!withinLimits(bytes, error))
-        return std::nullopt;
+        return nullptr;
     plist_t root = nullptr;
     plist_from_memory(bytes.constData(), uint32_t(bytes.size()), &root);
     if (!root) {
         setError(error, QStringLiteral("malformed"));
-        return std::nullopt;
+        return nullptr;
     }
-    PlistPtr owner(root);
-    return toVariant(root, 0);
+    return PlistPtr(root);
 }
 
-std::optional<QVariant> parseFile(const QString &path, QString *error)
+std::optional<QByteArray> readFile(const QString &path, QString *error)
 {
     // Non-blocking, so that a FIFO cannot hold the caller; only a regular
     // file is read.
@@ -370,12 +415,51 @@ std::optional<QVariant> parseFile(const QString &path, QString *error)
         ::close(fd);
         return std::nullopt;
     }
-    const QByteArray bytes = readAtMost(file, kMaxFileBytes + 1, qint64(status.st_size));
+    QByteArray bytes = readAtMost(file, kMaxFileBytes + 1, qint64(status.st_size));
     if (bytes.size() > kMaxFileBytes) {
         setError(error, QStringLiteral("larger than %1 bytes").arg(kMaxFileBytes));
         return std::nullopt;
     }
-    return parse(bytes, error);
+    return bytes;
+}
+
+} // namespace
+
+std::optional<QVariant> parse(const QByteArray &bytes, QString *error)
+{
+    const PlistPtr root = parseTree(bytes, error);
+    if (!root)
+        return std::nullopt;
+    return toVariant(static_cast<plist_t>(root.get()), 0);
+}
+
+std::optional<QVariant> parseFile(const QString &path, QString *error)
+{
+    const std::optional<QByteArray> bytes = readFile(path, error);
+    if (!bytes)
+        return std::nullopt;
+    return parse(*bytes, error);
+}
+
+std::optional<QVariantMap> parseFileKeys(const QString &path, const QStringList &keys, QString *error)
+{
+    const std::optional<QByteArray> bytes = readFile(path, error);
+    if (!bytes)
+        return std::nullopt;
+    const PlistPtr root = parseTree(*bytes, error);
+    if (!root)
+        return std::nullopt;
+    const plist_t dict = static_cast<plist_t>(root.get());
+    if (plist_get_node_type(dict) != PLIST_DICT) {
+        setError(error, QStringLiteral("not a dictionary"));
+        return std::nullopt;
+    }
+    QVariantMap values;
+    for (const QString &key : keys) {
+        if (const plist_t value = plist_dict_get_item(dict, key.toUtf8().constData()))
+            values.insert(key, toVariant(value, 1));
+    }
+    return values;
 }
 
 QByteArray toXml(const QVariant &value)

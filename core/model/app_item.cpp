@@ -37,16 +37,27 @@ size_t qHash(const AppItem &item, size_t seed)
     return qHashMulti(seed, item.bundleID, item.name, item.path, item.isSystemApp);
 }
 
+QString withoutBidiControls(const QString &text)
+{
+    QString out = text;
+    out.removeIf([](QChar c) {
+        const char16_t code = c.unicode();
+        return code == 0x061C || code == 0x200E || code == 0x200F || (code >= 0x202A && code <= 0x202E)
+            || (code >= 0x2066 && code <= 0x2069);
+    });
+    return out;
+}
+
 QString displayName(const AppItem &app, const QHash<QString, QString> &overrides)
 {
     const QString byID = overrides.value(app.stableID());
     if (!byID.isEmpty())
-        return byID;
+        return withoutBidiControls(byID);
     // An application without a path must not pick up a name stored under "".
     if (!app.path.isEmpty()) {
         const QString byPath = overrides.value(app.path);
         if (!byPath.isEmpty())
-            return byPath;
+            return withoutBidiControls(byPath);
     }
-    return app.name;
+    return withoutBidiControls(app.name);
 }

@@ -40,5 +40,10 @@ struct AppItem
 size_t qHash(const AppItem &item, size_t seed = 0);
 
 // The name to show: the user's rename under the stable identifier, else under
-// the path, else the scanned name. Empty overrides count as absent.
+// the path, else the scanned name. Empty overrides count as absent. Without
+// directional formatting characters: a file name holding U+202E would
+// otherwise show the rest of the name reversed.
 QString displayName(const AppItem &app, const QHash<QString, QString> &overrides);
+// `text` without the directional formatting characters (U+061C, U+200E,
+// U+200F, U+202A..U+202E, U+2066..U+2069).
+QString withoutBidiControls(const QString &text);

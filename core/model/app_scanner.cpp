@@ -4,16 +4,15 @@
 #include "foundation/property_list.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QStringDecoder>
 #include <QVariant>
 #include <QVariantMap>
 
 #include <algorithm>
 #include <atomic>
-#include <deque>
 #include <map>
 #include <optional>
 #include <set>
@@ -21,6 +20,8 @@
 #include <utility>
 #include <vector>
 
+#include <cstring>
+#include <dirent.h>
 #include <sys/stat.h>
 
 namespace {
@@ -72,10 +73,58 @@ QString joined(const QString &directory, const QString &name)
     return directory.endsWith(QLatin1Char('/')) ? directory + name : directory + QLatin1Char('/') + name;
 }
 
-bool isDirectory(const QString &path)
+bool isDirectory(const QByteArray &path)
 {
     // Follows symbolic links: a link to a bundle counts as the bundle.
-    return QFileInfo(path).isDir();
+    struct stat status;
+    return ::stat(path.constData(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+bool isDirectory(const QString &path)
+{
+    return isDirectory(QFile::encodeName(path));
+}
+
+// The names in a folder as the file system stores and lists them (unsorted,
+// hidden ones included); none for a folder that is missing or unreadable.
+std::vector<QByteArray> entryNames(const QString &folder)
+{
+    std::vector<QByteArray> names;
+    DIR *listing = ::opendir(QFile::encodeName(folder).constData());
+    if (!listing)
+        return names;
+    while (const dirent *entry = ::readdir(listing)) {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            names.emplace_back(entry->d_name);
+    }
+    ::closedir(listing);
+    return names;
+}
+
+// A file name for the log: its bytes that are not UTF-8 as \xHH.
+QString printableName(const QByteArray &raw)
+{
+    QString name;
+    for (qsizetype at = 0; at < raw.size();) {
+        const quint8 lead = quint8(raw.at(at));
+        const qsizetype length = lead < 0x80            ? 1
+                                 : (lead >> 5) == 0x06 ? 2
+                                 : (lead >> 4) == 0x0E ? 3
+                                 : (lead >> 3) == 0x1E ? 4
+                                                       : 0;
+        if (length > 0 && at + length <= raw.size()) {
+            QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            const QString character = decoder(QByteArrayView(raw).sliced(at, length));
+            if (!decoder.hasError()) {
+                name += character;
+                at += length;
+                continue;
+            }
+        }
+        name += QStringLiteral("\\x%1").arg(uint(lead), 2, 16, QLatin1Char('0'));
+        ++at;
+    }
+    return name;
 }
 
 // A directory as the file system knows it, whichever path reaches it.
@@ -146,12 +195,17 @@ std::optional<QVariantMap> readInfoPlist(const QString &bundlePath, Skip &skip)
         skip = Skip::badInfoPlist;
         return std::nullopt;
     }
-    const std::optional<QVariant> parsed = PropertyList::parseFile(plistPath);
-    if (!parsed || parsed->typeId() != QMetaType::QVariantMap) {
+    // Only the keys the scan decides by are converted.
+    static const QStringList keys = {
+        QStringLiteral("CFBundlePackageType"),
+        QStringLiteral("LSUIElement"),
+        QStringLiteral("LSBackgroundOnly"),
+        QStringLiteral("CFBundleIdentifier"),
+    };
+    std::optional<QVariantMap> parsed = PropertyList::parseFileKeys(plistPath, keys);
+    if (!parsed)
         skip = Skip::badInfoPlist;
-        return std::nullopt;
-    }
-    return parsed->toMap();
+    return parsed;
 }
 
 bool isNumber(const QVariant &value)
@@ -340,64 +394,52 @@ QList<QUrl> AppScanner::applications(const QUrl &directory, int depth) const
 
 QStringList AppScanner::applicationPaths(const QString &directory, int depth, Walk &walk) const
 {
-    struct Folder
-    {
-        QString path;
-        int depth;
-    };
     QStringList result;
-    const auto addBundle = [&](const QString &path) {
-        const std::optional<DirectoryKey> bundle = directoryKey(path);
-        if (bundle && walk.bundles.insert(*bundle).second)
-            result.append(path);
-    };
-    // Level by level, and whatever a symbolic link leads to only after
-    // everything that is reached without one: a folder or bundle reached both
-    // ways is recorded under its own path, not the link's.
-    std::deque<Folder> direct{{directory, depth}};
-    std::deque<Folder> linkedFolders;
-    QStringList linkedBundles;
-    while (!direct.empty() || !linkedFolders.empty() || !linkedBundles.isEmpty()) {
-        if (direct.empty() && !linkedBundles.isEmpty()) {
-            addBundle(linkedBundles.takeFirst());
+    listFolder(directory, depth, walk, result);
+    return result;
+}
+
+// Depth first, in the order the file system lists each folder: the first
+// bundle met for an identifier wins, wherever it sits.
+void AppScanner::listFolder(const QString &folder, int depth, Walk &walk, QStringList &result) const
+{
+    if (depth > kMaxFolderDepth)
+        return;
+    const std::optional<DirectoryKey> self = directoryKey(folder);
+    if (!self)
+        return;
+    // A folder already listed at this level or above: a link back to it (a
+    // loop, its listing is still open above) or a second way to it, which has
+    // nothing new to give. Met again higher up, it is listed again, since its
+    // deeper folders are now within reach.
+    if (const auto listed = walk.folders.find(*self); listed != walk.folders.end() && listed->second <= depth)
+        return;
+    walk.folders[*self] = depth;
+
+    for (const QByteArray &raw : entryNames(folder)) {
+        const QString name = QFile::decodeName(raw);
+        const bool enterable = !name.startsWith(QLatin1Char('.')) && !name.endsWith(QLatin1StringView(".framework"));
+        if (!endsWithApp(name) && (depth >= kMaxFolderDepth || !enterable))
+            continue;
+        const QString child = joined(folder, name);
+        // A name that is not valid UTF-8 has no path the rest of the launcher
+        // could open it by: said once, then passed over.
+        if (QFile::encodeName(name) != raw) {
+            if (isDirectory(QFile::encodeName(folder) + '/' + raw))
+                Log::write("[scan] skipped path=%@ reason=name-not-utf8", joined(folder, printableName(raw)));
             continue;
         }
-        const bool viaLink = direct.empty();
-        std::deque<Folder> &queue = viaLink ? linkedFolders : direct;
-        const Folder folder = std::move(queue.front());
-        queue.pop_front();
-        if (folder.depth > kMaxFolderDepth)
-            continue;
-        const std::optional<DirectoryKey> self = directoryKey(folder.path);
-        if (!self)
-            continue;
-        // A folder already listed at this level or above: a link back to it
-        // (a loop) or a second way to it.
-        if (const auto listed = walk.folders.find(*self); listed != walk.folders.end() && listed->second <= folder.depth)
-            continue;
-        walk.folders[*self] = folder.depth;
-
-        // Unsorted, hidden entries included; a missing or unreadable folder
-        // lists nothing.
-        QDirIterator entries(folder.path, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-        while (entries.hasNext()) {
-            entries.next();
-            const QString name = entries.fileName();
-            const QString child = joined(folder.path, name);
-            const bool link = entries.fileInfo().isSymLink();
-            if (endsWithApp(name)) {
-                // A bundle is never entered, so bundles nested in it stay unseen.
-                if (link)
-                    linkedBundles.append(child);
-                else
-                    addBundle(child);
-            } else if (folder.depth < kMaxFolderDepth && !name.startsWith(QLatin1Char('.'))
-                       && !name.endsWith(QLatin1StringView(".framework")) && isDirectory(child)) {
-                (viaLink || link ? linkedFolders : direct).push_back({child, folder.depth + 1});
-            }
+        if (endsWithApp(name)) {
+            // A bundle is never entered, so bundles nested in it stay unseen.
+            // Each real bundle is recorded once, under the path it was first
+            // met by, however many links lead to it.
+            const std::optional<DirectoryKey> bundle = directoryKey(child);
+            if (bundle && walk.bundles.insert(*bundle).second)
+                result.append(child);
+        } else if (isDirectory(child)) {
+            listFolder(child, depth + 1, walk, result);
         }
     }
-    return result;
 }
 
 std::optional<AppItem> AppScanner::makeItem(const QUrl &url) const

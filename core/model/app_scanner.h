@@ -36,10 +36,10 @@ public:
 
     // The bundles directly in `directory` and up to two folder levels below it
     // (`depth` is the level of `directory`, 0 for a scan root). Bundles are
-    // never entered, nor are folders named ".*" or "*.framework". Each real
-    // folder and bundle counts once, however many symbolic links lead to it
-    // (a link back up a folder ends there), and what is reached without a
-    // link comes first, so a bundle found both ways keeps its own path.
+    // never entered, nor are folders named ".*" or "*.framework". The walk is
+    // depth first, each folder in the order the file system lists it. Each
+    // real bundle counts once, under the path it is first met by, however
+    // many symbolic links lead to it; a link back up a folder ends there.
     QList<QUrl> applications(const QUrl &directory, int depth = 0) const;
 
     // The record of the bundle at `url`, or nothing when it is not a directory,
@@ -73,6 +73,7 @@ private:
     static std::vector<Inspection> inspectAll(const QStringList &bundles);
     static void report(const Inspection &inspection, const QString &path, MissingInfoPlists *missing);
     QStringList applicationPaths(const QString &directory, int depth, Walk &walk) const;
+    void listFolder(const QString &folder, int depth, Walk &walk, QStringList &result) const;
     // A bundle without an Info.plist is counted in `missing` when given,
     // else logged on its own.
     std::optional<AppItem> makeItemAtPath(const QString &path, bool knownDirectory,

@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <QLockFile>
 #include <QStandardPaths>
 
 #include <cmath>
@@ -59,6 +60,10 @@ QVariantMap decodedValues(const QJsonObject &object)
 // running: the file is a few kilobytes, written and synced in one go.
 constexpr qint64 kLeftoverTemporaryAgeSeconds = 10 * 60;
 
+// A save holds the lock for one small read and write; a holder that keeps it
+// longer is stuck, and a save does not wait for it longer than this.
+constexpr int kLockWaitMs = 2000;
+
 // A file whose stray bytes read as U+FFFD stays in use: one such byte in a
 // text costs that character, not every setting. With `keepOriginal`, its bytes
 // are copied aside first, since the next save replaces them; false when that
@@ -100,6 +105,7 @@ FileUserDefaults::FileUserDefaults(std::optional<QString> filePath)
     // once: read again as it is, every start would keep another copy.
     if (repaired && ok) {
         m_dirty = true;
+        m_writeWhole = true;
         synchronize();
     }
 }
@@ -116,9 +122,12 @@ QString FileUserDefaults::defaultFilePath()
            + QStringLiteral("/Tessellon/defaults.json");
 }
 
-QVariantMap FileUserDefaults::readObjectFile(const QString &path, bool *ok, bool setAsideIfBad, bool *repairedOut)
+QVariantMap FileUserDefaults::readObjectFile(const QString &path, bool *ok, bool setAsideIfBad, bool *repairedOut,
+                                             bool *found)
 {
     *ok = true;
+    if (found)
+        *found = false;
     const StoredFile::Contents contents = StoredFile::read(path);
     if (contents.status == StoredFile::Status::missing)
         return {};
@@ -140,6 +149,8 @@ QVariantMap FileUserDefaults::readObjectFile(const QString &path, bool *ok, bool
                 *ok = false;
             if (repairedOut)
                 *repairedOut = !repaired.isEmpty();
+            if (found)
+                *found = true;
             return decodedValues(document.object());
         }
         reason = error.error != QJsonParseError::NoError ? error.errorString() : QStringLiteral("not an object");
@@ -166,8 +177,10 @@ bool FileUserDefaults::setObject(const QString &key, const QVariant &value)
         return false;
     // A value set again as it stands writes nothing: each write is a new
     // file and two flushes to disk, and some values are set on every start.
-    if (object(key) != before)
+    if (object(key) != before) {
+        m_changedKeys.insert(key);
         changed();
+    }
     return true;
 }
 
@@ -176,6 +189,7 @@ void FileUserDefaults::removeObject(const QString &key)
     if (!contains(key))
         return;
     MemoryUserDefaults::removeObject(key);
+    m_changedKeys.insert(key);
     changed();
 }
 
@@ -198,11 +212,46 @@ bool FileUserDefaults::synchronize()
         return true;
     if (m_writeBlocked)
         return false;
+    // Other launchers may share the file: the save is this store's changes
+    // over what the file holds now, read and written under a lock, so that
+    // one store's save never reverts another's setting. A lock that cannot be
+    // had in time (its folder missing, a holder stuck) does not stop the save.
+    QDir().mkpath(QFileInfo(m_filePath).absolutePath());
+    QLockFile lock(m_filePath + QStringLiteral(".lock"));
+    lock.tryLock(kLockWaitMs);
+    QVariantMap values = dictionaryRepresentation();
+    if (!m_writeWhole) {
+        bool ok = true;
+        bool found = false;
+        QVariantMap onDisk = readObjectFile(m_filePath, &ok, true, nullptr, &found);
+        if (!ok)
+            return false;
+        // A file missing, or unreadable and set aside, holds nothing to keep:
+        // this store's values are the best there are.
+        if (found) {
+            for (const QString &key : std::as_const(m_changedKeys)) {
+                if (const auto mine = values.constFind(key); mine != values.cend())
+                    onDisk.insert(key, *mine);
+                else
+                    onDisk.remove(key);
+            }
+            // A value that has no JSON form is kept for this store's life.
+            for (auto mine = values.cbegin(); mine != values.cend(); ++mine) {
+                if (!isWritable(mine.value()) && !onDisk.contains(mine.key()))
+                    onDisk.insert(mine.key(), mine.value());
+            }
+            values = std::move(onDisk);
+        }
+    }
     QString error;
-    if (!StoredFile::writeAtomically(m_filePath, encodeValues(dictionaryRepresentation()), &error, m_writer)) {
+    if (!StoredFile::writeAtomically(m_filePath, encodeValues(values), &error, m_writer)) {
         Log::write("[settings] defaults save failed file=%@ error=%@", m_filePath, error);
         return false;
     }
+    // What the others saved is now this store's too.
+    replaceValues(std::move(values));
+    m_changedKeys.clear();
+    m_writeWhole = false;
     m_dirty = false;
     return true;
 }

@@ -3,13 +3,17 @@
 #include "memory_user_defaults.h"
 #include "stored_file.h"
 
+#include <QSet>
+
 #include <optional>
 
 // User defaults that persist across runs in one JSON file, by default
 // $XDG_CONFIG_HOME/Tessellon/defaults.json. The file is read once, when the
 // store is made; every change rewrites it atomically (or once at the end of a
-// Batch). Two stores on the same file do not see each other's changes; the
-// last write wins.
+// Batch). Stores of several processes may share the file: a save writes the
+// keys this store changed since its last save over what the file holds then,
+// under a lock file beside it ("defaults.json.lock"), and takes the others'
+// values in.
 //
 // The values are held as the in-memory store holds them; this class adds the
 // file. Bytes that are not UTF-8 read as U+FFFD: a copy of the file as it was
@@ -64,7 +68,9 @@ private:
     // `setAsideIfBad`, copied aside. `ok` is false when it could not be moved
     // or copied, so it must not be replaced; `repaired`, when given, says
     // whether it was read in part.
-    static QVariantMap readObjectFile(const QString &path, bool *ok, bool setAsideIfBad, bool *repaired = nullptr);
+    // `found`, when given, says whether it was read as an object.
+    static QVariantMap readObjectFile(const QString &path, bool *ok, bool setAsideIfBad, bool *repaired = nullptr,
+                                      bool *found = nullptr);
 
     QString m_filePath;
     StoredFile::Writer m_writer = StoredFile::Writer::system();
@@ -72,4 +78,9 @@ private:
     bool m_dirty = false;
     // The file on disk could not be read nor moved aside: never replace it.
     bool m_writeBlocked = false;
+    // The keys set or removed since the last save.
+    QSet<QString> m_changedKeys;
+    // The next save writes this store's values whole (a file read in part is
+    // written back as read).
+    bool m_writeWhole = false;
 };

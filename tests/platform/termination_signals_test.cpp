@@ -47,7 +47,8 @@ TEST_P(TerminationSignalsTest, SignalReachesCallbackThroughEventLoop)
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, TerminationSignalsTest,
-                         ::testing::Values(SignalRow{"SIGTERM", SIGTERM}, SignalRow{"SIGINT", SIGINT}),
+                         ::testing::Values(SignalRow{"SIGTERM", SIGTERM}, SignalRow{"SIGINT", SIGINT},
+                                           SignalRow{"SIGHUP", SIGHUP}, SignalRow{"SIGQUIT", SIGQUIT}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST(TerminationSignals, DefaultCallbackQuitsTheApplication)

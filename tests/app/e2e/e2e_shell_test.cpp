@@ -14,6 +14,7 @@
 #include <ostream>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace {
@@ -460,6 +461,62 @@ TEST_F(ShellEndToEndTest, TerminationDuringASlowImportEndsPromptlyAndKeepsTheLay
         << launcher.output().toStdString();
     EXPECT_NE(::kill(child, 0), 0) << "the slow child is ended with the launcher";
     EXPECT_EQ(savedPages(), (QList<QStringList>{{id("atlas"), id("beacon"), id("canvas")}}));
+}
+
+// The instance sockets in the launcher's runtime folder.
+QStringList instanceSockets(const e2e::Home &home)
+{
+    QStringList sockets;
+    const QDir runtime(home.filePath(QStringLiteral("runtime")));
+    for (const QString &name : runtime.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        struct stat status;
+        if (::lstat(QFile::encodeName(runtime.filePath(name)).constData(), &status) == 0 && S_ISSOCK(status.st_mode))
+            sockets.append(name);
+    }
+    return sockets;
+}
+
+// SIGHUP (a closed terminal) and SIGQUIT end the launcher as SIGTERM does:
+// the signal's line, the normal shutdown, and no socket left behind.
+TEST_F(ShellEndToEndTest, HangUpAndQuitEndTheLauncherLikeTerminate)
+{
+    for (const int signal : {SIGHUP, SIGQUIT}) {
+        Launcher launcher(environment());
+        ASSERT_TRUE(launcher.start(arguments({"--no-event-tap"})));
+        ASSERT_TRUE(launcher.waitFor(kReady, 1, kStartTimeoutMs)) << launcher.output().toStdString();
+        ASSERT_EQ(instanceSockets(m_home).size(), 1) << launcher.output().toStdString();
+        EXPECT_EQ(launcher.endWith(signal), 0) << signal << launcher.output().toStdString();
+        EXPECT_TRUE(launcher.output().contains(QStringLiteral("[signals] received signal=%1").arg(signal)))
+            << launcher.output().toStdString();
+        EXPECT_TRUE(instanceSockets(m_home).isEmpty()) << signal;
+    }
+}
+
+// The X server going away ends the launcher (Qt ends the process), its
+// instance socket removed and its state files as they were; the next start
+// on a new display runs as the only instance.
+TEST_F(ShellEndToEndTest, TheXServerGoingAwayEndsTheLauncherWithoutLeavingItsSocket)
+{
+    Launcher launcher(environment());
+    ASSERT_TRUE(launcher.start(arguments({"--no-event-tap"})));
+    ASSERT_TRUE(launcher.waitFor(kReady, 1, kStartTimeoutMs)) << launcher.output().toStdString();
+    ASSERT_TRUE(eventually([&] { return !stateFile(QStringLiteral("layout.json")).isEmpty(); }));
+    const QByteArray layout = stateFile(QStringLiteral("layout.json"));
+    ASSERT_EQ(instanceSockets(m_home).size(), 1);
+
+    m_display.kill();
+    EXPECT_NE(launcher.waitForExit(), -1) << launcher.output().toStdString();
+    EXPECT_TRUE(instanceSockets(m_home).isEmpty()) << launcher.output().toStdString();
+    EXPECT_EQ(stateFile(QStringLiteral("layout.json")), layout);
+
+    e2e::VirtualDisplay next;
+    const std::optional<QString> failure = next.start();
+    ASSERT_FALSE(failure) << failure->toStdString();
+    Launcher again(m_home.environment(next.display()));
+    ASSERT_TRUE(again.start(arguments({"--no-event-tap"})));
+    ASSERT_TRUE(again.waitFor(kReady, 1, kStartTimeoutMs)) << again.output().toStdString();
+    EXPECT_FALSE(again.output().contains(QStringLiteral("[instance] handed over")));
+    EXPECT_EQ(again.terminate(), 0) << again.output().toStdString();
 }
 
 // --- Launch options ----------------------------------------------------------------------

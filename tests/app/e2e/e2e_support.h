@@ -133,6 +133,13 @@ public:
         }
     }
 
+    // The server goes away at once, as a crashed one does.
+    void kill()
+    {
+        m_server.kill();
+        m_server.waitForFinished(testCeilingMs(5000));
+    }
+
     QString display() const { return m_display; }
 
 private:
@@ -319,9 +326,12 @@ public:
     }
 
     // SIGTERM, then the exit code of a normal end (-1 otherwise).
-    int terminate(int timeoutMs = kStepTimeoutMs)
+    int terminate(int timeoutMs = kStepTimeoutMs) { return endWith(SIGTERM, timeoutMs); }
+
+    // `signal`, then the exit code of a normal end (-1 otherwise).
+    int endWith(int signal, int timeoutMs = kStepTimeoutMs)
     {
-        ::kill(pid_t(m_process.processId()), SIGTERM);
+        ::kill(pid_t(m_process.processId()), signal);
         if (!m_process.waitForFinished(testCeilingMs(timeoutMs)))
             return -1;
         lines();

@@ -12,3 +12,31 @@ TEST(Log, WritesOneTaggedLinePerMessage)
     EXPECT_EQ(capture.lines().at(0), QStringLiteral("[scan] dir=/Apps\\nEvil=1 apps=7"));
     EXPECT_EQ(capture.lines().at(1), QStringLiteral("[ready]"));
 }
+
+// Names from the file system reach the log: no control character of theirs
+// reaches a terminal raw, and none can reorder the line.
+TEST(Log, EscapesEveryControlCharacter)
+{
+    struct Case
+    {
+        QString in;
+        QString out;
+    };
+    const Case cases[] = {
+        {QStringLiteral("a\x1b[31mred"), QStringLiteral("a\\x1b[31mred")},
+        {QStringLiteral("tab\there"), QStringLiteral("tab\\there")},
+        {QString(QChar(0)) + "nul", QStringLiteral("\\x00nul")},
+        {QStringLiteral("bell\x07 del\x7f"), QStringLiteral("bell\\x07 del\\x7f")},
+        {QString("csi") + QChar(0x9B) + "2J", QStringLiteral("csi\\x9b2J")},
+        {QString("RTL") + QChar(0x202E) + "gnp.exe", QStringLiteral("RTL\\u202Egnp.exe")},
+        {QString(QChar(0x2067)) + "x" + QChar(0x2069), QStringLiteral("\\u2067x\\u2069")},
+        {QStringLiteral("line\r\nbreak"), QStringLiteral("line\\r\\nbreak")},
+        {QString::fromUtf8("Café 日本 ✓"), QString::fromUtf8("Café 日本 ✓")},
+    };
+    for (const Case &c : cases) {
+        LogCapture capture;
+        Log::write("[scan] name=%@", c.in);
+        ASSERT_EQ(capture.lines().size(), 1);
+        EXPECT_EQ(capture.lines().at(0), "[scan] name=" + c.out) << c.out.toStdString();
+    }
+}

@@ -1,7 +1,9 @@
 #include "foundation/property_list.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QList>
+#include <QTemporaryDir>
 
 #include <functional>
 
@@ -170,4 +172,121 @@ TEST(PropertyList, NestingWithinTheLimitStillParses)
     for (int i = 0; i < 200; ++i)
         inner = inner.toList().value(0);
     EXPECT_EQ(inner.toMap().value(QStringLiteral("CFBundleIdentifier")), QStringLiteral("com.deep"));
+}
+
+namespace {
+
+// An ASCII string object of `length` bytes.
+QByteArray asciiString(int length, char fill)
+{
+    QByteArray out(1, char(0x5F));
+    out += char(0x12);
+    out += ref(length);
+    return out + QByteArray(length, fill);
+}
+
+// An array object holding `count` references, each to object `target`.
+QByteArray arrayOf(int count, int target)
+{
+    QByteArray out(1, char(0xAF));
+    out += char(0x12);
+    out += ref(count);
+    const QByteArray one = ref(target);
+    out.reserve(out.size() + qsizetype(count) * one.size());
+    for (int i = 0; i < count; ++i)
+        out += one;
+    return out;
+}
+
+// A list whose top array references one string of `length` bytes `count` times.
+QByteArray fanOut(int count, int length)
+{
+    return binaryList(2, [=](int i) { return i == 0 ? arrayOf(count, 1) : asciiString(length, 'x'); });
+}
+
+struct FanOutCase
+{
+    const char *name;
+    std::function<QByteArray()> bytes;
+    const char *refusedFor; // nullptr when the list is within its budgets
+};
+
+class PropertyListFanOutTest : public ::testing::TestWithParam<FanOutCase>
+{
+};
+
+} // namespace
+
+// What a binary list unfolds to is bounded by a few times its size, whatever
+// the count of references.
+TEST_P(PropertyListFanOutTest, IsBoundedByTheFilesSize)
+{
+    const QByteArray bytes = GetParam().bytes();
+    QString error;
+    const std::optional<QVariant> parsed = PropertyList::parse(bytes, &error);
+    if (GetParam().refusedFor) {
+        EXPECT_FALSE(parsed.has_value());
+        EXPECT_TRUE(error.contains(QString::fromLatin1(GetParam().refusedFor))) << error.toStdString();
+        EXPECT_TRUE(error.contains(QStringLiteral("references are unfolded"))) << error.toStdString();
+    } else {
+        ASSERT_TRUE(parsed.has_value()) << error.toStdString();
+        EXPECT_FALSE(parsed->toList().isEmpty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PropertyListFanOutTest,
+    ::testing::Values(
+        // One 1 MB string, 50 times: 50 MB from a 1 MB file.
+        FanOutCase{"OneLargeStringFiftyTimes", [] { return fanOut(50, 1024 * 1024); }, "bytes"},
+        // A million references to one short string: 64 MB from 4 MB.
+        FanOutCase{"AMillionReferencesToAShortString", [] { return fanOut(1000 * 1000, 64); }, "bytes"},
+        // An array of a thousand references to an array of a thousand: a
+        // million elements from 8 kB.
+        FanOutCase{"SharedArraysAThousandByAThousand",
+                   [] {
+                       return binaryList(3, [](int i) {
+                           return i == 2 ? QByteArray(1, char(0x09)) : arrayOf(1000, i + 1);
+                       });
+                   },
+                   "elements"},
+        FanOutCase{"JustOverFourTimesItsSize", [] { return fanOut(5, 256 * 1024); }, "bytes"},
+        FanOutCase{"ThreeTimesItsSize", [] { return fanOut(3, 256 * 1024); }, nullptr},
+        // Small lists of repeated values are common and stay readable.
+        FanOutCase{"ManySmallRepeats", [] { return fanOut(2000, 16); }, nullptr}),
+    [](const ::testing::TestParamInfo<FanOutCase> &info) { return std::string(info.param.name); });
+
+TEST(PropertyList, BudgetsFollowTheFileSizeUpToACeiling)
+{
+    EXPECT_EQ(PropertyList::byteBudget(1000), 4000 + PropertyList::kExpansionAllowance);
+    EXPECT_EQ(PropertyList::elementBudget(1000), 4000 + PropertyList::kExpansionAllowance);
+    EXPECT_EQ(PropertyList::byteBudget(PropertyList::kMaxFileBytes), PropertyList::kMaxExpandedBytes);
+    EXPECT_EQ(PropertyList::elementBudget(PropertyList::kMaxFileBytes), PropertyList::kMaxElements);
+}
+
+// Only the asked keys are converted; a list whose top is no dictionary gives
+// nothing.
+TEST(PropertyList, ParseFileKeysReadsOnlyTheKeysAsked)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("Info.plist"));
+    for (const QByteArray &bytes : {PropertyList::toXml(sample()), PropertyList::toBinary(sample())}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+        const std::optional<QVariantMap> values =
+            PropertyList::parseFileKeys(path, {QStringLiteral("CFBundleIdentifier"), QStringLiteral("flag"),
+                                               QStringLiteral("absent")});
+        ASSERT_TRUE(values.has_value());
+        EXPECT_EQ(*values, (QVariantMap{{QStringLiteral("CFBundleIdentifier"), QStringLiteral("com.example.Notes")},
+                                        {QStringLiteral("flag"), true}}));
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(PropertyList::toBinary(QVariantList{QStringLiteral("a")}));
+    file.close();
+    EXPECT_FALSE(PropertyList::parseFileKeys(path, {QStringLiteral("a")}).has_value());
+    EXPECT_FALSE(PropertyList::parseFileKeys(dir.filePath("missing"), {QStringLiteral("a")}).has_value());
 }

@@ -15,7 +15,9 @@
 #include <functional>
 #include <ostream>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -239,14 +241,23 @@ TEST(AppScannerTest, WalkFindsBundlesByTheFolderRules)
     EXPECT_EQ(linked->name, QStringLiteral("Linked"));
 }
 
+// The name of `a` and `b` that the file system lists first in `folder`, as
+// the walk meets them.
+QString listedFirst(const QString &folder, const QString &a, const QString &b)
+{
+    const QStringList names =
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+    return names.indexOf(a) < names.indexOf(b) ? a : b;
+}
+
 // Symbolic links that lead back up the tree, or a second way to a folder or a
-// bundle: each real folder is listed once and each bundle read once, under
-// the path that does not run through the link.
+// bundle: a loop ends, and each real bundle is read once, under the path the
+// depth-first walk meets it by first.
 struct LinkCase
 {
     const char *name;
     std::function<void(const QString &root)> make;
-    QStringList expected; // bundle paths relative to the root
+    std::function<QStringList(const QString &root)> expected; // bundle paths relative to the root, sorted
 };
 
 void PrintTo(const LinkCase &c, std::ostream *os)
@@ -258,7 +269,7 @@ class AppScannerLinkTest : public ::testing::TestWithParam<LinkCase>
 {
 };
 
-TEST_P(AppScannerLinkTest, EachRealFolderAndBundleOnceUnderItsOwnPath)
+TEST_P(AppScannerLinkTest, EachRealBundleOnceUnderThePathMetFirst)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -266,13 +277,14 @@ TEST_P(AppScannerLinkTest, EachRealFolderAndBundleOnceUnderItsOwnPath)
     GetParam().make(root);
 
     const AppScanner scanner(QStringList{root});
+    const QStringList expected = GetParam().expected(root);
     // Every bundle the walk returns is read once by the scan.
-    EXPECT_EQ(relativePaths(scanner.applications(QUrl::fromLocalFile(root)), root), GetParam().expected);
+    EXPECT_EQ(relativePaths(scanner.applications(QUrl::fromLocalFile(root)), root), expected);
     QStringList paths;
     for (const AppItem &app : scanner.scan())
         paths.append(QDir(root).relativeFilePath(app.path));
     paths.sort();
-    EXPECT_EQ(paths, GetParam().expected);
+    EXPECT_EQ(paths, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -283,7 +295,7 @@ INSTANTIATE_TEST_SUITE_P(
                      makeBundle(root + "/Only.app", appInfo("only"));
                      symlink(root, root + "/back");
                  },
-                 {"Only.app"}},
+                 [](const QString &) { return QStringList{"Only.app"}; }},
         LinkCase{"FromASubfolderUpToTheRoot",
                  [](const QString &root) {
                      makeBundle(root + "/Only.app", appInfo("only"));
@@ -291,7 +303,7 @@ INSTANTIATE_TEST_SUITE_P(
                      symlink(root, root + "/F/up");
                      symlink(root + "/F", root + "/F/self");
                  },
-                 {"F/Inner.app", "Only.app"}},
+                 [](const QString &) { return QStringList{"F/Inner.app", "Only.app"}; }},
         LinkCase{"TwoFoldersLinkedToEachOther",
                  [](const QString &root) {
                      makeBundle(root + "/A/First.app", appInfo("first"));
@@ -299,20 +311,70 @@ INSTANTIATE_TEST_SUITE_P(
                      symlink(root + "/B", root + "/A/toB");
                      symlink(root + "/A", root + "/B/toA");
                  },
-                 {"A/First.app", "B/Second.app"}},
+                 [](const QString &root) {
+                     return listedFirst(root, "A", "B") == "A" ? QStringList{"A/First.app", "A/toB/Second.app"}
+                                                               : QStringList{"B/Second.app", "B/toA/First.app"};
+                 }},
         LinkCase{"ASecondWayToAFolder",
                  [](const QString &root) {
                      makeBundle(root + "/Real/Shared.app", appInfo("shared"));
                      symlink(root + "/Real", root + "/Alias");
                  },
-                 {"Real/Shared.app"}},
+                 [](const QString &root) { return QStringList{listedFirst(root, "Real", "Alias") + "/Shared.app"}; }},
         LinkCase{"ASecondWayToABundleWithoutIdentifier",
                  [](const QString &root) {
                      makeBundle(root + "/Real.app", without(kBase, "CFBundleIdentifier"));
                      symlink(root + "/Real.app", root + "/Alias.app");
                  },
-                 {"Real.app"}}),
+                 [](const QString &root) { return QStringList{listedFirst(root, "Real.app", "Alias.app")}; }}),
     [](const ::testing::TestParamInfo<LinkCase> &info) { return std::string(info.param.name); });
+
+// Within a root the walk is depth first: a bundle two folders down that the
+// file system lists before a bundle of the same identifier in the root itself
+// wins over it, and the other way round.
+TEST(AppScannerTest, WithinARootTheFirstMetDepthFirstWins)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString root = dir.filePath(QStringLiteral("root"));
+    QStringList expected;
+    bool deepFirst = false;
+    bool shallowFirst = false;
+    // Pairs until the listing has put each kind first at least once.
+    for (int i = 0; i < 64 && !(deepFirst && shallowFirst); ++i) {
+        const QString id = QStringLiteral("com.example.pair%1").arg(i);
+        const QString shallow = QStringLiteral("S%1.app").arg(i);
+        const QString folder = QStringLiteral("F%1").arg(i);
+        makeBundle(root + "/" + shallow, appInfo(id));
+        makeBundle(root + "/" + folder + "/G/Deep.app", appInfo(id), Plist::binary);
+        const bool deep = listedFirst(root, folder, shallow) == folder;
+        (deep ? deepFirst : shallowFirst) = true;
+    }
+    ASSERT_TRUE(deepFirst && shallowFirst);
+    const QStringList names =
+        QDir(root).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+    for (const QString &name : names)
+        expected.append(name.endsWith(".app") ? name : name + "/G/Deep.app");
+
+    QStringList walked;
+    for (const QUrl &url : AppScanner().applications(QUrl::fromLocalFile(root)))
+        walked.append(QDir(root).relativeFilePath(url.toLocalFile()));
+    EXPECT_EQ(walked, expected);
+
+    QStringList winners;
+    QSet<QString> seen;
+    for (const QString &path : expected) {
+        const QString pair = path.section('/', 0, 0).mid(1).section('.', 0, 0);
+        if (!seen.contains(pair)) {
+            seen.insert(pair);
+            winners.append(path);
+        }
+    }
+    QStringList found;
+    for (const AppItem &app : AppScanner(QStringList{root}).scan())
+        found.append(QDir(root).relativeFilePath(app.path));
+    EXPECT_EQ(found, winners);
+}
 
 TEST(AppScannerTest, FirstRootWinsForAStableID)
 {
@@ -380,6 +442,43 @@ QByteArray deeplyNestedBinaryList(int depth)
            + bigEndian(tableOffset, 8);
 }
 
+// An application's binary Info.plist that also references one string of
+// `length` bytes `count` times: small on disk, huge once unfolded.
+QByteArray fanOutInfoPlist(const QString &bundleID, int count, int length)
+{
+    const auto bigEndian = [](quint64 value, int size) {
+        QByteArray out;
+        for (int i = size - 1; i >= 0; --i)
+            out.append(char((value >> (8 * i)) & 0xFF));
+        return out;
+    };
+    const auto ascii = [&](const QByteArray &text) {
+        return QByteArray(1, char(0x5F)) + char(0x12) + bigEndian(quint64(text.size()), 4) + text;
+    };
+    QList<QByteArray> objects{
+        QByteArray(1, char(0xD3)) + bigEndian(1, 4) + bigEndian(2, 4) + bigEndian(3, 4) + bigEndian(4, 4)
+            + bigEndian(5, 4) + bigEndian(6, 4),
+        ascii("CFBundleIdentifier"),
+        ascii("CFBundlePackageType"),
+        ascii("Payload"),
+        ascii(bundleID.toUtf8()),
+        ascii("APPL"),
+        QByteArray(1, char(0xAF)) + char(0x12) + bigEndian(quint64(count), 4),
+        ascii(QByteArray(length, 'x')),
+    };
+    for (int i = 0; i < count; ++i)
+        objects[6] += bigEndian(7, 4);
+    QByteArray bytes("bplist00");
+    QByteArray table;
+    for (const QByteArray &object : objects) {
+        table += bigEndian(quint64(bytes.size()), 4);
+        bytes += object;
+    }
+    const quint64 tableOffset = quint64(bytes.size());
+    return bytes + table + QByteArray(6, '\0') + char(4) + char(4) + bigEndian(quint64(objects.size()), 8)
+           + bigEndian(0, 8) + bigEndian(tableOffset, 8);
+}
+
 TEST(AppScannerTest, BrokenBundlesAreLoggedAndTheScanGoesOn)
 {
     QTemporaryDir dir;
@@ -395,16 +494,53 @@ TEST(AppScannerTest, BrokenBundlesAreLoggedAndTheScanGoesOn)
     QDir().mkpath(root + "/Folder.app/Contents/Info.plist");
     // Nested deep enough to exhaust the parser's stack.
     makeBundle(root + "/Deep.app", {}, Plist::raw, deeplyNestedBinaryList(100000));
+    // A 1 MB string referenced 50 times: 50 MB once unfolded.
+    makeBundle(root + "/FanOut.app", {}, Plist::raw, fanOutInfoPlist("com.example.fan", 50, 1024 * 1024));
+    // The same shape within a few times its size is an application like any.
+    makeBundle(root + "/Modest.app", {}, Plist::raw, fanOutInfoPlist("modest", 3, 64 * 1024));
 
     LogCapture log;
     const QList<AppItem> apps = AppScanner(QStringList{root}).scan();
-    EXPECT_EQ(ids(apps), QStringList{"good"});
+    EXPECT_EQ(ids(apps), (QStringList{"good", "modest"}));
+    EXPECT_TRUE(log.contains("[scan] skipped path=" + root + "/FanOut.app reason=bad-info-plist"));
     EXPECT_TRUE(log.contains("[scan] skipped count=1 reason=no-info-plist paths=" + root + "/Empty.app"));
     EXPECT_TRUE(log.contains("[scan] skipped path=" + root + "/Garbage.app reason=bad-info-plist"));
     EXPECT_TRUE(log.contains("[scan] skipped path=" + root + "/Pipe.app reason=bad-info-plist"));
     EXPECT_TRUE(log.contains("[scan] skipped path=" + root + "/Folder.app reason=bad-info-plist"));
     EXPECT_TRUE(log.contains("[scan] skipped path=" + root + "/Deep.app reason=bad-info-plist"));
-    EXPECT_EQ(log.lines().size(), 5);
+    EXPECT_EQ(log.lines().size(), 6);
+}
+
+// A bundle, or a folder holding bundles, whose name is not valid UTF-8 has no
+// path the launcher could open it by: one line each per scan, the name's
+// other bytes as \xHH, and the scan goes on.
+TEST(AppScannerTest, NamesThatAreNotUtf8AreLoggedOnceAndPassedOver)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString root = dir.path();
+    makeBundle(root + "/Good.app", appInfo("good"));
+    const QByteArray rawRoot = QFile::encodeName(root);
+    const QByteArray badBundle = rawRoot + "/Caf\xe9.app";
+    const QByteArray badFolder = rawRoot + "/Tools\xff\xfe";
+    for (const QByteArray &folder : {badBundle, badBundle + "/Contents", badFolder, badFolder + "/Inner.app"})
+        ASSERT_EQ(::mkdir(folder.constData(), 0700), 0) << folder.constData();
+    QFile plist;
+    const int fd = ::open((badBundle + "/Contents/Info.plist").constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(plist.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle));
+    plist.write(PropertyList::toXml(appInfo("cafe")));
+    plist.close();
+    // A plain file with such a name is nothing to the scan.
+    ASSERT_EQ(::close(::open((rawRoot + "/Notes\xe9.txt").constData(), O_WRONLY | O_CREAT | O_EXCL, 0600)), 0);
+
+    LogCapture log;
+    const QList<AppItem> apps = AppScanner(QStringList{root}).scan();
+    EXPECT_EQ(ids(apps), QStringList{"good"});
+    QStringList lines = log.lines();
+    lines.sort();
+    EXPECT_EQ(lines, (QStringList{"[scan] skipped path=" + root + "/Caf\\xe9.app reason=name-not-utf8",
+                                  "[scan] skipped path=" + root + "/Tools\\xff\\xfe reason=name-not-utf8"}));
 }
 
 // Thousands of folders named "*.app" without an Info.plist once wrote a line

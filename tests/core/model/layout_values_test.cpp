@@ -120,6 +120,22 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"OtherKeysIgnored", {{"com.b", "B"}}, "Scanned"}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// A scanned name or a rename holding directional formatting characters
+// shows in the order it is stored.
+TEST(DisplayNameTest2, DropsDirectionalFormattingCharacters)
+{
+    const QString rlo = QString(QChar(0x202E));
+    const AppItem app("com.a", "Invoice" + rlo + "gnp.exe", "/Applications/A.app");
+    EXPECT_EQ(str(displayName(app, {})), "Invoicegnp.exe");
+    const QString marks = QString(QChar(0x200F)) + QChar(0x2066) + "Notes" + QChar(0x2069) + QChar(0x061C);
+    EXPECT_EQ(str(displayName(app, {{"com.a", marks}})), "Notes");
+    EXPECT_EQ(str(displayName(app, {{"/Applications/A.app", QChar(0x202B) + QString("Mail") + QChar(0x202C)}})),
+              "Mail");
+    // Other format characters are kept: a zero-width joiner belongs to an emoji.
+    const QString joined = QString::fromUtf8("A\u200DB");
+    EXPECT_EQ(displayName(app, {{"com.a", joined}}), joined);
+}
+
 TEST(DisplayNameTest2, NoPathDoesNotMatchEmptyKey)
 {
     const AppItem app("com.a", "Scanned", "");

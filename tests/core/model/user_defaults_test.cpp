@@ -147,6 +147,38 @@ TEST_F(FileUserDefaultsTest, ValuesPersistAcrossInstances)
     EXPECT_FALSE(second.contains(QStringLiteral("gone")));
 }
 
+// Two launchers share one file: each save writes only what its store
+// changed, so neither reverts the other's settings, and a removal by one is
+// not undone by the other's next save.
+TEST_F(FileUserDefaultsTest, TwoStoresOnOneFileKeepEachOthersChanges)
+{
+    {
+        FileUserDefaults seed(path);
+        seed.setInteger(QStringLiteral("columns"), 7);
+        seed.setString(QStringLiteral("shared"), QStringLiteral("start"));
+        seed.setBool(QStringLiteral("doomed"), true);
+    }
+    FileUserDefaults first(path);
+    FileUserDefaults second(path);
+    first.setInteger(QStringLiteral("columns"), 9);
+    second.setInteger(QStringLiteral("rows"), 4);
+    second.removeObject(QStringLiteral("doomed"));
+    first.setString(QStringLiteral("shared"), QStringLiteral("first"));
+    {
+        const UserDefaults::Batch batch(second);
+        second.setBool(QStringLiteral("flag"), true);
+    }
+    first.setDouble(QStringLiteral("scale"), 1.5);
+
+    const QVariantMap expected{{"columns", qint64(9)}, {"rows", qint64(4)},     {"shared", QStringLiteral("first")},
+                               {"flag", true},         {"scale", 1.5}};
+    EXPECT_EQ(FileUserDefaults(path).dictionaryRepresentation(), expected);
+    // Each store took the other's saved values in with its own save.
+    EXPECT_EQ(first.dictionaryRepresentation(), expected);
+    EXPECT_EQ(second.integer(QStringLiteral("columns")), 9);
+    EXPECT_FALSE(QFileInfo::exists(path + ".lock"));
+}
+
 TEST_F(FileUserDefaultsTest, DefaultLocationIsUnderTheConfigDirectory)
 {
     EXPECT_EQ(FileUserDefaults().filePath(), home.filePath(QStringLiteral("config/Tessellon/defaults.json")));
