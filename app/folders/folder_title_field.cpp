@@ -2,6 +2,7 @@
 
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QWheelEvent>
 
 FolderTitleField::FolderTitleField(QWidget *parent) : QLineEdit(parent)
@@ -38,6 +39,33 @@ void FolderTitleField::keyPressEvent(QKeyEvent *event)
     else
         clearFocus();
     m_cancelling = false;
+}
+
+QRect FolderTitleField::textArea() const
+{
+    constexpr int lineEditMargin = 2;
+    return contentsRect().marginsRemoved(textMargins()).adjusted(lineEditMargin, 0, -lineEditMargin, 0);
+}
+
+QString FolderTitleField::shownText() const
+{
+    if (hasFocus())
+        return text();
+    return fontMetrics().elidedText(text(), Qt::ElideRight, textArea().width());
+}
+
+void FolderTitleField::paintEvent(QPaintEvent *event)
+{
+    if (hasFocus()) {
+        QLineEdit::paintEvent(event);
+        return;
+    }
+    // QLineEdit keeps the cursor in view, which after setText() is the end:
+    // a long name would show its tail, its first glyph cut by the edge.
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(palette().color(QPalette::Text));
+    painter.drawText(textArea(), int(alignment()) | Qt::TextSingleLine, shownText());
 }
 
 void FolderTitleField::wheelEvent(QWheelEvent *event)

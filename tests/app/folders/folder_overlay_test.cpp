@@ -62,7 +62,7 @@ protected:
         window = std::make_unique<QWidget>();
         window->resize(1460, 930);
         window->setAttribute(Qt::WA_TranslucentBackground, translucentWindow);
-        overlay = new FolderOverlay(QRect(10, 20, 1440, 900), LayoutFolder(QStringLiteral("F"), QStringLiteral("Work"),
+        overlay = new FolderOverlay(QRect(10, 20, 1440, 900), LayoutFolder(QStringLiteral("F"), folderName,
                                                                           {}),
                                     members(count, memberIcon), initialPage, window.get());
         overlay->onClose = [this] { ++closes; };
@@ -160,6 +160,7 @@ protected:
     // translucent (as the launcher's is when the desktop composites).
     std::optional<QImage> memberIcon;
     bool translucentWindow = false;
+    QString folderName = QStringLiteral("Work");
     QStringList events;
     QList<QPointF> moves;
 };
@@ -348,6 +349,34 @@ TEST_F(FolderOverlayTest, AClickOnAMemberWhileTheTitleIsEditedReportsTheNameFirs
     QTest::keyClicks(title, QStringLiteral("!"));
     QTest::mouseClick(overlay, Qt::LeftButton, Qt::NoModifier, iconCentre(2));
     EXPECT_EQ(events, (QStringList{QStringLiteral("rename:Work!"), QStringLiteral("open:m2")}));
+}
+
+// Out of editing, a name wider than the field shows its start and an
+// ellipsis: two long names that differ only past the cut look the same.
+// Editing shows the whole name.
+TEST_F(FolderOverlayTest, ALongNameShowsItsStartAndAnEllipsisUntilEdited)
+{
+    const QString start = QStringLiteral("Everything for the studio, the garden, the kitchen, the workshop "
+                                         "and the long evenings at home, from Monday to ");
+    QList<QImage> drawn;
+    for (const QString &tail : {QStringLiteral("Sunday"), QStringLiteral("Friday, and a few more")}) {
+        folderName = start + tail;
+        ASSERT_NO_FATAL_FAILURE(open(3));
+        title = overlay->titleField();
+        ASSERT_FALSE(title->hasFocus());
+        ASSERT_GT(title->fontMetrics().horizontalAdvance(folderName), title->width()) << "the fixture's name is long";
+        EXPECT_TRUE(title->shownText().startsWith(QStringLiteral("Everything"))) << title->shownText().toStdString();
+        EXPECT_TRUE(title->shownText().endsWith(QChar(0x2026))) << title->shownText().toStdString();
+        drawn << title->grab().toImage();
+    }
+    EXPECT_EQ(drawn.first(), drawn.last()) << "only the start of a long name is drawn";
+
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    title->setFocus();
+    ASSERT_TRUE(title->hasFocus());
+    EXPECT_EQ(title->shownText(), folderName);
+    EXPECT_NE(title->grab().toImage(), drawn.last());
 }
 
 TEST_F(FolderOverlayTest, EscapeInTheTitleRestoresTheNameAndReportsNothing)
