@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QImage>
 #include <QList>
 #include <QString>
 
@@ -41,6 +42,8 @@ public:
     QString informativeText() const;
     void setAlertStyle(Style style);
     Style alertStyle() const { return m_style; }
+    // The icon the style shows beside the message.
+    QImage iconImage() const;
 
     // Adds a button after the existing ones; its response is
     // firstButtonReturn + its index.
