@@ -34,6 +34,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QSystemTrayIcon>
 #include <QWindow>
 
@@ -951,6 +952,38 @@ TEST_F(AppDelegateTest, AClickOnTheTrayIconOpensTheStatusMenu)
     emit delegate().trayIcon()->activated(QSystemTrayIcon::Trigger);
     EXPECT_TRUE(delegate().statusMenu()->isVisible());
     delegate().statusMenu()->close();
+}
+
+// The tray icon's white grid would vanish on a light panel: a dark outline
+// keeps it as plain there as on a dark one. Counted: the pixels that stand
+// well apart from the panel behind them, at the sizes panels ask for.
+TEST_F(AppDelegateTest, TheTrayIconStandsOutOnALightPanelAsOnADarkOne)
+{
+    trayAvailable = true;
+    start();
+    ASSERT_TRUE(delegate().hasTrayIcon());
+    const QIcon icon = delegate().trayIcon()->icon();
+    const auto standingOut = [&](int side, const QColor &panel) {
+        QImage image(side, side, QImage::Format_ARGB32);
+        image.fill(panel);
+        QPainter painter(&image);
+        icon.paint(&painter, image.rect());
+        painter.end();
+        int count = 0;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                count += std::abs(qGray(image.pixel(x, y)) - qGray(panel.rgb())) >= 96 ? 1 : 0;
+        return count;
+    };
+    for (const int side : {16, 22, 24, 32}) {
+        SCOPED_TRACE(side);
+        const int onDark = standingOut(side, QColor(0x30, 0x30, 0x30));
+        for (const QColor &light : {QColor(Qt::white), QColor(0xe6, 0xe6, 0xe6), QColor(0xc8, 0xc8, 0xc8)}) {
+            SCOPED_TRACE(light.name().toStdString());
+            const int onLight = standingOut(side, light);
+            EXPECT_GE(onLight * 2, onDark) << onLight << " of " << onDark;
+        }
+    }
 }
 
 // A panel that comes up after the launcher (both started at login) still gets
