@@ -18,6 +18,7 @@
 #include <QDropEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
@@ -377,6 +378,53 @@ TEST_F(FolderOverlayTest, ALongNameShowsItsStartAndAnEllipsisUntilEdited)
     ASSERT_TRUE(title->hasFocus());
     EXPECT_EQ(title->shownText(), folderName);
     EXPECT_NE(title->grab().toImage(), drawn.last());
+}
+
+// While the name is edited the field shows it: a frame around the field and
+// a caret at the insertion point, on the dark backdrop behind the folder.
+// Out of editing, neither.
+TEST_F(FolderOverlayTest, AnEditedTitleShowsAFrameAndACaret)
+{
+    ASSERT_NO_FATAL_FAILURE(editTitle(3));
+    const auto drawn = [this] {
+        // The field as it stands on a dark backdrop (the grab holds the
+        // field's own pixels, its shadow included).
+        const QImage field = title->grab().toImage();
+        QImage image(field.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor(40, 40, 40));
+        QPainter painter(&image);
+        painter.drawImage(0, 0, field);
+        painter.end();
+        return image;
+    };
+    const auto brightColumns = [](const QImage &image, int from, int to) {
+        int columns = 0;
+        for (int x = std::max(0, from); x < std::min(image.width(), to); ++x) {
+            int bright = 0;
+            for (int y = 0; y < image.height(); ++y)
+                bright += qGray(image.pixel(x, y)) > 110 ? 1 : 0;
+            columns += bright > image.height() / 3 ? 1 : 0;
+        }
+        return columns;
+    };
+    const auto edgeDiffers = [](const QImage &image) {
+        const QRgb background = qRgb(40, 40, 40);
+        const int middle = image.height() / 2;
+        return image.pixel(1, middle) != background || image.pixel(image.width() - 2, middle) != background;
+    };
+    title->end(false);
+    const QImage editing = drawn();
+    // The name sits centred; the caret follows its last glyph.
+    const int caretX = title->width() / 2 + title->fontMetrics().horizontalAdvance(title->text()) / 2;
+    const QRect caret(caretX - 2, 0, 5, title->height());
+    EXPECT_TRUE(edgeDiffers(editing)) << "a frame while editing";
+    EXPECT_GE(brightColumns(editing, caret.left() - 1, caret.right() + 2), 1) << "a caret after the name";
+
+    overlay->setFocus();
+    ASSERT_FALSE(title->hasFocus());
+    const QImage idle = drawn();
+    EXPECT_FALSE(edgeDiffers(idle));
+    EXPECT_EQ(brightColumns(idle, caret.left() - 1, caret.right() + 2), 0);
 }
 
 TEST_F(FolderOverlayTest, EscapeInTheTitleRestoresTheNameAndReportsNothing)
