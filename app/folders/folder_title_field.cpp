@@ -2,6 +2,7 @@
 
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QWheelEvent>
 
 FolderTitleField::FolderTitleField(QWidget *parent) : QLineEdit(parent)
@@ -38,6 +39,51 @@ void FolderTitleField::keyPressEvent(QKeyEvent *event)
     else
         clearFocus();
     m_cancelling = false;
+}
+
+QRect FolderTitleField::textArea() const
+{
+    constexpr int lineEditMargin = 2;
+    return contentsRect().marginsRemoved(textMargins()).adjusted(lineEditMargin, 0, -lineEditMargin, 0);
+}
+
+QString FolderTitleField::shownText() const
+{
+    if (hasFocus())
+        return text();
+    return fontMetrics().elidedText(text(), Qt::ElideRight, textArea().width());
+}
+
+void FolderTitleField::paintEvent(QPaintEvent *event)
+{
+    if (hasFocus()) {
+        // Editing shows as such: a light frame around the field and a caret
+        // of its own. QLineEdit draws its caret by inverting what lies
+        // below, and under the title's shadow that is a transparent layer:
+        // the inverted caret came out invisible.
+        {
+            QPainter frame(this);
+            frame.setRenderHint(QPainter::Antialiasing);
+            frame.setPen(QPen(QColor(255, 255, 255, 130), 1));
+            frame.setBrush(QColor(255, 255, 255, 28));
+            frame.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
+        }
+        QLineEdit::paintEvent(event);
+        if (!hasSelectedText()) {
+            // QLineEdit's cursor rectangle leaves five points before the
+            // insertion point and one below the line.
+            const QRect area = cursorRect();
+            QPainter caret(this);
+            caret.fillRect(QRect(area.left() + 5, area.top(), 2, area.height() - 1), palette().color(QPalette::Text));
+        }
+        return;
+    }
+    // QLineEdit keeps the cursor in view, which after setText() is the end:
+    // a long name would show its tail, its first glyph cut by the edge.
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(palette().color(QPalette::Text));
+    painter.drawText(textArea(), int(alignment()) | Qt::TextSingleLine, shownText());
 }
 
 void FolderTitleField::wheelEvent(QWheelEvent *event)

@@ -51,6 +51,13 @@ LauncherChrome::LauncherChrome(QWidget *parent, LauncherSession &session, std::f
     buttonPalette.setColor(QPalette::ButtonText, white(0.72));
     buttonPalette.setColor(QPalette::Button, Qt::transparent);
     m_settingsButton->setPalette(buttonPalette);
+    // A title without a bezel in every state: the desktop's style would put
+    // a box behind a hovered or pressed flat button, and the hover stays
+    // drawn when the settings window opens over the pointer.
+    m_settingsButton->setStyleSheet(QStringLiteral("QPushButton, QPushButton:hover, QPushButton:pressed"
+                                                   " { background: transparent; border: none;"
+                                                   " color: rgba(255, 255, 255, %1); }")
+                                        .arg(white(0.72).alpha()));
     QObject::connect(m_settingsButton, &QPushButton::clicked, parent, std::move(openSettings));
 }
 

@@ -211,6 +211,9 @@ public:
     void searchTextChanged(const QString &text);
     // One command key in the search field; true when handled here.
     bool handleSearchFieldKey(int key);
+    // Ends the search, if any: the field empties and the whole grid returns;
+    // page and selection stay as they are.
+    void clearSearch();
     void focusSearchField() { m_searchPlate->focusField(); }
 
     // --- Page turns, paging inputs and clicks (launcher_view_paging.cpp) -----------------

@@ -54,6 +54,16 @@ void LauncherView::searchTextChanged(const QString &text)
     rebuild();
 }
 
+void LauncherView::clearSearch()
+{
+    if (m_grid.query.isEmpty() && m_searchPlate->field()->text().isEmpty())
+        return;
+    m_grid.query.clear();
+    m_searchPlate->field()->clear();
+    layoutSearchContents();
+    rebuild();
+}
+
 bool LauncherView::handleSearchFieldKey(int key)
 {
     if (key == Qt::Key_Escape && cancelTileDrag())
@@ -71,11 +81,7 @@ bool LauncherView::performKeyAction(LauncherKeyRouting::Action action)
         exitEditMode();
         return true;
     case LauncherKeyRouting::Action::clearSearch:
-        // Page and selection stay as they are; only the search ends.
-        m_grid.query.clear();
-        m_searchPlate->field()->clear();
-        layoutSearchContents();
-        rebuild();
+        clearSearch();
         return true;
     case LauncherKeyRouting::Action::hide:
         if (onHide)

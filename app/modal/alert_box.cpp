@@ -136,6 +136,11 @@ void AlertBox::reject()
     pressButton(m_buttons.size() >= 2 ? secondButtonReturn : firstButtonReturn);
 }
 
+QImage AlertBox::iconImage() const
+{
+    return m_icon->pixmap().toImage();
+}
+
 void AlertBox::updateIcon()
 {
     QStyle::StandardPixmap pixmap = QStyle::SP_MessageBoxWarning;
@@ -147,7 +152,10 @@ void AlertBox::updateIcon()
         pixmap = QStyle::SP_MessageBoxInformation;
         break;
     case Style::critical:
-        pixmap = QStyle::SP_MessageBoxCritical;
+        // A critical alert asks before something that cannot be taken back
+        // lightly (an uninstall): a caution sign, as such alerts carry
+        // elsewhere, not the red mark of an error that already happened.
+        pixmap = QStyle::SP_MessageBoxWarning;
         break;
     }
     const int side = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);

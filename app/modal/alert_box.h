@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QImage>
 #include <QList>
 #include <QString>
 
@@ -40,6 +41,8 @@ public:
     void setInformativeText(const QString &text);
     QString informativeText() const;
     void setAlertStyle(Style style);
+    // The icon the style shows beside the message.
+    QImage iconImage() const;
 
     // Adds a button after the existing ones; its response is
     // firstButtonReturn + its index.

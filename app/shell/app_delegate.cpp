@@ -412,8 +412,17 @@ void AppDelegate::wireUninstall(LauncherView &view)
     host.stepAside = m_stepAside.get();
     host.runAlert = m_platform.runUninstallAlert ? m_platform.runUninstallAlert
                                                  : [](QDialog &alert) { return AppAlert::run(alert); };
-    host.showReport = [](const QString &title, const QString &text, bool warning) {
-        AppAlert::information(title, text, warning ? AlertBox::Style::warning : AlertBox::Style::informational);
+    host.showReport = [guardedView, report = m_platform.showUninstallReport](const QString &title,
+                                                                            const QString &text, bool warning) {
+        // The search that found the removed apps would find nothing now:
+        // the launcher comes back on the whole grid, not on an empty page
+        // under the old query.
+        if (guardedView)
+            guardedView->clearSearch();
+        if (report)
+            report(title, text, warning);
+        else
+            AppAlert::information(title, text, warning ? AlertBox::Style::warning : AlertBox::Style::informational);
     };
     m_uninstall = std::make_unique<UninstallFlow>(session(), std::move(host),
                                                   m_platform.uninstallEnvironment

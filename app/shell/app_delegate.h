@@ -86,6 +86,9 @@ public:
         std::function<void(const AppItem &app)> openApplication;
         // Runs the uninstall confirmation modally and returns its response.
         std::function<int(QDialog &alert)> runUninstallAlert;
+        // Shows the uninstall's result report and returns when it is
+        // dismissed; unset: a modal alert.
+        std::function<void(const QString &title, const QString &text, bool warning)> showUninstallReport;
         // The home, protected folders, Trash and clock of the uninstall;
         // unset: the user's own.
         std::function<UninstallFlow::Environment(const LauncherSession &session)> uninstallEnvironment;

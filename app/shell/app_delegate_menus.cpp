@@ -29,6 +29,8 @@ const QString kAboutDescriptionKey = QStringLiteral("全屏应用启动器：分
 // A three-by-three grid of rounded squares, drawn for any tray size.
 QIcon gridIcon()
 {
+    // White squares, each on a dark rim: a panel may be dark or light, and
+    // the grid has to read plainly on both.
     QIcon icon;
     for (int side : {16, 22, 24, 32, 48, 64}) {
         QPixmap pixmap(side, side);
@@ -38,20 +40,16 @@ QIcon gridIcon()
         painter.setPen(Qt::NoPen);
         const double gap = side / 8.0;
         const double cell = (side - 4 * gap) / 3.0;
+        const double rim = std::max(1.0, side / 16.0);
         for (int row = 0; row < 3; ++row) {
             for (int column = 0; column < 3; ++column) {
                 const QRectF square(gap + column * (cell + gap), gap + row * (cell + gap), cell, cell);
-                painter.setBrush(QColor(255, 255, 255, 235));
-                painter.drawRoundedRect(square, cell * 0.25, cell * 0.25);
-            }
-        }
-        // A dark rim keeps the white grid visible on light panels.
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(QColor(0, 0, 0, 110), std::max(1.0, side / 24.0)));
-        for (int row = 0; row < 3; ++row) {
-            for (int column = 0; column < 3; ++column) {
-                const QRectF square(gap + column * (cell + gap), gap + row * (cell + gap), cell, cell);
-                painter.drawRoundedRect(square, cell * 0.25, cell * 0.25);
+                const QRectF outer = square.adjusted(-rim * 0.75, -rim * 0.75, rim * 0.75, rim * 0.75);
+                const QRectF inner = square.adjusted(rim * 0.25, rim * 0.25, -rim * 0.25, -rim * 0.25);
+                painter.setBrush(QColor(24, 24, 24, 225));
+                painter.drawRoundedRect(outer, cell * 0.3, cell * 0.3);
+                painter.setBrush(QColor(255, 255, 255, 245));
+                painter.drawRoundedRect(inner, cell * 0.2, cell * 0.2);
             }
         }
         painter.end();

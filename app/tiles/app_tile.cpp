@@ -303,7 +303,11 @@ QImage labelImage(const QString &title, const QRectF &textRect, double scale, bo
     const int x1 = std::clamp(static_cast<int>(std::ceil(finiteOr(right, 0) * scale)), x0 + 1, full.width());
     const int y1 = std::clamp(static_cast<int>(std::ceil(finiteOr(bottom, 0) * scale)), 1, full.height());
     const QPointF shift(-x0 / scale, 0);
-    const int flags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine;
+    // Drawn on the label font's own baseline: laid out top-aligned, a line
+    // with glyphs from a taller fallback font (CJK) would sink below the
+    // Latin labels of the same row.
+    const QPointF baseline(textRect.center().x() - metrics.horizontalAdvance(text) / 2,
+                           textRect.top() + metrics.ascent());
     QImage image(x1 - x0, y1, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return image;
@@ -314,7 +318,7 @@ QImage labelImage(const QString &title, const QRectF &textRect, double scale, bo
         QPainter mask(&image);
         mask.setFont(font);
         mask.setPen(Qt::black);
-        mask.drawText(textRect.translated(shift + QPointF(0, kLabelShadowDy)), flags, text);
+        mask.drawText(baseline + shift + QPointF(0, kLabelShadowDy), text);
     }
     std::vector<float> alpha = alphaOf(image);
     blurAlpha(alpha, image.width(), image.height(), kShadowBlur / 2 * scale);
@@ -323,7 +327,7 @@ QImage labelImage(const QString &title, const QRectF &textRect, double scale, bo
         QPainter glyphs(&image);
         glyphs.setFont(font);
         glyphs.setPen(white(dimmed ? 0.8 : 0.98));
-        glyphs.drawText(textRect.translated(shift), flags, text);
+        glyphs.drawText(baseline + shift, text);
     }
     cache.insert(key, new QImage(image));
     return image;

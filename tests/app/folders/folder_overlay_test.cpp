@@ -18,6 +18,7 @@
 #include <QDropEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
@@ -62,7 +63,7 @@ protected:
         window = std::make_unique<QWidget>();
         window->resize(1460, 930);
         window->setAttribute(Qt::WA_TranslucentBackground, translucentWindow);
-        overlay = new FolderOverlay(QRect(10, 20, 1440, 900), LayoutFolder(QStringLiteral("F"), QStringLiteral("Work"),
+        overlay = new FolderOverlay(QRect(10, 20, 1440, 900), LayoutFolder(QStringLiteral("F"), folderName,
                                                                           {}),
                                     members(count, memberIcon), initialPage, window.get());
         overlay->onClose = [this] { ++closes; };
@@ -160,6 +161,7 @@ protected:
     // translucent (as the launcher's is when the desktop composites).
     std::optional<QImage> memberIcon;
     bool translucentWindow = false;
+    QString folderName = QStringLiteral("Work");
     QStringList events;
     QList<QPointF> moves;
 };
@@ -348,6 +350,81 @@ TEST_F(FolderOverlayTest, AClickOnAMemberWhileTheTitleIsEditedReportsTheNameFirs
     QTest::keyClicks(title, QStringLiteral("!"));
     QTest::mouseClick(overlay, Qt::LeftButton, Qt::NoModifier, iconCentre(2));
     EXPECT_EQ(events, (QStringList{QStringLiteral("rename:Work!"), QStringLiteral("open:m2")}));
+}
+
+// Out of editing, a name wider than the field shows its start and an
+// ellipsis: two long names that differ only past the cut look the same.
+// Editing shows the whole name.
+TEST_F(FolderOverlayTest, ALongNameShowsItsStartAndAnEllipsisUntilEdited)
+{
+    const QString start = QStringLiteral("Everything for the studio, the garden, the kitchen, the workshop "
+                                         "and the long evenings at home, from Monday to ");
+    QList<QImage> drawn;
+    for (const QString &tail : {QStringLiteral("Sunday"), QStringLiteral("Friday, and a few more")}) {
+        folderName = start + tail;
+        ASSERT_NO_FATAL_FAILURE(open(3));
+        title = overlay->titleField();
+        ASSERT_FALSE(title->hasFocus());
+        ASSERT_GT(title->fontMetrics().horizontalAdvance(folderName), title->width()) << "the fixture's name is long";
+        EXPECT_TRUE(title->shownText().startsWith(QStringLiteral("Everything"))) << title->shownText().toStdString();
+        EXPECT_TRUE(title->shownText().endsWith(QChar(0x2026))) << title->shownText().toStdString();
+        drawn << title->grab().toImage();
+    }
+    EXPECT_EQ(drawn.first(), drawn.last()) << "only the start of a long name is drawn";
+
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    title->setFocus();
+    ASSERT_TRUE(title->hasFocus());
+    EXPECT_EQ(title->shownText(), folderName);
+    EXPECT_NE(title->grab().toImage(), drawn.last());
+}
+
+// While the name is edited the field shows it: a frame around the field and
+// a caret at the insertion point, on the dark backdrop behind the folder.
+// Out of editing, neither.
+TEST_F(FolderOverlayTest, AnEditedTitleShowsAFrameAndACaret)
+{
+    ASSERT_NO_FATAL_FAILURE(editTitle(3));
+    const auto drawn = [this] {
+        // The field as it stands on a dark backdrop (the grab holds the
+        // field's own pixels, its shadow included).
+        const QImage field = title->grab().toImage();
+        QImage image(field.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor(40, 40, 40));
+        QPainter painter(&image);
+        painter.drawImage(0, 0, field);
+        painter.end();
+        return image;
+    };
+    const auto brightColumns = [](const QImage &image, int from, int to) {
+        int columns = 0;
+        for (int x = std::max(0, from); x < std::min(image.width(), to); ++x) {
+            int bright = 0;
+            for (int y = 0; y < image.height(); ++y)
+                bright += qGray(image.pixel(x, y)) > 110 ? 1 : 0;
+            columns += bright > image.height() / 3 ? 1 : 0;
+        }
+        return columns;
+    };
+    const auto edgeDiffers = [](const QImage &image) {
+        const QRgb background = qRgb(40, 40, 40);
+        const int middle = image.height() / 2;
+        return image.pixel(1, middle) != background || image.pixel(image.width() - 2, middle) != background;
+    };
+    title->end(false);
+    const QImage editing = drawn();
+    // The name sits centred; the caret follows its last glyph.
+    const int caretX = title->width() / 2 + title->fontMetrics().horizontalAdvance(title->text()) / 2;
+    const QRect caret(caretX - 2, 0, 5, title->height());
+    EXPECT_TRUE(edgeDiffers(editing)) << "a frame while editing";
+    EXPECT_GE(brightColumns(editing, caret.left() - 1, caret.right() + 2), 1) << "a caret after the name";
+
+    overlay->setFocus();
+    ASSERT_FALSE(title->hasFocus());
+    const QImage idle = drawn();
+    EXPECT_FALSE(edgeDiffers(idle));
+    EXPECT_EQ(brightColumns(idle, caret.left() - 1, caret.right() + 2), 0);
 }
 
 TEST_F(FolderOverlayTest, EscapeInTheTitleRestoresTheNameAndReportsNothing)

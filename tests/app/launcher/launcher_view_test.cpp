@@ -675,6 +675,41 @@ TEST_F(LauncherViewTest, SettingsButtonAsksTheOwner)
     EXPECT_EQ(asked, 1);
 }
 
+// The settings button is a title without a bezel: neither the pointer over
+// it, nor a press, nor the hover Qt still remembers once the settings window
+// took the pointer away puts a box behind it.
+TEST_F(LauncherViewTest, SettingsButtonDrawsNoBoxWhenHoveredOrPressed)
+{
+    makeTools(3);
+    build();
+    QPushButton *button = view->settingsButton();
+    const auto drawn = [button] {
+        QImage image(button->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        button->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    };
+    const QImage idle = drawn();
+    button->setAttribute(Qt::WA_UnderMouse, true);
+    const QImage hovered = drawn();
+    button->setDown(true);
+    const QImage pressed = drawn();
+    button->setDown(false);
+    button->setAttribute(Qt::WA_UnderMouse, false);
+    EXPECT_EQ(hovered, idle);
+    EXPECT_EQ(pressed, idle);
+    // The corners show what lies behind: no fill anywhere around the title.
+    for (const QPoint corner : {QPoint(0, 0), QPoint(idle.width() - 1, idle.height() - 1)})
+        for (const QImage *image : {&idle, &hovered, &pressed})
+            EXPECT_EQ(image->pixel(corner), qRgb(0, 0, 0));
+    // The title itself is drawn, light on the dark launcher.
+    int brightest = 0;
+    for (int y = 0; y < idle.height(); ++y)
+        for (int x = 0; x < idle.width(); ++x)
+            brightest = std::max(brightest, qGray(idle.pixel(x, y)));
+    EXPECT_GT(brightest, 150);
+}
+
 TEST_F(LauncherViewTest, CallbacksOutliveTheView)
 {
     makeTools(3);

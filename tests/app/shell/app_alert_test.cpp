@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -204,6 +205,31 @@ TEST_F(AppAlertRun, InformationHasOneLocalizedButton)
     EXPECT_EQ(buttons, 1);
     EXPECT_EQ(title, L(QStringLiteral("好")));
     EXPECT_EQ(message, QStringLiteral("Tessellon"));
+}
+
+// The icon follows the style. A critical alert asks before an uninstall:
+// it shows a caution sign, never the red mark of an error.
+TEST(AlertBoxIcon, EachStyleShowsItsIconAndACriticalQuestionNoErrorMark)
+{
+    struct Case
+    {
+        AlertBox::Style style;
+        QStyle::StandardPixmap icon;
+    };
+    for (const Case &c : {Case{AlertBox::Style::warning, QStyle::SP_MessageBoxWarning},
+                          Case{AlertBox::Style::informational, QStyle::SP_MessageBoxInformation},
+                          Case{AlertBox::Style::critical, QStyle::SP_MessageBoxWarning}}) {
+        SCOPED_TRACE(int(c.style));
+        AlertBox alert;
+        alert.setAlertStyle(c.style);
+        const auto standard = [&](QStyle::StandardPixmap icon) {
+            const int side = alert.style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, &alert);
+            return alert.style()->standardIcon(icon, nullptr, &alert).pixmap(side, side).toImage();
+        };
+        ASSERT_NE(standard(QStyle::SP_MessageBoxWarning), standard(QStyle::SP_MessageBoxCritical));
+        EXPECT_EQ(alert.iconImage(), standard(c.icon));
+        EXPECT_NE(alert.iconImage(), standard(QStyle::SP_MessageBoxCritical));
+    }
 }
 
 TEST_F(AppAlertRun, AlertWithoutButtonsGetsOne)

@@ -10,7 +10,9 @@
 #include "shell/launcher_controller.h"
 #include "shell/launcher_window.h"
 
+#include "launcher/context_menu_actions.h"
 #include "launcher/launcher_view.h"
+#include "modal/alert_box.h"
 #include "model/layout_backup.h"
 #include "support/test_files.h"
 #include "settings/popup_button.h"
@@ -32,12 +34,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QSystemTrayIcon>
 #include <QWindow>
 
 namespace {
 
-// No test here confirms an uninstall: whatever reaches the Trash is a fault.
+// Unless a test confirms an uninstall, whatever reaches the Trash is a fault.
 class RefusingTrash final : public TrashService
 {
 public:
@@ -49,6 +52,24 @@ private:
     {
         ADD_FAILURE() << "nothing may move: " << paths.join(' ').toStdString();
         return {};
+    }
+};
+
+// Answers every path as moved and leaves the files where they are: enough for
+// the launcher's side of an uninstall, which follows the answer.
+class AcceptingTrash final : public TrashService
+{
+public:
+    QList<TrashOutcome> moveToTrash(const QStringList &paths) override { return accept(paths); }
+    QList<TrashOutcome> moveToTrashWithin(const QString &, const QStringList &paths) override { return accept(paths); }
+
+private:
+    static QList<TrashOutcome> accept(const QStringList &paths)
+    {
+        QList<TrashOutcome> outcomes;
+        for (const QString &path : paths)
+            outcomes << TrashOutcome{path, true, path + QStringLiteral(".trashed"), QString(), QString()};
+        return outcomes;
     }
 };
 
@@ -131,12 +152,17 @@ protected:
         platform.openApplication = [this](const AppItem &app) { opened << app.stableID(); };
         platform.runUninstallAlert = [this](QDialog &) {
             ++uninstallAlerts;
-            return 1001; // Cancel
+            return uninstallAnswer;
+        };
+        platform.showUninstallReport = [this](const QString &title, const QString &, bool) {
+            LauncherView *view = m_delegate ? m_delegate->launcher().launcherView() : nullptr;
+            reports << title + QStringLiteral(" | query=") + (view ? view->query() : QStringLiteral("?"))
+                           + QStringLiteral(" field=") + (view ? view->searchField()->text() : QStringLiteral("?"));
         };
         platform.uninstallEnvironment = [this](const LauncherSession &) {
             UninstallFlow::Environment environment = UninstallFlow::Environment::system();
             environment.home = path(QStringLiteral("home"));
-            environment.trash = std::make_shared<RefusingTrash>();
+            environment.trash = trash;
             return environment;
         };
         const QStringList arguments =
@@ -211,6 +237,9 @@ protected:
     int beeps = 0;
     int terminations = 0;
     int uninstallAlerts = 0;
+    int uninstallAnswer = AlertBox::secondButtonReturn; // Cancel
+    std::shared_ptr<TrashService> trash = std::make_shared<RefusingTrash>();
+    QStringList reports;
     std::shared_ptr<HintCountingDecorator> decorator = std::make_shared<HintCountingDecorator>();
     int systemEventStarts = 0;
     QStringList opened;
@@ -618,6 +647,31 @@ TEST_F(AppDelegateTest, UninstallPreviewOpensTheConfirmationForTheNamedApp)
     EXPECT_TRUE(launcher().isVisible()) << "back after the cancelled dialog";
 }
 
+// An uninstall confirmed from a search: the report comes with the search
+// ended, so the launcher's next show is the whole grid, not an empty page
+// under a query that matched only the removed app. The launcher stays out
+// after the report until it is asked for again.
+TEST_F(AppDelegateTest, AnUninstallFromASearchEndsTheSearchBeforeItsReport)
+{
+    uninstallAnswer = AlertBox::firstButtonReturn;
+    trash = std::make_shared<AcceptingTrash>();
+    start({QStringLiteral("--search"), QStringLiteral("atl")});
+    LauncherView *view = launcher().launcherView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->query(), QStringLiteral("atl"));
+    ASSERT_EQ(view->searchField()->text(), QStringLiteral("atl"));
+    view->contextMenuActions().perform(MenuAction::uninstall, {QStringLiteral("com.t.atlas")},
+                                       {QStringLiteral("com.t.atlas")});
+    const QDeadlineTimer deadline(testCeilingMs(10000));
+    while (reports.isEmpty() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_EQ(reports.size(), 1) << log.lines().join('\n').toStdString();
+    EXPECT_TRUE(reports.first().endsWith(QStringLiteral(" | query= field="))) << reports.first().toStdString();
+    EXPECT_EQ(linesStartingWith(QStringLiteral("[uninstall] 已从网格移除 1 个已卸载应用")), 1);
+    EXPECT_FALSE(launcher().isVisible());
+    EXPECT_FALSE(view->entries().isEmpty()) << "the whole grid, less the removed app";
+}
+
 // The launcher's own prompts step aside and come back the way the uninstall
 // confirmation does: as a show from hidden, window hints included, with the
 // keyboard in the search field.
@@ -898,6 +952,38 @@ TEST_F(AppDelegateTest, AClickOnTheTrayIconOpensTheStatusMenu)
     emit delegate().trayIcon()->activated(QSystemTrayIcon::Trigger);
     EXPECT_TRUE(delegate().statusMenu()->isVisible());
     delegate().statusMenu()->close();
+}
+
+// The tray icon's white grid would vanish on a light panel: a dark outline
+// keeps it as plain there as on a dark one. Counted: the pixels that stand
+// well apart from the panel behind them, at the sizes panels ask for.
+TEST_F(AppDelegateTest, TheTrayIconStandsOutOnALightPanelAsOnADarkOne)
+{
+    trayAvailable = true;
+    start();
+    ASSERT_TRUE(delegate().hasTrayIcon());
+    const QIcon icon = delegate().trayIcon()->icon();
+    const auto standingOut = [&](int side, const QColor &panel) {
+        QImage image(side, side, QImage::Format_ARGB32);
+        image.fill(panel);
+        QPainter painter(&image);
+        icon.paint(&painter, image.rect());
+        painter.end();
+        int count = 0;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                count += std::abs(qGray(image.pixel(x, y)) - qGray(panel.rgb())) >= 96 ? 1 : 0;
+        return count;
+    };
+    for (const int side : {16, 22, 24, 32}) {
+        SCOPED_TRACE(side);
+        const int onDark = standingOut(side, QColor(0x30, 0x30, 0x30));
+        for (const QColor &light : {QColor(Qt::white), QColor(0xe6, 0xe6, 0xe6), QColor(0xc8, 0xc8, 0xc8)}) {
+            SCOPED_TRACE(light.name().toStdString());
+            const int onLight = standingOut(side, light);
+            EXPECT_GE(onLight * 2, onDark) << onLight << " of " << onDark;
+        }
+    }
 }
 
 // A panel that comes up after the launcher (both started at login) still gets

@@ -501,6 +501,29 @@ TEST_P(RenderedTile, PlainApplicationShowsIconAndShadowedLabel)
     EXPECT_EQ(scanArea(image, *tile, QRectF(0, 93, 120, 4)).bright, 0);
 }
 
+// Labels in one row share one baseline: a title with CJK glyphs, whose
+// fallback font rises higher than the Latin one, does not push its line
+// down. Measured on the first glyph, a Latin A in both titles: the lowest
+// row of its columns.
+TEST_P(RenderedTile, ACjkTitleKeepsTheLatinBaseline)
+{
+    const auto baselineOfFirstGlyph = [this](const QString &title) {
+        auto tile = makeTile(LayoutEntry::app("x"), title);
+        const QImage image = renderTile(*tile, scale());
+        const AreaStats label = scanArea(image, *tile, QRectF(0, 98, 120, 44));
+        const AreaStats first = scanArea(image, *tile, QRectF(0, 98, label.minX + 3, 44));
+        EXPECT_GT(first.bright, 0);
+        // The lowest glyph row: scan upward for the first bright one.
+        for (double y = 141; y >= 98; y -= 1 / scale())
+            if (scanArea(image, *tile, QRectF(0, y, label.minX + 3, 1 / scale())).bright > 0)
+                return y;
+        return -1.0;
+    };
+    const double latin = baselineOfFirstGlyph(QStringLiteral("Atlas"));
+    EXPECT_GT(latin, 98);
+    EXPECT_EQ(baselineOfFirstGlyph(QStringLiteral("A\u5730\u56FE")), latin);
+}
+
 TEST_P(RenderedTile, LongTitleIsTruncatedInsideTheLabelRect)
 {
     auto tile = makeTile(LayoutEntry::app("x"), QString("An Application With A Very Long Name Indeed").repeated(2));
