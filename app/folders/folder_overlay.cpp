@@ -422,13 +422,8 @@ void FolderOverlay::updateDragOutState(const QPointF &point)
 
 void FolderOverlay::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (!TilePasteboard::entryID(event->mimeData())) {
-        event->ignore();
-        return;
-    }
-    updateDragOutState(event->position());
-    event->setDropAction(TilePasteboard::proposedAction);
-    event->accept();
+    // Entering is a first move: the same tile check, drag-out state and action.
+    dragMoveEvent(event);
 }
 
 void FolderOverlay::dragMoveEvent(QDragMoveEvent *event)

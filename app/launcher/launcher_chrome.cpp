@@ -1,5 +1,7 @@
 #include "launcher/launcher_chrome.h"
 
+#include "tiles/paint_colors.h"
+
 #include "session/launcher_session.h"
 
 #include "localization/key_words.h"
@@ -14,10 +16,7 @@
 
 namespace {
 
-QColor white(double alpha)
-{
-    return QColor(255, 255, 255, int(std::lround(std::clamp(alpha, 0.0, 1.0) * 255)));
-}
+using PaintColors::white;
 
 // Sizes in points are logical pixels (a point size would be scaled by the
 // screen's 96 dpi, a third larger than the layout means).

@@ -4,6 +4,8 @@
 
 #include "launcher_view.h"
 
+#include "tiles/paint_colors.h"
+
 #include "launcher/centered_scale_effect.h"
 #include "launcher/launcher_layout_plan.h"
 #include "launcher/presentation_curve.h"
@@ -23,10 +25,7 @@
 
 namespace {
 
-QColor white(double alpha)
-{
-    return QColor(255, 255, 255, int(std::lround(std::clamp(alpha, 0.0, 1.0) * 255)));
-}
+using PaintColors::white;
 
 QColor black(double alpha)
 {

@@ -1,7 +1,7 @@
 #include "settings_context.h"
 
 #include "settings_status_bar.h"
-#include "settings_window_controller.h"
+#include "settings_style.h"
 
 #include "timer_scheduler.h"
 
@@ -49,8 +49,8 @@ void SettingsContext::setStatus(const QString &text)
 
 QString SettingsContext::fittedStatus(const QString &text, const QFont &font)
 {
-    const QSize room(SettingsWindowController::windowWidth - 2 * SettingsStatusBar::inset,
-                     SettingsWindowController::statusHeight);
+    const QSize room(SettingsStyle::windowWidth - 2 * SettingsStatusBar::inset,
+                     SettingsStyle::statusHeight);
     const QFontMetrics metrics(font);
     if (fitsStatusRoom(metrics, text, room))
         return text;

@@ -10,7 +10,6 @@
 #include "settings_host.h"
 #include "settings_row.h"
 #include "settings_style.h"
-#include "settings_window_controller.h"
 
 #include "localization/l10n.h"
 
@@ -70,7 +69,7 @@ QLabel *SettingsPage::plainLabel(const QString &text, QWidget *parent)
 
 QWidget *SettingsPage::page(const QList<QWidget *> &views)
 {
-    constexpr int inset = SettingsWindowController::sideInset;
+    constexpr int inset = SettingsStyle::sideInset;
     auto *page = new QWidget;
     auto *stack = new QVBoxLayout(page);
     stack->setContentsMargins(inset, 20, inset, 20);
@@ -78,7 +77,7 @@ QWidget *SettingsPage::page(const QList<QWidget *> &views)
     for (QWidget *view : views)
         stack->addWidget(view, 0, Qt::AlignLeft | Qt::AlignTop);
     stack->addStretch(1);
-    page->resize(SettingsWindowController::windowWidth, page->sizeHint().height());
+    page->resize(SettingsStyle::windowWidth, page->sizeHint().height());
     return page;
 }
 

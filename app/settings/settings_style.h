@@ -11,6 +11,13 @@
 // of 13 is 13 pixels high on every screen, never 13 typographic points.
 namespace SettingsStyle {
 
+// The window's fixed size and the parts every page lays out against.
+constexpr int windowWidth = 620;
+constexpr int windowHeight = 730;
+constexpr int toolbarHeight = 118;
+constexpr int statusHeight = 46;
+constexpr int sideInset = 26;
+
 // Hairlines below the tab row, between card rows and above the status line.
 inline QColor hairline()
 {

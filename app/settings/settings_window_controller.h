@@ -1,6 +1,7 @@
 #pragma once
 
 #include "settings/settings_context.h"
+#include "settings/settings_style.h"
 #include "settings/settings_tab_bar.h"
 
 #include "foundation/notification_center.h"
@@ -40,11 +41,11 @@ public:
     // The modal panels and timers the window uses; system() gives the real ones.
     using Environment = SettingsEnvironment;
 
-    static constexpr int windowWidth = 620;
-    static constexpr int windowHeight = 730;
-    static constexpr int toolbarHeight = 118;
-    static constexpr int statusHeight = 46;
-    static constexpr int sideInset = 26;
+    static constexpr int windowWidth = SettingsStyle::windowWidth;
+    static constexpr int windowHeight = SettingsStyle::windowHeight;
+    static constexpr int toolbarHeight = SettingsStyle::toolbarHeight;
+    static constexpr int statusHeight = SettingsStyle::statusHeight;
+    static constexpr int sideInset = SettingsStyle::sideInset;
     static constexpr int cardWidth = windowWidth - 2 * sideInset;
     static constexpr int pageCount = 5;
 

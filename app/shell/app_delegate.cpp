@@ -2,6 +2,7 @@
 
 #include "shell/app_alert.h"
 #include "shell/app_opener.h"
+#include "shell/automation_host_adapter.h"
 #include "shell/dock_menu.h"
 #include "triggers/hot_corner_monitor.h"
 #include "triggers/hot_key_manager.h"
@@ -90,7 +91,19 @@ AppDelegate::AppDelegate(LaunchOptions options, Platform platform)
         };
     }
     const PollTimerFactory timers = m_platform.pollTimers ? m_platform.pollTimers : QtPollTimer::factory();
-    Q_ASSERT(m_platform.keyGrabber && m_platform.eventSource && m_platform.systemCenter && m_platform.pointerLocator);
+    // Without these the delegate cannot stand; say which one is missing now,
+    // in every build, rather than crash later somewhere it is used.
+    QStringList missing;
+    if (!m_platform.keyGrabber)
+        missing << QStringLiteral("keyGrabber");
+    if (!m_platform.eventSource)
+        missing << QStringLiteral("eventSource");
+    if (!m_platform.systemCenter)
+        missing << QStringLiteral("systemCenter");
+    if (!m_platform.pointerLocator)
+        missing << QStringLiteral("pointerLocator");
+    if (!missing.isEmpty())
+        qFatal("AppDelegate: the platform lacks %s", qPrintable(missing.join(QStringLiteral(", "))));
     m_hotKeys = std::make_unique<HotKeyManager>(*m_platform.keyGrabber);
     m_hotCorner = std::make_unique<HotCornerMonitor>(*m_platform.pointerLocator, timers);
     m_inputMonitor = std::make_unique<InputEventMonitor>(*m_platform.eventSource, *m_platform.systemCenter, timers,
@@ -334,68 +347,17 @@ void AppDelegate::scheduleAutomationHooks()
 
 AutomationHooks::Host AppDelegate::automationHost()
 {
-    // Every reader goes through the delegate at the moment it runs: the
-    // session and the launcher are created later than the hooks.
+    // Every part is asked for when a hook runs: the session and the launcher
+    // are created later than the hooks.
     QPointer<AppDelegate> self(this);
-    AutomationHooks::Host host;
-    host.pendingIcons = [self] { return self ? self->icons().pendingCount() : 0; };
-    host.wallpaperReady = [self] {
-        if (!self)
-            return true;
-        const LauncherView *view = self->launcherView();
-        const WallpaperBackdrop *backdrop = view ? view->backdrop() : nullptr;
-        return backdrop == nullptr || backdrop->isReady();
-    };
-    host.startFinished = [self] { return !self || self->m_startFinished; };
-    host.appCount = [self] { return self ? int(self->session().apps().size()) : 0; };
-    host.settings = [self] { return self ? self->session().settings() : Settings(); };
-    host.iconSide = [self] {
-        const LauncherView *view = self ? self->launcherView() : nullptr;
-        return view ? view->currentIconSide() : 0.0;
-    };
-    host.launcherVisible = [self] { return self && self->launcher().isVisible(); };
-    host.showLauncher = [self] {
-        if (self)
-            self->launcher().show();
-    };
-    host.uptime = m_platform.uptime;
-    host.simulate = [self](const InputTriggerEvent &event) {
-        if (self)
-            self->inputMonitor().simulate(event);
-    };
-    host.switchLanguage = [self](AppLanguage language) {
-        if (self)
-            self->session().switchLanguageForAutomation(language);
-    };
-    host.simulatePageInput = [self](const QString &input) {
-        if (LauncherView *view = self ? self->launcherView() : nullptr)
-            view->simulatePageInputForAutomation(input);
-    };
-    host.previewUninstall = [self](const QString &text) {
-        if (LauncherView *view = self ? self->launcherView() : nullptr)
-            view->previewUninstall(text);
-    };
-    host.previewUninstallFromFirstBadge = [self] {
-        if (LauncherView *view = self ? self->launcherView() : nullptr)
-            view->previewUninstallFromFirstBadge();
-    };
-    host.simulateDrop = [self](const QString &drop) {
-        if (LauncherView *view = self ? self->launcherView() : nullptr)
-            view->simulateDropForAutomation(drop);
-    };
-    host.enterEditMode = [self] {
-        if (LauncherView *view = self ? self->launcherView() : nullptr)
-            view->enterEditModeForAutomation();
-    };
-    host.simulateOptionKey = [self] {
-        if (LauncherView *view = self ? self->launcherView() : nullptr)
-            view->simulateOptionKeyForAutomation();
-    };
-    host.releaseOption = [self] {
-        if (LauncherView *view = self ? self->launcherView() : nullptr)
-            view->releaseOptionForAutomation();
-    };
-    return host;
+    AutomationHostAdapter::Parts parts;
+    parts.session = [self] { return self ? &self->session() : nullptr; };
+    parts.icons = [self] { return self ? &self->icons() : nullptr; };
+    parts.launcher = [self] { return self ? &self->launcher() : nullptr; };
+    parts.inputMonitor = [self] { return self ? &self->inputMonitor() : nullptr; };
+    parts.startFinished = [self] { return !self || self->m_startFinished; };
+    parts.uptime = m_platform.uptime;
+    return AutomationHostAdapter::host(std::move(parts));
 }
 
 // --------------------------------------------------------------------- wiring

@@ -1,6 +1,7 @@
 #include "tiles/app_tile.h"
 
 #include "tiles/affine_sampler.h"
+#include "tiles/paint_colors.h"
 #include "tiles/painted_bounds.h"
 #include "tiles/wallpaper_backdrop.h"
 
@@ -22,10 +23,7 @@
 
 namespace {
 
-QColor white(double alpha)
-{
-    return QColor::fromRgbF(1, 1, 1, alpha);
-}
+using PaintColors::white;
 
 QColor black(double alpha)
 {

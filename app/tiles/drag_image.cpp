@@ -1,5 +1,7 @@
 #include "tiles/drag_image.h"
 
+#include "tiles/paint_colors.h"
+
 #include "tiles/gaussian_blur.h"
 
 #include <QPainter>
@@ -17,10 +19,7 @@
 
 namespace {
 
-QColor white(double alpha)
-{
-    return QColor::fromRgbF(1, 1, 1, float(alpha));
-}
+using PaintColors::white;
 
 QImage blankImage(double side, double scale)
 {

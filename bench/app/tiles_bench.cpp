@@ -2,12 +2,15 @@
 // labels on a 1920 x 1080 page, the way the launcher view repaints it on
 // every page slide and wobble frame. Goal: under 4 ms per page.
 // The wobble's sampling alone: a page of 35 turned tile pictures drawn by
-// AffineSampler at scale 1 and 2.
+// AffineSampler at scale 1 and 2, and the same pictures drawn by pixman's
+// bilinear affine compositing (the X server's and cairo's), to weigh one
+// against the other.
 #include "model/layout_entry.h"
 #include "tiles/affine_sampler.h"
 #include "tiles/app_tile.h"
 
 #include <benchmark/benchmark.h>
+#include <pixman.h>
 
 #include <QApplication>
 #include <QImage>
@@ -16,7 +19,9 @@
 #include <QTransform>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -158,59 +163,161 @@ void BM_PaintPage_NewTitles(benchmark::State &state)
 }
 BENCHMARK(BM_PaintPage_NewTitles)->Unit(benchmark::kMillisecond);
 
-// One wobble frame's sampling, without the painting around it: each of a
-// page's 35 tile pictures (icon and name, a transparent border, the size a
-// tile keeps at the scale of the argument) drawn under its own small turn and
-// sub-pixel drift into one buffer as large as its turned bounds, as the
-// tiles share one. With a second argument of 1 the frame's other work is
-// stood in for by a window's worth of pixels written between frames (not
-// timed), which leaves the pictures to be read from further out than the
-// processor's nearer caches, as they are in the running program.
+// One wobble frame's pictures: each of a page's 35 tile pictures (icon and
+// name, a transparent border, the size a tile keeps at `scale`) with its own
+// small turn and sub-pixel drift, and one buffer as large as its turned
+// bounds, as the tiles share one.
+struct WobblePage
+{
+    explicit WobblePage(double scale)
+    {
+        const QSize size(std::lround(104 * scale), std::lround(124 * scale));
+        for (int i = 0; i < 35; ++i) {
+            QImage composite(size, QImage::Format_ARGB32_Premultiplied);
+            composite.fill(Qt::transparent);
+            {
+                QPainter painter(&composite);
+                painter.setRenderHint(QPainter::Antialiasing);
+                painter.scale(scale, scale);
+                painter.drawImage(QRectF(8, 1, 88, 88), makeIcon(i));
+                QFont font;
+                font.setPixelSize(13);
+                painter.setFont(font);
+                painter.setPen(Qt::white);
+                painter.drawText(QRectF(1, 96, 102, 26), Qt::AlignCenter, QString::fromUtf8(kTitles[i % 12]));
+            }
+            pictures.emplace_back(composite);
+            QTransform transform;
+            transform.translate(size.width() / 2.0 + 2 + 0.37 * std::sin(i * 1.7),
+                                size.height() / 2.0 + 2 + 0.23 * i / 35);
+            transform.rotateRadians(std::sin(i * 2.399963) * 0.8 * M_PI / 180);
+            transform.translate(-size.width() / 2.0, -size.height() / 2.0);
+            transforms.push_back(transform);
+        }
+        target = QImage(size + QSize(4, 4), QImage::Format_ARGB32_Premultiplied);
+    }
+
+    std::vector<AffineSampler::Picture> pictures;
+    std::vector<QTransform> transforms;
+    QImage target;
+};
+
+// With a second argument of 1 the frame's other work is stood in for by a
+// window's worth of pixels written between frames (not timed), which leaves
+// the pictures to be read from further out than the processor's nearer
+// caches, as they are in the running program.
+class ColdCaches
+{
+public:
+    ColdCaches(benchmark::State &state, double scale)
+        : m_state(state), m_window(state.range(1) != 0 ? size_t(1920 * 1080 * scale * scale) : 0)
+    {
+    }
+
+    void between()
+    {
+        if (m_window.empty())
+            return;
+        m_state.PauseTiming();
+        std::fill(m_window.begin(), m_window.end(), quint32(m_state.iterations()));
+        benchmark::DoNotOptimize(m_window.data());
+        m_state.ResumeTiming();
+    }
+
+private:
+    benchmark::State &m_state;
+    std::vector<quint32> m_window;
+};
+
+// One wobble frame's sampling by AffineSampler, without the painting around it.
 void BM_SampleWobblePage(benchmark::State &state)
 {
     const double scale = double(state.range(0));
-    const bool cold = state.range(1) != 0;
-    std::vector<quint32> window(cold ? size_t(1920 * 1080 * scale * scale) : 0);
-    const QSize size(std::lround(104 * scale), std::lround(124 * scale));
-    std::vector<AffineSampler::Picture> pictures;
-    std::vector<QTransform> transforms;
-    for (int i = 0; i < 35; ++i) {
-        QImage composite(size, QImage::Format_ARGB32_Premultiplied);
-        composite.fill(Qt::transparent);
-        {
-            QPainter painter(&composite);
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.scale(scale, scale);
-            painter.drawImage(QRectF(8, 1, 88, 88), makeIcon(i));
-            QFont font;
-            font.setPixelSize(13);
-            painter.setFont(font);
-            painter.setPen(Qt::white);
-            painter.drawText(QRectF(1, 96, 102, 26), Qt::AlignCenter, QString::fromUtf8(kTitles[i % 12]));
-        }
-        pictures.emplace_back(composite);
-        QTransform transform;
-        transform.translate(size.width() / 2.0 + 2 + 0.37 * std::sin(i * 1.7), size.height() / 2.0 + 2 + 0.23 * i / 35);
-        transform.rotateRadians(std::sin(i * 2.399963) * 0.8 * M_PI / 180);
-        transform.translate(-size.width() / 2.0, -size.height() / 2.0);
-        transforms.push_back(transform);
-    }
-    QImage target(size + QSize(4, 4), QImage::Format_ARGB32_Premultiplied);
+    WobblePage page(scale);
+    ColdCaches caches(state, scale);
     for (auto _ : state) {
-        if (cold) {
-            state.PauseTiming();
-            std::fill(window.begin(), window.end(), quint32(state.iterations()));
-            benchmark::DoNotOptimize(window.data());
-            state.ResumeTiming();
-        }
+        caches.between();
         for (int i = 0; i < 35; ++i) {
-            AffineSampler::draw(pictures[i], transforms[i], target);
-            benchmark::DoNotOptimize(target.constBits());
+            AffineSampler::draw(page.pictures[i], page.transforms[i], page.target);
+            benchmark::DoNotOptimize(page.target.constBits());
         }
     }
-    state.SetItemsProcessed(state.iterations() * 35 * target.width() * target.height());
+    state.SetItemsProcessed(state.iterations() * 35 * page.target.width() * page.target.height());
 }
 BENCHMARK(BM_SampleWobblePage)->Args({1, 0})->Args({2, 0})->Args({1, 1})->Args({2, 1})->Unit(benchmark::kMicrosecond);
+
+// pixman's image of a picture, to draw under `sourceToTarget`: pixman maps
+// each target pixel's centre back into the picture, so it takes the inverse.
+pixman_image_t *pixmanPicture(const QImage &image, const QTransform &sourceToTarget)
+{
+    pixman_image_t *picture =
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, image.width(), image.height(),
+                                 reinterpret_cast<uint32_t *>(const_cast<uchar *>(image.constBits())),
+                                 int(image.bytesPerLine()));
+    const QTransform back = sourceToTarget.inverted();
+    pixman_transform_t transform;
+    pixman_transform_init_identity(&transform);
+    transform.matrix[0][0] = pixman_double_to_fixed(back.m11());
+    transform.matrix[0][1] = pixman_double_to_fixed(back.m21());
+    transform.matrix[0][2] = pixman_double_to_fixed(back.dx());
+    transform.matrix[1][0] = pixman_double_to_fixed(back.m12());
+    transform.matrix[1][1] = pixman_double_to_fixed(back.m22());
+    transform.matrix[1][2] = pixman_double_to_fixed(back.dy());
+    pixman_image_set_transform(picture, &transform);
+    pixman_image_set_filter(picture, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    pixman_image_set_repeat(picture, PIXMAN_REPEAT_NONE);
+    return picture;
+}
+
+// The same frame's sampling by pixman: each picture drawn (source, so that
+// what it does not reach is transparent, as AffineSampler::draw leaves it)
+// into the shared buffer. The "differs" counter is the largest difference of
+// one channel between pixman's pixels and AffineSampler's over the page.
+void BM_PixmanWobblePage(benchmark::State &state)
+{
+    const double scale = double(state.range(0));
+    WobblePage page(scale);
+    ColdCaches caches(state, scale);
+    std::vector<pixman_image_t *> pictures;
+    for (int i = 0; i < 35; ++i)
+        pictures.push_back(pixmanPicture(page.pictures[i].image, page.transforms[i]));
+    pixman_image_t *target =
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, page.target.width(), page.target.height(),
+                                 reinterpret_cast<uint32_t *>(page.target.bits()), int(page.target.bytesPerLine()));
+    const auto drawOne = [&](int i) {
+        pixman_image_composite32(PIXMAN_OP_SRC, pictures[i], nullptr, target, 0, 0, 0, 0, 0, 0,
+                                 page.target.width(), page.target.height());
+    };
+
+    int differs = 0;
+    QImage sampled(page.target.size(), QImage::Format_ARGB32_Premultiplied);
+    for (int i = 0; i < 35; ++i) {
+        drawOne(i);
+        AffineSampler::draw(page.pictures[i], page.transforms[i], sampled);
+        for (int y = 0; y < sampled.height(); ++y) {
+            const auto *a = reinterpret_cast<const quint32 *>(page.target.constScanLine(y));
+            const auto *b = reinterpret_cast<const quint32 *>(sampled.constScanLine(y));
+            for (int x = 0; x < sampled.width(); ++x) {
+                for (int shift = 0; shift < 32; shift += 8)
+                    differs = std::max(differs, std::abs(int((a[x] >> shift) & 0xff) - int((b[x] >> shift) & 0xff)));
+            }
+        }
+    }
+
+    for (auto _ : state) {
+        caches.between();
+        for (int i = 0; i < 35; ++i) {
+            drawOne(i);
+            benchmark::DoNotOptimize(page.target.constBits());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * 35 * page.target.width() * page.target.height());
+    state.counters["differs"] = differs;
+    pixman_image_unref(target);
+    for (pixman_image_t *picture : pictures)
+        pixman_image_unref(picture);
+}
+BENCHMARK(BM_PixmanWobblePage)->Args({1, 0})->Args({2, 0})->Args({1, 1})->Args({2, 1})->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -6,6 +6,8 @@
 
 QString FormatArg::toText() const
 {
+    if (const auto *flag = std::get_if<bool>(&m_value))
+        return QString::fromLatin1(*flag ? "true" : "false");
     if (const auto *text = std::get_if<QString>(&m_value))
         return *text;
     if (const auto *integer = std::get_if<qint64>(&m_value))
@@ -15,6 +17,8 @@ QString FormatArg::toText() const
 
 qint64 FormatArg::toInteger() const
 {
+    if (const auto *flag = std::get_if<bool>(&m_value))
+        return *flag ? 1 : 0;
     if (const auto *integer = std::get_if<qint64>(&m_value))
         return *integer;
     if (const auto *number = std::get_if<double>(&m_value)) {
@@ -35,6 +39,8 @@ qint64 FormatArg::toInteger() const
 
 double FormatArg::toDouble() const
 {
+    if (const auto *flag = std::get_if<bool>(&m_value))
+        return *flag ? 1.0 : 0.0;
     if (const auto *number = std::get_if<double>(&m_value))
         return *number;
     if (const auto *integer = std::get_if<qint64>(&m_value))

@@ -23,14 +23,15 @@ public:
     FormatArg(unsigned long long value) : m_value(static_cast<qint64>(value)) {}
     FormatArg(double value) : m_value(value) {}
     FormatArg(float value) : m_value(static_cast<double>(value)) {}
-    FormatArg(bool value) : m_value(QString::fromLatin1(value ? "true" : "false")) {}
+    // "true" or "false" to %@, 1 or 0 to %d and %f (as printf promotes it).
+    FormatArg(bool value) : m_value(value) {}
 
     QString toText() const;
     qint64 toInteger() const;
     double toDouble() const;
 
 private:
-    std::variant<QString, qint64, double> m_value;
+    std::variant<QString, qint64, double, bool> m_value;
 };
 
 // Expands %@ (text), %d / %ld / %lld / %i (integer), %f and %.Nf (fixed-point number)

@@ -33,18 +33,15 @@ struct Row
     QString title;
 };
 
-constexpr char kFieldSeparator = '\x1f';
+constexpr char kFieldSeparator = SQLiteToolRunner::kFieldSeparator;
 const QString kRootUUID = QStringLiteral("ROOTPAGE");
 const QString kHoldingPrefix = QStringLiteral("HOLDING");
 const QString kFolderPrefix = QStringLiteral("native-");
 constexpr int kMaxFolderPageDepth = 4;
 
-// Text columns arrive with line breaks, tabs and the field separator turned
-// into spaces, so that one output line is one row.
 QString cleanedColumn(const char *expression)
 {
-    return QStringLiteral("replace(replace(replace(replace(ifnull(%1, ''), char(10), ' '), char(13), ' '), char(9), ' '), char(31), ' ')")
-        .arg(QLatin1String(expression));
+    return SQLiteToolRunner::cleanedColumn(QLatin1String(expression));
 }
 
 // Strict UTF-8: nothing when the bytes are not valid UTF-8. A leading byte
@@ -206,8 +203,13 @@ LaunchpadImporter::Environment LaunchpadImporter::Environment::system()
 
 const QString &LaunchpadImporter::separator()
 {
-    static const QString value(QChar(0x1F));
+    static const QString value(separatorCharacter());
     return value;
+}
+
+QChar LaunchpadImporter::separatorCharacter()
+{
+    return QChar(SQLiteToolRunner::kFieldSeparator);
 }
 
 const QString &LaunchpadImporter::rowsQuery()

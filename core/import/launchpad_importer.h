@@ -50,9 +50,10 @@ public:
         static Environment system();
     };
 
-    // U+001F (unit separator): splits the fields of every sqlite3 output line.
+    // U+001F (unit separator): splits the fields of every sqlite3 output line,
+    // as the tool's runner prints them.
     static const QString &separator();
-    static QChar separatorCharacter() { return QChar(0x1F); }
+    static QChar separatorCharacter();
 
     static const QString &rowsQuery();
     static const QString &query();

@@ -1,5 +1,7 @@
 #include "sqlite_column_plan.h"
 
+#include "sqlite_tool_runner.h"
+
 #include <QSet>
 
 #include <algorithm>
@@ -54,12 +56,9 @@ QString quote(const QString &name)
     return SQLiteSchemaProbe::quote(name);
 }
 
-// NULL becomes '' and line feed, carriage return, tab and U+001F become spaces,
-// so one row is one output line and U+001F only ever separates fields.
 QString cleaned(const QString &expression)
 {
-    return QStringLiteral("replace(replace(replace(replace(ifnull(") + expression +
-           QStringLiteral(", ''), char(10), ' '), char(13), ' '), char(9), ' '), char(31), ' ')");
+    return SQLiteToolRunner::cleanedColumn(expression);
 }
 
 } // namespace

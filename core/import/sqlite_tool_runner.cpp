@@ -1,7 +1,6 @@
 #include "sqlite_tool_runner.h"
 
 #include "foundation/log.h"
-#include "launchpad_importer.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -144,6 +143,12 @@ QString SQLiteToolRunner::databaseArgument(const QString &path)
     return QStringLiteral("./") + path;
 }
 
+QString SQLiteToolRunner::cleanedColumn(const QString &expression)
+{
+    return QStringLiteral("replace(replace(replace(replace(ifnull(") + expression +
+           QStringLiteral(", ''), char(10), ' '), char(13), ' '), char(9), ' '), char(31), ' ')");
+}
+
 QStringList SQLiteToolRunner::arguments(const QString &database, const QString &sql)
 {
     return {QStringLiteral("-init"),
@@ -151,7 +156,7 @@ QStringList SQLiteToolRunner::arguments(const QString &database, const QString &
             QStringLiteral("-readonly"),
             QStringLiteral("-noheader"),
             QStringLiteral("-separator"),
-            QString(LaunchpadImporter::separatorCharacter()),
+            QString(QChar(kFieldSeparator)),
             databaseArgument(database),
             sql};
 }

@@ -44,6 +44,13 @@ struct SQLiteToolRunner
     static constexpr qint64 kMaxDatabaseBytes = qint64(256) * 1024 * 1024;
     // Every query of one import together; a query that would start later fails.
     static constexpr int kImportTimeLimitMs = 15000;
+    // U+001F (unit separator): the tool prints it between the fields of a row.
+    static constexpr char kFieldSeparator = '\x1f';
+
+    // `expression` as a text column that keeps to one field of one output
+    // line: NULL becomes '', and line feed, carriage return, tab and U+001F
+    // become spaces, so one row is one line and U+001F only ever separates fields.
+    static QString cleanedColumn(const QString &expression);
 
     SQLiteToolRunner();
 

@@ -1,22 +1,5 @@
 #include "app_language.h"
 
-#include "l10n.h"
-
-QString AppLanguage::displayName() const
-{
-    switch (m_value) {
-    case system: return L("跟随系统");
-    case zhHans: return QStringLiteral("简体中文");
-    case en: return QStringLiteral("English");
-    case fr: return QStringLiteral("Français");
-    case de: return QStringLiteral("Deutsch");
-    case ja: return QStringLiteral("日本語");
-    case ru: return QStringLiteral("Русский");
-    case es: return QStringLiteral("Español");
-    }
-    return QString();
-}
-
 std::optional<AppLanguage> AppLanguage::match(const QString &identifier)
 {
     QString id = identifier.toLower();

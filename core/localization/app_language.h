@@ -32,7 +32,8 @@ public:
 
     // Exact, case-sensitive raw values only ("zh-Hans", "en", ...).
     bool isConcrete() const { return m_value != system; }
-    // The language's own name; only `system` follows the interface language.
+    // The language's own name; only `system` follows the interface language
+    // (so this one is defined in l10n.cpp, beside the lookup it uses).
     QString displayName() const;
 
     // Lenient reading of a command-line or automation value.

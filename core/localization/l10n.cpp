@@ -82,3 +82,20 @@ QString L(const QString &key)
 {
     return L10n::templateFor(key);
 }
+
+// Defined with the interface language rather than with the enumeration: the
+// name of `system` is looked up in it.
+QString AppLanguage::displayName() const
+{
+    switch (m_value) {
+    case system: return L("跟随系统");
+    case zhHans: return QStringLiteral("简体中文");
+    case en: return QStringLiteral("English");
+    case fr: return QStringLiteral("Français");
+    case de: return QStringLiteral("Deutsch");
+    case ja: return QStringLiteral("日本語");
+    case ru: return QStringLiteral("Русский");
+    case es: return QStringLiteral("Español");
+    }
+    return QString();
+}

@@ -312,3 +312,11 @@ bool FileUserDefaults::setPersistentDomain(const QString &domain, const QVariant
     }
     return true;
 }
+
+// The process's own store is the file one; it is made here, with the class it
+// is, so that the interface's file does not depend on its subclass.
+UserDefaults &UserDefaults::standard()
+{
+    static FileUserDefaults instance;
+    return instance;
+}

@@ -1,7 +1,5 @@
 #include "user_defaults.h"
 
-#include "file_user_defaults.h"
-
 #include <QLocale>
 #include <QVariantHash>
 #include <QVariantList>
@@ -211,10 +209,4 @@ std::optional<QVariant> UserDefaults::normalized(const QVariant &value)
     default:
         return std::nullopt;
     }
-}
-
-UserDefaults &UserDefaults::standard()
-{
-    static FileUserDefaults instance;
-    return instance;
 }

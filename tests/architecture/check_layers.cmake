@@ -1,7 +1,9 @@
 # Fails when a source file includes something its folder may not use, or,
-# given LINKS, when a library links other than what its files include.
+# given LINKS, when a library links other than what its files include, or,
+# given CYCLES, when source files include each other in a cycle.
 #   cmake -DSOURCE_DIR=<tree> -DQT_HEADERS=<Qt's include dir> [-DRULES=<file>]
-#         [-DPRINT_USES=ON] [-DLINKS=<target_links.cmake>] -P check_layers.cmake
+#         [-DPRINT_USES=ON] [-DLINKS=<target_links.cmake>] [-DCYCLES=ON]
+#         -P check_layers.cmake
 # The table of what each folder may use is layer_rules.cmake next to this
 # script unless RULES names another. PRINT_USES lists, folder by folder, what
 # the files actually include (from headers and from sources apart), which is
@@ -237,6 +239,14 @@ foreach(source IN LISTS files)
     endif()
 
     if(target)
+      # A header and the source of the same name are one unit: "a.cpp"
+      # including "a.h" is no edge, "a.cpp" including "b.h" is a -> b.
+      string(REGEX REPLACE "\\.[^./]+$" "" from_unit "${source}")
+      string(REGEX REPLACE "\\.[^./]+$" "" to_unit "${target}")
+      if(NOT from_unit STREQUAL to_unit)
+        list(APPEND units_used_by_${from_unit} ${to_unit})
+        list(APPEND units ${from_unit} ${to_unit})
+      endif()
       owner_of(${target} used)
       if(NOT used)
         list(APPEND violations "${source} includes ${target}, which no row of the table owns")
@@ -286,6 +296,110 @@ if(PRINT_USES)
     list(JOIN from_sources " " from_sources)
     message(STATUS "${row}\n    headers: ${from_headers}\n    sources only: ${from_sources}")
   endforeach()
+endif()
+
+# With CYCLES, the check is of the include graph instead: no unit (a header
+# and the source of the same name) may reach itself through what its files
+# include. A cycle means neither side can be read, built or tested without
+# the other; the cure is to move what is shared to the lower one (or a third
+# file), never to hide an include.
+if(CYCLES)
+  list(REMOVE_DUPLICATES units)
+  foreach(unit IN LISTS units)
+    if(DEFINED units_used_by_${unit})
+      list(REMOVE_DUPLICATES units_used_by_${unit})
+    endif()
+  endforeach()
+  # Peel off, round by round, every unit whose includes are all peeled: what
+  # is left lies on a cycle or leads into one.
+  set(left ${units})
+  set(changed ON)
+  while(changed)
+    set(changed OFF)
+    set(still "")
+    foreach(unit IN LISTS left)
+      set(stuck OFF)
+      foreach(used IN LISTS units_used_by_${unit})
+        if(NOT peeled_${used})
+          set(stuck ON)
+          break()
+        endif()
+      endforeach()
+      if(stuck)
+        list(APPEND still ${unit})
+      else()
+        set(peeled_${unit} ON)
+        set(changed ON)
+      endif()
+    endforeach()
+    set(left ${still})
+  endwhile()
+  # What each unit left reaches among the units left; units that reach each
+  # other are one tangle, reported once by one cycle through it, named from
+  # its smallest unit.
+  foreach(unit IN LISTS left)
+    set(reach_${unit} "")
+    set(queue ${unit})
+    while(queue)
+      list(POP_FRONT queue current)
+      foreach(used IN LISTS units_used_by_${current})
+        if(NOT peeled_${used} AND NOT used IN_LIST reach_${unit})
+          list(APPEND reach_${unit} ${used})
+          list(APPEND queue ${used})
+        endif()
+      endforeach()
+    endwhile()
+  endforeach()
+  set(cycles "")
+  foreach(start IN LISTS left)
+    if(NOT start IN_LIST reach_${start} OR reported_${start})
+      continue()
+    endif()
+    set(tangle "")
+    foreach(unit IN LISTS reach_${start})
+      if(start IN_LIST reach_${unit})
+        list(APPEND tangle ${unit})
+        set(reported_${unit} ON)
+      endif()
+    endforeach()
+    list(SORT tangle)
+    list(GET tangle 0 smallest)
+    # Within the tangle every step can go on; the walk ends where it began
+    # or, if it closes on a later unit, from that unit on.
+    set(path "")
+    set(unit ${smallest})
+    while(NOT unit IN_LIST path)
+      list(APPEND path ${unit})
+      foreach(used IN LISTS units_used_by_${unit})
+        if(used IN_LIST tangle)
+          set(unit ${used})
+          break()
+        endif()
+      endforeach()
+    endwhile()
+    list(FIND path ${unit} at)
+    list(SUBLIST path ${at} -1 cycle)
+    list(APPEND cycle ${unit})
+    list(JOIN cycle " -> " shown)
+    list(LENGTH tangle size)
+    list(LENGTH path steps)
+    math(EXPR steps "${steps} - ${at}")
+    if(size GREATER steps)
+      list(JOIN tangle " " tangle_text)
+      string(APPEND shown " (one cycle among the ${size} units ${tangle_text})")
+    endif()
+    list(APPEND cycles "${shown}")
+  endforeach()
+  if(cycles)
+    list(REMOVE_DUPLICATES cycles)
+    list(SORT cycles)
+    list(LENGTH cycles count)
+    list(JOIN cycles "\n  " report)
+    message(FATAL_ERROR "${count} include cycles between source files:\n  ${report}")
+  endif()
+  list(LENGTH units count)
+  message(STATUS "check_layers: no include cycles between source files (${count} units)")
+  return()
 endif()
 
 # With LINKS (written by CMakeLists.txt from the libraries' link lists), the

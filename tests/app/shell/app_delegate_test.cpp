@@ -165,6 +165,8 @@ protected:
             environment.trash = trash;
             return environment;
         };
+        if (adjustPlatform)
+            adjustPlatform(platform);
         const QStringList arguments =
             QStringList{QStringLiteral("tessellon"), QStringLiteral("--state-dir"), stateDir()} + options;
         m_delegate = std::make_unique<AppDelegate>(LaunchOptions::parse(arguments), platform);
@@ -186,6 +188,8 @@ protected:
     }
 
     AppDelegate &delegate() { return *m_delegate; }
+    // Changes the next start's platform before the delegate is made.
+    std::function<void(AppDelegate::Platform &)> adjustPlatform;
     LauncherController &launcher() { return m_delegate->launcher(); }
 
     // Runs what was posted to the main thread (relayed tap events, hot-key presses).
@@ -1074,5 +1078,36 @@ TEST_F(AppDelegateTest, CallbacksOutliveTheDelegateHarmlessly)
         press();
     processPosted();
 }
+
+struct RequiredPlatformCase
+{
+    const char *name;
+    std::function<void(AppDelegate::Platform &)> clear;
+};
+
+class AppDelegateRequiredPlatformTest : public AppDelegateTest,
+                                        public ::testing::WithParamInterface<RequiredPlatformCase>
+{
+};
+
+// A platform object the delegate cannot do without is named as soon as it is
+// missing, in every build, rather than failing later where it is first used.
+TEST_P(AppDelegateRequiredPlatformTest, AMissingOneStopsTheStartNamingIt)
+{
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    adjustPlatform = GetParam().clear;
+    EXPECT_DEATH(start({}, false), std::string("AppDelegate: the platform lacks ") + GetParam().name);
+    GTEST_FLAG_SET(death_test_style, style);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Objects, AppDelegateRequiredPlatformTest,
+    ::testing::Values(
+        RequiredPlatformCase{"keyGrabber", [](AppDelegate::Platform &p) { p.keyGrabber = nullptr; }},
+        RequiredPlatformCase{"eventSource", [](AppDelegate::Platform &p) { p.eventSource = nullptr; }},
+        RequiredPlatformCase{"systemCenter", [](AppDelegate::Platform &p) { p.systemCenter = nullptr; }},
+        RequiredPlatformCase{"pointerLocator", [](AppDelegate::Platform &p) { p.pointerLocator = nullptr; }}),
+    [](const ::testing::TestParamInfo<RequiredPlatformCase> &info) { return std::string(info.param.name); });
 
 } // namespace

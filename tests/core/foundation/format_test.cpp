@@ -40,7 +40,11 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"UnknownConversionKept", "%s %x %", {QString("a")}, "%s %x %"},
         FormatCase{"IntegerAsText", "%@", {42}, "42"},
         FormatCase{"NonAscii", "%d 个应用（%@）", {10, QString("A、B")}, "10 个应用（A、B）"},
-        FormatCase{"HugeDoubleToInteger", "%d", {1e300}, "9223372036854775807"}),
+        FormatCase{"HugeDoubleToInteger", "%d", {1e300}, "9223372036854775807"},
+        // A Boolean is a number to %d and %f, as printf promotes it, and a word to %@.
+        FormatCase{"BooleanAsInteger", "[input] permission=%d/%d", {true, false}, "[input] permission=1/0"},
+        FormatCase{"BooleanAsFixed", "%.1f %.1f", {true, false}, "1.0 0.0"},
+        FormatCase{"BooleanAsText", "%@ %@", {true, false}, "true false"}),
     [](const ::testing::TestParamInfo<FormatCase> &info) { return std::string(info.param.name); });
 
 } // namespace
