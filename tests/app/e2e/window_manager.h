@@ -52,7 +52,7 @@ inline std::optional<qulonglong> rootWindowProperty(const QProcessEnvironment &e
 // is never read) and no session manager. start() returns once the manager
 // manages windows: it has announced itself on the root window
 // (_NET_SUPPORTING_WM_CHECK naming a window that names itself, as the
-// window manager specification has it), which it does after it has taken
+// EWMH has it), which it does after it has taken
 // the screen.
 class WindowManager
 {

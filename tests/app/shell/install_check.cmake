@@ -1,5 +1,5 @@
 # Installs the build into a scratch prefix and checks that the program, its
-# desktop entry and its icon land where the XDG specifications look for them.
+# desktop entry and its icon land where the XDG standards look for them.
 # Run as: cmake -DBUILD_DIR=... -DPREFIX=... -DBINDIR=... -DDATADIR=... -DSOURCE_DIR=... -P install_check.cmake
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
