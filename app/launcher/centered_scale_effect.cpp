@@ -54,6 +54,15 @@ void CenteredScaleEffect::refreshPicture()
     update();
 }
 
+void CenteredScaleEffect::dropPicture()
+{
+    m_picture = QImage();
+    m_parts.clear();
+    m_stale = false;
+    m_reserve.reset();
+    update();
+}
+
 void CenteredScaleEffect::renderPicture(const QPainter &painter)
 {
     auto *widget = qobject_cast<QWidget *>(parent());
@@ -142,9 +151,10 @@ void CenteredScaleEffect::applyTo(QWidget *widget, double scale, std::shared_ptr
     }
     if (!effect) {
         effect = new CenteredScaleEffect(widget);
-        effect->useReserve(std::move(reserve));
         widget->setGraphicsEffect(effect);
     }
+    if (effect->m_picture.isNull() && reserve)
+        effect->useReserve(std::move(reserve));
     effect->setScale(scale);
 }
 
@@ -160,4 +170,10 @@ void CenteredScaleEffect::refreshPictureOf(QWidget *widget)
 {
     if (auto *effect = dynamic_cast<CenteredScaleEffect *>(widget ? widget->graphicsEffect() : nullptr))
         effect->refreshPicture();
+}
+
+void CenteredScaleEffect::dropPictureOf(QWidget *widget)
+{
+    if (auto *effect = dynamic_cast<CenteredScaleEffect *>(widget ? widget->graphicsEffect() : nullptr))
+        effect->dropPicture();
 }

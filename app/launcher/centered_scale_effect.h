@@ -15,27 +15,32 @@ class PictureReserve;
 // The widget is rendered once, on the first scaled frame, and every further
 // frame draws that one picture at its scale: rendering a full-screen grid
 // again on every frame of a show or hide costs many times a frame's budget.
-// The picture lives as long as the effect (one animation); when
-// refreshPicture() says the widget's content changed, the widget is rendered
-// again into the same memory.
+// The picture lives as long as the effect (one animation) unless
+// dropPicture() gives its memory back first; when refreshPicture() says the
+// widget's content changed, the widget is rendered again into the same
+// memory.
 class CenteredScaleEffect : public QGraphicsEffect
 {
 public:
     explicit CenteredScaleEffect(QObject *parent = nullptr);
 
     // Scales `widget` about its centre; nothing (and no offscreen rendering)
-    // at full size. A new effect takes its picture's memory from `reserve`
-    // when that holds a picture of the right size.
+    // at full size. An effect yet to picture the widget takes the memory from
+    // `reserve` when that holds a picture of the right size.
     static void applyTo(QWidget *widget, double scale, std::shared_ptr<PictureReserve> reserve = nullptr);
     // The scale `widget` is drawn at (1 when none).
     static double scaleOf(const QWidget *widget);
     // `widget`'s content changed: a scaled one renders its picture again.
     static void refreshPictureOf(QWidget *widget);
+    // Gives back the memory of `widget`'s picture; a later frame pictures
+    // the widget again.
+    static void dropPictureOf(QWidget *widget);
 
     double scale() const { return m_scale; }
     void setScale(double scale);
     // The widget's content changed: the next frame renders it again.
     void refreshPicture();
+    void dropPicture();
     bool hasPicture() const { return !m_picture.isNull() && !m_stale; }
     // Where the picture's pixels are (null before the first one).
     const uchar *pictureBits() const { return m_picture.constBits(); }

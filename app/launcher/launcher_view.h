@@ -244,8 +244,8 @@ public:
     // Tells a tile drag when the pointer is over another application's window
     // stacked above the launcher; none by default (no other window is seen).
     void setWindowUnderPointer(std::shared_ptr<WindowUnderPointer> windowUnderPointer);
-    // Memory prepared for the picture the next show zooms; given back once
-    // that show is over.
+    // Where the memory of the picture each show zooms is prepared (while the
+    // window goes up); what a show has not used is given back when it is over.
     void setPictureReserve(std::shared_ptr<PictureReserve> reserve) { m_pictureReserve = std::move(reserve); }
 
     // --- Folder hosting, context menu and modal prompts (launcher_view_folders.cpp) -----
@@ -293,6 +293,8 @@ private:
     void installCallbacks();
     bool presentationAnimates() const;
     void releasePictureReserve();
+    // The zoom's pictures, as large as the window, are not kept while hidden.
+    void dropZoomPictures();
     bool isFolderOpen() const { return folderHost().isOpen(); }
     // Carries out what a key routes to; false when the key is not the launcher's.
     bool performKeyAction(LauncherKeyRouting::Action action);

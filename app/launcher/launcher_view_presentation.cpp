@@ -3,12 +3,15 @@
 
 #include "launcher_view.h"
 
+#include "launcher/centered_scale_effect.h"
 #include "launcher/picture_reserve.h"
 #include "launcher/presentation_curve.h"
 #include "session/launcher_session.h"
 #include "tiles/wallpaper_backdrop.h"
 
 #include "foundation/log.h"
+
+#include <QScrollArea>
 
 
 bool LauncherView::presentationAnimates() const
@@ -57,10 +60,16 @@ void LauncherView::animateIn()
 
 void LauncherView::releasePictureReserve()
 {
-    // Only a show that is yet to picture the grid uses it.
+    // Only a show that is yet to picture the grid uses it; the next show
+    // prepares it again.
     if (m_pictureReserve)
         m_pictureReserve->release();
-    m_pictureReserve.reset();
+}
+
+void LauncherView::dropZoomPictures()
+{
+    CenteredScaleEffect::dropPictureOf(m_grid.tilesHost);
+    CenteredScaleEffect::dropPictureOf(m_scrollContainer);
 }
 
 void LauncherView::animateOut(std::function<void()> completion)
@@ -88,7 +97,12 @@ void LauncherView::animateOut(std::function<void()> completion)
             completion();
         return;
     }
-    m_presentation.start(0, PresentationCurve::hideDuration, true, std::move(completion));
+    m_presentation.start(0, PresentationCurve::hideDuration, true,
+                         [this, completion = std::move(completion)] {
+                             dropZoomPictures();
+                             if (completion)
+                                 completion();
+                         });
 }
 
 void LauncherView::simulateDrag(double progress)

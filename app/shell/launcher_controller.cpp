@@ -105,6 +105,11 @@ void LauncherController::show()
         m_content->syncOptionKeyBaseline();
 
     followCompositing();
+    // A hidden view keeps no picture of its grid: while the window goes up,
+    // a worker makes ready the memory of the one this show zooms.
+    const bool goingUp = !m_window->isVisible();
+    if (goingUp && m_content)
+        m_pictureReserve->prepare(m_window->size() * m_window->devicePixelRatio());
     // The window manager drops the overlay hints whenever the window is
     // withdrawn, so they go on again before every show.
     m_environment.decorator->applyOverlayHints(m_window);

@@ -96,6 +96,8 @@ public:
     // (shown or hidden) and the content fills it.
     void setContent(std::unique_ptr<Content> content);
     bool hasContent() const { return m_content != nullptr; }
+    // The memory prepared for the picture the current show zooms.
+    PictureReserve &pictureReserve() const { return *m_pictureReserve; }
 
     // What the window paints under its content until it is first hidden;
     // every later show fades in over the desktop itself. The display server

@@ -17,6 +17,7 @@
 // 3840 x 2160 under 8 ms), a keystroke to its repaint under 8 ms, start to
 // "[ready]" under 1 s, under 50 KB of icon per application.
 #include "launcher/launcher_view.h"
+#include "launcher/picture_reserve.h"
 #include "session/launch_options.h"
 #include "shell/launcher_controller.h"
 #include "shell/launcher_window.h"
@@ -43,6 +44,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <sys/resource.h>
 #include <map>
 #include <ctime>
 #include <memory>
@@ -491,21 +493,46 @@ void BM_FadeFrame4K_LauncherWindow(benchmark::State &state)
 }
 BENCHMARK(BM_FadeFrame4K_LauncherWindow)->Unit(benchmark::kMillisecond);
 
-// The show's first frame at 3840 x 2160, from a shown and settled view: the
-// animation starts and its first picture is painted. Goal: one frame.
+// Minor page faults the calling thread has taken: new memory first written.
+long threadMinorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
+}
+
+// The show's first frame at 3840 x 2160, as every show from hidden has it:
+// the hide is over, the memory of the zoom's picture is being made ready (as
+// the controller does while the window goes up), the animation starts and
+// its first picture is painted. Goal: 8 ms. "faults" counts the main
+// thread's minor page faults in the measured part, the new memory it wrote:
+// steady under load, where the time is not.
 void BM_FadeFirstFrame4K(benchmark::State &state)
 {
     LiveView live(kScreen4K);
+    auto reserve = std::make_shared<PictureReserve>();
+    live.view->setPictureReserve(reserve);
+    long faults = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        live.view->animateOut({});
+        live.now += 1;
+        live.view->presentationClock().fire();
+        QCoreApplication::processEvents();
+        reserve->prepare(kScreen4K);
+        const long before = threadMinorFaults();
+        state.ResumeTiming();
         live.view->animateIn();
         live.paint();
         state.PauseTiming();
+        faults += threadMinorFaults() - before;
         live.now += 1;
         live.view->presentationClock().fire();
         live.paint();
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
+    state.counters["faults"] = benchmark::Counter(double(faults), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_FadeFirstFrame4K)->Unit(benchmark::kMillisecond);
 

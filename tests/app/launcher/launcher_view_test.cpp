@@ -1,7 +1,9 @@
+#include "launcher/centered_scale_effect.h"
 #include "launcher/fill_view.h"
 #include "launcher/grid_tiles.h"
 #include "launcher/launcher_layout_plan.h"
 #include "launcher/launcher_view.h"
+#include "launcher/picture_reserve.h"
 #include "launcher/presentation_curve.h"
 #include "session/launcher_session.h"
 #include "tiles/app_tile.h"
@@ -793,6 +795,48 @@ TEST_F(LauncherViewTest, ShowDuringAHideContinuesAndDropsTheHidesCompletion)
     tick(100.4);
     EXPECT_DOUBLE_EQ(view->presentationProgress(), 1);
     EXPECT_EQ(completions, 0);
+}
+
+// The grid's zoom pictures the whole window (33 MB at 3840 x 2160): a hidden
+// view keeps none of it, and the next show pictures the grid in the memory
+// made ready for it while the window went up rather than in new memory.
+TEST_F(LauncherViewTest, AHiddenViewKeepsNoZoomPictureAndTheNextShowUsesThePreparedOne)
+{
+    makeTools(3);
+    build();
+    view->setAttribute(Qt::WA_DontShowOnScreen);
+    view->show();
+    auto reserve = std::make_shared<PictureReserve>();
+    view->setPictureReserve(reserve);
+    const auto zoom = [&] { return dynamic_cast<const CenteredScaleEffect *>(view->tilesHost()->graphicsEffect()); };
+    QImage frame(view->size(), QImage::Format_ARGB32_Premultiplied);
+    const auto paint = [&] {
+        frame.fill(Qt::transparent);
+        view->render(&frame);
+    };
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        int completions = 0;
+        view->animateOut([&] { ++completions; });
+        tick(now + 0.05);
+        paint();
+        ASSERT_NE(zoom(), nullptr);
+        EXPECT_TRUE(zoom()->hasPicture()) << "the hide zooms a picture of the grid";
+        tick(now + 1);
+        ASSERT_EQ(completions, 1);
+        ASSERT_NE(zoom(), nullptr) << "hidden at its smallest scale";
+        EXPECT_EQ(zoom()->pictureBits(), nullptr);
+
+        reserve->prepare(frame.size());
+        view->animateIn();
+        paint();
+        ASSERT_NE(zoom(), nullptr);
+        EXPECT_TRUE(zoom()->hasPicture());
+        EXPECT_TRUE(reserve->isEmpty()) << "the show's picture is the memory prepared for it";
+        tick(now + 1);
+        EXPECT_EQ(zoom(), nullptr);
+    }
 }
 
 TEST_F(LauncherViewTest, SecondHideReplacesTheFirstCompletion)

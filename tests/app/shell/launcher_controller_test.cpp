@@ -1,6 +1,7 @@
 #include "shell/launcher_controller.h"
 
 #include "shell/backing_store_warmup.h"
+#include "launcher/picture_reserve.h"
 
 #include "support/temp_env.h"
 #include "support/test_files.h"
@@ -295,6 +296,31 @@ TEST_F(LauncherControllerTest, HiddenLauncherLeavesQtsPixmapCacheEmpty)
     stand->completions.first()();
     EXPECT_FALSE(controller->isVisible());
     EXPECT_FALSE(QPixmapCache::find(key, &found));
+}
+
+// A hidden view keeps no picture of its grid: every show from hidden has the
+// memory of the picture its zoom draws made ready while the window goes up
+// (the view gives back what the show did not use). A show that interrupts a
+// hide zooms the hide's picture and needs none.
+TEST_F(LauncherControllerTest, EveryShowFromHiddenPreparesThePictureItsZoomDraws)
+{
+    const auto controller = make();
+    PictureReserve &reserve = controller->pictureReserve();
+    for (int round = 0; round < 2; ++round) {
+        controller->show();
+        EXPECT_FALSE(reserve.isEmpty()) << "show " << round;
+        reserve.release();
+        controller->hide();
+        ASSERT_EQ(stand->completions.size(), 1);
+        stand->completions.takeFirst()();
+        ASSERT_FALSE(controller->isVisible());
+    }
+
+    controller->show();
+    reserve.release();
+    controller->hide();
+    controller->show();
+    EXPECT_TRUE(reserve.isEmpty()) << "a show during a hide";
 }
 
 TEST_F(LauncherControllerTest, HideOfAHiddenLauncherDoesNothing)
