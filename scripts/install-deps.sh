@@ -9,7 +9,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config
+  build-essential clang lld llvm cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins
   libplist-dev libglib2.0-dev libglib2.0-bin libfontconfig-dev libpixman-1-dev
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -9,8 +9,19 @@ scripts/install-deps.sh
 jobs=$(nproc)
 # The benchmarks are built too, though not run, so that a change that breaks
 # them fails here rather than at the next measurement.
+# The tests are built with Clang and linked with LLD: a sanitized test build
+# costs about half the processor time it takes with GCC and the BFD linker
+# (the run and install builds keep the system's default compiler, so both
+# compilers see the code). Line tables are all the debug information a
+# sanitizer's report needs to name files and lines.
 cmake -S . -B build-test -G Ninja \
   -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_C_COMPILER=clang \
+  -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only \
+  -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only \
+  -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld \
+  -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld \
   -DTESSELLON_SANITIZE=ON \
   -DTESSELLON_BUILD_BENCH=ON
 cmake --build build-test -j "$jobs"

@@ -65,7 +65,7 @@ protected:
              QJsonObject{{QStringLiteral("id"), QStringLiteral("IMPORTED-1")},
                          {QStringLiteral("name"), QStringLiteral("Work")},
                          {QStringLiteral("bundleIDs"), QJsonArray{id("beacon"), id("dune")}}}}};
-        const QJsonObject layout{{QStringLiteral("pages"), QJsonArray{QJsonArray{app("atlas"), folder, app("canvas")}}},
+        const QJsonObject layout{{QStringLiteral("pages"), QJsonArray{QJsonValue(QJsonArray{app("atlas"), folder, app("canvas")})}},
                                  {QStringLiteral("hiddenIDs"), QJsonArray{}},
                                  {QStringLiteral("nameOverrides"), QJsonObject{}},
                                  {QStringLiteral("customSources"), QJsonArray{}}};
