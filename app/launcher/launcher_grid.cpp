@@ -10,6 +10,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace {
 
 // NSRect containment: the far edges belong to the neighbour.
@@ -154,4 +156,16 @@ QRectF LauncherGrid::slotFrame(int index) const
     const QRectF frame = tileFrame(index);
     const QPointF origin = tilesHost ? tilesHost->mapTo(&view, QPointF(0, 0)) : QPointF(0, 0);
     return frame.translated(origin);
+}
+
+int LauncherGrid::shownSlot(int index) const
+{
+    // A point past the last tile of a full page shows on that tile. A
+    // scrolled grid is one page of every entry: its slots go on past a
+    // page's worth, and clamping them to one would put the marker and the
+    // opened row rows above where the drop lands.
+    int slotCount = pageCapacity();
+    if (scrollMode())
+        slotCount = std::max(slotCount, int(entries.size()));
+    return std::clamp(index, 0, std::max(0, slotCount - 1));
 }

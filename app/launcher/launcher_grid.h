@@ -107,4 +107,7 @@ public:
     int insertionIndex(const QPointF &point) const;
     // The frame of slot `index` of the shown page, in the view's coordinates.
     QRectF slotFrame(int index) const;
+    // The slot where the drop marker and the opened row stand for insertion
+    // index `index`.
+    int shownSlot(int index) const;
 };

@@ -105,7 +105,7 @@ void LauncherView::setTimeSource(FrameClock::TimeSource timeSource)
     m_pages.turner().slideClock().setTimeSource(timeSource);
     m_presentation.clock().setTimeSource(timeSource);
     m_editMode.clock().setTimeSource(timeSource);
-    m_tileDrag.reflowClock().setTimeSource(timeSource);
+    m_reflow.clock().setTimeSource(timeSource);
 }
 
 // --- The parts: edit mode, drag and drop ------------------------------------------

@@ -87,7 +87,7 @@ void LauncherView::animateOut(std::function<void()> completion)
     }
     m_pages.abandonPointerTurn();
     m_press.forgetPointerDrag();
-    m_tileDrag.cancelEdgeAutoPage();
+    m_edgePaging.cancel();
 
     if (!presentationAnimates()) {
         m_presentation.cancel();

@@ -1,7 +1,9 @@
 #include "launcher/pointer_press_controller.h"
 
+#include "launcher/edge_paging.h"
 #include "launcher/edit_mode_controller.h"
 #include "launcher/launcher_pages.h"
+#include "launcher/row_reflow.h"
 #include "launcher/tile_drag_controller.h"
 
 #include "launcher_grid_fixture.h"
@@ -14,6 +16,7 @@ namespace {
 // release ended up asking of the view.
 struct FakeViewHost : PointerPressController::Host,
                       EditModeController::Host,
+                      EdgePaging::Host,
                       TileDragController::Host,
                       LauncherPages::Host
 {
@@ -26,7 +29,7 @@ struct FakeViewHost : PointerPressController::Host,
     // EditModeController::Host
     void applyEditModeAppearance() override {}
     void applyEditModeTransformsAt(double) override {}
-    // TileDragController::Host, LauncherPages::Host
+    // EdgePaging::Host, TileDragController::Host, LauncherPages::Host
     void rebuildGrid() override {}
     void goToPage(int) override {}
     bool edgePagingAllowed() const override { return false; }
@@ -49,7 +52,10 @@ protected:
         LauncherGridTest::SetUp();
         makeGrid(6);
         editMode = std::make_unique<EditModeController>(*grid, static_cast<EditModeController::Host &>(host));
-        tileDrag = std::make_unique<TileDragController>(*grid, static_cast<TileDragController::Host &>(host));
+        reflow = std::make_unique<RowReflow>(*grid);
+        edgePaging = std::make_unique<EdgePaging>(*grid, static_cast<EdgePaging::Host &>(host));
+        tileDrag = std::make_unique<TileDragController>(*grid, *reflow, *edgePaging,
+                                                        static_cast<TileDragController::Host &>(host));
         pages = std::make_unique<LauncherPages>(*grid, static_cast<LauncherPages::Host &>(host));
         press = std::make_unique<PointerPressController>(*grid, *editMode, *tileDrag, pages->turner(),
                                                          static_cast<PointerPressController::Host &>(host));
@@ -59,6 +65,8 @@ protected:
         press.reset();
         pages.reset();
         tileDrag.reset();
+        edgePaging.reset();
+        reflow.reset();
         editMode.reset();
         LauncherGridTest::TearDown();
     }
@@ -66,6 +74,8 @@ protected:
 
     FakeViewHost host;
     std::unique_ptr<EditModeController> editMode;
+    std::unique_ptr<RowReflow> reflow;
+    std::unique_ptr<EdgePaging> edgePaging;
     std::unique_ptr<TileDragController> tileDrag;
     std::unique_ptr<LauncherPages> pages;
     std::unique_ptr<PointerPressController> press;

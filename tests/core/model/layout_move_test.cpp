@@ -95,6 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
         MoveCase{"HiddenNotShownStaysHidden", "a b c / h", "app:h", 0, 1, 4, false, recut, "none", std::nullopt, 0},
         MoveCase{"HiddenSkippedWhenCounting", "a h b c / h", "app:c", 0, 1, 4, false, keep, "a h c b / h", 2, 1},
         MoveCase{"FoundByBareIdentifier", "a b c", "c", 0, 0, 3, false, recut, "c a b", 2, 0},
+        MoveCase{"BareStoredIdentifier", "a b ?c", "app:c", 0, 0, 3, false, recut, "?c a b", 2, 0},
         MoveCase{"FolderByItsIdentifier", "a [F:x,y] b", "folder:F", 0, 0, 3, false, recut, "[F:x,y] a b", 1, 0},
         MoveCase{"MemberLeavesItsFolderOfTwo", "a [F:x,y] b", "app:x", 0, 0, 4, false, keep, "x a y b", std::nullopt,
                  0},
