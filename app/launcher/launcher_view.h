@@ -143,13 +143,13 @@ public:
     IconProvider &icons() const { return m_grid.icons; }
     const LaunchOptions &options() const { return m_options; }
     const GridGeometry &geometry() const { return m_grid.geometry; }
-    const QList<LayoutEntry> &entries() const { return m_grid.entries; }
+    const QList<LayoutEntry> &entries() const { return m_grid.entries(); }
     const QList<AppTile *> &tiles() const { return m_grid.tiles; }
     const QList<QRectF> &tileFrames() const { return m_grid.tileFrames; }
     int pageCount() const { return m_grid.pageCount; }
     int currentPage() const { return m_grid.currentPage; }
-    const QString &query() const { return m_grid.query; }
-    const QSet<QString> &selection() const { return m_grid.selection; }
+    const QString &query() const { return m_grid.query(); }
+    const QSet<QString> &selection() const { return m_grid.selection().ids(); }
     double presentationProgress() const { return m_presentation.progress(); }
     bool isPresentationRunning() const { return m_presentation.isRunning(); }
     QLineEdit *searchField() const { return m_searchPlate->field(); }
@@ -191,7 +191,6 @@ public:
     std::optional<QImage> folderPreview(const LayoutEntry &entry) { return m_tiles.folderPreview(entry); }
     void applyPresentationTransform();
     void applyEditModeTransforms(double time) { m_tiles.applyJiggle(time); }
-    void updateSelectionDisplay() { m_tiles.showSelection(); }
     // The scale the presentation currently puts on a grid host (1 when none).
     static double appliedCenteredScale(const QWidget *view) { return CenteredScaleEffect::scaleOf(view); }
 
@@ -311,14 +310,13 @@ private:
     // EditModeController::Host
     void applyEditModeAppearance() override;
     void applyEditModeTransformsAt(double time) override { applyEditModeTransforms(time); }
-    void selectionChanged() override { updateSelectionDisplay(); }
     void deleteBadgeTapped(int index, bool previewOnly) override { handleBadgeTap(index, previewOnly); }
     // EdgePaging::Host, TileDragController::Host, LauncherPages::Host (and pagingEnabled() above)
     void rebuildGrid() override { rebuild(); }
     bool edgePagingAllowed() const override { return acceptsEdgeAutoPage(); }
     FillView *dropMarker() override { return m_insertionIndicator; }
     bool pointerOverOtherWindow() override;
-    // PointerPressController::Host (selectionChanged() and deleteBadgeTapped() as above)
+    // PointerPressController::Host (deleteBadgeTapped() as above)
     bool pointerPagingAllowed() const override { return acceptsPointerPaging(); }
     void activate(const LayoutEntry &entry) override;
     void backgroundClicked() override;

@@ -81,10 +81,7 @@ void LauncherView::animateOut(std::function<void()> completion)
     clearPressedState();
     m_editMode.cancelLongPress();
     m_editMode.gate().release();
-    if (!m_grid.selection.isEmpty()) {
-        m_grid.selection.clear();
-        updateSelectionDisplay();
-    }
+    m_grid.selection().clear();
     m_pages.abandonPointerTurn();
     m_press.forgetPointerDrag();
     m_edgePaging.cancel();

@@ -14,7 +14,7 @@ std::optional<QString> MergeHover::candidateID(const QPointF &point, const std::
 {
     const QPointF g = m_grid.gridPoint(point);
     const QList<QRectF> &frames = m_grid.tileFrames;
-    const QList<LayoutEntry> &entries = m_grid.entries;
+    const QList<LayoutEntry> &entries = m_grid.entries();
     for (int i = 0; i < frames.size() && i < entries.size(); ++i) {
         if (!frames.at(i).contains(g))
             continue;
@@ -37,7 +37,7 @@ void MergeHover::update(const QPointF &point, const std::optional<QString> &drag
     }
     std::optional<QRectF> slack;
     if (const std::optional<QString> &target = m_gate.committed()) {
-        const QList<LayoutEntry> &entries = m_grid.entries;
+        const QList<LayoutEntry> &entries = m_grid.entries();
         const QList<QRectF> &frames = m_grid.tileFrames;
         for (int i = 0; i < entries.size() && i < frames.size(); ++i)
             if (entries.at(i).id == *target)

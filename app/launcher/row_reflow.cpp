@@ -31,7 +31,7 @@ void RowReflow::open(int insertion, const std::optional<QString> &draggedID)
     const int n = insertion;
     const QList<AppTile *> &tiles = m_grid.tiles;
     const QList<QRectF> &frames = m_grid.tileFrames;
-    const QList<LayoutEntry> &entries = m_grid.entries;
+    const QList<LayoutEntry> &entries = m_grid.entries();
     const double rowY = m_grid.slotFrame(m_grid.shownSlot(n)).center().y();
     const double shift = m_grid.geometry.cellSize.width() * 0.5;
     std::optional<int> d;

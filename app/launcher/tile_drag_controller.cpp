@@ -81,7 +81,7 @@ QImage TileDragController::dragImageFor(const LayoutEntry &entry, double side)
 
 void TileDragController::startDrag(const QString &entryID, const QPointF &startPoint)
 {
-    const QList<LayoutEntry> &entries = m_grid.entries;
+    const QList<LayoutEntry> &entries = m_grid.entries();
     const auto found = std::find_if(entries.begin(), entries.end(),
                                     [&](const LayoutEntry &entry) { return entry.id == entryID; });
     if (found == entries.end())
@@ -155,7 +155,7 @@ void TileDragController::startSystemDrag()
     LauncherSession &session = m_grid.session;
     std::optional<LayoutEntry> entry = session.layout().entry(id);
     if (!entry) {
-        for (const LayoutEntry &shown : m_grid.entries)
+        for (const LayoutEntry &shown : m_grid.entries())
             if (shown.id == id)
                 entry = shown;
     }

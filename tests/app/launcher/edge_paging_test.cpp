@@ -48,7 +48,7 @@ TEST_F(EdgePagingTest, HeldAtTheTrailingEdgeOfTheLastPageItOpensOneEmptyPageAndG
 {
     build(6);
     ASSERT_EQ(grid->pageCount, 1);
-    const QString id = grid->entries.first().id;
+    const QString id = grid->entries().first().id;
 
     EXPECT_EQ(edge->apply(trailingEdge(), id, now).kind, EdgeAutoPagePolicy::Action::wait);
     EXPECT_EQ(host->rebuilds, 0);
@@ -68,7 +68,7 @@ TEST_F(EdgePagingTest, HeldAtTheTrailingEdgeOfAnEarlierPageItTurnsThePage)
 {
     build(14);
     ASSERT_EQ(grid->pageCount, 2);
-    const QString id = grid->entries.first().id;
+    const QString id = grid->entries().first().id;
     edge->apply(trailingEdge(), id, now);
     EXPECT_EQ(edge->apply(trailingEdge(), id, now + 5).kind, EdgeAutoPagePolicy::Action::turn);
     EXPECT_EQ(host->pages, QList<int>{1});
@@ -79,7 +79,7 @@ TEST_F(EdgePagingTest, AHoverWhereTheHostForbidsEdgePagingTurnsNothing)
 {
     build(14);
     host->edgePaging = false;
-    const QString id = grid->entries.first().id;
+    const QString id = grid->entries().first().id;
     edge->update(trailingEdge(), id);
     edge->timerFired();
     EXPECT_TRUE(host->pages.isEmpty());

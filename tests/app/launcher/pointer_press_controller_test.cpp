@@ -21,7 +21,6 @@ struct FakeViewHost : PointerPressController::Host,
                       LauncherPages::Host
 {
     // PointerPressController::Host
-    void selectionChanged() override { ++selectionChanges; }
     bool pointerPagingAllowed() const override { return true; }
     void activate(const LayoutEntry &entry) override { activated.append(entry.id); }
     void backgroundClicked() override { ++backgroundClicks; }
@@ -38,7 +37,6 @@ struct FakeViewHost : PointerPressController::Host,
     bool pointerOverOtherWindow() override { return false; }
     bool pagingEnabled() const override { return false; }
 
-    int selectionChanges = 0;
     QStringList activated;
     int backgroundClicks = 0;
     QList<int> taps;
@@ -84,22 +82,22 @@ protected:
 TEST_F(PointerPressControllerTest, AClickHighlightsTheTileWhilePressedAndActivatesItsEntryOnRelease)
 {
     press->press(iconCentre(2), Qt::NoModifier, 0);
-    EXPECT_EQ(grid->selection, QSet<QString>{grid->entries.at(2).id});
+    EXPECT_EQ(grid->selection().ids(), QSet<QString>{grid->entries().at(2).id});
 
     press->release(iconCentre(2), 0);
-    EXPECT_EQ(host.activated, QStringList{grid->entries.at(2).id});
-    EXPECT_TRUE(grid->selection.isEmpty()) << "the highlight ends with the press";
+    EXPECT_EQ(host.activated, QStringList{grid->entries().at(2).id});
+    EXPECT_TRUE(grid->selection().isEmpty()) << "the highlight ends with the press";
 }
 
 TEST_F(PointerPressControllerTest, ACtrlClickTogglesTheSelectionAndOpensNothing)
 {
-    grid->selection = {grid->entries.at(0).id};
+    grid->selection().set({grid->entries().at(0).id});
     press->press(iconCentre(2), Qt::ControlModifier, 0);
     press->release(iconCentre(2), 0);
     press->press(iconCentre(0), Qt::ControlModifier, 0);
     press->release(iconCentre(0), 0);
 
-    EXPECT_EQ(grid->selection, QSet<QString>{grid->entries.at(2).id});
+    EXPECT_EQ(grid->selection().ids(), QSet<QString>{grid->entries().at(2).id});
     EXPECT_TRUE(host.activated.isEmpty());
 }
 

@@ -72,7 +72,7 @@ TEST_F(TileDragControllerTest, InAScrolledGridTheMarkerAndTheOpenedRowFollowTheP
 {
     makeGrid(22, {"--dump-windows", "--scroll"});
     makeParts();
-    ASSERT_EQ(grid->entries.size(), 22);
+    ASSERT_EQ(grid->entries().size(), 22);
     ASSERT_LT(grid->pageCapacity(), 16);
     const QRectF first = grid->tileFrames.at(16); // the first tile of the fifth row
     const QPointF point(first.center().x(), first.top() + 2);
