@@ -44,11 +44,11 @@ void ContextMenuActions::secondaryClick(const QPointF &point, const QPoint &glob
     if (m_host.menuIsEditing())
         return;
     if (const std::optional<int> hit = m_grid.hitTileIndex(point)) {
-        const QList<LayoutEntry> &entries = m_grid.entries;
+        const QList<LayoutEntry> &entries = m_grid.entries();
         if (*hit >= 0 && *hit < entries.size()) {
             const QString id = entries.at(*hit).id;
-            if (!m_grid.selection.contains(id))
-                m_host.menuSetSelection({id});
+            if (!m_grid.selection().contains(id))
+                m_grid.selection().set({id});
         }
     }
     if (const std::optional<Request> request = requestForSelection(globalPosition); request && presentMenu)
@@ -57,12 +57,12 @@ void ContextMenuActions::secondaryClick(const QPointF &point, const QPoint &glob
 
 std::optional<ContextMenuActions::Request> ContextMenuActions::requestForSelection(const QPoint &globalPosition) const
 {
-    const QSet<QString> selection = m_grid.selection;
+    const QSet<QString> selection = m_grid.selection().ids();
     if (selection.isEmpty())
         return std::nullopt;
     LauncherSession &session = m_grid.session;
     QList<LayoutEntry> selected;
-    for (const LayoutEntry &entry : m_grid.entries) {
+    for (const LayoutEntry &entry : m_grid.entries()) {
         if (selection.contains(entry.id))
             selected.append(entry);
     }
@@ -162,7 +162,7 @@ void ContextMenuActions::perform(MenuAction action, const QStringList &entryIDs,
     case MenuAction::hide:
         session.commit([&](LauncherLayout &layout) { layout.hide(appIDs); });
         if (view)
-            m_host.menuSetSelection({});
+            m_grid.selection().clear();
         return;
     case MenuAction::unhide: {
         const QList<AppItem> apps = session.apps();

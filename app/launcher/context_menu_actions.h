@@ -41,8 +41,6 @@ public:
     public:
         virtual ~Host() = default;
         virtual bool menuIsEditing() const = 0;
-        // Replaces the selection and redraws the highlight.
-        virtual void menuSetSelection(const QSet<QString> &selection) = 0;
         virtual void menuOpenFolder(const LayoutEntry &entry) = 0;
         virtual void menuOpenApp(const AppItem &app) = 0;
         // Where the uninstall command goes; none: nowhere.

@@ -77,8 +77,7 @@ void EditModeController::enter()
     if (!isEditing())
         return;
     cancelLongPress();
-    m_grid.selection.clear();
-    m_host.selectionChanged();
+    m_grid.selection().clear();
     m_host.applyEditModeAppearance();
     m_clockStart = m_grid.now();
     const bool frozen = m_grid.options.freezeJiggle;

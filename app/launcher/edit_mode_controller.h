@@ -29,8 +29,6 @@ public:
         virtual void applyEditModeAppearance() = 0;
         // One wobble pose for every tile, `time` seconds after entry.
         virtual void applyEditModeTransformsAt(double time) = 0;
-        // The grid's selection changed: show it.
-        virtual void selectionChanged() = 0;
         // A delete badge was tapped.
         virtual void deleteBadgeTapped(int index, bool previewOnly) = 0;
     };

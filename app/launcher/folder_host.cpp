@@ -230,39 +230,13 @@ void FolderHost::dropFromFolder(const QString &appID, const QPointF &point)
         close();
         // The slot counts from the first entry of a scrolling grid, else from
         // the first of the page shown, results pages during a search alike.
-        const qint64 position =
-            m_grid.scrollMode() ? qint64(slot) : qint64(dropPage) * qint64(pageSize) + qint64(slot);
-        m_grid.session.commit([&](LauncherLayout &layout) {
-            layout.remove(QStringLiteral("app:") + appID);
-            insertAtShownPosition(layout, LayoutEntry::app(appID), position, showHidden, pageSize);
-        });
+        // The member lands on the stored page that holds that place: the
+        // pages keep the breaks the user gave them.
+        const LauncherLayout::SlotTarget target{m_grid.scrollMode() ? 0 : dropPage, slot, pageSize, showHidden,
+                                                LauncherLayout::SlotTarget::Paging::keepBreaks};
+        m_grid.session.commit(
+            [&](LauncherLayout &layout) { layout.moveToSlot(LayoutEntry::app(appID).id, target); });
     });
-}
-
-void FolderHost::insertAtShownPosition(LauncherLayout &layout, const LayoutEntry &entry, qint64 position,
-                                       bool showHidden, int pageSize)
-{
-    // The entry goes before the one shown at `position` among all shown
-    // entries, on the page that one is stored on: the pages keep the breaks
-    // the user gave them, and only a page that overflows hands its last
-    // entries on to the next. Past the last shown entry it ends the last page.
-    qint64 shown = 0;
-    for (LauncherLayout::Page &page : layout.pages) {
-        for (qsizetype i = 0; i < page.size(); ++i) {
-            const LayoutEntry &stored = page.at(i);
-            if (!showHidden && !stored.folder && stored.appID && layout.hiddenIDs.contains(*stored.appID))
-                continue;
-            if (shown++ == position) {
-                page.insert(i, entry);
-                layout.normalizePages(pageSize);
-                return;
-            }
-        }
-    }
-    if (layout.pages.isEmpty())
-        layout.pages.append(LauncherLayout::Page());
-    layout.pages.last().append(entry);
-    layout.normalizePages(pageSize);
 }
 
 void FolderHost::refreshGeometry()

@@ -15,7 +15,6 @@
 #include <optional>
 
 class LauncherGrid;
-class LauncherLayout;
 class QWidget;
 
 // The launcher's side of an open folder: builds the overlay with the
@@ -62,11 +61,6 @@ public:
     // Captures the drop now and, one turn of the event loop later, closes the
     // folder and commits the application's new place.
     void dropFromFolder(const QString &appID, const QPointF &point);
-    // Puts `entry` where the grid shows slot `position` of all its entries
-    // (hidden applications counted only when shown), on the stored page that
-    // holds that place.
-    static void insertAtShownPosition(LauncherLayout &layout, const LayoutEntry &entry, qint64 position,
-                                      bool showHidden, int pageSize);
     void refreshGeometry();
     void backdropChanged();
     // The icon provider has the icon of `appID` now: a member of the open

@@ -34,6 +34,13 @@ constexpr int nearPages = 1;
 GridTiles::GridTiles(LauncherGrid &grid, EditModeController &editMode, const TileDragController &tileDrag)
     : m_grid(grid), m_editMode(editMode), m_tileDrag(tileDrag)
 {
+    // Whoever changes the selection, the highlight follows it.
+    m_selectionShown = QObject::connect(&grid.selection(), &GridSelection::changed, [this] { showSelection(); });
+}
+
+GridTiles::~GridTiles()
+{
+    QObject::disconnect(m_selectionShown);
 }
 
 void GridTiles::clear()
@@ -50,15 +57,15 @@ void GridTiles::build()
 {
     const bool showLabels = m_grid.showsLabels();
     IconProvider &icons = m_grid.icons;
-    for (int i = 0; i < m_grid.entries.size(); ++i) {
-        const LayoutEntry &entry = m_grid.entries.at(i);
+    for (int i = 0; i < m_grid.entries().size(); ++i) {
+        const LayoutEntry &entry = m_grid.entries().at(i);
         const QRectF frame = m_grid.tileFrame(i);
         auto *tile = new AppTile(frame, entry, m_grid.session.titleFor(entry), m_grid.tilesHost);
         TileState state = tile->state();
         state.iconSide = m_grid.geometry.iconSide();
         state.showLabel = showLabels;
         state.dimmed = m_grid.session.isHidden(entry);
-        state.selected = m_grid.selection.contains(entry.id);
+        state.selected = m_grid.selection().contains(entry.id);
         state.dragging = m_tileDrag.draggingEntryID() && *m_tileDrag.draggingEntryID() == entry.id;
         if (const std::optional<AppItem> app = m_grid.session.appFor(entry))
             state.icon = icons.icon(*app);
@@ -104,7 +111,7 @@ void GridTiles::showSelection() const
 {
     for (AppTile *tile : std::as_const(m_grid.tiles)) {
         TileState state = tile->state();
-        state.selected = m_grid.selection.contains(tile->entry().id);
+        state.selected = m_grid.selection().contains(tile->entry().id);
         tile->setState(state);
     }
 }
@@ -205,7 +212,7 @@ void GridTiles::retainNearPageIcons(const QList<QList<LayoutEntry>> &pages) cons
     };
     // What shows now, whatever page it came from (a page being left, a drag's
     // transient page).
-    keepEntries(m_grid.entries, false);
+    keepEntries(m_grid.entries(), false);
     for (const AppTile *tile : std::as_const(m_grid.outgoingTiles))
         keepEntries({tile->entry()}, false);
     for (int page = m_grid.currentPage - nearPages; page <= m_grid.currentPage + nearPages; ++page) {
@@ -275,7 +282,7 @@ void GridTiles::placeCanvas(QWidget &view, QScrollArea &scrollContainer, QWidget
     scrollContainer.show();
     const double visible = scrollContainer.viewport()->height();
     const double height =
-        LauncherLayoutPlan::scrollDocumentHeight(int(m_grid.entries.size()), m_grid.columns(), m_grid.geometry, visible);
+        LauncherLayoutPlan::scrollDocumentHeight(int(m_grid.entries().size()), m_grid.columns(), m_grid.geometry, visible);
     canvas->setGeometry(QRect(0, 0, int(std::lround(m_grid.gridRect().width())), int(std::ceil(height))));
     if (scrollContainer.widget() != canvas)
         scrollContainer.setWidget(canvas);

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QMetaObject>
 #include <QString>
 
 #include <optional>
@@ -23,6 +24,8 @@ class GridTiles
 {
 public:
     GridTiles(LauncherGrid &grid, EditModeController &editMode, const TileDragController &tileDrag);
+
+    ~GridTiles();
 
     GridTiles(const GridTiles &) = delete;
     GridTiles &operator=(const GridTiles &) = delete;
@@ -47,7 +50,7 @@ public:
     void dressForEditMode(AppTile *tile) const;
     // Every tile, the sliding-out page's too.
     void dressAllForEditMode() const;
-    // Shows the grid's selection on its tiles.
+    // Shows the grid's selection on its tiles (on each of its changes).
     void showSelection() const;
     // Puts the icon of `appID`, now loaded, on its tiles and on folder previews.
     void refreshIcons(const QString &appID) const;
@@ -68,4 +71,5 @@ private:
     EditModeController &m_editMode;
     const TileDragController &m_tileDrag;
     bool m_pageDrawnLogged = false;
+    QMetaObject::Connection m_selectionShown;
 };

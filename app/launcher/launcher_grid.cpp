@@ -10,6 +10,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace {
 
 // NSRect containment: the far edges belong to the neighbour.
@@ -30,25 +32,25 @@ LauncherGrid::LauncherGrid(QWidget &view, LauncherSession &session, IconProvider
 LauncherGrid::Shown LauncherGrid::selectShownEntries(int transientPages)
 {
     const QList<QList<LayoutEntry>> pages =
-        query.isEmpty() ? session.displayPages()
-                        : GridGeometry::chunk(session.searchEntries(query), session.settings().pageSize());
+        query().isEmpty() ? session.displayPages()
+                          : GridGeometry::chunk(session.searchEntries(query()), session.settings().pageSize());
 
     // An entry that left the layout (uninstalled, merged into a folder) leaves
     // the selection too: coming back later, it must not be selected again.
-    if (!selection.isEmpty()) {
+    if (!m_selection.isEmpty()) {
         QSet<QString> present;
-        for (const QList<LayoutEntry> &page : query.isEmpty() ? pages : session.displayPages()) {
+        for (const QList<LayoutEntry> &page : query().isEmpty() ? pages : session.displayPages()) {
             for (const LayoutEntry &entry : page)
                 present.insert(entry.id);
         }
-        selection.intersect(present);
+        m_selection.keepOnly(present);
     }
 
     const LauncherLayoutPlan::Selection shown =
         LauncherLayoutPlan::select(pages, scrollMode(), transientPages, currentPage);
     pageCount = shown.pageCount;
     currentPage = shown.currentPage;
-    entries = shown.entries;
+    m_entries.setEntries(shown.entries);
     return Shown{pages, shown.dotsHidden};
 }
 
@@ -99,7 +101,7 @@ QRectF LauncherGrid::tileFrame(int index) const
     context.scrollMode = scrollMode();
     context.columns = columns();
     context.searching = searching();
-    context.entryCount = int(entries.size());
+    context.entryCount = int(entries().size());
     context.gridRect = gridRect();
     context.scale = backingScale();
     return LauncherLayoutPlan::tileFrame(context, index);
@@ -137,14 +139,14 @@ std::optional<int> LauncherGrid::hitTileIndex(const QPointF &point) const
 
 int LauncherGrid::insertionIndex(const QPointF &point) const
 {
-    if (scrollMode() || (searching() && entries.size() < columns())) {
+    if (scrollMode() || (searching() && entries().size() < columns())) {
         const QPointF g = gridPoint(point);
         for (int i = 0; i < tileFrames.size(); ++i)
             if (tileFrames.at(i).center().y() > g.y())
                 return i;
-        return int(entries.size());
+        return int(entries().size());
     }
-    return geometry.insertionIndex(point, int(entries.size()));
+    return geometry.insertionIndex(point, int(entries().size()));
 }
 
 QRectF LauncherGrid::slotFrame(int index) const
@@ -154,4 +156,16 @@ QRectF LauncherGrid::slotFrame(int index) const
     const QRectF frame = tileFrame(index);
     const QPointF origin = tilesHost ? tilesHost->mapTo(&view, QPointF(0, 0)) : QPointF(0, 0);
     return frame.translated(origin);
+}
+
+int LauncherGrid::shownSlot(int index) const
+{
+    // A point past the last tile of a full page shows on that tile. A
+    // scrolled grid is one page of every entry: its slots go on past a
+    // page's worth, and clamping them to one would put the marker and the
+    // opened row rows above where the drop lands.
+    int slotCount = pageCapacity();
+    if (scrollMode())
+        slotCount = std::max(slotCount, int(entries().size()));
+    return std::clamp(index, 0, std::max(0, slotCount - 1));
 }

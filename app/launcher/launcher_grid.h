@@ -1,5 +1,7 @@
 #pragma once
 
+#include "launcher/grid_entries.h"
+#include "launcher/grid_selection.h"
 #include "paging/frame_clock.h"
 
 #include "model/layout_entry.h"
@@ -8,7 +10,6 @@
 #include <QList>
 #include <QPointF>
 #include <QRectF>
-#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -27,7 +28,10 @@ struct LaunchOptions;
 // the geometry, and the questions each part asks of them (where a point falls
 // on the grid, where a slot lies). The view builds it; paging, edit mode, the
 // tile drag, folder hosting and the context menu read it and change only what
-// their job is, then tell the view through their own small host.
+// their job is, then tell the view through their own small host. The
+// entries shown with their query, and the selection, are objects of their
+// own, read-only here and written through their methods; their signals tell
+// whoever shows them, with no host call to forget.
 //
 // Points are in the launcher view's coordinates; tile frames are in the page
 // canvas's, which a turn may have slid sideways.
@@ -56,13 +60,10 @@ public:
 
     // --- What it shows ----------------------------------------------------------------
     GridGeometry geometry{7, 5, QRectF(0, 0, 1200, 700), 1};
-    QList<LayoutEntry> entries;
     QList<AppTile *> tiles;
     QList<QRectF> tileFrames;
     int pageCount = 1;
     int currentPage = 0;
-    QString query;
-    QSet<QString> selection;
     // The page a turn is leaving: its canvas below the shown one, and its tiles.
     PageCanvas *outgoingHost = nullptr;
     QList<AppTile *> outgoingTiles;
@@ -80,13 +81,25 @@ public:
     // drops from the selection what left the layout.
     Shown selectShownEntries(int transientPages);
 
+    // The entries shown and the query that chose them, read-only; the
+    // rebuild and the search write them through shownEntries().
+    const QList<LayoutEntry> &entries() const { return m_entries.entries(); }
+    const QString &query() const { return m_entries.query(); }
+    GridEntries &shownEntries() { return m_entries; }
+    const GridEntries &shownEntries() const { return m_entries; }
+
+    // The entries picked; written only through its methods, shown by whoever
+    // listens to its `changed`.
+    GridSelection &selection() { return m_selection; }
+    const GridSelection &selection() const { return m_selection; }
+
     // --- Derived ------------------------------------------------------------------------
     double now() const;
     bool scrollMode() const;
     // The settings' column count, never below 1 (nothing divides by it otherwise).
     int columns() const;
     int pageCapacity() const;
-    bool searching() const { return !query.isEmpty(); }
+    bool searching() const { return m_entries.searching(); }
     bool showsLabels() const;
     // Scroll mode or a search: one flat list instead of pages.
     bool flat() const { return scrollMode() || searching(); }
@@ -107,4 +120,11 @@ public:
     int insertionIndex(const QPointF &point) const;
     // The frame of slot `index` of the shown page, in the view's coordinates.
     QRectF slotFrame(int index) const;
+    // The slot where the drop marker and the opened row stand for insertion
+    // index `index`.
+    int shownSlot(int index) const;
+
+private:
+    GridEntries m_entries;
+    GridSelection m_selection;
 };

@@ -28,7 +28,7 @@ LauncherView::LauncherView(const QRect &frame, LauncherSession &session, IconPro
 
     // The command line may open the launcher on a page or with a search.
     m_grid.currentPage = std::max(0, m_options.page);
-    m_grid.query = m_options.search;
+    m_grid.shownEntries().setQuery(m_options.search);
 
     buildSubviews();
     installCallbacks();
@@ -40,8 +40,8 @@ LauncherView::LauncherView(const QRect &frame, LauncherSession &session, IconPro
     // Drops of tiles (and of applications from elsewhere) land here.
     setAcceptDrops(true);
 
-    if (!m_grid.query.isEmpty())
-        m_searchPlate->field()->setText(m_grid.query);
+    if (!m_grid.query().isEmpty())
+        m_searchPlate->field()->setText(m_grid.query());
 
     relayout();
 
@@ -105,7 +105,7 @@ void LauncherView::setTimeSource(FrameClock::TimeSource timeSource)
     m_pages.turner().slideClock().setTimeSource(timeSource);
     m_presentation.clock().setTimeSource(timeSource);
     m_editMode.clock().setTimeSource(timeSource);
-    m_tileDrag.reflowClock().setTimeSource(timeSource);
+    m_reflow.clock().setTimeSource(timeSource);
 }
 
 // --- The parts: edit mode, drag and drop ------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "launcher/centered_scale_effect.h"
 #include "launcher/context_menu_actions.h"
+#include "launcher/edge_paging.h"
 #include "launcher/edit_mode_controller.h"
 #include "launcher/fill_view.h"
 #include "launcher/folder_host.h"
@@ -13,6 +14,7 @@
 #include "launcher/page_canvas.h"
 #include "launcher/pointer_press_controller.h"
 #include "launcher/presentation_animator.h"
+#include "launcher/row_reflow.h"
 #include "launcher/search_plate.h"
 #include "launcher/tile_drag_controller.h"
 #include "launcher/uninstall_preview_automation.h"
@@ -71,9 +73,10 @@ class WindowUnderPointer;
 // interaction is a part the view owns, which tells the view what it did
 // through a host of a few methods: the pages and their turner, the pointer
 // press, the tiles, the presentation animator (show and hide), the edit-mode
-// controller, the tile-drag controller, the folder host, the context-menu
-// actions, the chrome (hint line and settings button) and the uninstall
-// entry points. Its sources by responsibility:
+// controller, the tile drag with the row reflow and the edge paging beside
+// it, the folder host, the context-menu actions, the chrome (hint line and
+// settings button) and the uninstall entry points. Its sources by
+// responsibility:
 //   launcher_view.cpp              construction, the parts' hosts, drag and drop
 //   launcher_view_build.cpp        subviews, rebuild, relayout
 //   launcher_view_presentation.cpp show and hide
@@ -83,6 +86,7 @@ class WindowUnderPointer;
 class LauncherView : public QWidget,
                      private PresentationAnimator::Host,
                      private EditModeController::Host,
+                     private EdgePaging::Host,
                      private TileDragController::Host,
                      private PointerPressController::Host,
                      private LauncherPages::Host
@@ -100,7 +104,7 @@ public:
     LauncherView &operator=(const LauncherView &) = delete;
 
     // Hold-to-make-folder tuning of the merge hover.
-    static inline const MergeHoverGate::Tuning mergeTuning = TileDragController::mergeTuning;
+    static inline const MergeHoverGate::Tuning mergeTuning = MergeHover::tuning;
     // A frameless line edit draws its text this far inside its frame (Qt's
     // fixed inner margin).
     static constexpr double searchFieldTextInset = SearchPlate::fieldTextInset;
@@ -127,8 +131,8 @@ public:
     QRectF gridRect() const { return m_grid.gridRect(); }
     double currentIconSide() const { return m_grid.geometry.iconSide(); }
     bool isEditing() const { return m_editMode.isEditing(); }
-    std::optional<QString> mergeCandidate() const { return m_tileDrag.mergeGate().candidate(); }
-    std::optional<QString> mergeTargetID() const { return m_tileDrag.mergeGate().committed(); }
+    std::optional<QString> mergeCandidate() const { return m_tileDrag.mergeHover().gate().candidate(); }
+    std::optional<QString> mergeTargetID() const { return m_tileDrag.mergeHover().gate().committed(); }
     EditModeBadgePlacement badgePlacement() const;
     bool pagingEnabled() const override;
     bool acceptsPointerPaging() const;
@@ -139,13 +143,13 @@ public:
     IconProvider &icons() const { return m_grid.icons; }
     const LaunchOptions &options() const { return m_options; }
     const GridGeometry &geometry() const { return m_grid.geometry; }
-    const QList<LayoutEntry> &entries() const { return m_grid.entries; }
+    const QList<LayoutEntry> &entries() const { return m_grid.entries(); }
     const QList<AppTile *> &tiles() const { return m_grid.tiles; }
     const QList<QRectF> &tileFrames() const { return m_grid.tileFrames; }
     int pageCount() const { return m_grid.pageCount; }
     int currentPage() const { return m_grid.currentPage; }
-    const QString &query() const { return m_grid.query; }
-    const QSet<QString> &selection() const { return m_grid.selection; }
+    const QString &query() const { return m_grid.query(); }
+    const QSet<QString> &selection() const { return m_grid.selection().ids(); }
     double presentationProgress() const { return m_presentation.progress(); }
     bool isPresentationRunning() const { return m_presentation.isRunning(); }
     QLineEdit *searchField() const { return m_searchPlate->field(); }
@@ -168,6 +172,8 @@ public:
     // --- The parts ----------------------------------------------------------------------
     EditModeController &editMode() { return m_editMode; }
     TileDragController &tileDrag() { return m_tileDrag; }
+    RowReflow &rowReflow() { return m_reflow; }
+    EdgePaging &edgePaging() { return m_edgePaging; }
     PageTurner &pageTurner() { return m_pages.turner(); }
     FolderHost &folderHost() const;
     ContextMenuActions &contextMenuActions() const;
@@ -185,7 +191,6 @@ public:
     std::optional<QImage> folderPreview(const LayoutEntry &entry) { return m_tiles.folderPreview(entry); }
     void applyPresentationTransform();
     void applyEditModeTransforms(double time) { m_tiles.applyJiggle(time); }
-    void updateSelectionDisplay() { m_tiles.showSelection(); }
     // The scale the presentation currently puts on a grid host (1 when none).
     static double appliedCenteredScale(const QWidget *view) { return CenteredScaleEffect::scaleOf(view); }
 
@@ -240,7 +245,7 @@ public:
     void releaseOptionForAutomation() { m_editMode.releaseOptionForAutomation(); }
     void enterEditModeForAutomation() { m_editMode.enterEditModeForAutomation(); }
     // "--simulate-drop": replays a drop described by its argument and logs the "[drop] sim" lines.
-    void simulateDropForAutomation(const QString &spec) { m_tileDrag.simulateDropForAutomation(spec); }
+    void simulateDropForAutomation(const QString &spec);
     // Tells a tile drag when the pointer is over another application's window
     // stacked above the launcher; none by default (no other window is seen).
     void setWindowUnderPointer(std::shared_ptr<WindowUnderPointer> windowUnderPointer);
@@ -305,14 +310,13 @@ private:
     // EditModeController::Host
     void applyEditModeAppearance() override;
     void applyEditModeTransformsAt(double time) override { applyEditModeTransforms(time); }
-    void selectionChanged() override { updateSelectionDisplay(); }
     void deleteBadgeTapped(int index, bool previewOnly) override { handleBadgeTap(index, previewOnly); }
-    // TileDragController::Host, LauncherPages::Host (and pagingEnabled() above)
+    // EdgePaging::Host, TileDragController::Host, LauncherPages::Host (and pagingEnabled() above)
     void rebuildGrid() override { rebuild(); }
     bool edgePagingAllowed() const override { return acceptsEdgeAutoPage(); }
     FillView *dropMarker() override { return m_insertionIndicator; }
     bool pointerOverOtherWindow() override;
-    // PointerPressController::Host (selectionChanged() and deleteBadgeTapped() as above)
+    // PointerPressController::Host (deleteBadgeTapped() as above)
     bool pointerPagingAllowed() const override { return acceptsPointerPaging(); }
     void activate(const LayoutEntry &entry) override;
     void backgroundClicked() override;
@@ -342,7 +346,9 @@ private:
     // --- The parts, each with this view (or an adapter) as its host ---------------------------
     PresentationAnimator m_presentation{static_cast<PresentationAnimator::Host &>(*this)};
     EditModeController m_editMode{m_grid, static_cast<EditModeController::Host &>(*this)};
-    TileDragController m_tileDrag{m_grid, static_cast<TileDragController::Host &>(*this)};
+    RowReflow m_reflow{m_grid};
+    EdgePaging m_edgePaging{m_grid, static_cast<EdgePaging::Host &>(*this)};
+    TileDragController m_tileDrag{m_grid, m_reflow, m_edgePaging, static_cast<TileDragController::Host &>(*this)};
     GridTiles m_tiles{m_grid, m_editMode, m_tileDrag};
     // The folder host and the context menu, with the adapter through which
     // they reach this view (launcher_view_folders.cpp).

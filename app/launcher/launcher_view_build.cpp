@@ -121,7 +121,7 @@ void LauncherView::rebuild()
     if (!turning)
         setSlideOrigin(m_grid.tilesHost, 0);
 
-    const LauncherGrid::Shown shown = m_grid.selectShownEntries(m_tileDrag.transientPageCount());
+    const LauncherGrid::Shown shown = m_grid.selectShownEntries(m_edgePaging.transientPageCount());
     m_pageDots->setCount(m_grid.pageCount);
     m_pageDots->setCurrent(m_grid.currentPage);
     m_pageDots->setVisible(!shown.dotsHidden);

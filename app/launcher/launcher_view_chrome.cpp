@@ -47,18 +47,18 @@ void LauncherView::resizeEvent(QResizeEvent *event)
 
 void LauncherView::searchTextChanged(const QString &text)
 {
-    m_grid.query = text;
+    m_grid.shownEntries().setQuery(text);
     m_grid.currentPage = 0;
-    m_grid.selection.clear();
+    m_grid.selection().clear();
     layoutSearchContents();
     rebuild();
 }
 
 void LauncherView::clearSearch()
 {
-    if (m_grid.query.isEmpty() && m_searchPlate->field()->text().isEmpty())
+    if (m_grid.query().isEmpty() && m_searchPlate->field()->text().isEmpty())
         return;
-    m_grid.query.clear();
+    m_grid.shownEntries().setQuery({});
     m_searchPlate->field()->clear();
     layoutSearchContents();
     rebuild();
@@ -68,7 +68,7 @@ bool LauncherView::handleSearchFieldKey(int key)
 {
     if (key == Qt::Key_Escape && cancelTileDrag())
         return true;
-    return performKeyAction(LauncherKeyRouting::searchFieldKey(key, m_grid.query.isEmpty(), isFolderOpen()));
+    return performKeyAction(LauncherKeyRouting::searchFieldKey(key, m_grid.query().isEmpty(), isFolderOpen()));
 }
 
 bool LauncherView::performKeyAction(LauncherKeyRouting::Action action)
@@ -89,8 +89,8 @@ bool LauncherView::performKeyAction(LauncherKeyRouting::Action action)
         return true;
     case LauncherKeyRouting::Action::openFirstEntry:
     case LauncherKeyRouting::Action::openFirstApp:
-        if (!m_grid.entries.isEmpty()) {
-            const LayoutEntry first = m_grid.entries.first();
+        if (!m_grid.entries().isEmpty()) {
+            const LayoutEntry first = m_grid.entries().first();
             if (first.isFolder()) {
                 // Only from the search field.
                 if (action == LauncherKeyRouting::Action::openFirstEntry)
@@ -156,7 +156,7 @@ bool LauncherView::typesIntoSearch(const QKeyEvent &event) const
     if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
         return false;
     if (event.key() == Qt::Key_Backspace)
-        return !m_grid.query.isEmpty();
+        return !m_grid.query().isEmpty();
     const QString text = event.text();
     return !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isPrint(); });
 }

@@ -51,11 +51,6 @@ struct LauncherView::FolderParts final : FolderHost::Host, ContextMenuActions::H
 
     // ContextMenuActions::Host
     bool menuIsEditing() const override { return view.isEditing(); }
-    void menuSetSelection(const QSet<QString> &selection) override
-    {
-        view.m_grid.selection = selection;
-        view.updateSelectionDisplay();
-    }
     void menuOpenFolder(const LayoutEntry &entry) override { view.openFolder(entry); }
     void menuOpenApp(const AppItem &app) override { openApp(app); }
     UninstallRequests *menuUninstallRequests() override { return view.m_uninstall.requests(); }

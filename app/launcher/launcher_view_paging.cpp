@@ -7,6 +7,7 @@
 
 #include "launcher_view.h"
 
+#include "launcher/drop_automation.h"
 #include "launcher/page_input_automation.h"
 
 #include "session/launcher_session.h"
@@ -76,7 +77,12 @@ void LauncherView::wheelEvent(QWheelEvent *event)
 
 void LauncherView::simulatePageInputForAutomation(const QString &input)
 {
-    PageInputAutomation(m_grid, m_pages.turner(), m_tileDrag, m_press).run(input);
+    PageInputAutomation(m_grid, m_pages.turner(), m_edgePaging, m_press).run(input);
+}
+
+void LauncherView::simulateDropForAutomation(const QString &spec)
+{
+    DropAutomation(m_grid, m_pages.turner(), m_tileDrag).run(spec);
 }
 
 // --- Hit tests ---------------------------------------------------------------------------

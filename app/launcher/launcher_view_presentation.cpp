@@ -81,13 +81,10 @@ void LauncherView::animateOut(std::function<void()> completion)
     clearPressedState();
     m_editMode.cancelLongPress();
     m_editMode.gate().release();
-    if (!m_grid.selection.isEmpty()) {
-        m_grid.selection.clear();
-        updateSelectionDisplay();
-    }
+    m_grid.selection().clear();
     m_pages.abandonPointerTurn();
     m_press.forgetPointerDrag();
-    m_tileDrag.cancelEdgeAutoPage();
+    m_edgePaging.cancel();
 
     if (!presentationAnimates()) {
         m_presentation.cancel();

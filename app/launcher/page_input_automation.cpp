@@ -2,7 +2,7 @@
 
 #include "launcher/launcher_grid.h"
 #include "launcher/pointer_press_controller.h"
-#include "launcher/tile_drag_controller.h"
+#include "launcher/edge_paging.h"
 #include "paging/page_turner.h"
 #include "session/launch_options.h"
 
@@ -31,9 +31,9 @@ QString actionName(const EdgeAutoPagePolicy::Action &action)
 
 } // namespace
 
-PageInputAutomation::PageInputAutomation(LauncherGrid &grid, PageTurner &turner, TileDragController &tileDrag,
+PageInputAutomation::PageInputAutomation(LauncherGrid &grid, PageTurner &turner, EdgePaging &edgePaging,
                                          PointerPressController &press)
-    : m_grid(grid), m_turner(turner), m_tileDrag(tileDrag), m_press(press)
+    : m_grid(grid), m_turner(turner), m_edgePaging(edgePaging), m_press(press)
 {
 }
 
@@ -89,21 +89,19 @@ void PageInputAutomation::run(const QString &input)
     if (input == QStringLiteral("edge-page")) {
         const QPointF point(m_grid.view.width() - 8, m_grid.view.height() / 2.0);
         const QString id = QStringLiteral("automation.edge");
-        m_tileDrag.setLastDrag(point, id);
         const double t = m_grid.now();
-        const EdgeAutoPagePolicy::Action a1 = m_tileDrag.applyEdgeAutoPage(point, id, t);
-        const EdgeAutoPagePolicy::Action a2 = m_tileDrag.applyEdgeAutoPage(point, id, t + 0.6);
+        const EdgeAutoPagePolicy::Action a1 = m_edgePaging.apply(point, id, t);
+        const EdgeAutoPagePolicy::Action a2 = m_edgePaging.apply(point, id, t + 0.6);
         const int turns = m_grid.pageCount;
         for (int i = 0; i < turns; ++i) {
             if (m_grid.currentPage < m_grid.pageCount - 1)
                 m_turner.engine().goToPage(m_grid.currentPage + 1);
         }
-        const EdgeAutoPagePolicy::Action a3 = m_tileDrag.applyEdgeAutoPage(point, id, t + 1.4);
+        const EdgeAutoPagePolicy::Action a3 = m_edgePaging.apply(point, id, t + 1.4);
         Log::write("[page-input] edge actions=%@/%@/%@ pages=%d transient=%d current=%d", actionName(a1),
-                   actionName(a2), actionName(a3), m_grid.pageCount, m_tileDrag.transientPageCount(), m_grid.currentPage);
-        m_tileDrag.cancelEdgeAutoPage();
-        m_tileDrag.discardTransientPages();
-        m_tileDrag.clearLastDrag();
+                   actionName(a2), actionName(a3), m_grid.pageCount, m_edgePaging.transientPageCount(), m_grid.currentPage);
+        m_edgePaging.cancel();
+        m_edgePaging.discardTransientPages();
         return;
     }
 

@@ -2,10 +2,10 @@
 
 #include <QString>
 
+class EdgePaging;
 class LauncherGrid;
 class PageTurner;
 class PointerPressController;
-class TileDragController;
 
 // "--simulate-page-input": one paging input replayed through the same parts
 // a real one goes through, with the "[page-input]" log lines that tell what
@@ -15,7 +15,7 @@ class TileDragController;
 class PageInputAutomation
 {
 public:
-    PageInputAutomation(LauncherGrid &grid, PageTurner &turner, TileDragController &tileDrag,
+    PageInputAutomation(LauncherGrid &grid, PageTurner &turner, EdgePaging &edgePaging,
                         PointerPressController &press);
 
     void run(const QString &input);
@@ -23,6 +23,6 @@ public:
 private:
     LauncherGrid &m_grid;
     PageTurner &m_turner;
-    TileDragController &m_tileDrag;
+    EdgePaging &m_edgePaging;
     PointerPressController &m_press;
 };

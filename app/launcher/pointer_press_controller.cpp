@@ -73,7 +73,7 @@ void PointerPressController::press(const QPointF &p, Qt::KeyboardModifiers modif
         m_editMode.cancelLongPress();
 
     if (hit) {
-        const LayoutEntry &entry = m_grid.entries.at(*hit);
+        const LayoutEntry &entry = m_grid.entries().at(*hit);
         m_dragStartPoint = p;
         m_dragEntryID = entry.id;
         m_hasDragged = false;
@@ -81,22 +81,17 @@ void PointerPressController::press(const QPointF &p, Qt::KeyboardModifiers modif
         if (modifiers & (Qt::ControlModifier | Qt::ShiftModifier)) {
             // A click that changes the selection only selects.
             m_clickedIndex.reset();
-            if (m_grid.selection.contains(entry.id))
-                m_grid.selection.remove(entry.id);
-            else
-                m_grid.selection.insert(entry.id);
+            m_grid.selection().toggle(entry.id);
             m_highlight = false;
         } else {
-            m_grid.selection = {entry.id};
+            m_grid.selection().set({entry.id});
             m_highlight = true;
         }
-        m_host.selectionChanged();
         return;
     }
 
-    m_grid.selection.clear();
+    m_grid.selection().clear();
     m_highlight = false;
-    m_host.selectionChanged();
     m_dragEntryID.reset();
     m_dragStartPoint.reset();
     m_clickedIndex.reset();
@@ -198,8 +193,8 @@ void PointerPressController::release(const QPointF &point, quint64 eventTime)
         return;
     }
 
-    if (m_clickedIndex && *m_clickedIndex >= 0 && *m_clickedIndex < m_grid.entries.size()) {
-        const LayoutEntry entry = m_grid.entries.at(*m_clickedIndex);
+    if (m_clickedIndex && *m_clickedIndex >= 0 && *m_clickedIndex < m_grid.entries().size()) {
+        const LayoutEntry entry = m_grid.entries().at(*m_clickedIndex);
         clearPress();
         m_host.activate(entry);
         return;
@@ -223,8 +218,7 @@ void PointerPressController::endHighlight()
     if (!m_highlight)
         return;
     m_highlight = false;
-    m_grid.selection.clear();
-    m_host.selectionChanged();
+    m_grid.selection().clear();
 }
 
 bool PointerPressController::cancelTileDrag()

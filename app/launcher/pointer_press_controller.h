@@ -27,8 +27,6 @@ public:
     {
     public:
         virtual ~Host() = default;
-        // The grid's selection changed: show it.
-        virtual void selectionChanged() = 0;
         // A pointer drag over empty space may turn the page now.
         virtual bool pointerPagingAllowed() const = 0;
         // A click on a tile: open its folder or its application.

@@ -1,37 +1,33 @@
 #pragma once
 
-#include "paging/frame_clock.h"
+#include "launcher/merge_hover.h"
 #include "tiles/tile_pasteboard.h"
 
 #include "model/layout_entry.h"
-#include "policy/edge_auto_page_policy.h"
-#include "policy/merge_hover_gate.h"
 
-#include <QHash>
 #include <QImage>
 #include <QLabel>
-#include <QList>
 #include <QPointF>
 #include <QPointer>
-#include <QRectF>
 #include <QString>
-#include <QTimer>
 
 #include <optional>
 
 class QDragMoveEvent;
 class QDropEvent;
 
-class AppTile;
+class EdgePaging;
 class FillView;
 class LauncherGrid;
 class QDrag;
 class QMimeData;
 class QWidget;
+class RowReflow;
 
-// Dragging tiles over a grid: the drag itself, the insertion marker, the
-// hover that makes a folder, the row reflow, paging at the screen's edges,
-// the empty page a drag may open at the end, and the drop.
+// Dragging tiles over a grid: the drag itself with its image, the insertion
+// marker, and the drop. Each hover also moves the parts beside it: the merge
+// hover that makes a folder, the row reflow and the paging at the screen's
+// edges.
 //
 // Inside the window the drag is the grid's own: the image is a child widget
 // that follows the pointer (and hides while a folder preview shows). Once the
@@ -39,7 +35,7 @@ class QWidget;
 // stacked above the full-screen launcher, a system drag takes over, so that a
 // file manager or a dock can take the application as a link to its bundle;
 // back over the launcher that drag is the grid's to take again.
-class TileDragController
+class TileDragController : private MergeHover::Host
 {
 public:
     // What the drag asks of the view it runs over; the grid itself it reads
@@ -48,11 +44,6 @@ public:
     {
     public:
         virtual ~Host() = default;
-        // Builds the grid again (its page count follows the transient pages).
-        virtual void rebuildGrid() = 0;
-        virtual void goToPage(int page) = 0;
-        // Nothing else holds the pages still: no edit mode, folder, search or lock.
-        virtual bool edgePagingAllowed() const = 0;
         virtual void openFolder(const LayoutEntry &entry) = 0;
         // The insertion marker (a child of the view).
         virtual FillView *dropMarker() = 0;
@@ -61,15 +52,8 @@ public:
         virtual bool pointerOverOtherWindow() = 0;
     };
 
-    // Hold-to-make-folder tuning of the merge hover.
-    static inline const MergeHoverGate::Tuning mergeTuning{0.5, 8, 12};
-    // The row reflow's spring.
-    static constexpr double springMass = 1;
-    static constexpr double springStiffness = 260;
-    static constexpr double springDamping = 26;
-
-    TileDragController(LauncherGrid &grid, Host &host);
-    ~TileDragController();
+    TileDragController(LauncherGrid &grid, RowReflow &reflow, EdgePaging &edgePaging, Host &host);
+    ~TileDragController() override;
 
     TileDragController(const TileDragController &) = delete;
     TileDragController &operator=(const TileDragController &) = delete;
@@ -77,26 +61,15 @@ public:
     // The entry being dragged, if any.
     const std::optional<QString> &draggingEntryID() const { return m_draggingEntryID; }
     bool isDragging() const { return m_draggingEntryID.has_value(); }
-    const MergeHoverGate &mergeGate() const { return m_mergeGate; }
-    // Runs out when a merge hover has rested for the dwell; active while one waits.
-    const QTimer &mergeDwellTimer() const { return m_mergeDwellTimer; }
-    EdgeAutoPagePolicy &edgePolicy() { return m_edgePolicy; }
-    // Empty pages opened at the end by a drag waiting at the trailing edge.
-    int transientPageCount() const { return m_transientPageCount; }
+    MergeHover &mergeHover() { return m_mergeHover; }
+    const MergeHover &mergeHover() const { return m_mergeHover; }
     std::optional<int> insertionIndex() const { return m_insertionIndex; }
     // The image that follows the pointer inside the window (none outside a drag).
     QLabel *dragImageView() const { return m_dragImageView; }
     bool dragImageHidden() const { return m_dragImageHidden; }
-    FrameClock &reflowClock() { return m_reflowClock; }
-    // The horizontal shift the reflow aims tile `index` at.
-    double reflowTarget(int index) const;
 
     // Runs the system drag that takes over outside the launcher (tests play one).
     void setDragRunner(TilePasteboard::DragRunner runner) { m_dragRunner = std::move(runner); }
-
-    // Where the pointer last was in a drag, and what it drags (automation sets these).
-    void setLastDrag(const QPointF &point, const QString &entryID);
-    void clearLastDrag();
 
     // A pressed tile moved past the drag threshold.
     void startDrag(const QString &entryID, const QPointF &startPoint);
@@ -126,55 +99,33 @@ public:
     // making room.
     void updateDropTarget(const QPointF &point, const std::optional<QString> &draggedID, bool allowMerge);
     void clearDropIndicators();
-    void mergeDwellFired();
-    void edgeTimerFired();
+    // The hover is over: the indicators go and the edges page no more.
+    void endHover();
     // The drop of `draggedID` at the last hover; true when the layout changed or a merge was tried.
     bool performDrop(const QString &draggedID);
     bool commitFlatDrop(const QString &draggedID, int dropPage, int slot);
     bool commitPagedDrop(const QString &draggedID, int dropPage, int slot);
-    void simulateDropForAutomation(const QString &spec);
-
-    // One step of paging at the screen's edges for a drag at `point`: waits,
-    // turns the page or opens an empty one at the end.
-    EdgeAutoPagePolicy::Action applyEdgeAutoPage(const QPointF &point, const std::optional<QString> &draggedID,
-                                                 double timestamp);
-    void cancelEdgeAutoPage();
-    void createTransientPage();
-    void discardTransientPages();
 
 private:
+    // MergeHover::Host
+    void mergeDwellEnded() override;
+
     // The insertion marker over slot `index` of the page shown.
     void showInsertionMarker(int index);
-    void updateMergeCandidate(const QPointF &point, const std::optional<QString> &draggedID, bool allowMerge);
-    std::optional<QString> mergeCandidateID(const QPointF &point, const std::optional<QString> &draggedID) const;
-    void scheduleMergeDwell(double since);
-    void cancelMergeDwell();
-    void updateEdgeAutoPage(const QPointF &point, const std::optional<QString> &draggedID);
-    void scheduleEdgeTimer(double seconds);
-    void cancelEdgeTimer();
-    void applyDragSpacing(std::optional<int> insertion);
-    void clearDragSpacing();
-    void setTileShift(AppTile *tile, double x);
-    void reflowTick(double time);
     void setDragImageHidden(bool hidden);
     void moveDragImage(const QPointF &point);
     void endDragVisual();
     void dragSessionEnded();
     void startSystemDrag();
     QImage dragImageFor(const LayoutEntry &entry, double side);
-
-    // The slot where the marker and the opened row stand for an insertion index.
-    int shownSlot(int index) const;
-
-    struct Spring
-    {
-        double x = 0;
-        double velocity = 0;
-        double target = 0;
-    };
+    // A refused drop: the transient pages go.
+    bool dropRefused();
 
     LauncherGrid &m_grid;
+    RowReflow &m_reflow;
+    EdgePaging &m_edgePaging;
     Host &m_host;
+    MergeHover m_mergeHover{m_grid, static_cast<MergeHover::Host &>(*this)};
     std::optional<QString> m_draggingEntryID;
     std::optional<QImage> m_dragIconImage;
     QPointer<QDrag> m_dragItem;
@@ -184,19 +135,8 @@ private:
     bool m_dragImageHidden = false;
     bool m_systemDragRunning = false;
     std::optional<int> m_insertionIndex;
-    MergeHoverGate m_mergeGate{mergeTuning};
-    // The controller's own timers: they stop and go with it.
-    QTimer m_mergeDwellTimer;
-    double m_mergeDwellScheduledSince = 0;
+    // The last hover, for the merge hover to look at again once its dwell ends.
     std::optional<QPointF> m_lastDragPoint;
     std::optional<QString> m_lastDragID;
     bool m_lastAllowMerge = true;
-    EdgeAutoPagePolicy m_edgePolicy;
-    QTimer m_edgeAutoTimer;
-    double m_edgeTimerFireDate = 0;
-    int m_transientPageCount = 0;
-    bool m_edgeDropCommitted = false;
-    QHash<AppTile *, Spring> m_springs;
-    FrameClock m_reflowClock;
-    double m_reflowLastTime = 0;
 };

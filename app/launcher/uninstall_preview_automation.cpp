@@ -22,9 +22,9 @@ void UninstallPreviewAutomation::uninstall(const QStringList &appIDs, bool previ
 
 void UninstallPreviewAutomation::badgeTapped(int index, bool previewOnly)
 {
-    if (index < 0 || index >= m_grid.entries.size())
+    if (index < 0 || index >= m_grid.entries().size())
         return;
-    const LayoutEntry &entry = m_grid.entries.at(index);
+    const LayoutEntry &entry = m_grid.entries().at(index);
     const std::optional<QString> appID = entry.appID;
     if (!appID)
         return;

@@ -231,6 +231,28 @@ QStringList LaunchOptions::problems(const QStringList &arguments)
     return found;
 }
 
+std::optional<LaunchOptions::DropSimulation> LaunchOptions::parseDropSimulation(const QString &spec)
+{
+    DropSimulation drop;
+    drop.pointer = spec.startsWith(QStringLiteral("pointer/"));
+    const QString body = drop.pointer ? spec.mid(8) : spec;
+    QList<int> numbers;
+    for (const QString &part : body.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int value = part.toInt(&ok, 10);
+        if (ok && !part.startsWith(QLatin1Char('+')))
+            numbers.append(value);
+    }
+    if (numbers.size() != 3 && numbers.size() != 4)
+        return std::nullopt;
+    drop.page = numbers[0];
+    drop.from = numbers[1];
+    drop.to = numbers[2];
+    if (numbers.size() == 4)
+        drop.ratio = std::clamp(numbers[3], 0, 100) / 100.0;
+    return drop;
+}
+
 bool LaunchOptions::wantsHelp(const QStringList &arguments)
 {
     return arguments.mid(1).contains(QLatin1String("--help")) || arguments.mid(1).contains(QLatin1String("-h"));

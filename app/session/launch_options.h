@@ -104,5 +104,22 @@ struct LaunchOptions
     // hexadecimal, "inf", "nan"), with nothing left over.
     static std::optional<double> parseDouble(const QString &text);
 
+    // "--simulate-drop": "PAGE/FROM/TO" drops the tile at slot FROM of page
+    // PAGE at slot TO; "pointer/PAGE/FROM/TO[/PERCENT]" drops it where a
+    // pointer PERCENT (0 to 100, else clamped; 50 when left out) across slot
+    // TO would insert it. Parts that are no plain number are passed over;
+    // nothing when three or four numbers do not remain.
+    struct DropSimulation
+    {
+        bool pointer = false;
+        int page = 0;
+        int from = 0;
+        int to = 0;
+        // How far across slot TO the pointer stands, 0 to 1.
+        double ratio = 0.5;
+        friend bool operator==(const DropSimulation &, const DropSimulation &) = default;
+    };
+    static std::optional<DropSimulation> parseDropSimulation(const QString &spec);
+
     friend bool operator==(const LaunchOptions &, const LaunchOptions &) = default;
 };

@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 
 // The whole arrangement the launcher shows: pages of entries, hidden
 // applications, the user's names for applications and extra scan folders.
@@ -80,6 +81,42 @@ struct LauncherLayout
     void remove(const QString &entryID);
     // remove() then insert(); the index counts positions after the removal.
     void move(const QString &entryID, int toPage, int atIndex);
+    // Moves an entry to a slot of the pages as the grid shows them: the one
+    // loose on a page (matched by id, else by its bare application id), the
+    // member of a folder (which gives it up), or, when hidden applications
+    // are shown, a hidden one (which is hidden no more). The slot counts along
+    // the shown entries after the move, so an entry moved forward lands after
+    // the one that held its slot; a slot past the last entry ends the pages.
+    // Nothing changes when the page or slot is negative or the entry is none
+    // of those.
+    struct SlotTarget
+    {
+        // How the pages come out of the move.
+        enum class Paging {
+            // Cut afresh into pages of pageSize, as the grid shows them.
+            recut,
+            // The breaks the user gave them kept: only a page that overflows
+            // hands its last entries on to the next.
+            keepBreaks,
+        };
+        // Slot `slot` of page `page` of pages of `pageSize`; a scrolled grid
+        // is page 0 holding every entry.
+        int page = 0;
+        int slot = 0;
+        int pageSize = 1;
+        // Hidden applications are shown, and counted among the entries.
+        bool showHidden = false;
+        Paging paging = Paging::recut;
+    };
+    // Where a move took an entry from and where it put it, counted along the
+    // shown entries; `from` is none for a folder member or a hidden one.
+    struct SlotMove
+    {
+        std::optional<int> from;
+        int landed = 0;
+        friend bool operator==(const SlotMove &, const SlotMove &) = default;
+    };
+    std::optional<SlotMove> moveToSlot(const QString &entryID, const SlotTarget &target);
     // Drops `draggedID` onto `targetID`: into the target folder, or together
     // with the target application into a new folder in the target's place.
     // Returns the folder entry's id, or nothing when nothing was merged.
@@ -116,6 +153,10 @@ struct LauncherLayout
 
 private:
     static QStringList incomingAppIDs(const LayoutEntry &entry);
+    // Whether a top-level entry counts among the entries the grid shows.
+    bool isShown(const LayoutEntry &entry, bool showHidden) const;
+    // Takes the entry moveToSlot() moves out of where it is.
+    std::optional<std::pair<LayoutEntry, std::optional<int>>> takeForMove(const QString &entryID, bool showHidden);
     // Takes `rawID` out of every folder that holds it; true when one changed.
     bool removeFromFolders(const QString &rawID);
     // Lays out the loose applications, then the folder entries, and normalizes.

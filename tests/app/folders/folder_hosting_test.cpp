@@ -418,15 +418,15 @@ TEST_F(FolderHostingTest, AMemberDraggedOverTheGridShowsTheMarkerWhereItWillLand
     // of the row from the slot on moves right by half a cell.
     const double half = v.geometry().cellSize.width() * 0.5;
     for (int k = 0; k < v.tiles().size(); ++k)
-        EXPECT_EQ(v.tileDrag().reflowTarget(k), k == 3 ? half : 0) << "tile " << k;
+        EXPECT_EQ(v.rowReflow().target(k), k == 3 ? half : 0) << "tile " << k;
     overlay->onDragMoveOut(v.tilesHost()->mapTo(&v, QPointF(v.tileFrames().at(1).left() + 3,
                                                              v.tileFrames().at(1).center().y())));
     for (int k = 0; k < v.tiles().size(); ++k)
-        EXPECT_EQ(v.tileDrag().reflowTarget(k), k >= 1 && k <= 3 ? half : 0) << "tile " << k;
+        EXPECT_EQ(v.rowReflow().target(k), k >= 1 && k <= 3 ? half : 0) << "tile " << k;
 
     v.dropFromFolder(app(26), point);
     for (int k = 0; k < v.tiles().size(); ++k)
-        EXPECT_EQ(v.tileDrag().reflowTarget(k), 0) << "tile " << k;
+        EXPECT_EQ(v.rowReflow().target(k), 0) << "tile " << k;
     settle();
     EXPECT_EQ(session->layout().pages.first().at(3).appID, app(26));
     EXPECT_TRUE(v.insertionIndicator()->isHidden());
@@ -450,7 +450,7 @@ TEST_F(FolderHostingTest, TheMarkerGoesWhenAMemberDraggedOutIsDroppedNowhere)
     QCoreApplication::sendEvent(overlay, &leave);
     EXPECT_TRUE(v.insertionIndicator()->isHidden());
     for (int k = 0; k < v.tiles().size(); ++k)
-        EXPECT_EQ(v.tileDrag().reflowTarget(k), 0) << "tile " << k;
+        EXPECT_EQ(v.rowReflow().target(k), 0) << "tile " << k;
 }
 
 // A member dropped on the grid goes before the entry shown at the slot it was

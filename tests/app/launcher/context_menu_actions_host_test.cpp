@@ -4,20 +4,18 @@
 
 #include <QDialog>
 #include <QList>
+#include <QSignalSpy>
 
 namespace {
 
 // What the menu asked of the view.
 struct FakeMenuHost : ContextMenuActions::Host
 {
-    explicit FakeMenuHost(LauncherGrid &grid) : grid(grid) {}
+    explicit FakeMenuHost(LauncherGrid &grid) : grid(grid), selectionChanges(&grid.selection(), &GridSelection::changed)
+    {
+    }
 
     bool menuIsEditing() const override { return editing; }
-    void menuSetSelection(const QSet<QString> &selection) override
-    {
-        grid.selection = selection;
-        ++selectionChanges;
-    }
     void menuOpenFolder(const LayoutEntry &entry) override { folders.append(entry.id); }
     void menuOpenApp(const AppItem &app) override { opened.append(app.stableID()); }
     UninstallRequests *menuUninstallRequests() override { return nullptr; }
@@ -26,7 +24,7 @@ struct FakeMenuHost : ContextMenuActions::Host
 
     LauncherGrid &grid;
     bool editing = false;
-    int selectionChanges = 0;
+    QSignalSpy selectionChanges;
     QStringList folders;
     QStringList opened;
 };
@@ -50,21 +48,23 @@ protected:
 
 TEST_F(ContextMenuActionsHostTest, ASecondaryClickOnATileOutsideTheSelectionSelectsItAndAsksForItsMenu)
 {
-    grid->selection = {grid->entries.at(0).id};
+    grid->selection().set({grid->entries().at(0).id});
+    host->selectionChanges.clear();
     menu->secondaryClick(iconCentre(2), QPoint(300, 200));
 
-    EXPECT_EQ(grid->selection, QSet<QString>{grid->entries.at(2).id});
-    EXPECT_EQ(host->selectionChanges, 1);
+    EXPECT_EQ(grid->selection().ids(), QSet<QString>{grid->entries().at(2).id});
+    EXPECT_EQ(host->selectionChanges.count(), 1);
     ASSERT_EQ(requests.size(), 1);
-    EXPECT_EQ(requests.first().entryIDs, QStringList{grid->entries.at(2).id});
+    EXPECT_EQ(requests.first().entryIDs, QStringList{grid->entries().at(2).id});
     EXPECT_EQ(requests.first().globalPosition, QPoint(300, 200));
 }
 
 TEST_F(ContextMenuActionsHostTest, ASecondaryClickInsideTheSelectionKeepsItWhole)
 {
-    grid->selection = {grid->entries.at(1).id, grid->entries.at(3).id};
+    grid->selection().set({grid->entries().at(1).id, grid->entries().at(3).id});
+    host->selectionChanges.clear();
     menu->secondaryClick(iconCentre(3), QPoint());
-    EXPECT_EQ(host->selectionChanges, 0);
+    EXPECT_EQ(host->selectionChanges.count(), 0);
     ASSERT_EQ(requests.size(), 1);
     EXPECT_EQ(requests.first().selectionCount, 2);
 }

@@ -3,13 +3,16 @@
 #include "launcher_grid_fixture.h"
 
 #include <QList>
+#include <QSignalSpy>
 
 namespace {
 
 // What edit mode told the view.
 struct FakeEditHost : EditModeController::Host
 {
-    explicit FakeEditHost(LauncherGrid &grid) : grid(grid) {}
+    explicit FakeEditHost(LauncherGrid &grid) : grid(grid), selectionChanges(&grid.selection(), &GridSelection::changed)
+    {
+    }
 
     void applyEditModeAppearance() override
     {
@@ -22,14 +25,13 @@ struct FakeEditHost : EditModeController::Host
         }
     }
     void applyEditModeTransformsAt(double time) override { poses.append(time); }
-    void selectionChanged() override { ++selectionChanges; }
     void deleteBadgeTapped(int index, bool previewOnly) override { taps.append({index, previewOnly}); }
 
     LauncherGrid &grid;
     const EditModeController *controller = nullptr;
     int appearances = 0;
     QList<double> poses;
-    int selectionChanges = 0;
+    QSignalSpy selectionChanges;
     QList<std::pair<int, bool>> taps;
 };
 
@@ -56,14 +58,15 @@ protected:
 TEST_F(EditModeControllerTest, EnteringEmptiesTheGridsSelectionAndLeavingDressesTheTilesAgain)
 {
     build();
-    grid->selection = {grid->entries.at(1).id};
+    grid->selection().set({grid->entries().at(1).id});
+    host->selectionChanges.clear();
 
     enter();
 
     ASSERT_TRUE(controller->isEditing());
     EXPECT_EQ(controller->source(), "option");
-    EXPECT_TRUE(grid->selection.isEmpty());
-    EXPECT_EQ(host->selectionChanges, 1);
+    EXPECT_TRUE(grid->selection().isEmpty());
+    EXPECT_EQ(host->selectionChanges.count(), 1);
     EXPECT_EQ(host->appearances, 1);
 
     controller->handleOptionFlags(false, 58);

@@ -36,7 +36,7 @@ protected:
     {
         QStringList ids;
         for (int i = first; i < first + count; ++i)
-            ids.append(*grid->entries.at(i).appID);
+            ids.append(*grid->entries().at(i).appID);
         return LayoutFolder(LayoutFolder::newIdentifier(), QStringLiteral("Tools"), ids);
     }
 
@@ -64,11 +64,11 @@ TEST_F(FolderHostTest, AMemberOpenedInTheFolderReachesTheHostAndAStaleOverlayRea
     folders->show(folderOf(0, 3), std::nullopt);
     FolderOverlay *first = folders->overlay();
     const std::function<void(const QString &)> openFromFirst = first->onOpen;
-    openFromFirst(*grid->entries.at(1).appID);
-    EXPECT_EQ(host.opened, QStringList{*grid->entries.at(1).appID});
+    openFromFirst(*grid->entries().at(1).appID);
+    EXPECT_EQ(host.opened, QStringList{*grid->entries().at(1).appID});
 
     folders->show(folderOf(3, 2), std::nullopt);
-    openFromFirst(*grid->entries.at(2).appID);
+    openFromFirst(*grid->entries().at(2).appID);
     EXPECT_EQ(host.opened.size(), 1) << "only the open folder's callbacks act";
 }
 

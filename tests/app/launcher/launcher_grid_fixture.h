@@ -38,9 +38,9 @@ protected:
         grid->tilesHost = new PageCanvas(view.get());
         grid->tilesHost->setGeometry(view->rect());
         grid->selectShownEntries(0);
-        for (int i = 0; i < grid->entries.size(); ++i) {
+        for (int i = 0; i < grid->entries().size(); ++i) {
             const QRectF frame = grid->tileFrame(i);
-            auto *tile = new AppTile(frame, grid->entries.at(i), grid->entries.at(i).id, grid->tilesHost);
+            auto *tile = new AppTile(frame, grid->entries().at(i), grid->entries().at(i).id, grid->tilesHost);
             TileState state = tile->state();
             state.iconSide = grid->geometry.iconSide();
             tile->setState(state);

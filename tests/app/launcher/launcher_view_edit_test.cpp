@@ -411,18 +411,18 @@ TEST_F(LauncherViewEditTest, DragToAnotherSlotMovesTheEntryAndLogsTheDrop)
     EXPECT_EQ(v.tileDrag().dragImageView()->geometry().center(), target.toPoint());
     // The tiles between the dragged one and the slot close up to the left.
     const double half = v.geometry().cellSize.width() * 0.5;
-    EXPECT_EQ(v.tileDrag().reflowTarget(1), -half);
-    EXPECT_EQ(v.tileDrag().reflowTarget(3), -half);
-    EXPECT_EQ(v.tileDrag().reflowTarget(4), 0);
-    ASSERT_TRUE(v.tileDrag().reflowClock().isRunning());
+    EXPECT_EQ(v.rowReflow().target(1), -half);
+    EXPECT_EQ(v.rowReflow().target(3), -half);
+    EXPECT_EQ(v.rowReflow().target(4), 0);
+    ASSERT_TRUE(v.rowReflow().clock().isRunning());
     now += 0.05;
-    v.tileDrag().reflowClock().fire();
+    v.rowReflow().clock().fire();
     const double x = v.tiles()[2]->slide();
     EXPECT_LT(x, 0);
     EXPECT_GT(x, -half) << "the spring is under way, not there yet";
-    for (int i = 0; i < 200 && v.tileDrag().reflowClock().isRunning(); ++i) {
+    for (int i = 0; i < 200 && v.rowReflow().clock().isRunning(); ++i) {
         now += 1.0 / 60;
-        v.tileDrag().reflowClock().fire();
+        v.rowReflow().clock().fire();
     }
     EXPECT_DOUBLE_EQ(v.tiles()[2]->slide(), -half);
 
@@ -566,9 +566,9 @@ TEST_F(LauncherViewEditTest, TilesMakingRoomInTheRowSlideWholeBesideARoundedMark
     mouse(QEvent::MouseMove, start + QPointF(20, 0));
     mouse(QEvent::MouseMove, slotStart(v, 3));
     ASSERT_EQ(v.tileDrag().insertionIndex(), 3);
-    for (int i = 0; i < 400 && v.tileDrag().reflowClock().isRunning(); ++i) {
+    for (int i = 0; i < 400 && v.rowReflow().clock().isRunning(); ++i) {
         now += 1.0 / 60;
-        v.tileDrag().reflowClock().fire();
+        v.rowReflow().clock().fire();
     }
     const double half = v.geometry().cellSize.width() * 0.5;
     ASSERT_DOUBLE_EQ(v.tiles()[2]->slide(), -half);
@@ -642,7 +642,7 @@ TEST_F(LauncherViewEditTest, HoldingOverAnotherIconMakesAFolderOfBoth)
     EXPECT_FALSE(v.mergeTargetID());
     // A pointer at rest: the dwell timer replays the last hover.
     now += 0.5;
-    v.tileDrag().mergeDwellFired();
+    v.tileDrag().mergeHover().dwellFired();
     ASSERT_EQ(v.mergeTargetID(), target);
     EXPECT_TRUE(v.tiles()[5]->mergeTarget());
     EXPECT_TRUE(v.tileDrag().dragImageHidden());
@@ -676,23 +676,23 @@ TEST_F(LauncherViewEditTest, ATransientPageOpensAtTheTrailingEdgeAndGoesWithoutA
     dragToEdge();
     EXPECT_EQ(v.pageCount(), 4);
     EXPECT_EQ(v.currentPage(), 3);
-    EXPECT_EQ(v.tileDrag().transientPageCount(), 1);
+    EXPECT_EQ(v.edgePaging().transientPageCount(), 1);
     EXPECT_TRUE(v.tiles().isEmpty());
     EXPECT_TRUE(log.contains("[edge-page] create page=3 transient=1"));
 
     // Ending the drag without a drop takes the empty page away again.
     v.tileDrag().cancelDrag();
     EXPECT_EQ(v.pageCount(), 3);
-    EXPECT_EQ(v.tileDrag().transientPageCount(), 0);
+    EXPECT_EQ(v.edgePaging().transientPageCount(), 0);
     EXPECT_EQ(session->layout().pages.size(), 3);
 
     // A drop on the transient page lands at the end of the last page, which has room.
     v.goToPage(0);
     const QString dragged = v.entries().at(0).id;
     dragToEdge();
-    ASSERT_EQ(v.tileDrag().transientPageCount(), 1);
+    ASSERT_EQ(v.edgePaging().transientPageCount(), 1);
     mouse(QEvent::MouseButtonRelease, edge);
-    EXPECT_EQ(v.tileDrag().transientPageCount(), 0);
+    EXPECT_EQ(v.edgePaging().transientPageCount(), 0);
     EXPECT_EQ(v.pageCount(), 3);
     ASSERT_EQ(session->layout().pages.size(), 3);
     EXPECT_EQ(session->layout().pages.last().last().id, dragged);
@@ -712,11 +712,11 @@ TEST_F(LauncherViewEditTest, ADwellPendingWhenTheViewGoesNeverFires)
     // The pointer rests until the dwell has passed, and the hover is replayed
     // before its timer came; then it rests over another icon, whose dwell runs.
     now += 0.5;
-    v.tileDrag().mergeDwellFired();
+    v.tileDrag().mergeHover().dwellFired();
     ASSERT_TRUE(v.mergeTargetID());
     mouse(QEvent::MouseMove, iconCentre(6));
     ASSERT_EQ(v.mergeCandidate(), v.entries().at(6).id);
-    const QPointer<const QTimer> dwell(&v.tileDrag().mergeDwellTimer());
+    const QPointer<const QTimer> dwell(&v.tileDrag().mergeHover().dwellTimer());
     ASSERT_TRUE(dwell->isActive()) << "the second icon's dwell is pending";
     view.reset();
     // Gone with the view, the timer can never run out; one that outlived it

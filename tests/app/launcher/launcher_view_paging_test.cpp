@@ -1,5 +1,7 @@
 #include "launcher/launcher_view.h"
 
+#include "launcher/context_menu_actions.h"
+
 #include "app/session/launcher_session_test_support.h"
 
 #include "tiles/app_tile.h"
@@ -7,6 +9,7 @@
 #include "tiles/page_dots_view.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QMouseEvent>
@@ -320,6 +323,23 @@ TEST_F(LauncherViewPagingTest, ClickOnATileOpensItsApplication)
     // The highlight ends with the press: nothing stays marked that Return would not open.
     EXPECT_TRUE(v.selection().isEmpty());
     EXPECT_TRUE(highlighted().isEmpty());
+}
+
+// The tiles show the selection whoever changes it: the context menu picks
+// the tile it was opened on, and no one asks the view to redraw.
+TEST_F(LauncherViewPagingTest, TheMenusPickShowsOnTheTiles)
+{
+    LauncherView &v = build();
+    click(iconCentre(1), Qt::ControlModifier);
+    ASSERT_EQ(highlighted(), QList<int>{1});
+    int menus = 0;
+    v.contextMenuActions().presentMenu = [&](const ContextMenuActions::Request &) { ++menus; };
+    const QPoint at = iconCentre(4).toPoint();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, v.mapToGlobal(at));
+    QApplication::sendEvent(&v, &event);
+    ASSERT_EQ(menus, 1);
+    EXPECT_EQ(v.selection(), QSet<QString>{v.entries().at(4).id});
+    EXPECT_EQ(highlighted(), QList<int>{4});
 }
 
 // A Ctrl or Shift click only changes the selection; a plain click opens.

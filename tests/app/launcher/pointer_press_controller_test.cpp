@@ -1,7 +1,9 @@
 #include "launcher/pointer_press_controller.h"
 
+#include "launcher/edge_paging.h"
 #include "launcher/edit_mode_controller.h"
 #include "launcher/launcher_pages.h"
+#include "launcher/row_reflow.h"
 #include "launcher/tile_drag_controller.h"
 
 #include "launcher_grid_fixture.h"
@@ -14,11 +16,11 @@ namespace {
 // release ended up asking of the view.
 struct FakeViewHost : PointerPressController::Host,
                       EditModeController::Host,
+                      EdgePaging::Host,
                       TileDragController::Host,
                       LauncherPages::Host
 {
     // PointerPressController::Host
-    void selectionChanged() override { ++selectionChanges; }
     bool pointerPagingAllowed() const override { return true; }
     void activate(const LayoutEntry &entry) override { activated.append(entry.id); }
     void backgroundClicked() override { ++backgroundClicks; }
@@ -26,7 +28,7 @@ struct FakeViewHost : PointerPressController::Host,
     // EditModeController::Host
     void applyEditModeAppearance() override {}
     void applyEditModeTransformsAt(double) override {}
-    // TileDragController::Host, LauncherPages::Host
+    // EdgePaging::Host, TileDragController::Host, LauncherPages::Host
     void rebuildGrid() override {}
     void goToPage(int) override {}
     bool edgePagingAllowed() const override { return false; }
@@ -35,7 +37,6 @@ struct FakeViewHost : PointerPressController::Host,
     bool pointerOverOtherWindow() override { return false; }
     bool pagingEnabled() const override { return false; }
 
-    int selectionChanges = 0;
     QStringList activated;
     int backgroundClicks = 0;
     QList<int> taps;
@@ -49,7 +50,10 @@ protected:
         LauncherGridTest::SetUp();
         makeGrid(6);
         editMode = std::make_unique<EditModeController>(*grid, static_cast<EditModeController::Host &>(host));
-        tileDrag = std::make_unique<TileDragController>(*grid, static_cast<TileDragController::Host &>(host));
+        reflow = std::make_unique<RowReflow>(*grid);
+        edgePaging = std::make_unique<EdgePaging>(*grid, static_cast<EdgePaging::Host &>(host));
+        tileDrag = std::make_unique<TileDragController>(*grid, *reflow, *edgePaging,
+                                                        static_cast<TileDragController::Host &>(host));
         pages = std::make_unique<LauncherPages>(*grid, static_cast<LauncherPages::Host &>(host));
         press = std::make_unique<PointerPressController>(*grid, *editMode, *tileDrag, pages->turner(),
                                                          static_cast<PointerPressController::Host &>(host));
@@ -59,6 +63,8 @@ protected:
         press.reset();
         pages.reset();
         tileDrag.reset();
+        edgePaging.reset();
+        reflow.reset();
         editMode.reset();
         LauncherGridTest::TearDown();
     }
@@ -66,6 +72,8 @@ protected:
 
     FakeViewHost host;
     std::unique_ptr<EditModeController> editMode;
+    std::unique_ptr<RowReflow> reflow;
+    std::unique_ptr<EdgePaging> edgePaging;
     std::unique_ptr<TileDragController> tileDrag;
     std::unique_ptr<LauncherPages> pages;
     std::unique_ptr<PointerPressController> press;
@@ -74,22 +82,22 @@ protected:
 TEST_F(PointerPressControllerTest, AClickHighlightsTheTileWhilePressedAndActivatesItsEntryOnRelease)
 {
     press->press(iconCentre(2), Qt::NoModifier, 0);
-    EXPECT_EQ(grid->selection, QSet<QString>{grid->entries.at(2).id});
+    EXPECT_EQ(grid->selection().ids(), QSet<QString>{grid->entries().at(2).id});
 
     press->release(iconCentre(2), 0);
-    EXPECT_EQ(host.activated, QStringList{grid->entries.at(2).id});
-    EXPECT_TRUE(grid->selection.isEmpty()) << "the highlight ends with the press";
+    EXPECT_EQ(host.activated, QStringList{grid->entries().at(2).id});
+    EXPECT_TRUE(grid->selection().isEmpty()) << "the highlight ends with the press";
 }
 
 TEST_F(PointerPressControllerTest, ACtrlClickTogglesTheSelectionAndOpensNothing)
 {
-    grid->selection = {grid->entries.at(0).id};
+    grid->selection().set({grid->entries().at(0).id});
     press->press(iconCentre(2), Qt::ControlModifier, 0);
     press->release(iconCentre(2), 0);
     press->press(iconCentre(0), Qt::ControlModifier, 0);
     press->release(iconCentre(0), 0);
 
-    EXPECT_EQ(grid->selection, QSet<QString>{grid->entries.at(2).id});
+    EXPECT_EQ(grid->selection().ids(), QSet<QString>{grid->entries().at(2).id});
     EXPECT_TRUE(host.activated.isEmpty());
 }
 

@@ -1,6 +1,8 @@
 #include "launcher/tile_drag_controller.h"
 
+#include "launcher/edge_paging.h"
 #include "launcher/fill_view.h"
+#include "launcher/row_reflow.h"
 
 #include "launcher_grid_fixture.h"
 
@@ -8,32 +10,19 @@
 
 namespace {
 
-// What the drag asked of the view.
-struct FakeDragHost : TileDragController::Host
+// The view under the drag: its marker; the edges page nothing here.
+struct FakeDragHost : TileDragController::Host, EdgePaging::Host
 {
-    explicit FakeDragHost(LauncherGrid &grid) : grid(grid), marker(new FillView(&grid.view)) { marker->hide(); }
+    explicit FakeDragHost(LauncherGrid &grid) : marker(new FillView(&grid.view)) { marker->hide(); }
 
-    void rebuildGrid() override
-    {
-        ++rebuilds;
-        grid.pageCount = grid.pageCount + 1;
-    }
-    void goToPage(int page) override
-    {
-        pages.append(page);
-        grid.currentPage = page;
-    }
-    bool edgePagingAllowed() const override { return edgePaging; }
-    void openFolder(const LayoutEntry &entry) override { opened.append(entry.id); }
+    void rebuildGrid() override {}
+    void goToPage(int) override {}
+    bool edgePagingAllowed() const override { return false; }
+    void openFolder(const LayoutEntry &) override {}
     FillView *dropMarker() override { return marker; }
     bool pointerOverOtherWindow() override { return false; }
 
-    LauncherGrid &grid;
     FillView *marker;
-    bool edgePaging = true;
-    int rebuilds = 0;
-    QList<int> pages;
-    QStringList opened;
 };
 
 class TileDragControllerTest : public LauncherGridTest
@@ -42,56 +31,22 @@ protected:
     void build(int apps)
     {
         makeGrid(apps, {"--dump-windows"});
-        host = std::make_unique<FakeDragHost>(*grid);
-        drag = std::make_unique<TileDragController>(*grid, *host);
+        makeParts();
     }
-    QPointF trailingEdge() const { return QPointF(view->width() - 4, view->height() / 2.0); }
+    void makeParts()
+    {
+        host = std::make_unique<FakeDragHost>(*grid);
+        reflow = std::make_unique<RowReflow>(*grid);
+        edgePaging = std::make_unique<EdgePaging>(*grid, static_cast<EdgePaging::Host &>(*host));
+        drag = std::make_unique<TileDragController>(*grid, *reflow, *edgePaging,
+                                                    static_cast<TileDragController::Host &>(*host));
+    }
 
     std::unique_ptr<FakeDragHost> host;
+    std::unique_ptr<RowReflow> reflow;
+    std::unique_ptr<EdgePaging> edgePaging;
     std::unique_ptr<TileDragController> drag;
 };
-
-TEST_F(TileDragControllerTest, HeldAtTheTrailingEdgeOfTheLastPageItOpensOneEmptyPageAndGoesThere)
-{
-    build(6);
-    ASSERT_EQ(grid->pageCount, 1);
-    const QString id = grid->entries.first().id;
-
-    EXPECT_EQ(drag->applyEdgeAutoPage(trailingEdge(), id, now).kind, EdgeAutoPagePolicy::Action::wait);
-    EXPECT_EQ(host->rebuilds, 0);
-    const EdgeAutoPagePolicy::Action held = drag->applyEdgeAutoPage(trailingEdge(), id, now + 5);
-
-    EXPECT_EQ(held.kind, EdgeAutoPagePolicy::Action::createPage);
-    EXPECT_EQ(drag->transientPageCount(), 1);
-    EXPECT_EQ(host->rebuilds, 1);
-    EXPECT_EQ(host->pages, QList<int>{1});
-
-    drag->discardTransientPages();
-    EXPECT_EQ(drag->transientPageCount(), 0);
-    EXPECT_EQ(host->rebuilds, 2) << "the grid is built again without the empty page";
-}
-
-TEST_F(TileDragControllerTest, HeldAtTheTrailingEdgeOfAnEarlierPageItTurnsThePage)
-{
-    build(14);
-    ASSERT_EQ(grid->pageCount, 2);
-    const QString id = grid->entries.first().id;
-    drag->applyEdgeAutoPage(trailingEdge(), id, now);
-    EXPECT_EQ(drag->applyEdgeAutoPage(trailingEdge(), id, now + 5).kind, EdgeAutoPagePolicy::Action::turn);
-    EXPECT_EQ(host->pages, QList<int>{1});
-    EXPECT_EQ(host->rebuilds, 0);
-}
-
-TEST_F(TileDragControllerTest, AHoverWhereTheHostForbidsEdgePagingTurnsNothing)
-{
-    build(14);
-    host->edgePaging = false;
-    const QString id = grid->entries.first().id;
-    drag->updateDropTarget(trailingEdge(), id, true);
-    drag->edgeTimerFired();
-    EXPECT_TRUE(host->pages.isEmpty());
-    EXPECT_EQ(drag->transientPageCount(), 0);
-}
 
 TEST_F(TileDragControllerTest, TheMarkerStandsOverTheSlotThePointInsertsAt)
 {
@@ -116,9 +71,8 @@ TEST_F(TileDragControllerTest, TheMarkerStandsOverTheSlotThePointInsertsAt)
 TEST_F(TileDragControllerTest, InAScrolledGridTheMarkerAndTheOpenedRowFollowThePointerPastAPage)
 {
     makeGrid(22, {"--dump-windows", "--scroll"});
-    host = std::make_unique<FakeDragHost>(*grid);
-    drag = std::make_unique<TileDragController>(*grid, *host);
-    ASSERT_EQ(grid->entries.size(), 22);
+    makeParts();
+    ASSERT_EQ(grid->entries().size(), 22);
     ASSERT_LT(grid->pageCapacity(), 16);
     const QRectF first = grid->tileFrames.at(16); // the first tile of the fifth row
     const QPointF point(first.center().x(), first.top() + 2);
@@ -133,9 +87,9 @@ TEST_F(TileDragControllerTest, InAScrolledGridTheMarkerAndTheOpenedRowFollowTheP
     EXPECT_NEAR(host->marker->geometry().top(), slot.top() + 2, 1.5);
     const double shift = grid->geometry.cellSize.width() * 0.5;
     for (int k : {16, 17, 19})
-        EXPECT_DOUBLE_EQ(drag->reflowTarget(k), shift) << "tile " << k << " of the row under the pointer makes room";
+        EXPECT_DOUBLE_EQ(reflow->target(k), shift) << "tile " << k << " of the row under the pointer makes room";
     for (int k : {8, 11, 12, 15})
-        EXPECT_DOUBLE_EQ(drag->reflowTarget(k), 0) << "tile " << k << " of another row stays";
+        EXPECT_DOUBLE_EQ(reflow->target(k), 0) << "tile " << k << " of another row stays";
 }
 
 // With hidden applications shown, a hidden one's tile dropped on a page slot
@@ -164,6 +118,8 @@ TEST_F(TileDragControllerTest, AHiddenApplicationDroppedOnASlotIsShownThereFromT
     EXPECT_EQ(shownIDs(*session).indexOf(QStringLiteral("app:") + hidden), 1) << "hidden ones no longer shown";
 
     drag.reset();
+    edgePaging.reset();
+    reflow.reset();
     host.reset();
     grid.reset();
     session.reset();

@@ -259,6 +259,59 @@ INSTANTIATE_TEST_SUITE_P(
         ProblemCase{"ValueLooksLikeAnOptionOfItsOwn", {"--search", "-x"}, {}}),
     [](const ::testing::TestParamInfo<ProblemCase> &info) { return std::string(info.param.name); });
 
+// "--simulate-drop": the numbers of a drop, by slot, or by a pointer across a slot.
+struct DropSpecCase
+{
+    const char *name;
+    QString spec;
+    std::optional<LaunchOptions::DropSimulation> expected;
+};
+
+void PrintTo(const DropSpecCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class LaunchOptionsDropSpecTest : public ::testing::TestWithParam<DropSpecCase>
+{
+};
+
+TEST_P(LaunchOptionsDropSpecTest, Parses)
+{
+    const DropSpecCase &c = GetParam();
+    const std::optional<LaunchOptions::DropSimulation> parsed = LaunchOptions::parseDropSimulation(c.spec);
+    ASSERT_EQ(parsed.has_value(), c.expected.has_value());
+    if (!parsed)
+        return;
+    EXPECT_EQ(parsed->pointer, c.expected->pointer);
+    EXPECT_EQ(parsed->page, c.expected->page);
+    EXPECT_EQ(parsed->from, c.expected->from);
+    EXPECT_EQ(parsed->to, c.expected->to);
+    EXPECT_DOUBLE_EQ(parsed->ratio, c.expected->ratio);
+}
+
+using Drop = LaunchOptions::DropSimulation;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LaunchOptionsDropSpecTest,
+    ::testing::Values(
+        DropSpecCase{"BySlot", "1/0/3", Drop{false, 1, 0, 3, 0.5}},
+        DropSpecCase{"ByPointerAcrossTheMiddle", "pointer/0/1/4", Drop{true, 0, 1, 4, 0.5}},
+        DropSpecCase{"ByPointerAQuarterAcross", "pointer/0/1/4/25", Drop{true, 0, 1, 4, 0.25}},
+        DropSpecCase{"PercentAboveAHundredIsTheFarEdge", "pointer/0/1/4/150", Drop{true, 0, 1, 4, 1.0}},
+        DropSpecCase{"NegativePercentIsTheNearEdge", "0/1/4/-5", Drop{false, 0, 1, 4, 0.0}},
+        // Checked against the pages when the drop runs, not here.
+        DropSpecCase{"NegativeNumbersParse", "-1/0/2", Drop{false, -1, 0, 2, 0.5}},
+        DropSpecCase{"EmptyPartsPassedOver", "0//1/2/", Drop{false, 0, 1, 2, 0.5}},
+        DropSpecCase{"WordsPassedOver", "page/0/1/2", Drop{false, 0, 1, 2, 0.5}},
+        DropSpecCase{"PointerOnlyAsThePrefix", "0/pointer/1/2", Drop{false, 0, 1, 2, 0.5}},
+        DropSpecCase{"APlusSignIsNoNumber", "+0/1/2", std::nullopt},
+        DropSpecCase{"TooFewNumbers", "pointer/0/1", std::nullopt},
+        DropSpecCase{"TooManyNumbers", "0/1/2/3/4", std::nullopt},
+        DropSpecCase{"BeyondAnInt", "0/1/99999999999", std::nullopt},
+        DropSpecCase{"Empty", "", std::nullopt}),
+    [](const ::testing::TestParamInfo<DropSpecCase> &info) { return std::string(info.param.name); });
+
 // The usage text names each option the parser knows once, on a line of its
 // own, with a placeholder exactly where the option takes a value.
 TEST(LaunchOptionsUsage, EveryKnownOptionHasOneLine)

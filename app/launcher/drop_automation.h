@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+class LauncherGrid;
+class PageTurner;
+class TileDragController;
+
+// "--simulate-drop": one tile of a page dropped at another slot of it, by
+// slot or through the hover of a pointer across that slot (the spec's form is
+// LaunchOptions::parseDropSimulation's), with the "[drop] sim" log lines that
+// tell where it landed.
+class DropAutomation
+{
+public:
+    DropAutomation(LauncherGrid &grid, PageTurner &turner, TileDragController &tileDrag);
+
+    void run(const QString &spec);
+
+private:
+    LauncherGrid &m_grid;
+    PageTurner &m_turner;
+    TileDragController &m_tileDrag;
+};

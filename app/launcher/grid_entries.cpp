@@ -1,0 +1,17 @@
+#include "launcher/grid_entries.h"
+
+GridEntries::GridEntries(QObject *parent) : QObject(parent) {}
+
+void GridEntries::setEntries(const QList<LayoutEntry> &entries)
+{
+    m_entries = entries;
+    emit entriesReset();
+}
+
+void GridEntries::setQuery(const QString &query)
+{
+    if (query == m_query)
+        return;
+    m_query = query;
+    emit queryChanged(m_query);
+}
