@@ -1,14 +1,14 @@
 #pragma once
 
 #include "model/layout_entry.h"
-#include "policy/edit_mode_badge.h"
 #include "policy/edit_mode_badge_placement.h"
-#include "tiles/affine_sampler.h"
 #include "tiles/tile_geometry.h"
+#include "tiles/tile_layer_picture.h"
+#include "tiles/tile_painter.h"
+#include "tiles/tile_state.h"
 
 #include <QFont>
 #include <QImage>
-#include <QMap>
 #include <QPointer>
 #include <QRectF>
 #include <QString>
@@ -21,52 +21,20 @@
 class QPainter;
 class WallpaperBackdrop;
 
-// What a tile shows besides its frame and transform, set as one value.
-struct TileState
-{
-    QString title;
-    std::optional<QImage> icon;
-    // The mosaic of a folder's members, drawn inside the folder plate.
-    std::optional<QImage> folderPreview;
-    double iconSide = TileGeometry::defaultIconSide;
-    bool showLabel = true;
-    // A faint plate, so that a multiple selection made with Ctrl or Shift
-    // can be seen.
-    bool selected = false;
-    // A dragged tile hovers over this one to form a folder.
-    bool mergeTarget = false;
-    // The entry is hidden by the user.
-    bool dimmed = false;
-    // This tile's entry is being dragged; only the empty placeholder is drawn.
-    bool dragging = false;
-    // The dragged entry's icon while this tile is the merge target.
-    std::optional<QImage> mergePreviewIcon;
-    bool showsDeleteBadge = false;
-    bool deleteBadgePressed = false;
-    EditModeBadgePlacement badgePlacement = EditModeBadgePlacement::topLeft;
-};
-
-// One slot of the launcher grid: an application icon or a folder plate with
-// its preview, the name under it, and the states editing gives a tile
-// (merge highlight, folder-to-be preview, drag placeholder, dimming for
-// hidden entries, delete badge). Everything is painted by hand; the tile has
-// no children and handles no input: it is transparent for mouse and drop
-// events, so the launcher view hit-tests tiles (and deleteBadgeRect()) itself.
+// One slot of the launcher grid as a widget: where the tile sits (its frame
+// and the sideways slide of a row reflow), its layer transform, and when it
+// is painted again. How it looks is its TilePainter's; under a layer
+// transform it shows its TileLayerPicture. The tile has no children and
+// handles no input: it is transparent for mouse and drop events, so the
+// launcher view hit-tests tiles (and deleteBadgeRect()) itself.
 //
 // Images are QImage rather than QPixmap so that tiles can be painted off the
-// GUI thread's screen (offscreen tests, drag images). An image's identity is
-// its cacheKey(): copies of one QImage are the same icon, an equal image
-// loaded again is a different one.
-//
-// Icons are rasterised once per device-pixel size (at most four sizes per
-// tile) from the source image with smooth scaling and drawn 1:1 into
-// pixel-aligned rectangles. The rendering scale is the device pixel ratio of
-// the tile's window, or 2 while the tile is in no window.
+// GUI thread's screen (offscreen tests, drag images). The rendering scale is
+// the device pixel ratio of the tile's window, or 2 while the tile is in no
+// window.
 class AppTile : public QWidget
 {
 public:
-    // Cached icon sizes per tile; one more empties the cache.
-    static constexpr int maximumRasterizedSizes = 4;
     // Room kept around the frame so that a small layer transform (the
     // edit-mode wobble) does not clip the highlight plate.
     static constexpr int paintMargin = 2;
@@ -87,11 +55,11 @@ public:
     double slide() const { return m_slide; }
     void setSlide(double x);
     // (0, 0, frame width, frame height): the coordinates of every geometry below.
-    QRectF bounds() const;
+    QRectF bounds() const { return m_painter.bounds(); }
 
     const LayoutEntry &entry() const { return m_entry; }
 
-    const TileState &state() const { return m_state; }
+    const TileState &state() const { return m_painter.state(); }
     // Takes every field at once. A different icon (by identity) empties the
     // icon cache; a change of what editing shows (selection, merge target,
     // dimming, dragging, merge preview, delete badge) redraws; the other
@@ -99,43 +67,43 @@ public:
     void setState(const TileState &state);
 
     // The state, field by field.
-    QString title() const { return m_state.title; }
+    QString title() const { return state().title; }
 
     // Assigning a different image (by identity) empties the icon cache; no redraw.
-    const std::optional<QImage> &icon() const { return m_state.icon; }
+    const std::optional<QImage> &icon() const { return state().icon; }
 
     // The mosaic of a folder's members, drawn inside the folder plate.
-    const std::optional<QImage> &folderPreview() const { return m_state.folderPreview; }
+    const std::optional<QImage> &folderPreview() const { return state().folderPreview; }
 
-    double iconSide() const { return m_state.iconSide; }
+    double iconSide() const { return state().iconSide; }
 
-    bool showLabel() const { return m_state.showLabel; }
+    bool showLabel() const { return state().showLabel; }
 
     // Redraw on change. A selected tile gets a faint plate so that a
     // multiple selection made with Ctrl or Shift can be seen.
-    bool selected() const { return m_state.selected; }
+    bool selected() const { return state().selected; }
 
     // Redraw on change: a dragged tile hovers over this one to form a folder.
-    bool mergeTarget() const { return m_state.mergeTarget; }
+    bool mergeTarget() const { return state().mergeTarget; }
 
     // Redraw on change: the entry is hidden by the user.
-    bool dimmed() const { return m_state.dimmed; }
+    bool dimmed() const { return state().dimmed; }
 
     // Redraw on change: this tile's entry is being dragged; only the empty
     // placeholder is drawn.
-    bool dragging() const { return m_state.dragging; }
+    bool dragging() const { return state().dragging; }
 
     // Redraw when a different image (by identity) is set: the dragged
     // entry's icon while this tile is the merge target.
-    const std::optional<QImage> &mergePreviewIcon() const { return m_state.mergePreviewIcon; }
+    const std::optional<QImage> &mergePreviewIcon() const { return state().mergePreviewIcon; }
 
     // Redraw on change.
-    bool showsDeleteBadge() const { return m_state.showsDeleteBadge; }
-    bool deleteBadgePressed() const { return m_state.deleteBadgePressed; }
-    EditModeBadgePlacement badgePlacement() const { return m_state.badgePlacement; }
+    bool showsDeleteBadge() const { return state().showsDeleteBadge; }
+    bool deleteBadgePressed() const { return state().deleteBadgePressed; }
+    EditModeBadgePlacement badgePlacement() const { return state().badgePlacement; }
 
     // The delete badge in tile coordinates, also while it is not shown.
-    QRectF deleteBadgeRect() const { return deleteBadge().rect; }
+    QRectF deleteBadgeRect() const { return m_painter.deleteBadge().rect; }
 
     // A transform applied about the centre of the bounds while painting,
     // like a layer transform about its anchor point (wobble, shifts). Redraw
@@ -164,88 +132,40 @@ public:
 
     // The device pixel ratio of the tile's window, or 2 in no window.
     double renderScale() const;
-    TileGeometry tileGeometry() const;
+    TileGeometry tileGeometry() const { return m_painter.geometry(); }
 
     // Paints the tile into `painter` in bounds coordinates (no frame offset,
-    // no layer transform): used by paintEvent and by drag images.
-    void drawContents(QPainter &painter);
+    // no layer transform) at renderScale().
+    void drawContents(QPainter &painter) { m_painter.paint(painter, renderScale()); }
 
-    // `image` at `side` points as a square raster of devicePixelSide(side,
-    // renderScale()) pixels whose device pixel ratio is the scale. Renderings
-    // of the tile's own icon are cached by pixel side; other images are made
-    // afresh each time. A null image is returned unchanged.
-    QImage rasterized(const QImage &image, double side);
-    // Pixel sides currently cached, smallest first.
-    QList<int> rasterizedIconSides() const { return m_rasterizedIcons.keys(); }
+    // TilePainter::rasterized() at renderScale().
+    QImage rasterized(const QImage &image, double side) { return m_painter.rasterized(image, side, renderScale()); }
     void invalidateRenderedIcons();
-
-    // The label's font: the application font at 12.5 points (logical pixels,
-    // rounded to whole ones), medium weight.
-    static QFont labelFont();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     bool event(QEvent *event) override;
 
 private:
-    struct LabelRaster
-    {
-        QString text;
-        QRectF rect;
-        double scale = 0;
-        bool dimmed = false;
-        QImage image; // device pixel ratio = scale
-        QPointF origin; // top-left of the padded label area in tile coordinates; the image starts at its offset()
-    };
-
     // Puts the widget around `shown`, the frame moved by the slide.
     void place(const QRectF &shown);
     // Whether the tile paints the backdrop under itself now, and tells Qt so.
     void updateUnderlaying();
     // Whether a widget the tile lies on draws it through a graphics effect.
     bool underEffect() const;
-    EditModeBadge deleteBadge() const;
-    void redrawIf(bool changed);
-    // The content changed: the transformed-drawing image is stale.
-    void contentChanged()
-    {
-        m_composite = QImage();
-        m_sampledComposite = {};
-    }
-    // Makes the picture of the tile the transformed drawing moves, if it is
-    // stale; false when there is no memory for it.
-    bool buildComposite();
-    void drawComposite(QPainter &painter);
-    // Draws the picture under the layer transform into `area` (widget
-    // coordinates) by sampling it onto the device pixels; false, and nothing
-    // drawn, where the painter's device is not in reach of that.
-    bool drawLayerSampled(QPainter &painter, const QRect &area);
     // Bounds coordinates to widget coordinates under the layer transform.
     QTransform layerPaintTransform() const;
     // What the transformed picture covers in the widget; empty when not known
     // (no picture yet, no transform).
     QRect layerPaintRect() const;
-    void drawMergePreview(QPainter &painter, const QRectF &rect, const QImage &incoming);
-    void drawDeleteBadge(QPainter &painter, const EditModeBadge &badge);
-    void drawLabel(QPainter &painter, const QRectF &labelRect, double scale);
-    QRectF pixelAligned(const QRectF &rect) const { return TileGeometry::pixelAligned(rect, renderScale()); }
 
     const LayoutEntry m_entry;
-    TileState m_state;
-    QMap<int, QImage> m_rasterizedIcons;
-
-    QSizeF m_size;
+    TilePainter m_painter;
+    TileLayerPicture m_layerPicture;
     QPointF m_paintOffset; // shown frame's origin minus widget origin
     double m_slide = 0;
     QTransform m_layerTransform;
     QPointer<WallpaperBackdrop> m_underlay;
-    LabelRaster m_label;
-    // The painted part of the whole tile (with paintMargin around it), device
-    // pixel ratio = scale, and its top-left corner in bounds coordinates.
-    QImage m_composite;
-    QPointF m_compositeOrigin;
-    // The same picture with what the sampled drawing needs of it.
-    AffineSampler::Picture m_sampledComposite;
     bool m_painted = false;
     bool m_paintedImage = false;
 };

@@ -1,6 +1,8 @@
 // Painting one launcher page: 35 application tiles (7 x 5) with icons and
 // labels on a 1920 x 1080 page, the way the launcher view repaints it on
-// every page slide and wobble frame. Goal: under 4 ms per page.
+// every page slide and wobble frame. Goal: under 4 ms per page. The same
+// page drawn by one painter, tile after tile, as a page canvas would draw
+// its tiles as items, weighs what a widget per tile costs.
 // The wobble's sampling alone: a page of 35 turned tile pictures drawn by
 // AffineSampler at scale 1 and 2, and the same pictures drawn by pixman's
 // bilinear affine compositing (the X server's and cairo's), to weigh one
@@ -8,6 +10,8 @@
 #include "model/layout_entry.h"
 #include "tiles/affine_sampler.h"
 #include "tiles/app_tile.h"
+#include "tiles/tile_layer_picture.h"
+#include "tiles/tile_painter.h"
 
 #include <benchmark/benchmark.h>
 #include <pixman.h>
@@ -162,6 +166,87 @@ void BM_PaintPage_NewTitles(benchmark::State &state)
     }
 }
 BENCHMARK(BM_PaintPage_NewTitles)->Unit(benchmark::kMillisecond);
+
+// The page of Page, each tile drawn by its TilePainter through one painter
+// into the page's image at scale 1: no widget per tile.
+struct PaintedPage
+{
+    explicit PaintedPage(bool wobbling)
+    {
+        for (int i = 0; i < 35; ++i) {
+            tiles.push_back(std::make_unique<TilePainter>(false, QString::fromUtf8(kTitles[i % 12])));
+            TilePainter &tile = *tiles.back();
+            tile.setSize(QSizeF(140, 150));
+            TileState state = tile.state();
+            state.icon = makeIcon(i);
+            state.showsDeleteBadge = wobbling;
+            tile.setState(state);
+            frames.append(QRectF(160 + (i % 7) * 232, 120 + (i / 7) * 168, 140, 150));
+            QTransform wobble;
+            if (wobbling) {
+                wobble.translate(0.4, -0.2);
+                wobble.rotateRadians(std::sin(i * 2.399963) * 0.8 * M_PI / 180);
+            }
+            // About the tile's centre, as a tile widget turns its picture.
+            QTransform boundsToPage;
+            boundsToPage.translate(frames.last().center().x(), frames.last().center().y());
+            boundsToPage = wobble * boundsToPage;
+            boundsToPage.translate(-70, -75);
+            transforms.append(boundsToPage);
+        }
+        pictures.resize(tiles.size());
+    }
+
+    void paint(QPainter &painter, bool wobbling)
+    {
+        for (size_t i = 0; i < tiles.size(); ++i) {
+            if (wobbling) {
+                const QRect area = frames[qsizetype(i)].toAlignedRect().adjusted(-2, -2, 2, 2);
+                pictures[i].draw(painter, *tiles[i], 1, 2, transforms[qsizetype(i)], area);
+            } else {
+                painter.save();
+                painter.translate(frames[qsizetype(i)].topLeft());
+                tiles[i]->paint(painter, 1);
+                painter.restore();
+            }
+        }
+    }
+
+    std::vector<std::unique_ptr<TilePainter>> tiles;
+    std::vector<TileLayerPicture> pictures;
+    QList<QRectF> frames;
+    QList<QTransform> transforms;
+};
+
+void paintWithOnePainter(benchmark::State &state, bool wobbling)
+{
+    PaintedPage page(wobbling);
+    QImage target(QSize(1920, 1080), QImage::Format_ARGB32_Premultiplied);
+    target.fill(Qt::black);
+    const auto render = [&] {
+        QPainter painter(&target);
+        page.paint(painter, wobbling);
+    };
+    render(); // warm the icon and label caches
+    for (auto _ : state) {
+        render();
+        benchmark::DoNotOptimize(target.constBits());
+    }
+}
+
+// BM_PaintPage_Window's page by one painter.
+void BM_PaintPage_OnePainter(benchmark::State &state)
+{
+    paintWithOnePainter(state, false);
+}
+BENCHMARK(BM_PaintPage_OnePainter)->Unit(benchmark::kMillisecond);
+
+// BM_PaintPage_EditMode's page by one painter.
+void BM_PaintPage_EditMode_OnePainter(benchmark::State &state)
+{
+    paintWithOnePainter(state, true);
+}
+BENCHMARK(BM_PaintPage_EditMode_OnePainter)->Unit(benchmark::kMillisecond);
 
 // One wobble frame's pictures: each of a page's 35 tile pictures (icon and
 // name, a transparent border, the size a tile keeps at `scale`) with its own

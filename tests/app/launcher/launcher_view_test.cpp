@@ -9,6 +9,7 @@
 #include "tiles/app_tile.h"
 #include "tiles/icon_provider.h"
 #include "tiles/page_dots_view.h"
+#include "tiles/tile_rasters.h"
 #include "tiles/wallpaper_backdrop.h"
 
 #include "foundation/notification_center.h"
@@ -664,7 +665,7 @@ TEST_F(LauncherViewTest, FontsAreSizedInLogicalPixels)
     EXPECT_EQ(QFontInfo(view->searchField()->font()).pixelSize(), 15);
     EXPECT_EQ(QFontInfo(view->hintLabel()->font()).pixelSize(), 12);
     EXPECT_EQ(QFontInfo(view->settingsButton()->font()).pixelSize(), 12);
-    EXPECT_EQ(QFontInfo(AppTile::labelFont()).pixelSize(), 13);
+    EXPECT_EQ(QFontInfo(TileRasters::labelFont()).pixelSize(), 13);
 }
 
 TEST_F(LauncherViewTest, SettingsButtonAsksTheOwner)

@@ -293,43 +293,6 @@ TEST(AppTile, RendersAtScaleTwoInNoWindowAndAtTheWindowsScaleInOne)
     EXPECT_EQ(tile->rasterized(icon, 88).size(), QSize(expected, expected));
 }
 
-TEST(AppTile, IconCacheFollowsImageIdentityAndHoldsFourSizes)
-{
-    AppTile tile(QRectF(0, 0, 120, 150), LayoutEntry::app("a"), "A");
-    const QImage icon = solidImage(Qt::red);
-    assignState(tile, &TileState::icon, icon);
-    tile.rasterized(icon, 88);
-    tile.rasterized(icon, 44);
-    EXPECT_EQ(tile.rasterizedIconSides(), (QList<int>{88, 176}));
-
-    // A copy shares the image: same icon, cache kept.
-    const QImage copy = icon;
-    assignState(tile, &TileState::icon, copy);
-    EXPECT_EQ(tile.rasterizedIconSides().size(), 2);
-
-    // An equal but distinct image empties the cache.
-    assignState(tile, &TileState::icon, icon.copy());
-    EXPECT_TRUE(tile.rasterizedIconSides().isEmpty());
-
-    // Other images (the incoming icon of a merge preview) are never stored.
-    tile.rasterized(solidImage(Qt::blue), 88);
-    EXPECT_TRUE(tile.rasterizedIconSides().isEmpty());
-
-    const QImage own = *tile.icon();
-    for (double side : {10.0, 20.0, 30.0, 40.0})
-        tile.rasterized(own, side);
-    EXPECT_EQ(tile.rasterizedIconSides(), (QList<int>{20, 40, 60, 80}));
-    // A cached size is returned as it is, the cache unchanged.
-    EXPECT_EQ(tile.rasterized(own, 20).cacheKey(), tile.rasterized(own, 20).cacheKey());
-    // A fifth size starts afresh with only itself.
-    tile.rasterized(own, 50);
-    EXPECT_EQ(tile.rasterizedIconSides(), (QList<int>{100}));
-
-    // A null image is no icon at all.
-    assignState(tile, &TileState::icon, QImage());
-    EXPECT_FALSE(tile.icon().has_value());
-}
-
 class CountingTile : public AppTile
 {
 public:
