@@ -70,6 +70,9 @@ FolderOverlay::FolderOverlay(const QRect &frame, const LayoutFolder &folder, QLi
     setFocusPolicy(Qt::StrongFocus);
     setAcceptDrops(true);
     setAttribute(Qt::WA_NoSystemBackground);
+    // Every pixel is painted, opaque (see paintEvent): the launcher under it
+    // is not painted with it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     dragRunner = &TilePasteboard::runSystemDrag;
     menuRunner = [](QMenu &menu, const QPoint &globalPosition) { menu.exec(globalPosition); };
     buildSubviews();
@@ -219,8 +222,6 @@ void FolderOverlay::paintEvent(QPaintEvent *)
     if (m_draggingOut)
         return;
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF bounds = rect();
 
     // An image without area is no picture: the flat backdrop keeps the overlay visible.
@@ -231,11 +232,18 @@ void FolderOverlay::paintEvent(QPaintEvent *)
         const double scale = std::max(bounds.width() / w, bounds.height() / h);
         const QRectF target((bounds.width() - w * scale) / 2, (bounds.height() - h * scale) / 2, w * scale,
                             h * scale);
+        // The picture is blurred far wider than the pixel or two a smooth
+        // scaling would blend: scaled as it is, it looks the same, and the
+        // whole screen is copied in a fraction of the time (the first frame
+        // of an opening folder waits for it).
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.drawImage(target, image);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     } else {
         painter.fillRect(bounds, grey(0.2, 1));
     }
     painter.fillRect(bounds, grey(0.04, 0.18));
+    painter.setRenderHint(QPainter::Antialiasing);
 
     const FolderOverlayGeometry geometry = geometryModel();
     const QRectF panel = geometry.panelFrame();
@@ -243,26 +251,39 @@ void FolderOverlay::paintEvent(QPaintEvent *)
     QPainterPath path;
     path.addRoundedRect(panel, radius, radius);
 
-    // A soft shadow 10 points below the panel, spread over its blur radius.
+    // A soft shadow 10 points below the panel, spread over its blur radius:
+    // ten nested rounded rectangles of black at 0.022 each. Every pixel is
+    // filled once, with what the rectangles around it add up to (n layers
+    // of alpha a leave 1 - (1 - a)^n): the band between two rectangles, and
+    // the innermost whole.
     constexpr int shadowSteps = 10;
     constexpr double shadowBlur = 30;
-    for (int i = shadowSteps; i >= 1; --i) {
+    constexpr double layerAlpha = 0.22 / shadowSteps;
+    const auto ring = [&](int i) {
         const double grow = shadowBlur * i / shadowSteps / 2;
-        QPainterPath ring;
-        ring.addRoundedRect(panel.translated(0, 10).adjusted(-grow, -grow, grow, grow), radius + grow,
-                            radius + grow);
-        painter.fillPath(ring, QColor::fromRgbF(0, 0, 0, float(0.22 / shadowSteps)));
+        QPainterPath rounded;
+        rounded.addRoundedRect(panel.translated(0, 10).adjusted(-grow, -grow, grow, grow), radius + grow,
+                               radius + grow);
+        return rounded;
+    };
+    QPainterPath outer = ring(shadowSteps);
+    for (int i = shadowSteps; i >= 1; --i) {
+        const QPainterPath inner = i > 1 ? ring(i - 1) : QPainterPath();
+        QPainterPath band = outer;
+        band.addPath(inner);
+        band.setFillRule(Qt::OddEvenFill);
+        const double layers = shadowSteps - i + 1;
+        painter.fillPath(band, QColor::fromRgbF(0, 0, 0, float(1 - std::pow(1 - layerAlpha, layers))));
+        outer = inner;
     }
-    painter.fillPath(path, QColor::fromRgbF(1, 1, 1, 0.02f));
 
-    painter.save();
-    painter.setClipPath(path);
-    painter.fillRect(panel, QColor::fromRgbF(1, 1, 1, 0.3f));
-    QLinearGradient sheen(QPointF(panel.center().x(), panel.top()), QPointF(panel.center().x(), panel.bottom()));
-    sheen.setColorAt(0, QColor::fromRgbF(1, 1, 1, 0.07f));
-    sheen.setColorAt(1, QColor::fromRgbF(1, 1, 1, 0));
-    painter.fillRect(panel, sheen);
-    painter.restore();
+    // The glass: white at 0.02, then 0.3, then a sheen from 0.07 at the top
+    // to nothing at the bottom, laid over each other in one fill.
+    const auto glass = [](double sheen) { return 1 - (1 - 0.02) * (1 - 0.3) * (1 - sheen); };
+    QLinearGradient fill(QPointF(panel.center().x(), panel.top()), QPointF(panel.center().x(), panel.bottom()));
+    fill.setColorAt(0, QColor::fromRgbF(1, 1, 1, float(glass(0.07))));
+    fill.setColorAt(1, QColor::fromRgbF(1, 1, 1, float(glass(0))));
+    painter.fillPath(path, fill);
 
     QPainterPath hairline;
     hairline.addRoundedRect(panel.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
@@ -400,6 +421,9 @@ void FolderOverlay::setDraggingOut(bool draggingOut)
     if (draggingOut == m_draggingOut)
         return;
     m_draggingOut = draggingOut;
+    // Opaque while it paints the whole of itself: what lies under it is not
+    // painted at all.
+    setAttribute(Qt::WA_OpaquePaintEvent, !draggingOut);
     m_panel->setVisible(!draggingOut);
     m_titleField->setVisible(!draggingOut);
     update();

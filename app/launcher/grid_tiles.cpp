@@ -192,37 +192,44 @@ void GridTiles::retainNearPageIcons(const QList<QList<LayoutEntry>> &pages) cons
     if (m_grid.scrollMode() || m_grid.searching())
         return;
     QSet<QString> keep;
-    QList<AppItem> neighbours;
-    const auto keepEntries = [&](const QList<LayoutEntry> &entries, bool load) {
+    QList<AppItem> later;
+    const auto keepApp = [&](const std::optional<AppItem> &app, bool load) {
+        if (!app)
+            return;
+        keep.insert(app->path);
+        if (load)
+            later.append(*app);
+    };
+    // `load`: the entries' icons are asked for here (a neighbour's page);
+    // `shown`: the page that shows, whose folders may open at the next click.
+    const auto keepEntries = [&](const QList<LayoutEntry> &entries, bool load, bool shown) {
         for (const LayoutEntry &entry : entries) {
-            if (const std::optional<AppItem> app = m_grid.session.appFor(entry)) {
-                keep.insert(app->path);
-                if (load)
-                    neighbours.append(*app);
-            }
+            keepApp(m_grid.session.appFor(entry), load);
             if (!entry.folder)
                 continue;
-            // The preview shows the first nine members.
+            // The preview shows the first nine members (their icons are read
+            // with it); an opening folder of the page shown all of them, in
+            // its first frame.
             const QStringList &members = entry.folder->bundleIDs;
-            for (qsizetype i = 0; i < std::min<qsizetype>(9, members.size()); ++i) {
-                if (const std::optional<AppItem> member = m_grid.session.app(members.at(i)))
-                    keep.insert(member->path);
-            }
+            const qsizetype kept = shown ? members.size() : std::min<qsizetype>(9, members.size());
+            for (qsizetype i = 0; i < kept; ++i)
+                keepApp(m_grid.session.app(members.at(i)), i >= 9);
         }
     };
     // What shows now, whatever page it came from (a page being left, a drag's
     // transient page).
-    keepEntries(m_grid.entries(), false);
+    keepEntries(m_grid.entries(), false, true);
     for (const AppTile *tile : std::as_const(m_grid.outgoingTiles))
-        keepEntries({tile->entry()}, false);
+        keepEntries({tile->entry()}, false, false);
     for (int page = m_grid.currentPage - nearPages; page <= m_grid.currentPage + nearPages; ++page) {
         if (page != m_grid.currentPage && page >= 0 && page < pages.size())
-            keepEntries(pages.at(page), true);
+            keepEntries(pages.at(page), true, false);
     }
     m_grid.icons.retainOnly(keep);
-    // The neighbours' icons load behind the page shown (it asked first), so
-    // that a turn shows them at once.
-    for (const AppItem &app : std::as_const(neighbours))
+    // The shown folders' further members and the neighbours' icons load
+    // behind the page shown (it asked first), so that an opening folder and
+    // a turn show them at once.
+    for (const AppItem &app : std::as_const(later))
         m_grid.icons.icon(app);
 }
 

@@ -58,8 +58,9 @@ public:
     void applyJiggle(double time) const;
     std::optional<QImage> folderPreview(const LayoutEntry &entry) const;
     // Keeps the decoded icons of the pages next to the current one (and of
-    // their folders' previews), loads the neighbours' behind the page shown,
-    // and lets the icon cache drop the rest. `pages` are the layout's pages
+    // their folders' previews, and every member of the shown page's
+    // folders), loads the neighbours' and those members' behind the page
+    // shown, and lets the icon cache drop the rest. `pages` are the layout's pages
     // the grid chose from.
     void retainNearPageIcons(const QList<QList<LayoutEntry>> &pages) const;
     // With --dump-windows: "[icons] drawn" once every tile of the page has

@@ -2,7 +2,37 @@
 
 #include <cstring>
 
+#include <sys/mman.h>
+
 namespace {
+
+struct Mapping
+{
+    void *address;
+    std::size_t bytes;
+};
+
+// A picture in memory of its own, mapped for it and unmapped with its last
+// copy. Memory from the allocator would stay with the process after the
+// picture goes: a block this large, freed, raises the allocator's threshold
+// for mapping blocks of their own, and it then keeps the freed block for
+// the next one, a whole screen's worth for as long as the launcher shows.
+QImage mappedPicture(QSize pixels)
+{
+    const qsizetype perRow = qsizetype(pixels.width()) * 4;
+    const std::size_t bytes = std::size_t(perRow) * std::size_t(pixels.height());
+    void *address = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (address == MAP_FAILED)
+        return QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    return QImage(
+        static_cast<uchar *>(address), pixels.width(), pixels.height(), perRow, QImage::Format_ARGB32_Premultiplied,
+        [](void *info) {
+            const auto *mapping = static_cast<Mapping *>(info);
+            munmap(mapping->address, mapping->bytes);
+            delete mapping;
+        },
+        new Mapping{address, bytes});
+}
 
 void clearRows(QImage &picture, int from)
 {
@@ -28,7 +58,7 @@ void PictureReserve::prepare(QSize pixels)
     m_pixels = pixels;
     m_stop.store(false, std::memory_order_relaxed);
     m_picture = std::async(std::launch::async, [pixels, stop = &m_stop] {
-        Prepared prepared{QImage(pixels, QImage::Format_ARGB32_Premultiplied), 0};
+        Prepared prepared{mappedPicture(pixels), 0};
         // Out of memory, the image is null and the taker allocates its own.
         QImage &picture = prepared.picture;
         if (picture.isNull())

@@ -107,10 +107,12 @@ QString singleLine(QString text)
     return text;
 }
 
-// Rasters kept for all tiles, by count: a few pages' worth (the grid keeps
-// the icons of the pages next to the current one decoded, 35 tiles a page),
-// so that memory follows what is shown, not how many applications there are.
-constexpr int kSharedRasters = 160;
+// Rasters kept for all tiles, by count: three pages' worth, as many as the
+// grid keeps icons decoded for (the current page and the one on either side,
+// 35 tiles a page), so that memory follows what is shown, not how many
+// applications there are; a raster of an icon the grid let go is never
+// looked up again.
+constexpr int kSharedRasters = 105;
 
 // Icons as rasterized for any tile, by source image, pixel side and scale
 // (main thread only): a rebuild makes new tiles for the same icons, and

@@ -7,15 +7,20 @@
 //     each): the tick, and the tick with the whole view painted;
 //   - the rebuild of a page;
 //   - one keystroke of search through the whole view: the key into the search
-//     field, the filtering rebuild and the paint;
+//     field, the filtering rebuild and the paint; and the first keystroke
+//     after a show;
+//   - a folder of 30 opening: the click to the frame that shows its members;
 //   - the show's fade and zoom at 3840 x 2160: its first frame and the frames
 //     after, on the view alone and inside the launcher window; the first
 //     frame of a page turn at 1920 x 1080 and 3840 x 2160;
 //   - the edit-mode wobble: one frame of a full page, and its share of a core;
 //   - the icon cache after every page was seen (counters).
 // Goals: each frame step under 4 ms (a fade frame or a turn's first frame at
-// 3840 x 2160 under 8 ms), a keystroke to its repaint under 8 ms, start to
-// "[ready]" under 1 s, under 50 KB of icon per application.
+// 3840 x 2160 under 8 ms), a keystroke to its repaint under 8 ms, a folder
+// open within a frame (16.7 ms), start to "[ready]" under 1 s, under 50 KB of
+// icon per application.
+#include "folders/folder_overlay.h"
+#include "folders/folder_tiles_view.h"
 #include "launcher/launcher_view.h"
 #include "launcher/picture_reserve.h"
 #include "session/launch_options.h"
@@ -25,6 +30,7 @@
 #include "tiles/icon_provider.h"
 #include "tiles/wallpaper_backdrop.h"
 
+#include "model/launcher_layout.h"
 #include "model/memory_user_defaults.h"
 
 #include <benchmark/benchmark.h>
@@ -37,12 +43,15 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLinearGradient>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QProcess>
 #include <QRadialGradient>
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/resource.h>
 #include <map>
@@ -493,6 +502,14 @@ void BM_FadeFrame4K_LauncherWindow(benchmark::State &state)
 }
 BENCHMARK(BM_FadeFrame4K_LauncherWindow)->Unit(benchmark::kMillisecond);
 
+// CPU time the calling thread has used.
+double threadCpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
 // Minor page faults the calling thread has taken: new memory first written.
 long threadMinorFaults()
 {
@@ -656,6 +673,166 @@ void BM_SearchKeystrokeAndPaint(benchmark::State &state)
     keystrokes(state, true);
 }
 BENCHMARK(BM_SearchKeystrokeAndPaint)->Arg(kApps)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// The first keystroke after a show, at 5,000 applications (or the argument):
+// the search was cleared, the launcher hidden (its hide's end gives back the
+// style's pixmaps, as the controller does) and shown again, its show's
+// animation played to the end and the grid painted at rest; then "s"
+// reaches the search field and the whole view is painted. Goal: 8 ms, as
+// for any keystroke.
+void BM_FirstKeystrokeAfterShow(benchmark::State &state)
+{
+    LiveView live(kScreen, int(state.range(0)));
+    QLineEdit *field = live.view->searchField();
+    for (auto _ : state) {
+        state.PauseTiming();
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(field, &escape);
+        live.view->animateOut([] { QPixmapCache::clear(); });
+        live.now += 1;
+        live.view->presentationClock().fire();
+        QCoreApplication::processEvents();
+        live.view->animateIn();
+        live.now += 1;
+        live.view->presentationClock().fire();
+        QCoreApplication::processEvents();
+        live.paint();
+        state.ResumeTiming();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_S, Qt::NoModifier, QStringLiteral("s"));
+        QApplication::sendEvent(field, &press);
+        live.paint();
+    }
+    if (live.view->query() != QStringLiteral("s") || live.view->entries().isEmpty())
+        state.SkipWithError("the key never reached the search");
+}
+BENCHMARK(BM_FirstKeystrokeAfterShow)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------------------------
+// A folder opening
+
+// Click to the first frame that shows an open folder's members: the 30
+// members of a folder on the first page, taken from the grid's later pages,
+// so that only the preview's nine are decoded when the click comes; the
+// others come from the icon disk cache (warm, as after any earlier start) on
+// the provider's worker. Measured from the press on the folder's tile to the
+// whole view painted with every member's icon in it, on the folder's first
+// open after the launcher came up, and again after it was closed. Goal: one
+// frame, 16.7 ms.
+void folderOpen(benchmark::State &state, bool again)
+{
+    constexpr int members = 30;
+    BenchHome &bench = home();
+    bench.adoptDesktopSettings();
+    const LaunchOptions options =
+        LaunchOptions::parse({QStringLiteral("tessellon"), QStringLiteral("--state-dir"), bench.stateDirectory()});
+    const auto diskCache =
+        std::make_shared<IconDiskCache>(QDir(bench.path()).filePath(QStringLiteral("cache/icon-bench")));
+    QImage target(kScreen, QImage::Format_ARGB32_Premultiplied);
+    bool warm = false;
+    double cpu = 0;
+    for (auto _ : state) {
+        clearDirectory(bench.stateDirectory());
+        MemoryUserDefaults defaults;
+        LauncherSession session(options, bench.sessionEnvironment(defaults));
+        session.start();
+        QStringList ids;
+        for (int i = 0; i < members; ++i)
+            ids.append(QStringLiteral("org.tessellon.bench.app%1").arg(kApps - members + i));
+        session.commit([&](LauncherLayout &layout) {
+            for (const QString &id : std::as_const(ids))
+                layout.remove(QStringLiteral("app:") + id);
+            layout.insert(LayoutEntry::makeFolder(LayoutFolder(QStringLiteral("F-Bench"), QStringLiteral("Bench"), ids)),
+                          0, 0);
+            layout.normalizePages(35);
+        });
+        IconProvider icons(IconProvider::Loader(&IconProvider::loadBundleIcon), diskCache);
+        double now = 10;
+        LauncherView view(QRect(QPoint(0, 0), kScreen), session, icons, options);
+        view.setTimeSource([&now] { return now; });
+        view.show();
+        view.animateIn();
+        now += 1;
+        view.presentationClock().fire();
+        if (!warm) {
+            // Every icon stored in the disk cache at the side the grid draws.
+            for (const AppItem &app : session.apps())
+                icons.icon(app);
+            warm = true;
+        }
+        waitUntilReady(icons, view);
+        icons.retainOnly({});
+        view.rebuild();
+        waitUntilReady(icons, view);
+        view.render(&target);
+        if (!view.entries().value(0).isFolder()) {
+            state.SkipWithError("no folder on the first page");
+            break;
+        }
+        const QRectF frame = view.tileFrames().at(0);
+        const QPointF at = view.tilesHost()->mapTo(&view, QPointF(frame.center().x(), frame.top() + 10));
+        const auto click = [&] {
+            QMouseEvent press(QEvent::MouseButtonPress, at, view.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(&view, &press);
+            QMouseEvent release(QEvent::MouseButtonRelease, at, view.mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                                Qt::NoModifier);
+            QApplication::sendEvent(&view, &release);
+        };
+        // Every member of the page that shows has its icon.
+        const auto membersShown = [&] {
+            const FolderOverlay *overlay = view.folderOverlay();
+            if (!overlay)
+                return false;
+            const QList<FolderItem> shown = overlay->tilesCanvas()->visibleItems();
+            return !shown.isEmpty() && std::all_of(shown.cbegin(), shown.cend(), [](const FolderItem &item) {
+                return item.icon.has_value();
+            });
+        };
+        const auto open = [&]() -> double {
+            QElapsedTimer clock;
+            clock.start();
+            const double cpuBefore = threadCpuSeconds();
+            click();
+            while (!membersShown() && clock.elapsed() < 10000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents);
+            view.render(&target);
+            cpu += threadCpuSeconds() - cpuBefore;
+            benchmark::DoNotOptimize(target.constBits());
+            return membersShown() ? double(clock.nsecsElapsed()) / 1e9 : -1;
+        };
+        if (again) {
+            const double first = cpu;
+            open();
+            cpu = first;
+            view.closeFolder();
+            QCoreApplication::processEvents();
+            view.render(&target);
+        }
+        const double seconds = open();
+        if (seconds < 0) {
+            state.SkipWithError("the members never showed");
+            break;
+        }
+        state.SetIterationTime(seconds);
+        view.closeFolder();
+        QCoreApplication::processEvents();
+    }
+    // The main thread's own time in the measured part: on a loaded machine
+    // the time from the click waits for the scheduler too.
+    state.counters["main_thread_cpu_ms"] = 1e3 * cpu / double(std::max<int64_t>(1, state.iterations()));
+}
+
+void BM_FolderOpen_First(benchmark::State &state)
+{
+    folderOpen(state, false);
+}
+BENCHMARK(BM_FolderOpen_First)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+
+void BM_FolderOpen_Again(benchmark::State &state)
+{
+    folderOpen(state, true);
+}
+BENCHMARK(BM_FolderOpen_Again)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
 // The edit-mode wobble as the window paints it: one tick of the edit clock
 // moves every tile of a full page (35), and what changed is painted into the

@@ -601,6 +601,40 @@ TEST_F(FolderOverlayTest, ABackdropWithoutAreaStillDrawsTheFlatDimmedBackground)
     }
 }
 
+// Open, the overlay covers itself with opaque pixels, so the launcher under
+// it need not be painted; with a member dragged out it paints nothing and
+// what lies under it shows.
+TEST_F(FolderOverlayTest, PaintsItselfOpaqueUnlessAMemberIsDraggedOut)
+{
+    ASSERT_NO_FATAL_FAILURE(open(6));
+    QPalette palette = window->palette();
+    palette.setColor(QPalette::Window, Qt::red);
+    window->setPalette(palette);
+    window->setAutoFillBackground(true);
+    const auto redPoints = [this] {
+        const QImage shot = window->grab().toImage();
+        int red = 0;
+        for (int y = 25; y < 920; y += 15) {
+            for (int x = 15; x < 1450; x += 15) {
+                const QColor colour = shot.pixelColor(x, y);
+                red += colour.red() > 200 && colour.green() < 60 && colour.blue() < 60;
+            }
+        }
+        return red;
+    };
+    EXPECT_EQ(redPoints(), 0);
+    QImage blue(40, 20, QImage::Format_RGB32);
+    blue.fill(QColor(0, 0, 255));
+    overlay->setBackdropImage(blue);
+    EXPECT_EQ(redPoints(), 0);
+
+    const std::unique_ptr<QMimeData> data = tile(QStringLiteral("m3"));
+    dragMove(*data, iconCentre(3), true);
+    dragMove(*data, QPoint(30, 40));
+    ASSERT_TRUE(overlay->isDraggingOut());
+    EXPECT_GT(redPoints(), 1000);
+}
+
 TEST(FolderTilesView, ShowsTheMembersOfItsPageAndNothingPastTheLast)
 {
     FolderTilesView tiles(members(40), 7, 5);

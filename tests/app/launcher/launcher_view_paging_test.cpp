@@ -4,6 +4,7 @@
 
 #include "app/session/launcher_session_test_support.h"
 
+#include "model/launcher_layout.h"
 #include "tiles/app_tile.h"
 #include "tiles/icon_provider.h"
 #include "tiles/page_dots_view.h"
@@ -231,6 +232,39 @@ TEST_F(LauncherViewPagingTest, KeepsTheIconsOfThePagesNearTheCurrentOne)
     // The tiles shown have their icons.
     for (const AppTile *tile : v.tiles())
         EXPECT_TRUE(tile->icon().has_value()) << tile->title().toStdString();
+}
+
+// A folder on the page shown opens with every member's icon in its first
+// frame: all its members stay decoded, not only the nine of its preview,
+// and the others load behind the page. On a neighbouring page only the
+// preview's nine stay.
+TEST_F(LauncherViewPagingTest, KeepsEveryMemberOfTheShownPagesFoldersDecoded)
+{
+    LauncherView &v = build({"--no-animation"});
+    QStringList members;
+    for (int i = 18; i < 30; ++i)
+        members.append(id(QStringLiteral("App%1").arg(i)));
+    session->commit([&](LauncherLayout &layout) {
+        for (const QString &member : std::as_const(members))
+            layout.remove(QStringLiteral("app:") + member);
+        layout.insert(LayoutEntry::makeFolder(LayoutFolder(QStringLiteral("F-All"), QStringLiteral("All"), members)),
+                      0, 0);
+        layout.normalizePages(12);
+    });
+    ASSERT_TRUE(v.entries().first().isFolder());
+    ASSERT_EQ(v.pageCount(), 2);
+    const auto decoded = [&](const QString &member) {
+        return icons.cachedIcon(*session->app(member)).has_value();
+    };
+    ASSERT_TRUE(waitUntil([&] { return icons.pendingCount() == 0; }));
+    for (const QString &member : std::as_const(members))
+        EXPECT_TRUE(decoded(member)) << member.toStdString();
+
+    v.goToPage(1);
+    v.finishPaging();
+    ASSERT_TRUE(waitUntil([&] { return icons.pendingCount() == 0; }));
+    for (qsizetype i = 0; i < members.size(); ++i)
+        EXPECT_EQ(decoded(members.at(i)), i < 9) << members.at(i).toStdString();
 }
 
 // --- Side buttons
