@@ -622,7 +622,8 @@ TEST_F(AppDelegateTest, TheLauncherBuiltAfterItsWindowReadsIconsOnlyAtTheSizeItD
     EXPECT_EQ(drawn, TileGeometry::devicePixelSide(launcher().launcherView()->currentIconSide(), 1));
     const QStringList stored =
         QDir(icons.diskCache()->directory()).entryList(QDir::Files | QDir::NoDotAndDotDot);
-    EXPECT_EQ(stored, QStringList{QFileInfo(icons.diskCache()->fileFor(bundle, drawn)).fileName()})
+    EXPECT_EQ(stored.join(QLatin1Char(' ')).toStdString(),
+              QFileInfo(icons.diskCache()->fileFor(bundle, drawn)).fileName().toStdString())
         << "every icon read is of the size drawn";
 }
 
