@@ -7,10 +7,16 @@
 # launcher is hidden again with Escape between runs). Prints every time and
 # the median, in milliseconds.
 #
-# usage: bench/handover.sh [--binary PATH] [--runs R] [--keep]
+# usage: bench/handover.sh [--binary PATH] [--runs R] [--rofi] [--keep]
 #   --binary P    the tessellon to measure (default: a Release build made in
 #                 build-release/ of this checkout)
 #   --runs R      second starts to time (default: 21)
+#   --rofi        after each second start, time a cold start of full-screen
+#                 rofi (drun, as bench/peer_start.sh runs it as "rofi-full") to
+#                 its first frame with content, on the same display, and print
+#                 its median and the hand-over's ratio to it: the share of a
+#                 whole launcher start that a second start costs, under the
+#                 machine's load of the moment
 #   --keep        keep the scratch directory (its log has tessellon's output)
 set -euo pipefail
 
@@ -18,10 +24,12 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 binary=""
 runs=21
 keep=0
+rofi=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --binary) binary=$2; shift 2 ;;
     --runs) runs=$2; shift 2 ;;
+    --rofi) rofi=1; shift ;;
     --keep) keep=1; shift ;;
     *) echo "unknown argument: $1" >&2; exit 2 ;;
   esac
@@ -49,7 +57,16 @@ home="$scratch/home"
 mkdir -p "$home/Applications" "$home/data" "$home/config" "$home/cache" "$home/state" "$home/empty-data-dirs" \
   "$home/runtime"
 chmod 700 "$home/runtime"
-python3 "$root/bench/peer/make_bundles.py" 12 "$home" --icon-size 128
+if [ "$rofi" -eq 1 ]; then
+  command -v rofi >/dev/null 2>&1 && [ -f /usr/include/X11/extensions/Xdamage.h ] ||
+    { echo "--rofi needs rofi and libxdamage-dev (bench/peer_start.sh installs them)" >&2; exit 1; }
+  probe="$scratch/map_wait"
+  cc -O2 -o "$probe" "$root/bench/peer/map_wait.c" -lXdamage -lXtst -lX11
+  mkdir -p "$home/data/applications"
+  python3 "$root/bench/peer/make_bundles.py" 12 "$home" --icon-size 128 --desktop-entries
+else
+  python3 "$root/bench/peer/make_bundles.py" 12 "$home" --icon-size 128
+fi
 
 run_env=(env -u APP_STATE_DIR HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data"
   XDG_DATA_DIRS="$home/empty-data-dirs" XDG_CACHE_HOME="$home/cache" XDG_RUNTIME_DIR="$home/runtime"
@@ -65,6 +82,7 @@ wait_until 60 grep -q '^\[ready\]' "$log" || { echo "tessellon did not get ready
 xdotool mousemove 960 540
 
 times=()
+rofi_times=()
 for _ in $(seq "$runs"); do
   wait_until 10 launcher_visible && xdotool key Escape
   wait_until 10 launcher_hidden || { echo "the launcher did not hide" >&2; exit 1; }
@@ -73,6 +91,11 @@ for _ in $(seq "$runs"); do
   "${run_env[@]}" "$binary" --state-dir "$home/state" --show >/dev/null 2>&1
   end=$(date +%s%N)
   times+=("$(( (end - start) / 1000 ))")
+  if [ "$rofi" -eq 1 ]; then
+    r=$("${run_env[@]}" "$probe" 300 rofi -show drun -no-config -theme-str 'window {fullscreen: true;}' 2>/dev/null |
+      sed -n 's/.*pixels_ms=\([-0-9.]*\).*/\1/p' || true)
+    [ -n "$r" ] && awk -v r="$r" 'BEGIN { exit !(r >= 0) }' && rofi_times+=("$r")
+  fi
 done
 
 printf '%s\n' "${times[@]}" | sort -n | awk '
@@ -82,3 +105,13 @@ printf '%s\n' "${times[@]}" | sort -n | awk '
     m = (NR % 2) ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2
     printf "median %.1f ms over %d second starts\n", m, NR
   }'
+if [ "$rofi" -eq 1 ]; then
+  printf '%s\n' "${rofi_times[@]}" | sort -g | awk -v hand="$(printf '%s\n' "${times[@]}" | sort -n | awk '
+    { t[NR] = $1 / 1000 } END { print (NR % 2) ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2 }')" '
+    { t[NR] = $1 }
+    END {
+      if (NR == 0) { print "rofi-full: no frame measured"; exit }
+      m = (NR % 2) ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2
+      printf "rofi-full cold start to its first frame: median %.1f ms over %d starts; hand-over / rofi-full %.2f\n", m, NR, hand / m
+    }'
+fi

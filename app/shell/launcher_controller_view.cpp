@@ -55,7 +55,10 @@ std::unique_ptr<LauncherController> LauncherController::create(LauncherSession &
 void LauncherController::attachLauncherView(LauncherSession &session, IconProvider &icons)
 {
     // The view spans the window: its frame is the window's size at the origin.
-    auto *view = new LauncherView(QRect(QPoint(0, 0), m_window->size()), session, icons, m_options);
+    // Made in the window, it lays its tiles out once, at the window's scale:
+    // a view without a window lays them out for a scale of 2 (asking for
+    // icons twice the size drawn), and again when it is put in.
+    auto *view = new LauncherView(QRect(QPoint(0, 0), m_window->size()), session, icons, m_options, m_window);
     view->setWindowUnderPointer(m_environment.windowUnderPointer);
     view->setPictureReserve(m_pictureReserve);
     // The window paints one plain colour right under the view, which the

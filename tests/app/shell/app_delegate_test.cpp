@@ -1,6 +1,8 @@
 #include "app/triggers/fake_input_platform.h"
 #include "app/session/launcher_session_test_support.h"
+#include "app/tiles/icons_test_support.h"
 #include "fake_scheduler.h"
+#include "support/temp_env.h"
 #include "support/test_files.h"
 
 #include "shell/app_delegate.h"
@@ -18,6 +20,7 @@
 #include "settings/popup_button.h"
 #include "settings/settings_window_controller.h"
 #include "tiles/icon_provider.h"
+#include "tiles/tile_geometry.h"
 #include "tiles/wallpaper_backdrop.h"
 
 #include "trash/trash_service.h"
@@ -30,7 +33,9 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -595,6 +600,31 @@ TEST_F(AppDelegateTest, UnknownLanguageSwitchChangesNothing)
     runHooks();
     EXPECT_EQ(L10n::current(), AppLanguage::en);
     EXPECT_EQ(linesStartingWith(QStringLiteral("[language] switched")), 0);
+}
+
+// The launcher is built into the window that is already up, at that
+// window's scale: built anywhere else, its first layout would take a scale
+// of 2 and read the first pages' icons at twice the size its tiles draw,
+// which the main thread then has to scale down.
+TEST_F(AppDelegateTest, TheLauncherBuiltAfterItsWindowReadsIconsOnlyAtTheSizeItDraws)
+{
+    const TempHome home;
+    const QString bundle = icons_test::makeBundle(
+        appsDir(), QStringLiteral("Dune"), QStringLiteral("Icon.png"),
+        {{QStringLiteral("Icon.png"), icons_test::encoded(icons_test::solid(512, 512, Qt::darkCyan))}});
+    start({}, false);
+    delegate().applicationWillFinishLaunching();
+    IconProvider &icons = delegate().icons();
+    ASSERT_TRUE(icons_test::pumpUntil([&] { return icons.pendingCount() == 0; }));
+    ASSERT_NE(icons.diskCache(), nullptr);
+
+    const int drawn = icons.pixelSide();
+    EXPECT_EQ(drawn, TileGeometry::devicePixelSide(launcher().launcherView()->currentIconSide(), 1));
+    const QStringList stored =
+        QDir(icons.diskCache()->directory()).entryList(QDir::Files | QDir::NoDotAndDotDot);
+    EXPECT_EQ(stored.join(QLatin1Char(' ')).toStdString(),
+              QFileInfo(icons.diskCache()->fileFor(bundle, drawn)).fileName().toStdString())
+        << "every icon read is of the size drawn";
 }
 
 // --- Ready line -------------------------------------------------------------------------
