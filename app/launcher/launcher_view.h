@@ -222,13 +222,13 @@ public:
     void focusSearchField() { m_searchPlate->focusField(); }
 
     // --- Page turns, paging inputs and clicks (launcher_view_paging.cpp) -----------------
-    void goToPage(int page);
+    void goToPage(int page) override;
     void preparePaging(int direction, double progress, bool forceVisual = false);
     void finishPaging();
     void simulatePageInputForAutomation(const QString &input);
     std::optional<int> tileIndex(const QPointF &point) const { return m_grid.tileIndex(point); }
     std::optional<int> hitTileIndex(const QPointF &point) const { return m_grid.hitTileIndex(point); }
-    void openFolder(const LayoutEntry &entry);
+    void openFolder(const LayoutEntry &entry) override;
     // Ends the press: its tile's highlight and what its release would do.
     void clearPressedState() { m_press.clear(); }
     // Ends a tile drag in the window without a drop (Escape, hiding); false
