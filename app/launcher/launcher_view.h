@@ -191,6 +191,9 @@ public:
     std::optional<QImage> folderPreview(const LayoutEntry &entry) { return m_tiles.folderPreview(entry); }
     void applyPresentationTransform();
     void applyEditModeTransforms(double time) { m_tiles.applyJiggle(time); }
+    // Each tile's highlight becomes whether the selection holds its entry; the
+    // selection's own `changed` does the same after every write.
+    void updateSelectionDisplay() { m_tiles.showSelection(); }
     // The scale the presentation currently puts on a grid host (1 when none).
     static double appliedCenteredScale(const QWidget *view) { return CenteredScaleEffect::scaleOf(view); }
 
