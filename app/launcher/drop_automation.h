@@ -7,9 +7,9 @@ class PageTurner;
 class TileDragController;
 
 // "--simulate-drop": one tile of a page dropped at another slot of it, by
-// slot or through the hover of a pointer across that slot (the spec's form is
-// LaunchOptions::parseDropSimulation's), with the "[drop] sim" log lines that
-// tell where it landed.
+// slot or through the hover of a pointer across that slot (the option's text
+// is read by LaunchOptions::parseDropSimulation), with the "[drop] sim" log
+// lines that tell where it landed.
 class DropAutomation
 {
 public:
