@@ -13,7 +13,8 @@ jobs=$(nproc)
 # costs about half the processor time it takes with GCC and the BFD linker
 # (the run and install builds keep the system's default compiler, so both
 # compilers see the code). Line tables are all the debug information a
-# sanitizer's report needs to name files and lines.
+# sanitizer's report needs to name files and lines. The libraries precompile
+# the Qt headers their files share, which most of a file's time went to.
 cmake -S . -B build-test -G Ninja \
   -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_COMPILER=clang \
@@ -23,6 +24,7 @@ cmake -S . -B build-test -G Ninja \
   -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld \
   -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld \
   -DTESSELLON_SANITIZE=ON \
+  -DTESSELLON_PRECOMPILE_HEADERS=ON \
   -DTESSELLON_BUILD_BENCH=ON
 cmake --build build-test -j "$jobs"
 
