@@ -526,7 +526,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PageShownCase{"SearchStartsOnItsFirstPage", {"--page", "2"},
                                   [](LauncherView &v) { v.searchTextChanged("App"); }, 0, ""},
                     PageShownCase{"SearchOnTheFirstPage", {},
-                                  [](LauncherView &v) { v.searchTextChanged("App2"); }, 0, ""}),
+                                  [](LauncherView &v) { v.searchTextChanged("App29"); }, 0, "App29"}),
     [](const testing::TestParamInfo<PageShownCase> &info) { return std::string(info.param.name); });
 
 TEST_F(LauncherViewPagingTest, ShowingAgainDropsAStepQueuedDuringTheCutSlide)
