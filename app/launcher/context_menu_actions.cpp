@@ -43,7 +43,7 @@ void ContextMenuActions::secondaryClick(const QPointF &point, const QPoint &glob
 {
     if (m_host.menuIsEditing())
         return;
-    if (const std::optional<int> hit = m_grid.hitTileIndex(point)) {
+    if (const std::optional<int> hit = m_grid.layouter().hitTileIndex(point)) {
         const QList<LayoutEntry> &entries = m_grid.entries();
         if (*hit >= 0 && *hit < entries.size()) {
             const QString id = entries.at(*hit).id;

@@ -27,25 +27,25 @@ void DropAutomation::run(const QString &spec)
     const int page = drop->page;
     const int from = drop->from;
     const int to = drop->to;
-    if (page < 0 || page >= m_grid.pageCount || from < 0 || to < 0) {
-        Log::write("[drop] sim out of range spec=%@ pages=%d", spec, m_grid.pageCount);
+    if (page < 0 || page >= m_grid.pageCount() || from < 0 || to < 0) {
+        Log::write("[drop] sim out of range spec=%@ pages=%d", spec, m_grid.pageCount());
         return;
     }
-    for (int i = m_grid.pageCount; i > 0; --i)
-        if (m_grid.currentPage < page)
-            m_turner.engine().goToPage(m_grid.currentPage + 1);
+    for (int i = m_grid.pageCount(); i > 0; --i)
+        if (m_grid.currentPage() < page)
+            m_turner.engine().goToPage(m_grid.currentPage() + 1);
     LauncherSession &session = m_grid.session;
     const QList<QList<LayoutEntry>> pages = session.displayPages();
-    if (m_grid.currentPage != page || page >= pages.size() || from >= pages.at(page).size() ||
+    if (m_grid.currentPage() != page || page >= pages.size() || from >= pages.at(page).size() ||
         to >= pages.at(page).size()) {
-        Log::write("[drop] sim unavailable spec=%@ current=%d", spec, m_grid.currentPage);
+        Log::write("[drop] sim unavailable spec=%@ current=%d", spec, m_grid.currentPage());
         return;
     }
     const QString dragged = pages.at(page).at(from).id;
     const QString displaced = pages.at(page).at(to).id;
     int expected = to;
     if (drop->pointer) {
-        const QRectF f = m_grid.slotFrame(to);
+        const QRectF f = m_grid.layouter().slotFrame(to);
         const QPointF p(f.left() + f.width() * drop->ratio, f.center().y());
         m_tileDrag.updateDropTarget(p, dragged, false);
         if (!m_tileDrag.insertionIndex()) {
@@ -55,7 +55,7 @@ void DropAutomation::run(const QString &spec)
         }
         expected = *m_tileDrag.insertionIndex();
         Log::write("[drop] sim pointer target=%d ratio=%.2f insertion=%d indicator=%d", to, drop->ratio, expected,
-                   m_grid.shownSlot(expected));
+                   m_grid.layouter().shownSlot(expected));
     }
     const bool ok = m_tileDrag.commitPagedDrop(dragged, page, expected);
     QStringList after;

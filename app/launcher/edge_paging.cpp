@@ -44,18 +44,18 @@ EdgeAutoPagePolicy::Action EdgePaging::apply(const QPointF &point, const std::op
 {
     const EdgeAutoPagePolicy::Edge edge = m_policy.edge(point.x(), m_grid.view.width());
     const EdgeAutoPagePolicy::Action action =
-        m_policy.update(edge, m_grid.currentPage, m_grid.pageCount, m_transientPageCount > 0, timestamp);
+        m_policy.update(edge, m_grid.currentPage(), m_grid.pageCount(), m_transientPageCount > 0, timestamp);
     switch (action.kind) {
     case EdgeAutoPagePolicy::Action::wait:
     case EdgeAutoPagePolicy::Action::idle:
         break;
     case EdgeAutoPagePolicy::Action::turn: {
-        const int from = m_grid.currentPage;
-        m_host.goToPage(m_grid.currentPage + action.direction);
+        const int from = m_grid.currentPage();
+        m_host.goToPage(m_grid.currentPage() + action.direction);
         if (m_grid.options.dumpWindows) {
             Log::write("[edge-page] turn direction=%d from=%d to=%d app=%@", action.direction, from,
-                       m_grid.currentPage, draggedID.value_or(QStringLiteral("-")));
-            Log::write("[page] %d", m_grid.currentPage);
+                       m_grid.currentPage(), draggedID.value_or(QStringLiteral("-")));
+            Log::write("[page] %d", m_grid.currentPage());
         }
         break;
     }
@@ -98,13 +98,13 @@ void EdgePaging::cancel()
 
 void EdgePaging::createTransientPage()
 {
-    const int page = m_grid.pageCount;
+    const int page = m_grid.pageCount();
     ++m_transientPageCount;
     m_host.rebuildGrid();
     m_host.goToPage(page);
     if (m_grid.options.dumpWindows) {
         Log::write("[edge-page] create page=%d transient=%d", page, m_transientPageCount);
-        Log::write("[page] %d", m_grid.currentPage);
+        Log::write("[page] %d", m_grid.currentPage());
     }
 }
 

@@ -87,7 +87,7 @@ void EditModeController::enter()
         m_clock.start([this](double time) { jiggleTick(time); });
     }
     if (m_grid.options.dumpWindows) {
-        const QList<AppTile *> &tiles = m_grid.tiles;
+        const QList<AppTile *> &tiles = m_grid.tiles();
         int badges = 0;
         for (const AppTile *tile : tiles)
             badges += tile && tile->showsDeleteBadge() ? 1 : 0;
@@ -172,10 +172,10 @@ QString EditModeController::badgePlacementName() const
 
 void EditModeController::resetTileTransforms()
 {
-    for (AppTile *tile : m_grid.tiles)
+    for (AppTile *tile : m_grid.tiles())
         if (tile)
             tile->setLayerTransform(QTransform());
-    for (AppTile *tile : m_grid.outgoingTiles)
+    for (AppTile *tile : m_grid.outgoingTiles())
         if (tile)
             tile->setLayerTransform(QTransform());
 }
@@ -199,16 +199,17 @@ std::optional<int> EditModeController::badgeTileIndex(const QPointF &point) cons
 {
     if (!isEditing())
         return std::nullopt;
-    const QList<AppTile *> &tiles = m_grid.tiles;
-    const QPointF p = m_grid.gridPoint(point);
-    const qsizetype count = std::min(tiles.size(), m_grid.tileFrames.size());
+    const QList<AppTile *> &tiles = m_grid.tiles();
+    const GridLayouter &layout = m_grid.layouter();
+    const QPointF p = layout.gridPoint(point);
+    const qsizetype count = std::min(tiles.size(), layout.tileFrames().size());
     for (int i = 0; i < count; ++i) {
         const AppTile *tile = tiles.at(i);
         if (!tile || !tile->showsDeleteBadge() || tile->isHidden())
             continue;
         // Where the tile draws its badge: its bounds stand at its frame in
         // the grid, wherever the widget that paints them sits.
-        if (badgeAreaContains(tile->deleteBadgeRect().translated(m_grid.tileFrames.at(i).topLeft()), p))
+        if (badgeAreaContains(tile->deleteBadgeRect().translated(layout.tileFrames().at(i).topLeft()), p))
             return i;
     }
     return std::nullopt;
@@ -216,7 +217,7 @@ std::optional<int> EditModeController::badgeTileIndex(const QPointF &point) cons
 
 void EditModeController::handleBadgeTap(int index, bool previewOnly)
 {
-    const QList<AppTile *> &tiles = m_grid.tiles;
+    const QList<AppTile *> &tiles = m_grid.tiles();
     if (index < 0 || index >= tiles.size() || !tiles.at(index) || !tiles.at(index)->showsDeleteBadge())
         return;
     m_host.deleteBadgeTapped(index, previewOnly);

@@ -96,8 +96,8 @@ void FolderHost::show(const LayoutFolder &folder, std::optional<int> initialPage
     // Every callback acts only while its overlay is the open one and the view lives.
     const auto current = [this, weak, view] { return view && weak && m_overlay == weak; };
 
-    overlay->gridIconSide = m_grid.geometry.iconSide();
-    overlay->gridIconSideProvider = [this, view] { return view ? m_grid.geometry.iconSide() : 88.0; };
+    overlay->gridIconSide = m_grid.layouter().geometry().iconSide();
+    overlay->gridIconSideProvider = [this, view] { return view ? m_grid.layouter().geometry().iconSide() : 88.0; };
     overlay->sideInsetRatioProvider = [this, view] {
         return view ? m_grid.session.settings().sideInset : 0.16;
     };
@@ -202,7 +202,7 @@ void FolderHost::removeMember(const QString &appID)
 {
     LauncherSession &session = m_grid.session;
     const int pageSize = session.settings().pageSize();
-    const int currentPage = m_grid.currentPage;
+    const int currentPage = m_grid.currentPage();
     session.commit([&](LauncherLayout &layout) {
         layout.remove(QStringLiteral("app:") + appID);
         const int page = std::min(currentPage, std::max(0, int(layout.pages.size()) - 1));
@@ -217,8 +217,8 @@ void FolderHost::dropFromFolder(const QString &appID, const QPointF &point)
 {
     LauncherSession &session = m_grid.session;
     const Settings settings = session.settings();
-    const int slot = m_grid.insertionIndex(point);
-    const int dropPage = m_grid.currentPage;
+    const int slot = m_grid.layouter().insertionIndex(point);
+    const int dropPage = m_grid.currentPage();
     const int pageSize = std::max(1, settings.pageSize());
     const bool showHidden = settings.showHidden;
     m_host.clearDropIndicators();

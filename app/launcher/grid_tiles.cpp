@@ -46,9 +46,7 @@ GridTiles::~GridTiles()
 void GridTiles::clear()
 {
     m_pageDrawnLogged = false;
-    const QList<AppTile *> old = m_grid.tiles;
-    m_grid.tiles.clear();
-    m_grid.tileFrames.clear();
+    const QList<AppTile *> old = m_grid.takeTiles();
     for (AppTile *tile : old)
         delete tile;
 }
@@ -57,12 +55,13 @@ void GridTiles::build()
 {
     const bool showLabels = m_grid.showsLabels();
     IconProvider &icons = m_grid.icons;
+    const GridLayouter &layout = m_grid.layouter();
     for (int i = 0; i < m_grid.entries().size(); ++i) {
         const LayoutEntry &entry = m_grid.entries().at(i);
-        const QRectF frame = m_grid.tileFrame(i);
-        auto *tile = new AppTile(frame, entry, m_grid.session.titleFor(entry), m_grid.tilesHost);
+        const QRectF frame = layout.tileFrames().at(i);
+        auto *tile = new AppTile(frame, entry, m_grid.session.titleFor(entry), m_grid.tilesHost());
         TileState state = tile->state();
-        state.iconSide = m_grid.geometry.iconSide();
+        state.iconSide = layout.geometry().iconSide();
         state.showLabel = showLabels;
         state.dimmed = m_grid.session.isHidden(entry);
         state.selected = m_grid.selection().contains(entry.id);
@@ -80,8 +79,7 @@ void GridTiles::build()
         if (m_grid.options.dumpWindows)
             tile->onPainted = [this] { logWhenPageDrawn(); };
         tile->show();
-        m_grid.tiles.append(tile);
-        m_grid.tileFrames.append(frame);
+        m_grid.addTile(tile);
     }
 }
 
@@ -101,15 +99,15 @@ void GridTiles::dressForEditMode(AppTile *tile) const
 
 void GridTiles::dressAllForEditMode() const
 {
-    for (AppTile *tile : std::as_const(m_grid.tiles))
+    for (AppTile *tile : std::as_const(m_grid.tiles()))
         dressForEditMode(tile);
-    for (AppTile *tile : std::as_const(m_grid.outgoingTiles))
+    for (AppTile *tile : std::as_const(m_grid.outgoingTiles()))
         dressForEditMode(tile);
 }
 
 void GridTiles::showSelection() const
 {
-    for (AppTile *tile : std::as_const(m_grid.tiles)) {
+    for (AppTile *tile : std::as_const(m_grid.tiles())) {
         TileState state = tile->state();
         state.selected = m_grid.selection().contains(tile->entry().id);
         tile->setState(state);
@@ -121,7 +119,7 @@ void GridTiles::refreshIcons(const QString &appID) const
     const std::optional<AppItem> app = m_grid.session.app(appID);
     if (!app)
         return;
-    const QList<AppTile *> all = m_grid.tiles + m_grid.outgoingTiles;
+    const QList<AppTile *> all = m_grid.tiles() + m_grid.outgoingTiles();
     for (AppTile *tile : all) {
         if (tile->entry().appID == appID) {
             TileState state = tile->state();
@@ -143,15 +141,15 @@ void GridTiles::refreshIcons(const QString &appID) const
 
 void GridTiles::applyJiggle(double time) const
 {
-    for (int i = 0; i < m_grid.tiles.size(); ++i) {
+    for (int i = 0; i < m_grid.tiles().size(); ++i) {
         const JiggleMotion motion(i, time);
-        m_editMode.applyJiggle(m_grid.tiles.at(i), motion.rotationRadians, motion.translationX, motion.translationY);
+        m_editMode.applyJiggle(m_grid.tiles().at(i), motion.rotationRadians, motion.translationX, motion.translationY);
     }
     // Outgoing tiles continue the numbering so no two share a phase.
-    const int base = int(m_grid.tiles.size());
-    for (int j = 0; j < m_grid.outgoingTiles.size(); ++j) {
+    const int base = int(m_grid.tiles().size());
+    for (int j = 0; j < m_grid.outgoingTiles().size(); ++j) {
         const JiggleMotion motion(base + j, time);
-        m_editMode.applyJiggle(m_grid.outgoingTiles.at(j), motion.rotationRadians, motion.translationX,
+        m_editMode.applyJiggle(m_grid.outgoingTiles().at(j), motion.rotationRadians, motion.translationX,
                                motion.translationY);
     }
 }
@@ -160,8 +158,9 @@ std::optional<QImage> GridTiles::folderPreview(const LayoutEntry &entry) const
 {
     if (!entry.folder)
         return std::nullopt;
+    const GridLayouter &layout = m_grid.layouter();
     const QImage preview =
-        m_grid.icons.folderPreview(entry.folder->bundleIDs, m_grid.geometry.iconSide() * 0.86, m_grid.backingScale());
+        m_grid.icons.folderPreview(entry.folder->bundleIDs, layout.geometry().iconSide() * 0.86, layout.backingScale());
     if (preview.isNull())
         return std::nullopt;
     return preview;
@@ -171,7 +170,7 @@ void GridTiles::logWhenPageDrawn()
 {
     if (m_pageDrawnLogged)
         return;
-    for (const AppTile *tile : std::as_const(m_grid.tiles)) {
+    for (const AppTile *tile : std::as_const(m_grid.tiles())) {
         // A tile waits for an image only when its application is known:
         // one without stays blank for good.
         const bool waitsForImage = tile->entry().isFolder() || m_grid.session.appFor(tile->entry()).has_value();
@@ -181,7 +180,7 @@ void GridTiles::logWhenPageDrawn()
     m_pageDrawnLogged = true;
     // Automation waits for this line before it reads the screen: on a busy
     // machine the icons of a page arrive long after the page is shown.
-    Log::write("[icons] drawn page=%d tiles=%d", m_grid.currentPage, int(m_grid.tiles.size()));
+    Log::write("[icons] drawn page=%d tiles=%d", m_grid.currentPage(), int(m_grid.tiles().size()));
 }
 
 void GridTiles::retainNearPageIcons(const QList<QList<LayoutEntry>> &pages) const
@@ -219,10 +218,10 @@ void GridTiles::retainNearPageIcons(const QList<QList<LayoutEntry>> &pages) cons
     // What shows now, whatever page it came from (a page being left, a drag's
     // transient page).
     keepEntries(m_grid.entries(), false, true);
-    for (const AppTile *tile : std::as_const(m_grid.outgoingTiles))
+    for (const AppTile *tile : std::as_const(m_grid.outgoingTiles()))
         keepEntries({tile->entry()}, false, false);
-    for (int page = m_grid.currentPage - nearPages; page <= m_grid.currentPage + nearPages; ++page) {
-        if (page != m_grid.currentPage && page >= 0 && page < pages.size())
+    for (int page = m_grid.currentPage() - nearPages; page <= m_grid.currentPage() + nearPages; ++page) {
+        if (page != m_grid.currentPage() && page >= 0 && page < pages.size())
             keepEntries(pages.at(page), true, false);
     }
     m_grid.icons.retainOnly(keep);
@@ -260,7 +259,7 @@ QScrollArea *GridTiles::makeScrollContainer(QWidget *parent)
 
 void GridTiles::placeCanvas(QWidget &view, QScrollArea &scrollContainer, QWidget &searchPlate, bool turning) const
 {
-    QWidget *canvas = m_grid.tilesHost;
+    QWidget *canvas = m_grid.tilesHost();
     if (!m_grid.scrollMode()) {
         if (scrollContainer.widget() == canvas) {
             scrollContainer.takeWidget();
@@ -288,9 +287,10 @@ void GridTiles::placeCanvas(QWidget &view, QScrollArea &scrollContainer, QWidget
     }
     scrollContainer.show();
     const double visible = scrollContainer.viewport()->height();
-    const double height =
-        LauncherLayoutPlan::scrollDocumentHeight(int(m_grid.entries().size()), m_grid.columns(), m_grid.geometry, visible);
-    canvas->setGeometry(QRect(0, 0, int(std::lround(m_grid.gridRect().width())), int(std::ceil(height))));
+    const GridLayouter &layout = m_grid.layouter();
+    const double height = LauncherLayoutPlan::scrollDocumentHeight(int(m_grid.entries().size()), layout.columns(),
+                                                                   layout.geometry(), visible);
+    canvas->setGeometry(QRect(0, 0, int(std::lround(layout.gridRect().width())), int(std::ceil(height))));
     if (scrollContainer.widget() != canvas)
         scrollContainer.setWidget(canvas);
     canvas->show();

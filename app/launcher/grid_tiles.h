@@ -30,9 +30,9 @@ public:
     GridTiles(const GridTiles &) = delete;
     GridTiles &operator=(const GridTiles &) = delete;
 
-    // Deletes the grid's tiles and forgets their frames.
+    // Deletes the grid's tiles.
     void clear();
-    // Makes the tiles of the grid's entries, and their frames.
+    // Makes the tiles of the grid's entries, each at the frame its layouter gave it.
     void build();
     // The container of scroll mode: frameless, see-through, scrolling
     // vertically only, with a thin light-on-dark bar; hidden until scroll

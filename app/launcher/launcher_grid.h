@@ -1,15 +1,14 @@
 #pragma once
 
 #include "launcher/grid_entries.h"
+#include "launcher/grid_layouter.h"
+#include "launcher/grid_page.h"
 #include "launcher/grid_selection.h"
 #include "paging/frame_clock.h"
 
 #include "model/layout_entry.h"
-#include "policy/grid_geometry.h"
 
 #include <QList>
-#include <QPointF>
-#include <QRectF>
 #include <QString>
 
 #include <optional>
@@ -24,17 +23,14 @@ class QWidget;
 struct LaunchOptions;
 
 // The grid on screen as every part of the launcher view sees it: the entries
-// shown with their tiles and frames, the page, the query, the selection and
-// the geometry, and the questions each part asks of them (where a point falls
-// on the grid, where a slot lies). The view builds it; paging, edit mode, the
-// tile drag, folder hosting and the context menu read it and change only what
-// their job is, then tell the view through their own small host. The
-// entries shown with their query, and the selection, are objects of their
-// own, read-only here and written through their methods; their signals tell
-// whoever shows them, with no host call to forget.
-//
-// Points are in the launcher view's coordinates; tile frames are in the page
-// canvas's, which a turn may have slid sideways.
+// shown with their query, the selection, the page, where the tiles stand, and
+// the tiles. The view builds it; paging, edit mode, the tile drag, folder
+// hosting and the context menu read it and change only what their job is,
+// then tell the view through their own small host. The entries with their
+// query, the selection, the page and the layout are objects of their own,
+// read-only here and written through their methods; their signals tell
+// whoever shows them, with no host call to forget. The tiles are read here
+// and written only by whoever makes them and whoever slides them out.
 class LauncherGrid
 {
 public:
@@ -50,23 +46,30 @@ public:
     IconProvider &icons;
     const LaunchOptions &options;
     // The canvas of the page shown (set once the view has built its subviews).
-    PageCanvas *tilesHost = nullptr;
-    // The backdrop under the pages (set with tilesHost).
+    PageCanvas *tilesHost() const { return m_tilesHost; }
+    void setTilesHost(PageCanvas *canvas);
+    // The backdrop under the pages (set with the canvas).
     WallpaperBackdrop *backdrop = nullptr;
     // The turner whose slide offsets the canvas (none: never offset).
-    const PageTurner *turner = nullptr;
+    void setTurner(const PageTurner *turner) { m_layouter.setTurner(turner); }
     // Replaces the media time (tests); the system's when empty.
     FrameClock::TimeSource timeSource;
 
     // --- What it shows ----------------------------------------------------------------
-    GridGeometry geometry{7, 5, QRectF(0, 0, 1200, 700), 1};
-    QList<AppTile *> tiles;
-    QList<QRectF> tileFrames;
-    int pageCount = 1;
-    int currentPage = 0;
+    // The tiles of the page shown, one per entry once built, in grid order.
+    const QList<AppTile *> &tiles() const { return m_tiles; }
     // The page a turn is leaving: its canvas below the shown one, and its tiles.
-    PageCanvas *outgoingHost = nullptr;
-    QList<AppTile *> outgoingTiles;
+    PageCanvas *outgoingHost() const { return m_outgoingHost; }
+    const QList<AppTile *> &outgoingTiles() const { return m_outgoingTiles; }
+
+    // Written by the tiles' maker (GridTiles) and the pages (LauncherPages) alone.
+    void addTile(AppTile *tile) { m_tiles.append(tile); }
+    // The tiles shown, taken away to be deleted.
+    QList<AppTile *> takeTiles();
+    // The tiles shown become the outgoing page's, on `canvas`.
+    void moveTilesOut(PageCanvas *canvas);
+    // The outgoing page is over: its tiles are forgotten, its canvas returned.
+    PageCanvas *takeOutgoingHost();
 
     // What the grid chose its entries from.
     struct Shown
@@ -77,8 +80,9 @@ public:
     };
     // Takes what the grid shows from the session: the current page's entries
     // (the search results, or the whole list in scroll mode), with
-    // `transientPages` empty pages opened at the end; clamps the page, and
-    // drops from the selection what left the layout.
+    // `transientPages` empty pages opened at the end; sets the pages (the
+    // first time, on the page the command line asked for), and drops from
+    // the selection what left the layout.
     Shown selectShownEntries(int transientPages);
 
     // The entries shown and the query that chose them, read-only; the
@@ -93,38 +97,37 @@ public:
     GridSelection &selection() { return m_selection; }
     const GridSelection &selection() const { return m_selection; }
 
+    // The page shown and the page count, read-only; turns write them
+    // through page().
+    int currentPage() const { return m_page.currentPage(); }
+    int pageCount() const { return m_page.pageCount(); }
+    GridPage &page() { return m_page; }
+    const GridPage &page() const { return m_page; }
+
+    // Where the tiles stand, and the hit tests on them, read-only; the
+    // view's relayout gives it the geometry for its size.
+    const GridLayouter &layouter() const { return m_layouter; }
+    void setGeometry(const GridGeometry &geometry) { m_layouter.setGeometry(geometry); }
+
     // --- Derived ------------------------------------------------------------------------
     double now() const;
-    bool scrollMode() const;
-    // The settings' column count, never below 1 (nothing divides by it otherwise).
-    int columns() const;
-    int pageCapacity() const;
+    bool scrollMode() const { return m_layouter.scrollMode(); }
     bool searching() const { return m_entries.searching(); }
-    bool showsLabels() const;
+    bool showsLabels() const { return m_layouter.showsLabels(); }
     // Scroll mode or a search: one flat list instead of pages.
     bool flat() const { return scrollMode() || searching(); }
-    QRectF gridRect() const;
-    // The window's device pixel ratio; 2 when the view is in no window.
-    double backingScale() const;
-
-    // --- Geometry and hit tests ---------------------------------------------------------
-    // Where tile `index` of the shown entries stands, in the canvas's coordinates.
-    QRectF tileFrame(int index) const;
-    // A view point on the grid at rest: a sliding page is hit where its
-    // tiles stand once the slide is over.
-    QPointF gridPoint(const QPointF &point) const;
-    std::optional<int> tileIndex(const QPointF &point) const;
-    // As tileIndex, but a point in a cell's margin hits nothing.
-    std::optional<int> hitTileIndex(const QPointF &point) const;
-    // The slot a point inserts at (never none).
-    int insertionIndex(const QPointF &point) const;
-    // The frame of slot `index` of the shown page, in the view's coordinates.
-    QRectF slotFrame(int index) const;
-    // The slot where the drop marker and the opened row stand for insertion
-    // index `index`.
-    int shownSlot(int index) const;
 
 private:
     GridEntries m_entries;
     GridSelection m_selection;
+    GridPage m_page;
+    // The page the command line opens on, until the first selection knows
+    // how many pages there are.
+    std::optional<int> m_openingPage;
+    PageCanvas *m_tilesHost = nullptr;
+    // After the entries: it follows their resets.
+    GridLayouter m_layouter{view, session, m_entries};
+    QList<AppTile *> m_tiles;
+    PageCanvas *m_outgoingHost = nullptr;
+    QList<AppTile *> m_outgoingTiles;
 };

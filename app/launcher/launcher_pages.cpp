@@ -11,18 +11,17 @@
 #include <QWheelEvent>
 
 #include <cmath>
-#include <utility>
 
 LauncherPages::LauncherPages(LauncherGrid &grid, Host &host)
     : m_grid(grid), m_host(host), m_turner(*this, configuration(grid.options))
 {
-    m_grid.turner = &m_turner;
+    m_grid.setTurner(&m_turner);
 }
 
 LauncherPages::~LauncherPages()
 {
     m_turner.slideClock().stop();
-    m_grid.turner = nullptr;
+    m_grid.setTurner(nullptr);
 }
 
 PageTurnEngine::Configuration LauncherPages::configuration(const LaunchOptions &options)
@@ -41,8 +40,8 @@ void LauncherPages::abandonPointerTurn()
     if (m_turner.pointerDrag().isActive() && engine.isInteractivePaging() && !engine.isPagingAnimating()) {
         const int from = engine.pagingFromPage();
         m_turner.engine().finishPaging();
-        m_grid.currentPage = from;
-        m_host.rebuildGrid();
+        // The view builds the page again, hearing of it from the page.
+        m_grid.page().setCurrentPage(from);
     }
     m_turner.pointerDrag().reset();
 }
@@ -51,18 +50,18 @@ void LauncherPages::setSlideOrigin(QWidget *canvas, double x) const
 {
     if (!canvas)
         return;
-    const double snapped = LauncherLayoutPlan::snap(x, m_grid.backingScale());
+    const double snapped = LauncherLayoutPlan::snap(x, m_grid.layouter().backingScale());
     canvas->move(int(std::lround(snapped)), canvas->y());
 }
 
 int LauncherPages::currentPage() const
 {
-    return m_grid.currentPage;
+    return m_grid.currentPage();
 }
 
 int LauncherPages::pageCount() const
 {
-    return m_grid.pageCount;
+    return m_grid.pageCount();
 }
 
 double LauncherPages::viewWidth() const
@@ -77,50 +76,46 @@ double LauncherPages::now() const
 
 bool LauncherPages::detachCurrentTiles()
 {
-    if (m_grid.scrollMode() || m_grid.tiles.isEmpty())
+    if (m_grid.scrollMode() || m_grid.tiles().isEmpty())
         return false;
     auto *host = new PageCanvas(&m_grid.view);
-    host->setGeometry(m_grid.tilesHost->geometry());
-    host->stackUnder(m_grid.tilesHost);
+    host->setGeometry(m_grid.tilesHost()->geometry());
+    host->stackUnder(m_grid.tilesHost());
     // The tiles move as they are; the next rebuild only builds the page entered.
-    for (AppTile *tile : std::as_const(m_grid.tiles))
+    for (AppTile *tile : std::as_const(m_grid.tiles()))
         tile->setParent(host);
-    for (AppTile *tile : std::as_const(m_grid.tiles))
+    for (AppTile *tile : std::as_const(m_grid.tiles()))
         tile->show();
     host->show();
-    m_grid.outgoingTiles = m_grid.tiles;
-    m_grid.tiles.clear();
-    m_grid.tileFrames.clear();
-    m_grid.outgoingHost = host;
+    m_grid.moveTilesOut(host);
     return true;
 }
 
 void LauncherPages::showPage(int page)
 {
-    m_grid.currentPage = page;
-    m_host.rebuildGrid();
+    // The view fills the canvas with the page's tiles as the page tells it.
+    m_grid.page().setCurrentPage(page);
 }
 
 void LauncherPages::setIncomingOrigin(double x)
 {
-    setSlideOrigin(m_grid.tilesHost, x);
+    setSlideOrigin(m_grid.tilesHost(), x);
 }
 
 void LauncherPages::setOutgoingOrigin(double x)
 {
-    if (m_grid.outgoingHost)
-        setSlideOrigin(m_grid.outgoingHost, x);
+    if (m_grid.outgoingHost())
+        setSlideOrigin(m_grid.outgoingHost(), x);
 }
 
 void LauncherPages::resetHosts()
 {
-    setSlideOrigin(m_grid.tilesHost, 0);
-    if (PageCanvas *host = std::exchange(m_grid.outgoingHost, nullptr)) {
+    setSlideOrigin(m_grid.tilesHost(), 0);
+    if (PageCanvas *host = m_grid.takeOutgoingHost()) {
         // The event being handled may have started on it: delete later.
         host->hide();
         host->deleteLater();
     }
-    m_grid.outgoingTiles.clear();
 }
 
 void LauncherPages::wheel(QWheelEvent *event, QWidget &view, QScrollArea &scrollContainer)

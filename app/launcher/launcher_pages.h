@@ -11,7 +11,8 @@ struct LaunchOptions;
 
 // The launcher grid's pages as the page turner moves them: the canvas of
 // the page shown, and during a turn the canvas of the page being left, with
-// the tiles it took along. Owns the grid's PageTurner.
+// the tiles it took along. Owns the grid's PageTurner. A turn writes the
+// grid's page; whoever shows the page hears of it from the page.
 class LauncherPages final : private PageTurnEngine::Grid
 {
 public:
@@ -21,8 +22,6 @@ public:
         virtual ~Host() = default;
         // Animated page turns are switched on (settings and command line).
         virtual bool pagingEnabled() const = 0;
-        // Fills the canvas with the tiles of the grid's current page.
-        virtual void rebuildGrid() = 0;
     };
 
     LauncherPages(LauncherGrid &grid, Host &host);

@@ -26,8 +26,8 @@ LauncherView::LauncherView(const QRect &frame, LauncherSession &session, IconPro
     setFocusPolicy(Qt::StrongFocus);
     m_built = true;
 
-    // The command line may open the launcher on a page or with a search.
-    m_grid.currentPage = std::max(0, m_options.page);
+    // The command line may open the launcher with a search (and on a page,
+    // which the grid keeps until it knows how many there are).
     m_grid.shownEntries().setQuery(m_options.search);
 
     buildSubviews();
@@ -65,6 +65,12 @@ void LauncherView::installCallbacks()
     icons.onDemandApp = [session](const QString &appID) { return session->app(appID); };
 
     connect(&m_grid.session, &LauncherSession::changed, this, &LauncherView::rebuild);
+    // A turn, a click on a dot or a key writes the page; the page shown
+    // follows. The rebuild's own clamp is the page it is building already.
+    connect(&m_grid.page(), &GridPage::pageChanged, this, [this] {
+        if (!m_rebuilding)
+            rebuild();
+    });
     connect(&m_grid.session, &LauncherSession::settingsChanged, this, [weak] {
         if (!weak)
             return;

@@ -65,11 +65,13 @@ class WindowUnderPointer;
 // the grid of tiles (one page at a time, or one scrolling list), page dots,
 // hint line, drop marker and settings button, with every input that acts on
 // them. It reads and changes the model only through the session; the
-// session's changed signal rebuilds it.
+// session's changed signal rebuilds it, and so does the grid's page changed.
 //
 // The view holds its subviews, routes events and names the launcher's
 // operations. What the grid shows (entries, tiles, frames, page, query,
-// selection, geometry) is one LauncherGrid that every part reads; each
+// selection, geometry) is one LauncherGrid that every part reads, where
+// the page and the layouter (geometry, frames, hit tests) are owners of
+// their own with signals; each
 // interaction is a part the view owns, which tells the view what it did
 // through a host of a few methods: the pages and their turner, the pointer
 // press, the tiles, the presentation animator (show and hide), the edit-mode
@@ -127,9 +129,9 @@ public:
 
     // --- Derived properties -------------------------------------------------------
     bool scrollMode() const { return m_grid.scrollMode(); }
-    int columns() const { return m_grid.columns(); }
-    QRectF gridRect() const { return m_grid.gridRect(); }
-    double currentIconSide() const { return m_grid.geometry.iconSide(); }
+    int columns() const { return m_grid.layouter().columns(); }
+    QRectF gridRect() const { return m_grid.layouter().gridRect(); }
+    double currentIconSide() const { return m_grid.layouter().geometry().iconSide(); }
     bool isEditing() const { return m_editMode.isEditing(); }
     std::optional<QString> mergeCandidate() const { return m_tileDrag.mergeHover().gate().candidate(); }
     std::optional<QString> mergeTargetID() const { return m_tileDrag.mergeHover().gate().committed(); }
@@ -142,12 +144,12 @@ public:
     LauncherSession &session() const { return m_grid.session; }
     IconProvider &icons() const { return m_grid.icons; }
     const LaunchOptions &options() const { return m_options; }
-    const GridGeometry &geometry() const { return m_grid.geometry; }
+    const GridGeometry &geometry() const { return m_grid.layouter().geometry(); }
     const QList<LayoutEntry> &entries() const { return m_grid.entries(); }
-    const QList<AppTile *> &tiles() const { return m_grid.tiles; }
-    const QList<QRectF> &tileFrames() const { return m_grid.tileFrames; }
-    int pageCount() const { return m_grid.pageCount; }
-    int currentPage() const { return m_grid.currentPage; }
+    const QList<AppTile *> &tiles() const { return m_grid.tiles(); }
+    const QList<QRectF> &tileFrames() const { return m_grid.layouter().tileFrames(); }
+    int pageCount() const { return m_grid.pageCount(); }
+    int currentPage() const { return m_grid.currentPage(); }
     const QString &query() const { return m_grid.query(); }
     const QSet<QString> &selection() const { return m_grid.selection().ids(); }
     double presentationProgress() const { return m_presentation.progress(); }
@@ -155,7 +157,7 @@ public:
     QLineEdit *searchField() const { return m_searchPlate->field(); }
     QWidget *searchPlate() const { return m_searchPlate; }
     QWidget *searchIcon() const { return m_searchPlate->icon(); }
-    QWidget *tilesHost() const { return m_grid.tilesHost; }
+    QWidget *tilesHost() const { return m_grid.tilesHost(); }
     QScrollArea *scrollContainer() const { return m_scrollContainer; }
     PageDotsView *pageDots() const { return m_pageDots; }
     QLabel *hintLabel() const { return m_chrome->hintLabel(); }
@@ -229,8 +231,8 @@ public:
     void preparePaging(int direction, double progress, bool forceVisual = false);
     void finishPaging();
     void simulatePageInputForAutomation(const QString &input);
-    std::optional<int> tileIndex(const QPointF &point) const { return m_grid.tileIndex(point); }
-    std::optional<int> hitTileIndex(const QPointF &point) const { return m_grid.hitTileIndex(point); }
+    std::optional<int> tileIndex(const QPointF &point) const { return m_grid.layouter().tileIndex(point); }
+    std::optional<int> hitTileIndex(const QPointF &point) const { return m_grid.layouter().hitTileIndex(point); }
     void openFolder(const LayoutEntry &entry) override;
     // Ends the press: its tile's highlight and what its release would do.
     void clearPressedState() { m_press.clear(); }
@@ -314,7 +316,7 @@ private:
     void applyEditModeAppearance() override;
     void applyEditModeTransformsAt(double time) override { applyEditModeTransforms(time); }
     void deleteBadgeTapped(int index, bool previewOnly) override { handleBadgeTap(index, previewOnly); }
-    // EdgePaging::Host, TileDragController::Host, LauncherPages::Host (and pagingEnabled() above)
+    // EdgePaging::Host, TileDragController::Host, LauncherPages::Host (pagingEnabled() above)
     void rebuildGrid() override { rebuild(); }
     bool edgePagingAllowed() const override { return acceptsEdgeAutoPage(); }
     FillView *dropMarker() override { return m_insertionIndicator; }
@@ -343,6 +345,8 @@ private:
     // What the grid shows; every part reads it.
     LauncherGrid m_grid;
     bool m_built = false;
+    // A rebuild runs: the page it clamps is the page it builds.
+    bool m_rebuilding = false;
     QSizeF m_backdropSize{0, 0};
     quint64 m_languageObserver = 0;
 

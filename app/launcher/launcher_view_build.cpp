@@ -18,6 +18,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 
 #include <algorithm>
@@ -54,7 +55,7 @@ void LauncherView::buildSubviews()
 
     m_scrollContainer = GridTiles::makeScrollContainer(this);
 
-    m_grid.tilesHost = new PageCanvas(this);
+    m_grid.setTilesHost(new PageCanvas(this));
     m_grid.backdrop = m_backdrop;
 
     m_pageDots = new PageDotsView(this);
@@ -62,6 +63,8 @@ void LauncherView::buildSubviews()
         if (weak)
             weak->goToPage(index);
     };
+    connect(&m_grid.page(), &GridPage::pageCountChanged, m_pageDots, &PageDotsView::setCount);
+    connect(&m_grid.page(), &GridPage::pageChanged, m_pageDots, &PageDotsView::setCurrent);
 
     m_chrome.emplace(this, m_grid.session, [this] { openSettings(); });
     applyEditModeHint();
@@ -95,7 +98,7 @@ void LauncherView::relayout()
     m_chrome->layout(chrome);
     m_scrollContainer->setGeometry(chrome.grid.toRect().adjusted(0, 0, GridTiles::scrollBarWidth, 0));
 
-    m_grid.geometry = GridGeometry(settings.columns, settings.rows, chrome.grid, settings.iconScale);
+    m_grid.setGeometry(GridGeometry(settings.columns, settings.rows, chrome.grid, settings.iconScale));
 
     if (isFolderOpen())
         refreshFolderOverlayGeometry();
@@ -115,20 +118,21 @@ void LauncherView::rebuild()
 {
     if (!m_built)
         return;
+    const QScopedValueRollback rebuilding(m_rebuilding, true);
     // The pressed tile is about to go; its index would name another entry.
     clearPressedState();
     const bool turning = m_pages.turner().isTurning();
     if (!turning)
-        setSlideOrigin(m_grid.tilesHost, 0);
+        setSlideOrigin(m_grid.tilesHost(), 0);
 
+    // The dots follow the page's signals; whether they show is the rebuild's.
     const LauncherGrid::Shown shown = m_grid.selectShownEntries(m_edgePaging.transientPageCount());
-    m_pageDots->setCount(m_grid.pageCount);
-    m_pageDots->setCurrent(m_grid.currentPage);
     m_pageDots->setVisible(!shown.dotsHidden);
 
     // Icons are cached no larger than a tile draws them (a merge target's
     // brief enlargement draws them slightly magnified).
-    m_grid.icons.setPixelSide(TileGeometry::devicePixelSide(m_grid.geometry.iconSide(), m_grid.backingScale()));
+    const GridLayouter &layout = m_grid.layouter();
+    m_grid.icons.setPixelSide(TileGeometry::devicePixelSide(layout.geometry().iconSide(), layout.backingScale()));
 
     m_tiles.clear();
     m_tiles.placeCanvas(*this, *m_scrollContainer, *m_searchPlate, turning);
@@ -137,7 +141,7 @@ void LauncherView::rebuild()
     m_tiles.retainNearPageIcons(shown.pages);
 
     if (m_presentation.progress() < 1) {
-        CenteredScaleEffect::refreshPictureOf(m_grid.tilesHost);
+        CenteredScaleEffect::refreshPictureOf(m_grid.tilesHost());
         CenteredScaleEffect::refreshPictureOf(m_scrollContainer);
         applyPresentationTransform();
     }
@@ -150,7 +154,7 @@ void LauncherView::refreshIcons(const QString &appID)
 {
     m_tiles.refreshIcons(appID);
     folderHost().iconArrived(appID);
-    CenteredScaleEffect::refreshPictureOf(m_grid.tilesHost);
+    CenteredScaleEffect::refreshPictureOf(m_grid.tilesHost());
     CenteredScaleEffect::refreshPictureOf(m_scrollContainer);
 }
 
@@ -168,7 +172,7 @@ void LauncherView::applyPresentationTransform()
     const double scale = PresentationCurve::gridScale(m_presentation.progress());
     // In scroll mode the host is the scroll container's document: scaling
     // both would shrink the grid twice.
-    CenteredScaleEffect::applyTo(m_grid.tilesHost, m_scrollContainer->widget() == m_grid.tilesHost ? 1.0 : scale,
+    CenteredScaleEffect::applyTo(m_grid.tilesHost(), m_scrollContainer->widget() == m_grid.tilesHost() ? 1.0 : scale,
                                  m_pictureReserve);
     CenteredScaleEffect::applyTo(m_scrollContainer, scale, m_pictureReserve);
 }

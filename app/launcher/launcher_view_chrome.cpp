@@ -48,10 +48,12 @@ void LauncherView::resizeEvent(QResizeEvent *event)
 void LauncherView::searchTextChanged(const QString &text)
 {
     m_grid.shownEntries().setQuery(text);
-    m_grid.currentPage = 0;
     m_grid.selection().clear();
     layoutSearchContents();
-    rebuild();
+    // A search starts on its first page; a page that changes rebuilds the
+    // grid through its signal, else it is rebuilt here, once either way.
+    if (!m_grid.page().setCurrentPage(0))
+        rebuild();
 }
 
 void LauncherView::clearSearch()
@@ -102,10 +104,10 @@ bool LauncherView::performKeyAction(LauncherKeyRouting::Action action)
         }
         return true;
     case LauncherKeyRouting::Action::previousPage:
-        goToPage(m_grid.currentPage - 1);
+        goToPage(m_grid.currentPage() - 1);
         return true;
     case LauncherKeyRouting::Action::nextPage:
-        goToPage(m_grid.currentPage + 1);
+        goToPage(m_grid.currentPage() + 1);
         return true;
     case LauncherKeyRouting::Action::focusView:
         setFocus(Qt::TabFocusReason);

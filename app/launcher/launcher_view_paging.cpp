@@ -27,7 +27,7 @@ bool LauncherView::pagingEnabled() const
 
 bool LauncherView::acceptsPointerPaging() const
 {
-    return acceptsEdgeAutoPage() && m_grid.pageCount > 1;
+    return acceptsEdgeAutoPage() && m_grid.pageCount() > 1;
 }
 
 bool LauncherView::acceptsEdgeAutoPage() const

@@ -53,7 +53,7 @@ void LauncherView::animateIn()
     }
 
     if (m_options.slideProgress)
-        goToPage(m_grid.currentPage + 1);
+        goToPage(m_grid.currentPage() + 1);
     else if (m_options.dragProgress)
         simulateDrag(*m_options.dragProgress);
 }
@@ -68,7 +68,7 @@ void LauncherView::releasePictureReserve()
 
 void LauncherView::dropZoomPictures()
 {
-    CenteredScaleEffect::dropPictureOf(m_grid.tilesHost);
+    CenteredScaleEffect::dropPictureOf(m_grid.tilesHost());
     CenteredScaleEffect::dropPictureOf(m_scrollContainer);
 }
 
@@ -104,9 +104,9 @@ void LauncherView::animateOut(std::function<void()> completion)
 
 void LauncherView::simulateDrag(double progress)
 {
-    if (m_grid.pageCount <= 1)
+    if (m_grid.pageCount() <= 1)
         return;
-    const int direction = m_grid.currentPage + 1 < m_grid.pageCount ? 1 : -1;
+    const int direction = m_grid.currentPage() + 1 < m_grid.pageCount() ? 1 : -1;
     preparePaging(direction, progress, false);
     if (m_options.dumpWindows)
         Log::write("[drag] static progress=%.3f direction=%d", progress, direction);

@@ -12,15 +12,17 @@ MergeHover::MergeHover(LauncherGrid &grid, Host &host) : m_grid(grid), m_host(ho
 
 std::optional<QString> MergeHover::candidateID(const QPointF &point, const std::optional<QString> &draggedID) const
 {
-    const QPointF g = m_grid.gridPoint(point);
-    const QList<QRectF> &frames = m_grid.tileFrames;
+    const GridLayouter &layout = m_grid.layouter();
+    const QPointF g = layout.gridPoint(point);
+    const QList<QRectF> &frames = layout.tileFrames();
     const QList<LayoutEntry> &entries = m_grid.entries();
     for (int i = 0; i < frames.size() && i < entries.size(); ++i) {
         if (!frames.at(i).contains(g))
             continue;
         if (draggedID && entries.at(i).id == *draggedID)
             return std::nullopt;
-        const QRectF hit = GridGeometry::iconHitRect(frames.at(i), m_grid.geometry.iconSide(), m_grid.showsLabels(), 0);
+        const QRectF hit =
+            GridGeometry::iconHitRect(frames.at(i), layout.geometry().iconSide(), m_grid.showsLabels(), 0);
         return hit.contains(g) ? std::optional<QString>(entries.at(i).id) : std::nullopt;
     }
     return std::nullopt;
@@ -38,13 +40,13 @@ void MergeHover::update(const QPointF &point, const std::optional<QString> &drag
     std::optional<QRectF> slack;
     if (const std::optional<QString> &target = m_gate.committed()) {
         const QList<LayoutEntry> &entries = m_grid.entries();
-        const QList<QRectF> &frames = m_grid.tileFrames;
+        const QList<QRectF> &frames = m_grid.layouter().tileFrames();
         for (int i = 0; i < entries.size() && i < frames.size(); ++i)
             if (entries.at(i).id == *target)
                 slack = frames.at(i);
     }
     const MergeHoverGate::Outcome outcome =
-        m_gate.update(m_grid.gridPoint(point), candidateID(point, draggedID), m_grid.now(), slack);
+        m_gate.update(m_grid.layouter().gridPoint(point), candidateID(point, draggedID), m_grid.now(), slack);
     if (outcome.needsDwellTimer)
         scheduleDwell(m_gate.candidateSince());
     else

@@ -39,26 +39,26 @@ PageInputAutomation::PageInputAutomation(LauncherGrid &grid, PageTurner &turner,
 
 void PageInputAutomation::run(const QString &input)
 {
-    if (m_grid.pageCount < 2) {
-        Log::write("[page-input] skip spec=%@ pages=%d", input, m_grid.pageCount);
+    if (m_grid.pageCount() < 2) {
+        Log::write("[page-input] skip spec=%@ pages=%d", input, m_grid.pageCount());
         return;
     }
 
     if (input.startsWith(QStringLiteral("page:"))) {
         const qint64 requested = LaunchOptions::parseInteger(input.mid(5)).value_or(0);
-        const int target = int(std::clamp<qint64>(requested, 0, m_grid.pageCount - 1));
+        const int target = int(std::clamp<qint64>(requested, 0, m_grid.pageCount() - 1));
         // One page per call; with animation the first call slides and the
         // following ones only queue a step.
         int calls = 0;
-        while (m_grid.currentPage < target && calls < 64) {
-            m_turner.engine().goToPage(m_grid.currentPage + 1);
+        while (m_grid.currentPage() < target && calls < 64) {
+            m_turner.engine().goToPage(m_grid.currentPage() + 1);
             ++calls;
         }
-        while (m_grid.currentPage > target && calls < 64) {
-            m_turner.engine().goToPage(m_grid.currentPage - 1);
+        while (m_grid.currentPage() > target && calls < 64) {
+            m_turner.engine().goToPage(m_grid.currentPage() - 1);
             ++calls;
         }
-        Log::write("[page-input] goto=%d current=%d pages=%d", target, m_grid.currentPage, m_grid.pageCount);
+        Log::write("[page-input] goto=%d current=%d pages=%d", target, m_grid.currentPage(), m_grid.pageCount());
         return;
     }
 
@@ -92,14 +92,15 @@ void PageInputAutomation::run(const QString &input)
         const double t = m_grid.now();
         const EdgeAutoPagePolicy::Action a1 = m_edgePaging.apply(point, id, t);
         const EdgeAutoPagePolicy::Action a2 = m_edgePaging.apply(point, id, t + 0.6);
-        const int turns = m_grid.pageCount;
+        const int turns = m_grid.pageCount();
         for (int i = 0; i < turns; ++i) {
-            if (m_grid.currentPage < m_grid.pageCount - 1)
-                m_turner.engine().goToPage(m_grid.currentPage + 1);
+            if (m_grid.currentPage() < m_grid.pageCount() - 1)
+                m_turner.engine().goToPage(m_grid.currentPage() + 1);
         }
         const EdgeAutoPagePolicy::Action a3 = m_edgePaging.apply(point, id, t + 1.4);
         Log::write("[page-input] edge actions=%@/%@/%@ pages=%d transient=%d current=%d", actionName(a1),
-                   actionName(a2), actionName(a3), m_grid.pageCount, m_edgePaging.transientPageCount(), m_grid.currentPage);
+                   actionName(a2), actionName(a3), m_grid.pageCount(), m_edgePaging.transientPageCount(),
+                   m_grid.currentPage());
         m_edgePaging.cancel();
         m_edgePaging.discardTransientPages();
         return;

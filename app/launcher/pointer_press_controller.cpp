@@ -54,10 +54,10 @@ void PointerPressController::press(const QPointF &p, Qt::KeyboardModifiers modif
         // In edit mode a press only aims at a delete badge or leaves edit mode.
         if (const std::optional<int> badge = m_editMode.badgeTileIndex(p)) {
             m_editMode.setPressedBadge(badge);
-            if (*badge >= 0 && *badge < m_grid.tiles.size()) {
-                TileState state = m_grid.tiles.at(*badge)->state();
+            if (*badge >= 0 && *badge < m_grid.tiles().size()) {
+                TileState state = m_grid.tiles().at(*badge)->state();
                 state.deleteBadgePressed = true;
-                m_grid.tiles.at(*badge)->setState(state);
+                m_grid.tiles().at(*badge)->setState(state);
             }
         } else {
             m_editMode.setExitsOnRelease(true);
@@ -65,7 +65,7 @@ void PointerPressController::press(const QPointF &p, Qt::KeyboardModifiers modif
         return;
     }
 
-    const std::optional<int> hit = m_grid.hitTileIndex(p);
+    const std::optional<int> hit = m_grid.layouter().hitTileIndex(p);
     m_pressEventTime = eventTime;
     if (m_editMode.gate().press(hit, p, m_grid.now()))
         m_editMode.scheduleLongPress();
@@ -173,10 +173,10 @@ void PointerPressController::release(const QPointF &point, quint64 eventTime)
     if (m_editMode.isEditing()) {
         if (const std::optional<int> badge = m_editMode.pressedBadge()) {
             const int index = *badge;
-            if (index >= 0 && index < m_grid.tiles.size()) {
-                TileState state = m_grid.tiles.at(index)->state();
+            if (index >= 0 && index < m_grid.tiles().size()) {
+                TileState state = m_grid.tiles().at(index)->state();
                 state.deleteBadgePressed = false;
-                m_grid.tiles.at(index)->setState(state);
+                m_grid.tiles().at(index)->setState(state);
             }
             m_host.deleteBadgeTapped(index, m_grid.options.editSafeUninstall);
         } else if (m_editMode.exitsOnRelease()) {
@@ -205,7 +205,7 @@ void PointerPressController::release(const QPointF &point, quint64 eventTime)
         const QPointF drift = q - *m_backgroundPressPoint;
         clearPress();
         if (std::hypot(drift.x(), drift.y()) <= backgroundClickMaxDrift) {
-            Log::write("[dismiss] source=background-click x=%.1f y=%.1f page=%d", q.x(), q.y(), m_grid.currentPage);
+            Log::write("[dismiss] source=background-click x=%.1f y=%.1f page=%d", q.x(), q.y(), m_grid.currentPage());
             m_host.backgroundClicked();
         }
         return;

@@ -20,7 +20,7 @@ RowReflow::~RowReflow()
 
 double RowReflow::target(int index) const
 {
-    const QList<AppTile *> &tiles = m_grid.tiles;
+    const QList<AppTile *> &tiles = m_grid.tiles();
     if (index < 0 || index >= tiles.size())
         return 0;
     return m_springs.value(tiles.at(index)).target;
@@ -29,11 +29,12 @@ double RowReflow::target(int index) const
 void RowReflow::open(int insertion, const std::optional<QString> &draggedID)
 {
     const int n = insertion;
-    const QList<AppTile *> &tiles = m_grid.tiles;
-    const QList<QRectF> &frames = m_grid.tileFrames;
+    const QList<AppTile *> &tiles = m_grid.tiles();
+    const GridLayouter &layout = m_grid.layouter();
+    const QList<QRectF> &frames = layout.tileFrames();
     const QList<LayoutEntry> &entries = m_grid.entries();
-    const double rowY = m_grid.slotFrame(m_grid.shownSlot(n)).center().y();
-    const double shift = m_grid.geometry.cellSize.width() * 0.5;
+    const double rowY = layout.slotFrame(layout.shownSlot(n)).center().y();
+    const double shift = layout.geometry().cellSize.width() * 0.5;
     std::optional<int> d;
     for (int i = 0; i < entries.size(); ++i)
         if (draggedID && entries.at(i).id == *draggedID)
@@ -64,7 +65,7 @@ void RowReflow::open(int insertion, const std::optional<QString> &draggedID)
 
 void RowReflow::close()
 {
-    for (AppTile *tile : m_grid.tiles)
+    for (AppTile *tile : m_grid.tiles())
         if (tile)
             setTileShift(tile, 0);
 }
@@ -85,7 +86,7 @@ void RowReflow::tick(double time)
 {
     double dt = std::clamp(time - m_lastTime, 0.0, 0.1);
     m_lastTime = time;
-    const QList<AppTile *> &shown = m_grid.tiles;
+    const QList<AppTile *> &shown = m_grid.tiles();
     bool moving = false;
     for (auto it = m_springs.begin(); it != m_springs.end();) {
         AppTile *tile = it.key();

@@ -53,7 +53,7 @@ TileDragController::~TileDragController() = default;
 QImage TileDragController::dragImageFor(const LayoutEntry &entry, double side)
 {
     const AppTile *tile = nullptr;
-    for (const AppTile *candidate : m_grid.tiles)
+    for (const AppTile *candidate : m_grid.tiles())
         if (candidate && candidate->entry().id == entry.id)
             tile = candidate;
     const double scale = tile ? tile->renderScale() : 2;
@@ -87,9 +87,9 @@ void TileDragController::startDrag(const QString &entryID, const QPointF &startP
     if (found == entries.end())
         return;
     m_draggingEntryID = entryID;
-    const QImage image = dragImageFor(*found, m_grid.geometry.iconSide());
+    const QImage image = dragImageFor(*found, m_grid.layouter().geometry().iconSide());
     m_dragItemImage = image;
-    for (AppTile *tile : m_grid.tiles) {
+    for (AppTile *tile : m_grid.tiles()) {
         if (tile && tile->entry().id == entryID) {
             TileState state = tile->state();
             state.dragging = true;
@@ -194,7 +194,7 @@ void TileDragController::dragSessionEnded()
 void TileDragController::endDragVisual()
 {
     if (m_draggingEntryID) {
-        for (AppTile *tile : m_grid.tiles) {
+        for (AppTile *tile : m_grid.tiles()) {
             if (tile && tile->entry().id == *m_draggingEntryID) {
                 TileState state = tile->state();
                 state.dragging = false;
@@ -260,7 +260,7 @@ void TileDragController::updateDropTarget(const QPointF &point, const std::optio
     m_mergeHover.update(point, draggedID, allowMerge);
 
     const std::optional<QString> &target = m_mergeHover.gate().committed();
-    for (AppTile *tile : m_grid.tiles) {
+    for (AppTile *tile : m_grid.tiles()) {
         if (!tile)
             continue;
         TileState state = tile->state();
@@ -270,7 +270,7 @@ void TileDragController::updateDropTarget(const QPointF &point, const std::optio
     }
     setDragImageHidden(target.has_value());
 
-    const int index = m_grid.insertionIndex(point);
+    const int index = m_grid.layouter().insertionIndex(point);
     m_insertionIndex = target ? std::nullopt : std::optional<int>(index);
     QWidget *marker = m_host.dropMarker();
     if (!m_mergeHover.gate().candidate() && !target) {
@@ -288,8 +288,9 @@ void TileDragController::showInsertionMarker(int index)
     FillView *marker = m_host.dropMarker();
     if (!marker)
         return;
-    const QRectF f = m_grid.slotFrame(m_grid.shownSlot(index));
-    const double s = m_grid.geometry.iconSide();
+    const GridLayouter &layout = m_grid.layouter();
+    const QRectF f = layout.slotFrame(layout.shownSlot(index));
+    const double s = layout.geometry().iconSide();
     marker->setGeometry(QRectF(f.left() + (f.width() - s) / 2, f.top() + 2, s, s + 2).toRect());
     marker->setCornerRadius(s * 0.22);
     marker->show();
@@ -307,7 +308,7 @@ void TileDragController::clearDropIndicators()
     m_lastDragPoint.reset();
     m_lastDragID.reset();
     m_lastAllowMerge = true;
-    for (AppTile *tile : m_grid.tiles) {
+    for (AppTile *tile : m_grid.tiles()) {
         if (!tile)
             continue;
         TileState state = tile->state();
@@ -343,7 +344,7 @@ bool TileDragController::performDrop(const QString &draggedID)
 {
     const std::optional<QString> target = m_mergeHover.gate().committed();
     const std::optional<int> n = m_insertionIndex;
-    const int page = m_grid.currentPage;
+    const int page = m_grid.currentPage();
     endHover();
 
     if (target) {

@@ -42,26 +42,26 @@ void UninstallPreviewAutomation::previewFirstBadge()
         return;
     }
     int index = -1;
-    for (int i = 0; i < m_grid.tiles.size(); ++i) {
-        if (m_grid.tiles.at(i)->showsDeleteBadge()) {
+    for (int i = 0; i < m_grid.tiles().size(); ++i) {
+        if (m_grid.tiles().at(i)->showsDeleteBadge()) {
             index = i;
             break;
         }
     }
-    if (index < 0 || index >= m_grid.tileFrames.size()) {
+    if (index < 0 || index >= m_grid.layouter().tileFrames().size()) {
         Log::write("[edit-preview] no deletable badge");
         return;
     }
-    const QRectF frame = m_grid.tileFrames.at(index);
-    const QRectF badge = m_grid.tiles.at(index)->deleteBadgeRect();
+    const QRectF frame = m_grid.layouter().tileFrames().at(index);
+    const QRectF badge = m_grid.tiles().at(index)->deleteBadgeRect();
     QPointF press(frame.left() + badge.center().x(), frame.top() + badge.center().y());
     // The hit test adds the slide back.
     if (!m_grid.scrollMode())
         press.rx() -= m_turner.gridOffset();
-    const QPointF inView = m_grid.tilesHost->mapTo(&m_view, press);
+    const QPointF inView = m_grid.tilesHost()->mapTo(&m_view, press);
     const std::optional<int> hit = m_editMode.badgeTileIndex(inView);
     if (hit == index) {
-        Log::write("[edit-preview] badge hit idx=%d app=%@", index, m_grid.tiles.at(index)->title());
+        Log::write("[edit-preview] badge hit idx=%d app=%@", index, m_grid.tiles().at(index)->title());
         badgeTapped(index, true);
         return;
     }

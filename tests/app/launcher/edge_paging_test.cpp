@@ -14,12 +14,12 @@ struct FakeEdgeHost : EdgePaging::Host
     void rebuildGrid() override
     {
         ++rebuilds;
-        grid.pageCount = grid.pageCount + 1;
+        grid.page().setPages(grid.pageCount() + 1, grid.currentPage());
     }
     void goToPage(int page) override
     {
         pages.append(page);
-        grid.currentPage = page;
+        grid.page().setCurrentPage(page);
     }
     bool edgePagingAllowed() const override { return edgePaging; }
 
@@ -47,7 +47,7 @@ protected:
 TEST_F(EdgePagingTest, HeldAtTheTrailingEdgeOfTheLastPageItOpensOneEmptyPageAndGoesThere)
 {
     build(6);
-    ASSERT_EQ(grid->pageCount, 1);
+    ASSERT_EQ(grid->pageCount(), 1);
     const QString id = grid->entries().first().id;
 
     EXPECT_EQ(edge->apply(trailingEdge(), id, now).kind, EdgeAutoPagePolicy::Action::wait);
@@ -67,7 +67,7 @@ TEST_F(EdgePagingTest, HeldAtTheTrailingEdgeOfTheLastPageItOpensOneEmptyPageAndG
 TEST_F(EdgePagingTest, HeldAtTheTrailingEdgeOfAnEarlierPageItTurnsThePage)
 {
     build(14);
-    ASSERT_EQ(grid->pageCount, 2);
+    ASSERT_EQ(grid->pageCount(), 2);
     const QString id = grid->entries().first().id;
     edge->apply(trailingEdge(), id, now);
     EXPECT_EQ(edge->apply(trailingEdge(), id, now + 5).kind, EdgeAutoPagePolicy::Action::turn);

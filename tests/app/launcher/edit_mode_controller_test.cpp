@@ -18,7 +18,7 @@ struct FakeEditHost : EditModeController::Host
     {
         ++appearances;
         // The view shows a badge on every tile while editing.
-        for (AppTile *tile : grid.tiles) {
+        for (AppTile *tile : grid.tiles()) {
             TileState state = tile->state();
             state.showsDeleteBadge = controller && controller->isEditing();
             tile->setState(state);
@@ -82,7 +82,7 @@ TEST_F(EditModeControllerTest, OnlyABadgeThatIsShownReachesTheHost)
 
     enter();
     controller->handleBadgeTap(2, true);
-    controller->handleBadgeTap(int(grid->tiles.size()), false);
+    controller->handleBadgeTap(int(grid->tiles().size()), false);
     ASSERT_EQ(host->taps.size(), 1);
     EXPECT_EQ(host->taps.first(), std::make_pair(2, true));
 }
@@ -91,8 +91,8 @@ TEST_F(EditModeControllerTest, ABadgeIsHitThroughTheGridsTilesWhereverTheyStand)
 {
     build();
     enter();
-    AppTile *tile = grid->tiles.at(3);
-    const QPointF badge = tile->deleteBadgeRect().center() + grid->tileFrames.at(3).topLeft();
+    AppTile *tile = grid->tiles().at(3);
+    const QPointF badge = tile->deleteBadgeRect().center() + grid->layouter().tileFrames().at(3).topLeft();
     EXPECT_EQ(controller->badgeTileIndex(badge), 3);
     EXPECT_EQ(controller->badgeTileIndex(QPointF(1, 1)), std::nullopt);
 }

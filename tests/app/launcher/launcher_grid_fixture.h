@@ -34,26 +34,25 @@ protected:
         grid = std::make_unique<LauncherGrid>(*view, *session, icons, launch);
         grid->timeSource = [this] { return now; };
         const LauncherLayoutPlan::Chrome chrome = LauncherLayoutPlan::chrome(QSizeF(1200, 800), session->settings().sideInset);
-        grid->geometry = GridGeometry(4, 3, chrome.grid, 1);
-        grid->tilesHost = new PageCanvas(view.get());
-        grid->tilesHost->setGeometry(view->rect());
+        grid->setGeometry(GridGeometry(4, 3, chrome.grid, 1));
+        grid->setTilesHost(new PageCanvas(view.get()));
+        grid->tilesHost()->setGeometry(view->rect());
         grid->selectShownEntries(0);
         for (int i = 0; i < grid->entries().size(); ++i) {
-            const QRectF frame = grid->tileFrame(i);
-            auto *tile = new AppTile(frame, grid->entries().at(i), grid->entries().at(i).id, grid->tilesHost);
+            const QRectF frame = grid->layouter().tileFrames().at(i);
+            auto *tile = new AppTile(frame, grid->entries().at(i), grid->entries().at(i).id, grid->tilesHost());
             TileState state = tile->state();
-            state.iconSide = grid->geometry.iconSide();
+            state.iconSide = grid->layouter().geometry().iconSide();
             tile->setState(state);
-            grid->tiles.append(tile);
-            grid->tileFrames.append(frame);
+            grid->addTile(tile);
         }
     }
 
     // The middle of tile `index`'s icon, in the view's coordinates.
     QPointF iconCentre(int index) const
     {
-        const QRectF frame = grid->tileFrames.at(index);
-        return QPointF(frame.center().x(), frame.top() + grid->geometry.iconSide() / 2);
+        const QRectF frame = grid->layouter().tileFrames().at(index);
+        return QPointF(frame.center().x(), frame.top() + grid->layouter().geometry().iconSide() / 2);
     }
 
     double now = 100;

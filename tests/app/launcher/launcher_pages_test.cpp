@@ -4,21 +4,19 @@
 
 namespace {
 
-// Builds the grid's current page the way the view does, as far as paging sees it.
+// The view as far as paging sees it: it shows each page the grid's page
+// tells of.
 struct FakePagesHost : LauncherPages::Host
 {
-    explicit FakePagesHost(LauncherGrid &grid) : grid(grid) {}
-
-    bool pagingEnabled() const override { return animate; }
-    void rebuildGrid() override
+    explicit FakePagesHost(LauncherGrid &grid)
     {
-        ++rebuilds;
-        shownPages.append(grid.currentPage);
+        QObject::connect(&grid.page(), &GridPage::pageChanged, &listener, [this](int page) { shownPages.append(page); });
     }
 
-    LauncherGrid &grid;
+    bool pagingEnabled() const override { return animate; }
+
+    QObject listener;
     bool animate = false;
-    int rebuilds = 0;
     QList<int> shownPages;
 };
 
@@ -41,31 +39,31 @@ TEST_F(LauncherPagesTest, WithoutAnimationATurnShowsThePageAtOnceAndLeavesNoOutg
 {
     build(false);
     pages->turner().engine().goToPage(1);
-    EXPECT_EQ(grid->currentPage, 1);
+    EXPECT_EQ(grid->currentPage(), 1);
     EXPECT_EQ(host->shownPages, QList<int>{1});
-    EXPECT_EQ(grid->outgoingHost, nullptr);
-    EXPECT_TRUE(grid->outgoingTiles.isEmpty());
+    EXPECT_EQ(grid->outgoingHost(), nullptr);
+    EXPECT_TRUE(grid->outgoingTiles().isEmpty());
 }
 
 TEST_F(LauncherPagesTest, AnAnimatedTurnSlidesTheLeftPagesTilesOutOnACanvasOfTheirOwn)
 {
     build(true);
-    const QList<AppTile *> left = grid->tiles;
+    const QList<AppTile *> left = grid->tiles();
     pages->turner().engine().goToPage(1);
 
-    ASSERT_NE(grid->outgoingHost, nullptr);
-    EXPECT_EQ(grid->outgoingTiles, left);
+    ASSERT_NE(grid->outgoingHost(), nullptr);
+    EXPECT_EQ(grid->outgoingTiles(), left);
     for (AppTile *tile : left)
-        EXPECT_EQ(tile->parentWidget(), grid->outgoingHost);
-    EXPECT_TRUE(grid->tiles.isEmpty()) << "the page entered is built by the view";
+        EXPECT_EQ(tile->parentWidget(), grid->outgoingHost());
+    EXPECT_TRUE(grid->tiles().isEmpty()) << "the page entered is built by the view";
     EXPECT_TRUE(pages->turner().isTurning());
 
     now += 5;
     pages->turner().engine().slideTick(now);
     EXPECT_FALSE(pages->turner().isTurning());
-    EXPECT_EQ(grid->outgoingHost, nullptr);
-    EXPECT_TRUE(grid->outgoingTiles.isEmpty());
-    EXPECT_EQ(grid->tilesHost->x(), 0);
+    EXPECT_EQ(grid->outgoingHost(), nullptr);
+    EXPECT_TRUE(grid->outgoingTiles().isEmpty());
+    EXPECT_EQ(grid->tilesHost()->x(), 0);
 }
 
 TEST_F(LauncherPagesTest, TheGridPointCountsTheSlideBack)
@@ -75,7 +73,7 @@ TEST_F(LauncherPagesTest, TheGridPointCountsTheSlideBack)
     ASSERT_TRUE(pages->turner().isTurning());
     const double offset = pages->turner().gridOffset();
     ASSERT_NE(offset, 0);
-    EXPECT_DOUBLE_EQ(grid->gridPoint(QPointF(100, 50)).x(), 100 - grid->tilesHost->x() + offset);
+    EXPECT_DOUBLE_EQ(grid->layouter().gridPoint(QPointF(100, 50)).x(), 100 - grid->tilesHost()->x() + offset);
 }
 
 TEST_F(LauncherPagesTest, HidingAbandonsAHalfDraggedTurnOnThePageWhereTheDragBegan)
@@ -93,7 +91,7 @@ TEST_F(LauncherPagesTest, HidingAbandonsAHalfDraggedTurnOnThePageWhereTheDragBeg
 
     EXPECT_FALSE(pages->turner().isTurning());
     EXPECT_FALSE(pages->turner().pointerDrag().isActive());
-    EXPECT_EQ(grid->currentPage, 0);
+    EXPECT_EQ(grid->currentPage(), 0);
     EXPECT_EQ(host->shownPages.last(), 0);
 }
 

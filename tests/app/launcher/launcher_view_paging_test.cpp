@@ -479,6 +479,56 @@ TEST_F(LauncherViewPagingTest, PageDotClickMovesOnePage)
     EXPECT_EQ(v.currentPage(), 1);
 }
 
+// Whoever writes the page (the command line, a dot, a key, a search), the
+// dots light it and the tiles shown are its entries.
+struct PageShownCase
+{
+    const char *name;
+    QStringList options;
+    std::function<void(LauncherView &)> write;
+    int page;
+    // The first tile's title; empty where a search orders the results.
+    QString firstTitle;
+};
+
+void PrintTo(const PageShownCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class LauncherViewPageShownTest : public LauncherViewPagingTest, public testing::WithParamInterface<PageShownCase>
+{
+};
+
+TEST_P(LauncherViewPageShownTest, TheDotsAndTheTilesFollowThePage)
+{
+    LauncherView &v = build(QStringList{"--no-animation"} + GetParam().options);
+
+    GetParam().write(v);
+
+    EXPECT_EQ(v.currentPage(), GetParam().page);
+    EXPECT_EQ(v.pageDots()->current(), GetParam().page);
+    EXPECT_EQ(v.pageDots()->count(), v.pageCount());
+    ASSERT_EQ(v.tiles().size(), v.entries().size());
+    for (int i = 0; i < v.tiles().size(); ++i)
+        EXPECT_EQ(v.tiles().at(i)->entry().id, v.entries().at(i).id) << "tile " << i;
+    if (!GetParam().firstTitle.isEmpty())
+        EXPECT_EQ(v.tiles().first()->title(), GetParam().firstTitle);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writers, LauncherViewPageShownTest,
+    testing::Values(PageShownCase{"CommandLine", {"--page", "2"}, [](LauncherView &) {}, 2, "App24"},
+                    PageShownCase{"CommandLinePastTheLast", {"--page", "9"}, [](LauncherView &) {}, 2, "App24"},
+                    PageShownCase{"DotClick", {}, [](LauncherView &v) { v.pageDots()->onClick(2); }, 1, "App12"},
+                    PageShownCase{"ArrowKey", {"--page", "1"},
+                                  [](LauncherView &v) { v.handleSearchFieldKey(Qt::Key_Left); }, 0, "App00"},
+                    PageShownCase{"SearchStartsOnItsFirstPage", {"--page", "2"},
+                                  [](LauncherView &v) { v.searchTextChanged("App"); }, 0, ""},
+                    PageShownCase{"SearchOnTheFirstPage", {},
+                                  [](LauncherView &v) { v.searchTextChanged("App29"); }, 0, "App29"}),
+    [](const testing::TestParamInfo<PageShownCase> &info) { return std::string(info.param.name); });
+
 TEST_F(LauncherViewPagingTest, ShowingAgainDropsAStepQueuedDuringTheCutSlide)
 {
     LauncherView &v = build();

@@ -51,15 +51,15 @@ protected:
 TEST_F(TileDragControllerTest, TheMarkerStandsOverTheSlotThePointInsertsAt)
 {
     build(6);
-    const QPointF point = iconCentre(2) - QPointF(grid->geometry.cellSize.width() / 2 - 2, 0);
-    const int slot = grid->insertionIndex(point);
+    const QPointF point = iconCentre(2) - QPointF(grid->layouter().geometry().cellSize.width() / 2 - 2, 0);
+    const int slot = grid->layouter().insertionIndex(point);
     ASSERT_EQ(slot, 2);
 
     drag->updateDropTarget(point, std::nullopt, false);
 
     ASSERT_FALSE(host->marker->isHidden());
     EXPECT_EQ(drag->insertionIndex(), slot);
-    const QRectF frame = grid->slotFrame(slot);
+    const QRectF frame = grid->layouter().slotFrame(slot);
     EXPECT_NEAR(host->marker->geometry().center().x(), frame.center().x(), 1.5);
 
     drag->clearDropIndicators();
@@ -73,19 +73,19 @@ TEST_F(TileDragControllerTest, InAScrolledGridTheMarkerAndTheOpenedRowFollowTheP
     makeGrid(22, {"--dump-windows", "--scroll"});
     makeParts();
     ASSERT_EQ(grid->entries().size(), 22);
-    ASSERT_LT(grid->pageCapacity(), 16);
-    const QRectF first = grid->tileFrames.at(16); // the first tile of the fifth row
+    ASSERT_LT(grid->layouter().pageCapacity(), 16);
+    const QRectF first = grid->layouter().tileFrames().at(16); // the first tile of the fifth row
     const QPointF point(first.center().x(), first.top() + 2);
-    ASSERT_EQ(grid->insertionIndex(point), 16);
+    ASSERT_EQ(grid->layouter().insertionIndex(point), 16);
 
     drag->updateDropTarget(point, std::nullopt, false);
 
     ASSERT_FALSE(host->marker->isHidden());
     EXPECT_EQ(drag->insertionIndex(), 16);
-    const QRectF slot = grid->slotFrame(16);
+    const QRectF slot = grid->layouter().slotFrame(16);
     EXPECT_NEAR(host->marker->geometry().center().x(), slot.center().x(), 1.5);
     EXPECT_NEAR(host->marker->geometry().top(), slot.top() + 2, 1.5);
-    const double shift = grid->geometry.cellSize.width() * 0.5;
+    const double shift = grid->layouter().geometry().cellSize.width() * 0.5;
     for (int k : {16, 17, 19})
         EXPECT_DOUBLE_EQ(reflow->target(k), shift) << "tile " << k << " of the row under the pointer makes room";
     for (int k : {8, 11, 12, 15})

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QObject>
+
+// The page of the launcher grid shown, and how many pages there are (the
+// layout's, or the search's, and the empty ones a drag opened at the end).
+// One owner for both: every write goes through these methods, which keep the
+// page within the pages, and `pageChanged` tells whoever shows the page (the
+// view builds its tiles, the dots light it) once per real change; a write
+// that clamps to the page already shown tells nobody.
+class GridPage : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit GridPage(QObject *parent = nullptr);
+
+    int currentPage() const { return m_current; }
+    int pageCount() const { return m_count; }
+
+    // Shows `page`, clamped to the pages there are; true when the page
+    // shown changed.
+    bool setCurrentPage(int page);
+    // A rebuild's pages: `count` of them (at least one), and `page` shown,
+    // clamped to them.
+    void setPages(int count, int page);
+
+signals:
+    void pageChanged(int page);
+    void pageCountChanged(int count);
+
+private:
+    int m_count = 1;
+    int m_current = 0;
+};
