@@ -35,10 +35,11 @@ protected:
     {
         // -displayfd: the server picks a free display and prints its number
         // once it accepts connections, so there is neither a race nor a wait.
+        // Without GLX, whose software renderer doubles the server's start.
         xvfb.setProgram(QStringLiteral("Xvfb"));
         xvfb.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                            QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
-                           QStringLiteral("tcp")});
+                           QStringLiteral("tcp"), QStringLiteral("-extension"), QStringLiteral("GLX")});
         xvfb.setProcessChannelMode(QProcess::SeparateChannels);
         xvfb.start();
         ASSERT_TRUE(xvfb.waitForStarted(testCeilingMs(kWaitMs))) << "Xvfb is required (scripts/install-deps.sh installs it)";

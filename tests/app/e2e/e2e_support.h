@@ -95,9 +95,12 @@ public:
     {
         const QString numberFile = m_dir.filePath(QStringLiteral("display"));
         m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // Without GLX: the launcher draws with the raster engine, and the
+        // extension's software renderer doubles the server's start.
         m_server.start(QStringLiteral("/bin/sh"),
                        {QStringLiteral("-c"),
-                        QStringLiteral("exec Xvfb -displayfd 3 -screen 0 %1x%2x24 -nolisten tcp -noreset 3>\"$0\"")
+                        QStringLiteral("exec Xvfb -displayfd 3 -screen 0 %1x%2x24 -nolisten tcp -noreset "
+                                       "-extension GLX 3>\"$0\"")
                             .arg(screenWidth)
                             .arg(screenHeight),
                         numberFile});

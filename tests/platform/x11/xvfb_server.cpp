@@ -7,7 +7,10 @@
 XvfbServer::XvfbServer() : m_process(std::make_unique<QProcess>())
 {
     m_process->setProgram(QStringLiteral("Xvfb"));
-    m_process->setArguments({"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-noreset"});
+    // Without GLX: the launcher draws with the raster engine, and the
+    // extension's software renderer doubles the server's start.
+    m_process->setArguments(
+        {"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-noreset", "-extension", "GLX"});
     m_process->setStandardErrorFile(QProcess::nullDevice());
     m_process->start();
     if (!m_process->waitForStarted(testCeilingMs(10000))) {
