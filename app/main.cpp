@@ -1,61 +1,16 @@
-#include "shell/app_alert.h"
-#include "shell/app_delegate.h"
-#include "session/launch_options.h"
-#include "shell/launcher_controller.h"
+#include "entry/launcher_entry.h"
+#include "instance/single_instance.h"
+#include "options/launch_options.h"
 
-#include "foundation/log.h"
-#include "font_warm_up.h"
-#include "localization/localization_catalog.h"
-#include "desktop_picture.h"
-#include "single_instance.h"
-#include "input_platform.h"
-#include "language_resources.h"
-#include "tray_watcher.h"
-#include "window_decorator.h"
-#include "window_stacking.h"
-#include "window_under_pointer.h"
-#include "x11/linux_desktop.h"
-#include "termination_signals.h"
-
-#include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QStringList>
 
 #include <cstdio>
-#include <memory>
-#include <thread>
+#include <dlfcn.h>
+#include <optional>
 
 namespace {
-
-// The one application delegate, for the life of the process.
-AppDelegate *appDelegateRef = nullptr;
-
-// Qt aborts with a page about platform plugins when its X11 platform finds no
-// server. Only that platform is checked (the first of QT_QPA_PLATFORM's list,
-// or -platform; X11 when neither names one): offscreen and the others need no
-// display. The text says what went wrong: no display named at all, or one
-// named that does not answer. Empty when the display is there.
-QString x11DisplayProblem(int argc, char **argv)
-{
-    QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    QByteArray display;
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (qstrcmp(argv[i], "-platform") == 0)
-            platform = argv[i + 1];
-        else if (qstrcmp(argv[i], "-display") == 0)
-            display = argv[i + 1];
-    }
-    const QByteArray first = platform.split(';').first().trimmed();
-    if (!first.isEmpty() && !first.startsWith("xcb"))
-        return {};
-    if (linuxDisplayAvailable(QString::fromLocal8Bit(display)))
-        return {};
-    const QByteArray named = display.isEmpty() ? qgetenv("DISPLAY") : display;
-    if (named.isEmpty())
-        return QStringLiteral("no X display: set DISPLAY to a running X server or run under Xvfb (xvfb-run tessellon)");
-    return QStringLiteral("cannot open X display %1: is its X server running, and may this user connect to it?")
-        .arg(QString::fromLocal8Bit(named));
-}
 
 // The arguments without those the toolkit takes for itself (QApplication
 // removes them from its own list): what the launcher's options are read from
@@ -84,13 +39,31 @@ QStringList withoutToolkitOptions(const QStringList &arguments)
 }
 
 // The X display this start is for: "-display", else $DISPLAY.
-QString displayName(int argc, char **argv)
+QByteArray displayName(int argc, char **argv)
 {
     for (int i = 1; i + 1 < argc; ++i) {
         if (qstrcmp(argv[i], "-display") == 0)
-            return QString::fromLocal8Bit(argv[i + 1]);
+            return argv[i + 1];
     }
-    return qEnvironmentVariable("DISPLAY");
+    return qgetenv("DISPLAY");
+}
+
+// The launcher itself: the module with the toolkit, the X backend and the
+// rest, found through this program's run path (beside it in the build tree,
+// in the install's lib directory). Nothing when it cannot be loaded, which
+// has then been said on standard error.
+decltype(&tessellon_launcher_main) loadLauncher()
+{
+    // Resolved as each function is first called: a start pays only for the
+    // symbols it uses.
+    void *module = ::dlopen(TESSELLON_LAUNCHER_MODULE, RTLD_LAZY | RTLD_LOCAL);
+    void *entry = module ? ::dlsym(module, TESSELLON_LAUNCHER_MAIN) : nullptr;
+    if (!entry) {
+        std::fprintf(stderr, "cannot load the launcher's module %s (beside the program, or in %s of an install): %s\n",
+                     TESSELLON_LAUNCHER_MODULE, TESSELLON_LAUNCHER_MODULE_DIRECTORY, ::dlerror());
+        return nullptr;
+    }
+    return reinterpret_cast<decltype(&tessellon_launcher_main)>(entry);
 }
 
 } // namespace
@@ -108,13 +81,13 @@ int main(int argc, char **argv)
 
     // One running launcher per user, state and display: a second start hands
     // over to the first (as a click on the Dock icon would) and ends. It
-    // does so before the toolkit is started or the X display opened, which
-    // would cost it most of its time.
+    // does so before it loads the launcher's module, whose toolkit and X
+    // libraries would cost it most of its time.
+    const QByteArray display = displayName(argc, argv);
     const QStringList ownArguments = withoutToolkitOptions(arguments);
     const LaunchOptions earlyOptions = LaunchOptions::parse(ownArguments);
-    SingleInstance instance(
-        SingleInstance::socketPathFor(earlyOptions.effectiveStateDirectory().value_or(QDir::homePath()),
-                                      displayName(argc, argv)));
+    SingleInstance instance(SingleInstance::socketPathFor(
+        earlyOptions.effectiveStateDirectory().value_or(QDir::homePath()), QString::fromLocal8Bit(display)));
     // The running launcher carries out this start's imports, "--settings"
     // and "--show"; any other option is said to be left undone.
     instance.setHandOverArguments(LaunchOptions::forHandOver(ownArguments, QDir::currentPath()));
@@ -127,81 +100,20 @@ int main(int argc, char **argv)
         return 2;
     }
 
-    if (const QString problem = x11DisplayProblem(argc, argv); !problem.isEmpty()) {
-        std::fprintf(stderr, "%s\n", qUtf8Printable(problem));
+    // This start is the launcher (or runs alone): load it. The socket stays
+    // with this image's instance, which removes its file, until the module
+    // has been found to take it over.
+    const auto launcherMain = loadLauncher();
+    if (!launcherMain)
         return 1;
-    }
-
-    // What the first frame needs and a worker can read while the application
-    // object is built: the font configuration and the translated texts.
-    std::jthread warmUp([] {
-        loadFontConfiguration();
-        LocalizationCatalog::tables();
-    });
-    // Qt takes the scale from Xft.dpi (or the desktop's XSETTINGS) itself; a
-    // factor of the launcher's own on top would double it.
-    QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Tessellon"));
-    // The launcher hides its window rather than closing it, and the last
-    // alert closing must not end the program.
-    QApplication::setQuitOnLastWindowClosed(false);
-    // Later starts that came while the application object was built are
-    // taken from the event loop.
-    instance.watch();
-
-    // The fonts and Qt's own texts of the interface language, switched with
-    // it: made before every view, so that it switches them before those
-    // views rebuild in a new language.
-    const LanguageResources languageResources;
-
-    const LaunchOptions options = LaunchOptions::parse(QCoreApplication::arguments());
-    // Parsing goes on past what it cannot read; say what that was.
-    for (const QString &problem : LaunchOptions::problems(QCoreApplication::arguments()))
-        Log::write("[options] %@; ignored", problem);
-    Log::write("[display] dpr=%@", QString::number(application.devicePixelRatio()));
-    // The desktop picture: the X root window's, then the desktops' settings.
-    DesktopPicture::useSystem(makeLinuxDesktopPicture(displayName(argc, argv)));
-
-    // The desktop's input outlives the delegate whose triggers use it.
-    const std::unique_ptr<InputPlatform> input = makeLinuxInputPlatform();
-    // So does the tray watcher, which starts watching only when asked.
-    const std::unique_ptr<TrayWatcher> trayWatcher = makeLinuxTrayWatcher();
-    // Alerts ask the X server whether the launcher really covers them.
-    const std::unique_ptr<WindowStacking> stacking = makeLinuxWindowStacking();
-    AppAlert::useStacking(stacking.get());
-    AppDelegate::Platform platform = AppDelegate::Platform::system();
-    platform.useInputPlatform(*input);
-    platform.trayWatcher = trayWatcher.get();
-    platform.launcherEnvironment.decorator = makeLinuxWindowDecorator();
-    platform.launcherEnvironment.windowUnderPointer = makeLinuxWindowUnderPointer();
-    auto delegate = std::make_unique<AppDelegate>(options, std::move(platform));
-    appDelegateRef = delegate.get();
-    instance.onReopenWithArguments = [](const QStringList &arguments) {
-        if (appDelegateRef)
-            appDelegateRef->handleLaterStart(LaunchOptions::parse(QStringList{QStringLiteral("tessellon")} + arguments));
+    const QByteArray socketPath = QFile::encodeName(instance.socketPath());
+    const std::optional<SingleInstance::Listening> listening = instance.release();
+    const TessellonLauncherStart start{
+        display.constData(),
+        socketPath.constData(),
+        listening ? listening->descriptor : -1,
+        listening ? static_cast<unsigned long long>(listening->device) : 0,
+        listening ? static_cast<unsigned long long>(listening->inode) : 0,
     };
-
-    // SIGTERM and SIGINT end through the ordinary end of the event loop, so
-    // the session is saved. exit() rather than quit(): quit() first asks the
-    // windows to close, and the launcher window refuses that.
-    TerminationSignals terminationSignals;
-    terminationSignals.onTerminate = [](int) { QCoreApplication::exit(0); };
-    terminationSignals.install();
-    QObject::connect(&application, &QCoreApplication::aboutToQuit, delegate.get(),
-                     &AppDelegate::applicationWillTerminate);
-
-    // The first window is the font configuration's first user. A worker that
-    // has not finished yet (a busy machine) is waited for: fontconfig would
-    // otherwise read the whole configuration a second time for this thread.
-    warmUp.join();
-    // The window goes up now; the rest of start-up runs from the event loop.
-    delegate->applicationWillFinishLaunching();
-    const int status = application.exec();
-
-    // Widgets go before the application object does.
-    appDelegateRef = nullptr;
-    delegate.reset();
-    AppAlert::useStacking(nullptr);
-    DesktopPicture::useSystem(nullptr);
-    return status;
+    return launcherMain(argc, argv, &start);
 }

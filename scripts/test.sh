@@ -23,6 +23,7 @@ cmake -S . -B build-test -G Ninja \
   -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only \
   -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld \
   -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld \
+  -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=lld \
   -DTESSELLON_SANITIZE=ON \
   -DTESSELLON_PRECOMPILE_HEADERS=ON \
   -DTESSELLON_BUILD_BENCH=ON

@@ -3,7 +3,7 @@
 #include "launcher/launcher_grid.h"
 #include "launcher/tile_drag_controller.h"
 #include "paging/page_turner.h"
-#include "session/launch_options.h"
+#include "options/launch_options.h"
 #include "session/launcher_session.h"
 
 #include "foundation/log.h"

@@ -2,7 +2,7 @@
 
 #include "launcher/launcher_grid.h"
 #include "launcher/precise_one_shot.h"
-#include "session/launch_options.h"
+#include "options/launch_options.h"
 
 #include "foundation/log.h"
 

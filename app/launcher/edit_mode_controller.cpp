@@ -1,7 +1,7 @@
 #include "launcher/edit_mode_controller.h"
 
 #include "launcher/launcher_grid.h"
-#include "session/launch_options.h"
+#include "options/launch_options.h"
 #include "tiles/app_tile.h"
 
 #include "foundation/log.h"

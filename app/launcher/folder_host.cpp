@@ -4,7 +4,7 @@
 #include "folders/folder_overlay.h"
 #include "folders/folder_title_field.h"
 #include "launcher/launcher_grid.h"
-#include "session/launch_options.h"
+#include "options/launch_options.h"
 #include "session/launcher_session.h"
 #include "tiles/icon_provider.h"
 

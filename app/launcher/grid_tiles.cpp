@@ -5,7 +5,7 @@
 #include "launcher/launcher_layout_plan.h"
 #include "launcher/page_canvas.h"
 #include "launcher/tile_drag_controller.h"
-#include "session/launch_options.h"
+#include "options/launch_options.h"
 #include "session/launcher_session.h"
 #include "tiles/app_tile.h"
 #include "tiles/icon_provider.h"

@@ -2,7 +2,7 @@
 
 #include "launcher/launcher_layout_plan.h"
 #include "launcher/page_canvas.h"
-#include "session/launch_options.h"
+#include "options/launch_options.h"
 #include "session/launcher_session.h"
 
 #include <algorithm>

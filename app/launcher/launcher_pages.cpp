@@ -3,7 +3,7 @@
 #include "launcher/launcher_grid.h"
 #include "launcher/launcher_layout_plan.h"
 #include "launcher/page_canvas.h"
-#include "session/launch_options.h"
+#include "options/launch_options.h"
 #include "tiles/app_tile.h"
 
 #include <QCoreApplication>

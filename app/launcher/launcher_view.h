@@ -20,7 +20,7 @@
 #include "launcher/uninstall_preview_automation.h"
 #include "paging/frame_clock.h"
 #include "paging/page_turner.h"
-#include "session/launch_options.h"
+#include "options/launch_options.h"
 
 #include "model/app_item.h"
 #include "model/layout_entry.h"

@@ -4,7 +4,7 @@
 #include "launcher/pointer_press_controller.h"
 #include "launcher/edge_paging.h"
 #include "paging/page_turner.h"
-#include "session/launch_options.h"
+#include "options/launch_options.h"
 
 #include "foundation/log.h"
 

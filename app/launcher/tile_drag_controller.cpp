@@ -4,7 +4,7 @@
 #include "launcher/fill_view.h"
 #include "launcher/launcher_grid.h"
 #include "launcher/row_reflow.h"
-#include "session/launch_options.h"
+#include "options/launch_options.h"
 #include "session/launcher_session.h"
 #include "tiles/app_tile.h"
 #include "tiles/drag_image.h"

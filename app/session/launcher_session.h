@@ -1,6 +1,6 @@
 #pragma once
 
-#include "session/launch_options.h"
+#include "options/launch_options.h"
 
 #include "model/import_summary.h"
 #include "import/launchpad_app_merger.h"

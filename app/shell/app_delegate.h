@@ -1,7 +1,7 @@
 #pragma once
 
 #include "shell/automation_hooks.h"
-#include "session/launch_options.h"
+#include "options/launch_options.h"
 #include "shell/launcher_controller.h"
 #include "session/launcher_session.h"
 #include "triggers/poll_timer.h"

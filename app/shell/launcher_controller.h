@@ -1,6 +1,6 @@
 #pragma once
 
-#include "session/launch_options.h"
+#include "options/launch_options.h"
 #include "shell/launcher_window.h"
 
 #include <QList>

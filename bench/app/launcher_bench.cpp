@@ -23,7 +23,7 @@
 #include "folders/folder_tiles_view.h"
 #include "launcher/launcher_view.h"
 #include "launcher/picture_reserve.h"
-#include "session/launch_options.h"
+#include "options/launch_options.h"
 #include "shell/launcher_controller.h"
 #include "shell/launcher_window.h"
 #include "session/launcher_session.h"

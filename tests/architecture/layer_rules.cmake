@@ -39,12 +39,15 @@ set(TESSELLON_LAYERS
   # platform: the core, never the application; X only in x11/.
   "platform:          QtCore QtGui QtWidgets QtDBus gio fontconfig core"
   "platform/trash:    QtCore core"
+  "platform/instance: QtCore core/foundation"
   "platform/x11:      QtCore QtGui QtWidgets X11 platform"
 
-  # app: in the README's order, each folder only those above it. The session
-  # stands alone, and so does what runs modally over the launcher; the
-  # settings window reaches the rest only through its host.
-  "app/session:       QtCore core"
+  # app: in the README's order, each folder only those above it. The options
+  # and the session stand alone, and so does what runs modally over the
+  # launcher; the settings window reaches the rest only through its host.
+  "app/entry:"
+  "app/options:       QtCore"
+  "app/session:       QtCore core app/options"
   "app/modal:         QtCore QtGui QtWidgets"
   "app/tiles:         QtCore QtGui QtWidgets platform core"
   "app/paging:        QtCore QtGui core"
@@ -54,6 +57,9 @@ set(TESSELLON_LAYERS
   "app/uninstall:     QtCore QtGui QtWidgets app/session app/modal platform/trash"
   "app/settings:      QtCore QtGui QtWidgets platform core"
   "app/shell:         QtCore QtGui QtWidgets app/launcher app/uninstall app/settings app/triggers"
-  # Only main() reaches the X11 backend, through its factories.
-  "app/main.cpp:      QtCore QtGui QtWidgets app/shell platform/x11"
+  # The program hands over to a running launcher on QtCore alone; only the
+  # launcher's module it then loads reaches the toolkit and, through its
+  # factories, the X11 backend.
+  "app/main.cpp:      QtCore app/entry app/options platform/instance"
+  "app/module:        QtCore QtGui QtWidgets app/entry app/shell platform/instance platform/x11"
 )

@@ -6,7 +6,7 @@
 
 #include "app/session/launcher_session_test_support.h"
 
-#include "session/launch_options.h"
+#include "options/launch_options.h"
 #include "tiles/app_tile.h"
 #include "tiles/icon_provider.h"
 

@@ -1,4 +1,4 @@
-#include "session/launch_options.h"
+#include "options/launch_options.h"
 
 #include "localization/app_language.h"
 #include "localization/l10n.h"

@@ -1,3 +1,4 @@
-#include "shell/launcher_window.h"
-#include "x11/linux_desktop.h"
-#include <QApplication>
+#include "entry/launcher_entry.h"
+#include "instance/single_instance.h"
+#include "options/launch_options.h"
+#include <QDir>

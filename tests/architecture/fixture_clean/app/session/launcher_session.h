@@ -2,3 +2,4 @@
 
 #include "model/app_item.h"
 #include "import/exchange.h"
+#include "options/launch_options.h"

@@ -1,5 +1,4 @@
-#include "launcher_session_test_support.h"
-#include "session/launch_options.h"
+#include "options/launch_options.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +7,14 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <ostream>
 #include <sstream>
+
+// Readable failure messages.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 // The fields that differ from the defaults, for failure messages.
 void PrintTo(const LaunchOptions &o, std::ostream *os)

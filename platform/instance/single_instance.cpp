@@ -75,6 +75,8 @@ public:
         if (m_descriptor >= 0)
             ::close(std::exchange(m_descriptor, -1));
     }
+    // Hands the descriptor over, open; this object closes nothing then.
+    int release() { return std::exchange(m_descriptor, -1); }
 
 private:
     int m_descriptor = -1;
@@ -254,6 +256,9 @@ struct SingleInstance::Listener
     {
         // The notifier goes before the descriptor it watches.
         notifier.reset();
+        // A released listener's file belongs to whoever adopted its socket.
+        if (path.isEmpty())
+            return;
         // The file goes with the listener, so that the next start need not
         // find it refusing; a file that has since been replaced is not ours.
         keepAtExit(path, device, inode);
@@ -496,17 +501,42 @@ bool SingleInstance::listen()
         ::unlink(native.constData());
         return failed(error);
     }
+    keepListening(socket.release(), status.st_dev, status.st_ino);
+    return true;
+}
+
+void SingleInstance::keepListening(int descriptor, dev_t device, ino_t inode)
+{
     m_listener = std::make_unique<Listener>();
-    m_listener->path = native;
-    m_listener->device = status.st_dev;
-    m_listener->inode = status.st_ino;
+    m_listener->path = QFile::encodeName(m_socketPath);
+    m_listener->device = device;
+    m_listener->inode = inode;
     removeAtExit(m_listener->path, m_listener->device, m_listener->inode);
-    m_listener->socket = std::move(socket);
+    m_listener->socket = Descriptor(descriptor);
     // Before the application object there is no event loop to watch the
     // socket on: the connections wait in its queue until watch().
     if (QCoreApplication::instance())
         watch();
-    return true;
+}
+
+std::optional<SingleInstance::Listening> SingleInstance::release()
+{
+    if (!m_listener)
+        return std::nullopt;
+    // The notifier goes before its descriptor leaves.
+    m_listener->notifier.reset();
+    const Listening listening{m_listener->socket.release(), m_listener->device, m_listener->inode};
+    keepAtExit(m_listener->path, m_listener->device, m_listener->inode);
+    m_listener->path.clear();
+    m_listener.reset();
+    return listening;
+}
+
+void SingleInstance::adopt(const Listening &listening)
+{
+    if (m_listener || listening.descriptor < 0)
+        return;
+    keepListening(listening.descriptor, listening.device, listening.inode);
 }
 
 void SingleInstance::watch()

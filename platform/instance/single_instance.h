@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <sys/types.h>
 
 // One running launcher per user, state directory and display. The first start listens
 // on a local socket; a later start finds it there, asks it to bring the
@@ -77,6 +78,25 @@ public:
 
     QString socketPath() const { return m_socketPath; }
 
+    // The listening socket as plain data: its descriptor and the identity of
+    // the file it is bound to. It passes from the program to the launcher's
+    // module, which holds its own copy of this class, so no object of one
+    // copy is ever used by the code of the other.
+    struct Listening
+    {
+        int descriptor = -1;
+        dev_t device = 0;
+        ino_t inode = 0;
+    };
+    // Gives up the listening socket, open and bound, to whoever adopts it:
+    // from then on this object neither closes it nor removes its file, not
+    // even at exit. Nothing when this object does not listen.
+    std::optional<Listening> release();
+    // Listens on a socket that another object released for this one's path,
+    // as if acquire() had made it; it watches at once when an application
+    // object exists, else from watch() on.
+    void adopt(const Listening &listening);
+
     // Called on the main thread each time a later start hands over.
     std::function<void()> onReopen;
     // When set, called instead of onReopen, with what the later start was
@@ -104,6 +124,7 @@ private:
     // the private fallback directory when it is missing.
     bool directoryIsPrivate();
     bool listen();
+    void keepListening(int descriptor, dev_t device, ino_t inode);
     void accept();
     void handleLine(const QByteArray &line);
 

@@ -1,0 +1,147 @@
+#include "entry/launcher_entry.h"
+#include "options/launch_options.h"
+#include "shell/app_alert.h"
+#include "shell/app_delegate.h"
+
+#include "foundation/log.h"
+#include "font_warm_up.h"
+#include "localization/localization_catalog.h"
+#include "desktop_picture.h"
+#include "instance/single_instance.h"
+#include "input_platform.h"
+#include "language_resources.h"
+#include "tray_watcher.h"
+#include "window_decorator.h"
+#include "window_stacking.h"
+#include "window_under_pointer.h"
+#include "x11/linux_desktop.h"
+#include "termination_signals.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QStringList>
+
+#include <cstdio>
+#include <memory>
+#include <thread>
+
+namespace {
+
+// The one application delegate, for the life of the process.
+AppDelegate *appDelegateRef = nullptr;
+
+// Qt aborts with a page about platform plugins when its X11 platform finds no
+// server. Only that platform is checked (the first of QT_QPA_PLATFORM's list,
+// or -platform; X11 when neither names one): offscreen and the others need no
+// display. `display` is the one this start is for ("-display", else
+// $DISPLAY). The text says what went wrong: no display named at all, or one
+// named that does not answer. Empty when the display is there.
+QString x11DisplayProblem(int argc, char **argv, const QString &display)
+{
+    QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (qstrcmp(argv[i], "-platform") == 0)
+            platform = argv[i + 1];
+    }
+    const QByteArray first = platform.split(';').first().trimmed();
+    if (!first.isEmpty() && !first.startsWith("xcb"))
+        return {};
+    if (linuxDisplayAvailable(display))
+        return {};
+    if (display.isEmpty())
+        return QStringLiteral("no X display: set DISPLAY to a running X server or run under Xvfb (xvfb-run tessellon)");
+    return QStringLiteral("cannot open X display %1: is its X server running, and may this user connect to it?")
+        .arg(display);
+}
+
+} // namespace
+
+// Only this symbol leaves the module (see its CMakeLists.txt).
+extern "C" __attribute__((visibility("default"))) int tessellon_launcher_main(int argc, char **argv,
+                                                                              const TessellonLauncherStart *start)
+{
+    const QString display = QString::fromLocal8Bit(start->display);
+    // The program's single instance, carried on by this module's own copy of
+    // it: the running launcher from here on, or none when it runs alone.
+    SingleInstance instance(QFile::decodeName(start->socketPath));
+    if (start->listeningSocket >= 0)
+        instance.adopt({start->listeningSocket, dev_t(start->socketDevice), ino_t(start->socketInode)});
+
+    if (const QString problem = x11DisplayProblem(argc, argv, display); !problem.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qUtf8Printable(problem));
+        return 1;
+    }
+
+    // What the first frame needs and a worker can read while the application
+    // object is built: the font configuration and the translated texts.
+    std::jthread warmUp([] {
+        loadFontConfiguration();
+        LocalizationCatalog::tables();
+    });
+    // Qt takes the scale from Xft.dpi (or the desktop's XSETTINGS) itself; a
+    // factor of the launcher's own on top would double it.
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tessellon"));
+    // The launcher hides its window rather than closing it, and the last
+    // alert closing must not end the program.
+    QApplication::setQuitOnLastWindowClosed(false);
+    // Later starts that came while the application object was built are
+    // taken from the event loop.
+    instance.watch();
+
+    // The fonts and Qt's own texts of the interface language, switched with
+    // it: made before every view, so that it switches them before those
+    // views rebuild in a new language.
+    const LanguageResources languageResources;
+
+    const LaunchOptions options = LaunchOptions::parse(QCoreApplication::arguments());
+    // Parsing goes on past what it cannot read; say what that was.
+    for (const QString &problem : LaunchOptions::problems(QCoreApplication::arguments()))
+        Log::write("[options] %@; ignored", problem);
+    Log::write("[display] dpr=%@", QString::number(application.devicePixelRatio()));
+    // The desktop picture: the X root window's, then the desktops' settings.
+    DesktopPicture::useSystem(makeLinuxDesktopPicture(display));
+
+    // The desktop's input outlives the delegate whose triggers use it.
+    const std::unique_ptr<InputPlatform> input = makeLinuxInputPlatform();
+    // So does the tray watcher, which starts watching only when asked.
+    const std::unique_ptr<TrayWatcher> trayWatcher = makeLinuxTrayWatcher();
+    // Alerts ask the X server whether the launcher really covers them.
+    const std::unique_ptr<WindowStacking> stacking = makeLinuxWindowStacking();
+    AppAlert::useStacking(stacking.get());
+    AppDelegate::Platform platform = AppDelegate::Platform::system();
+    platform.useInputPlatform(*input);
+    platform.trayWatcher = trayWatcher.get();
+    platform.launcherEnvironment.decorator = makeLinuxWindowDecorator();
+    platform.launcherEnvironment.windowUnderPointer = makeLinuxWindowUnderPointer();
+    auto delegate = std::make_unique<AppDelegate>(options, std::move(platform));
+    appDelegateRef = delegate.get();
+    instance.onReopenWithArguments = [](const QStringList &arguments) {
+        if (appDelegateRef)
+            appDelegateRef->handleLaterStart(LaunchOptions::parse(QStringList{QStringLiteral("tessellon")} + arguments));
+    };
+
+    // SIGTERM and SIGINT end through the ordinary end of the event loop, so
+    // the session is saved. exit() rather than quit(): quit() first asks the
+    // windows to close, and the launcher window refuses that.
+    TerminationSignals terminationSignals;
+    terminationSignals.onTerminate = [](int) { QCoreApplication::exit(0); };
+    terminationSignals.install();
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, delegate.get(),
+                     &AppDelegate::applicationWillTerminate);
+
+    // The first window is the font configuration's first user. A worker that
+    // has not finished yet (a busy machine) is waited for: fontconfig would
+    // otherwise read the whole configuration a second time for this thread.
+    warmUp.join();
+    // The window goes up now; the rest of start-up runs from the event loop.
+    delegate->applicationWillFinishLaunching();
+    const int status = application.exec();
+
+    // Widgets go before the application object does.
+    appDelegateRef = nullptr;
+    delegate.reset();
+    AppAlert::useStacking(nullptr);
+    DesktopPicture::useSystem(nullptr);
+    return status;
+}
