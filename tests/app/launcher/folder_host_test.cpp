@@ -2,6 +2,9 @@
 
 #include "launcher_grid_fixture.h"
 
+#include "folders/folder_backdrop_pictures.h"
+
+#include "model/launcher_layout.h"
 #include "model/layout_folder.h"
 
 #include <QList>
@@ -12,6 +15,7 @@ namespace {
 struct FakeFolderHost : FolderHost::Host
 {
     std::optional<QImage> backdropImage() const override { return std::nullopt; }
+    bool backdropReady() const override { return ready; }
     void dropPreview(const QPointF &point) override { previews.append(point); }
     void clearDropIndicators() override { ++clears; }
     void openApp(const AppItem &app) override { opened.append(app.stableID()); }
@@ -21,6 +25,7 @@ struct FakeFolderHost : FolderHost::Host
     int clears = 0;
     QStringList opened;
     QList<FolderOverlay *> overlays;
+    bool ready = true;
 };
 
 class FolderHostTest : public LauncherGridTest
@@ -80,5 +85,51 @@ TEST_F(FolderHostTest, AMemberDraggedOverTheGridIsPreviewedThroughTheHost)
     EXPECT_EQ(host.previews, QList<QPointF>{QPointF(40, 50)});
     EXPECT_EQ(host.clears, 1);
 }
+
+struct PreparedPictureCase
+{
+    const char *name;
+    int installed;
+    int unknown; // members the session does not know: the overlay leaves them out
+    bool backdropReady;
+};
+
+class FolderHostPictureTable : public FolderHostTest, public testing::WithParamInterface<PreparedPictureCase>
+{
+};
+
+// The picture made ahead of time for a folder of the page shown is the one
+// its overlay then asks for: same desktop picture, size, scale and panel,
+// whose height follows the members the overlay shows. Until the desktop
+// picture is settled nothing is made.
+TEST_P(FolderHostPictureTable, TheFoldersOfThePageShownHaveThePictureTheirOverlayWillAskFor)
+{
+    const PreparedPictureCase &row = GetParam();
+    QStringList ids;
+    for (int i = 0; i < row.installed; ++i)
+        ids.append(*grid->entries().at(i).appID);
+    for (int i = 0; i < row.unknown; ++i)
+        ids.append(QStringLiteral("org.example.gone%1").arg(i));
+    const LayoutFolder folder(LayoutFolder::newIdentifier(), QStringLiteral("Tools"), ids);
+    session->commit([&](LauncherLayout &layout) { layout.insert(LayoutEntry::makeFolder(folder), 0, 0); });
+    grid->selectShownEntries(0);
+    ASSERT_TRUE(grid->entries().first().isFolder());
+    host.ready = row.backdropReady;
+
+    folders->prepareShownFolders();
+    folders->show(folder, std::nullopt);
+    FolderOverlay *overlay = folders->overlay();
+    const FolderBackdropPictures::Key wanted = FolderBackdropPictures::keyFor(
+        overlay->backdropImage(), overlay->size(), overlay->devicePixelRatioF(), overlay->geometryModel());
+    EXPECT_EQ(folders->pictures().contains(wanted), row.backdropReady);
+    EXPECT_EQ(folders->pictures().keptCount(), row.backdropReady ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FolderHost, FolderHostPictureTable,
+    testing::Values(PreparedPictureCase{"EveryMemberInstalled", 5, 0, true},
+                    PreparedPictureCase{"SomeMembersGone", 6, 3, true},
+                    PreparedPictureCase{"DesktopPictureNotSettled", 5, 0, false}),
+    [](const testing::TestParamInfo<PreparedPictureCase> &info) { return std::string(info.param.name); });
 
 } // namespace
