@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include <functional>
+#include <ostream>
 #include <memory>
 #include <utility>
 
@@ -45,7 +46,26 @@ struct HeldJobs
     }
 };
 
-TEST(FolderBackdropPictures, APreparedPictureIsTheOneItsJobDrew)
+struct PreparedCase
+{
+    const char *name;
+    bool jobRunsFirst;
+};
+
+void PrintTo(const PreparedCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class FolderBackdropPreparedTable : public testing::TestWithParam<PreparedCase>
+{
+};
+
+// A prepared picture is the one drawing it here would give, whoever drew it:
+// its job, or the main thread that needed it before the job started. The job
+// run after that must leave it alone (a second answer to the same promise
+// would throw).
+TEST_P(FolderBackdropPreparedTable, APreparedPictureIsDrawnOnceAndIsTheOneAskedFor)
 {
     HeldJobs held;
     FolderBackdropPictures pictures(held.executor());
@@ -54,29 +74,20 @@ TEST(FolderBackdropPictures, APreparedPictureIsTheOneItsJobDrew)
     pictures.prepare(backdrop, key);
     pictures.prepare(backdrop, key); // on its way already: no second job
     ASSERT_EQ(held.jobs.size(), 1);
-    held.runAll();
-    const std::optional<QImage> found = pictures.find(key);
-    ASSERT_TRUE(found);
-    EXPECT_EQ(*found, FolderBackdropPictures::render(backdrop, key));
-    EXPECT_FALSE(pictures.find(keyOf(backdrop, 3)));
-}
-
-// Needed before its job started, the picture is drawn where it is needed;
-// the job, run later, must then leave it alone (a second answer to the
-// same promise would throw).
-TEST(FolderBackdropPictures, APictureNeededBeforeItsJobStartedIsDrawnOnceByWhoeverNeedsIt)
-{
-    HeldJobs held;
-    FolderBackdropPictures pictures(held.executor());
-    const QImage backdrop = desktopPicture(30);
-    const FolderBackdropPictures::Key key = keyOf(backdrop, 12);
-    pictures.prepare(backdrop, key);
+    if (GetParam().jobRunsFirst)
+        held.runAll();
     const std::optional<QImage> found = pictures.find(key);
     ASSERT_TRUE(found);
     EXPECT_EQ(*found, FolderBackdropPictures::render(backdrop, key));
     EXPECT_NO_THROW(held.runAll());
     EXPECT_EQ(pictures.find(key)->cacheKey(), found->cacheKey());
+    EXPECT_FALSE(pictures.find(keyOf(backdrop, 3)));
 }
+
+INSTANTIATE_TEST_SUITE_P(FolderBackdrop, FolderBackdropPreparedTable,
+                         testing::Values(PreparedCase{"ItsJobRanFirst", true},
+                                         PreparedCase{"NeededBeforeItsJobRan", false}),
+                         [](const testing::TestParamInfo<PreparedCase> &info) { return std::string(info.param.name); });
 
 TEST(FolderBackdropPictures, TheMostRecentlyUsedAreKeptAndAClearDropsEvenThoseOnTheirWay)
 {
@@ -135,6 +146,11 @@ struct PictureCase
     // Done to the overlay after it was painted once.
     std::function<void(FolderOverlay &overlay, const std::shared_ptr<FolderBackdropPictures> &pictures)> change;
 };
+
+void PrintTo(const PictureCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
 
 class FolderOverlayPictureTable : public testing::TestWithParam<PictureCase>
 {

@@ -9,6 +9,8 @@
 
 #include <QList>
 
+#include <ostream>
+
 namespace {
 
 // What the folder told the view.
@@ -93,6 +95,11 @@ struct PreparedPictureCase
     int unknown; // members the session does not know: the overlay leaves them out
     bool backdropReady;
 };
+
+void PrintTo(const PreparedPictureCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
 
 class FolderHostPictureTable : public FolderHostTest, public testing::WithParamInterface<PreparedPictureCase>
 {
