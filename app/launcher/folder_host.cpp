@@ -253,11 +253,16 @@ void FolderHost::refreshGeometry()
 
 void FolderHost::backdropChanged()
 {
-    m_pictures->clear();
-    if (m_overlay) {
-        if (const std::optional<QImage> backdrop = m_host.backdropImage())
-            m_overlay->setBackdropImage(*backdrop);
+    const std::optional<QImage> backdrop = m_host.backdropImage();
+    // Told again of the same picture (a look-up that found none again), the
+    // pictures made from it stay good.
+    const qint64 picture = backdrop ? backdrop->cacheKey() : 0;
+    if (picture != m_picturesBackdrop) {
+        m_picturesBackdrop = picture;
+        m_pictures->clear();
     }
+    if (m_overlay && backdrop)
+        m_overlay->setBackdropImage(*backdrop);
     prepareShownFolders();
 }
 

@@ -73,7 +73,7 @@ public:
     // Has the pictures under the folders of the page shown made on a worker,
     // so that the first open of each only copies its picture.
     void prepareShownFolders();
-    const FolderBackdropPictures &pictures() const { return *m_pictures; }
+    FolderBackdropPictures &pictures() const { return *m_pictures; }
     // The icon provider has the icon of `appID` now: a member of the open
     // folder still without one shows it.
     void iconArrived(const QString &appID);
@@ -94,4 +94,5 @@ private:
     Host &m_host;
     QPointer<FolderOverlay> m_overlay;
     std::shared_ptr<FolderBackdropPictures> m_pictures = std::make_shared<FolderBackdropPictures>();
+    qint64 m_picturesBackdrop = 0; // the desktop picture's cacheKey() they were made from
 };

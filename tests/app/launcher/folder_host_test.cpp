@@ -16,7 +16,7 @@ namespace {
 // What the folder told the view.
 struct FakeFolderHost : FolderHost::Host
 {
-    std::optional<QImage> backdropImage() const override { return std::nullopt; }
+    std::optional<QImage> backdropImage() const override { return image; }
     bool backdropReady() const override { return ready; }
     void dropPreview(const QPointF &point) override { previews.append(point); }
     void clearDropIndicators() override { ++clears; }
@@ -28,6 +28,7 @@ struct FakeFolderHost : FolderHost::Host
     QStringList opened;
     QList<FolderOverlay *> overlays;
     bool ready = true;
+    std::optional<QImage> image;
 };
 
 class FolderHostTest : public LauncherGridTest
@@ -138,5 +139,63 @@ INSTANTIATE_TEST_SUITE_P(
                     PreparedPictureCase{"SomeMembersGone", 6, 3, true},
                     PreparedPictureCase{"DesktopPictureNotSettled", 5, 0, false}),
     [](const testing::TestParamInfo<PreparedPictureCase> &info) { return std::string(info.param.name); });
+
+struct SettledAgainCase
+{
+    const char *name;
+    bool anotherPicture;
+};
+
+void PrintTo(const SettledAgainCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class FolderHostSettledAgainTable : public FolderHostTest, public testing::WithParamInterface<SettledAgainCase>
+{
+};
+
+// The desktop picture is told again after every look-up: the same one keeps
+// the pictures made from it, another one replaces them.
+TEST_P(FolderHostSettledAgainTable, OnlyAnotherDesktopPictureReplacesThePicturesMade)
+{
+    const SettledAgainCase &row = GetParam();
+    const LayoutFolder folder = folderOf(0, 3);
+    session->commit([&](LauncherLayout &layout) { layout.insert(LayoutEntry::makeFolder(folder), 0, 0); });
+    grid->selectShownEntries(0);
+    QImage first(64, 40, QImage::Format_RGB32);
+    first.fill(Qt::darkCyan);
+    host.image = first;
+    folders->backdropChanged();
+    const FolderOverlayGeometry geometry(QSizeF(view->size()), 3, session->settings().sideInset,
+                                         grid->geometry.iconSide());
+    const auto keyFrom = [&](const QImage &image) {
+        return FolderBackdropPictures::keyFor(image, view->size(), view->devicePixelRatioF(), geometry);
+    };
+    const std::optional<QImage> made = folders->pictures().find(keyFrom(first));
+    ASSERT_TRUE(made);
+
+    QImage second = first.copy();
+    second.fill(Qt::darkRed);
+    if (row.anotherPicture)
+        host.image = second;
+    folders->backdropChanged();
+    EXPECT_EQ(folders->pictures().keptCount(), 1);
+    if (row.anotherPicture) {
+        EXPECT_FALSE(folders->pictures().contains(keyFrom(first)));
+        EXPECT_TRUE(folders->pictures().contains(keyFrom(second)));
+    } else {
+        const std::optional<QImage> kept = folders->pictures().find(keyFrom(first));
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(kept->cacheKey(), made->cacheKey()) << "the picture was made again";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FolderHost, FolderHostSettledAgainTable,
+                         testing::Values(SettledAgainCase{"SamePictureAgain", false},
+                                         SettledAgainCase{"AnotherPicture", true}),
+                         [](const testing::TestParamInfo<SettledAgainCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
