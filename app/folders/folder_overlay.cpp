@@ -1,5 +1,6 @@
 #include "folders/folder_overlay.h"
 
+#include "folders/folder_backdrop_pictures.h"
 #include "folders/folder_dots_view.h"
 #include "folders/folder_panel_view.h"
 #include "folders/folder_tiles_view.h"
@@ -20,12 +21,10 @@
 #include <QDropEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QKeyEvent>
-#include <QLinearGradient>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPixmap>
 #include <QPointer>
 #include <QWheelEvent>
@@ -39,11 +38,6 @@ namespace {
 WheelPageNavigator::Configuration folderNavigatorConfiguration()
 {
     return WheelPageNavigator::Configuration(40, 1, 0.32, 0.32, 0.22, 0.25, 0.35, 1.6, 2.6);
-}
-
-QColor grey(double level, double alpha)
-{
-    return QColor::fromRgbF(float(level), float(level), float(level), float(alpha));
 }
 
 QRect roundedRect(const QRectF &rect)
@@ -75,6 +69,7 @@ FolderOverlay::FolderOverlay(const QRect &frame, const LayoutFolder &folder, QLi
     setAttribute(Qt::WA_OpaquePaintEvent);
     dragRunner = &TilePasteboard::runSystemDrag;
     menuRunner = [](QMenu &menu, const QPoint &globalPosition) { menu.exec(globalPosition); };
+    m_pictures = std::make_shared<FolderBackdropPictures>();
     buildSubviews();
     rebuildLayout();
 }
@@ -84,6 +79,15 @@ FolderOverlay::~FolderOverlay() = default;
 void FolderOverlay::setBackdropImage(const QImage &image)
 {
     m_backdropImage = image;
+    update();
+}
+
+void FolderOverlay::setPictures(std::shared_ptr<FolderBackdropPictures> pictures)
+{
+    if (!pictures)
+        return;
+    m_pictures = std::move(pictures);
+    m_picture.reset();
     update();
 }
 
@@ -221,75 +225,27 @@ void FolderOverlay::paintEvent(QPaintEvent *)
     // Dragged out: nothing at all, the launcher grid below shows through.
     if (m_draggingOut)
         return;
-    QPainter painter(this);
-    const QRectF bounds = rect();
-
-    // An image without area is no picture: the flat backdrop keeps the overlay visible.
-    const QImage &image = m_backdropImage;
-    if (!image.isNull() && image.width() > 0 && image.height() > 0) {
-        const double w = image.width();
-        const double h = image.height();
-        const double scale = std::max(bounds.width() / w, bounds.height() / h);
-        const QRectF target((bounds.width() - w * scale) / 2, (bounds.height() - h * scale) / 2, w * scale,
-                            h * scale);
-        // The picture is blurred far wider than the pixel or two a smooth
-        // scaling would blend: scaled as it is, it looks the same, and the
-        // whole screen is copied in a fraction of the time (the first frame
-        // of an opening folder waits for it).
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(target, image);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    } else {
-        painter.fillRect(bounds, grey(0.2, 1));
-    }
-    painter.fillRect(bounds, grey(0.04, 0.18));
-    painter.setRenderHint(QPainter::Antialiasing);
-
     const FolderOverlayGeometry geometry = geometryModel();
-    const QRectF panel = geometry.panelFrame();
-    const double radius = geometry.cornerRadius();
-    QPainterPath path;
-    path.addRoundedRect(panel, radius, radius);
-
-    // A soft shadow 10 points below the panel, spread over its blur radius:
-    // ten nested rounded rectangles of black at 0.022 each. Every pixel is
-    // filled once, with what the rectangles around it add up to (n layers
-    // of alpha a leave 1 - (1 - a)^n): the band between two rectangles, and
-    // the innermost whole.
-    constexpr int shadowSteps = 10;
-    constexpr double shadowBlur = 30;
-    constexpr double layerAlpha = 0.22 / shadowSteps;
-    const auto ring = [&](int i) {
-        const double grow = shadowBlur * i / shadowSteps / 2;
-        QPainterPath rounded;
-        rounded.addRoundedRect(panel.translated(0, 10).adjusted(-grow, -grow, grow, grow), radius + grow,
-                               radius + grow);
-        return rounded;
-    };
-    QPainterPath outer = ring(shadowSteps);
-    for (int i = shadowSteps; i >= 1; --i) {
-        const QPainterPath inner = i > 1 ? ring(i - 1) : QPainterPath();
-        QPainterPath band = outer;
-        band.addPath(inner);
-        band.setFillRule(Qt::OddEvenFill);
-        const double layers = shadowSteps - i + 1;
-        painter.fillPath(band, QColor::fromRgbF(0, 0, 0, float(1 - std::pow(1 - layerAlpha, layers))));
-        outer = inner;
+    const FolderBackdropPictures::Key key =
+        FolderBackdropPictures::keyFor(m_backdropImage, size(), devicePixelRatioF(), geometry);
+    if (!m_picture || m_picture->first != key) {
+        std::optional<QImage> picture = m_pictures->find(key);
+        if (!picture) {
+            picture = FolderBackdropPictures::render(m_backdropImage, key);
+            m_pictures->keep(key, *picture);
+        }
+        m_picture = {key, *picture};
     }
-
-    // The glass: white at 0.02, then 0.3, then a sheen from 0.07 at the top
-    // to nothing at the bottom, laid over each other in one fill.
-    const auto glass = [](double sheen) { return 1 - (1 - 0.02) * (1 - 0.3) * (1 - sheen); };
-    QLinearGradient fill(QPointF(panel.center().x(), panel.top()), QPointF(panel.center().x(), panel.bottom()));
-    fill.setColorAt(0, QColor::fromRgbF(1, 1, 1, float(glass(0.07))));
-    fill.setColorAt(1, QColor::fromRgbF(1, 1, 1, float(glass(0))));
-    painter.fillPath(path, fill);
-
-    QPainterPath hairline;
-    hairline.addRoundedRect(panel.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
-    painter.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.36f), 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(hairline);
+    QPainter painter(this);
+    if (m_picture->second.isNull()) {
+        // No memory for the picture: drawn in place.
+        FolderBackdropPictures::paint(painter, rect(), m_backdropImage, geometry.panelFrame(),
+                                      geometry.cornerRadius());
+        return;
+    }
+    // Opaque, and pixel for pixel what drawing it here would leave.
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(QPointF(0, 0), m_picture->second);
 }
 
 void FolderOverlay::resizeEvent(QResizeEvent *event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "folders/folder_backdrop_pictures.h"
 #include "folders/folder_item.h"
 #include "folders/folder_overlay_geometry.h"
 #include "folders/folder_paging.h"
@@ -88,6 +89,10 @@ public:
     double gridIconSide = FolderOverlayGeometry::defaultGridIconSide;
     void setBackdropImage(const QImage &image);
     const QImage &backdropImage() const { return m_backdropImage; }
+    // Where the picture under the members is looked for first and kept once
+    // drawn: the host's, which outlive the overlay and are made ahead of
+    // time. Without them the overlay keeps its own.
+    void setPictures(std::shared_ptr<FolderBackdropPictures> pictures);
 
     // Replaces the page turning; the new one starts on the page that shows.
     void setPaging(std::unique_ptr<FolderPaging> paging);
@@ -155,6 +160,9 @@ private:
     QList<FolderItem> m_items;
     std::unique_ptr<FolderPaging> m_paging;
     QImage m_backdropImage;
+    std::shared_ptr<FolderBackdropPictures> m_pictures;
+    // The picture painted last, with what it was drawn for.
+    std::optional<std::pair<FolderBackdropPictures::Key, QImage>> m_picture;
 
     FolderPanelView *m_panel = nullptr;
     FolderTilesView *m_tilesCanvas = nullptr;

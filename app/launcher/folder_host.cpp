@@ -101,6 +101,7 @@ void FolderHost::show(const LayoutFolder &folder, std::optional<int> initialPage
     overlay->sideInsetRatioProvider = [this, view] {
         return view ? m_grid.session.settings().sideInset : 0.16;
     };
+    overlay->setPictures(m_pictures);
     if (const std::optional<QImage> backdrop = m_host.backdropImage())
         overlay->setBackdropImage(*backdrop);
     overlay->locksPaging = m_grid.options.lockPage;
@@ -252,8 +253,44 @@ void FolderHost::refreshGeometry()
 
 void FolderHost::backdropChanged()
 {
-    if (!m_overlay)
-        return;
-    if (const std::optional<QImage> backdrop = m_host.backdropImage())
+    const std::optional<QImage> backdrop = m_host.backdropImage();
+    // Told again of the same picture (a look-up that found none again), the
+    // pictures made from it stay good.
+    const qint64 picture = backdrop ? backdrop->cacheKey() : 0;
+    if (picture != m_picturesBackdrop) {
+        m_picturesBackdrop = picture;
+        m_pictures->clear();
+    }
+    if (m_overlay && backdrop)
         m_overlay->setBackdropImage(*backdrop);
+    prepareShownFolders();
+}
+
+void FolderHost::prepareShownFolders()
+{
+    // Made before the desktop picture is there, a picture would soon be stale.
+    const QSize size = m_grid.view.size();
+    if (!m_host.backdropReady() || size.isEmpty())
+        return;
+    // Without a desktop picture the overlay draws a flat grey.
+    const QImage backdrop = m_host.backdropImage().value_or(QImage());
+    LauncherSession &session = m_grid.session;
+    const double sideInset = session.settings().sideInset;
+    const double scale = m_grid.view.devicePixelRatioF();
+    QList<FolderBackdropPictures::Key> keys;
+    for (const LayoutEntry &entry : m_grid.entries()) {
+        if (!entry.folder)
+            continue;
+        // As many members as the overlay will show: the installed ones.
+        const auto members = std::count_if(entry.folder->bundleIDs.cbegin(), entry.folder->bundleIDs.cend(),
+                                           [&](const QString &id) { return session.app(id).has_value(); });
+        const FolderOverlayGeometry geometry(QSizeF(size), int(members), sideInset, m_grid.geometry.iconSide());
+        const FolderBackdropPictures::Key key = FolderBackdropPictures::keyFor(backdrop, size, scale, geometry);
+        if (!keys.contains(key))
+            keys.append(key);
+        if (keys.size() == FolderBackdropPictures::capacity)
+            break;
+    }
+    for (const FolderBackdropPictures::Key &key : std::as_const(keys))
+        m_pictures->prepare(backdrop, key);
 }

@@ -3,6 +3,7 @@
 #include "model/app_item.h"
 #include "model/layout_entry.h"
 #include "model/layout_folder.h"
+#include "folders/folder_backdrop_pictures.h"
 #include "folders/folder_item.h"
 #include "folders/folder_overlay.h"
 
@@ -12,6 +13,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 class LauncherGrid;
@@ -33,6 +35,9 @@ public:
         virtual ~Host() = default;
         // The blurred desktop picture the overlay's panel shows through.
         virtual std::optional<QImage> backdropImage() const = 0;
+        // The desktop picture was looked up and made (or there is none):
+        // backdropImage() tells what stays.
+        virtual bool backdropReady() const = 0;
         // A member dragged out of the folder is over the grid at this point:
         // the grid shows where it would land as for a tile dragged there.
         virtual void dropPreview(const QPointF &point) = 0;
@@ -62,7 +67,13 @@ public:
     // folder and commits the application's new place.
     void dropFromFolder(const QString &appID, const QPointF &point);
     void refreshGeometry();
+    // The desktop picture changed: the folders of the page shown get their
+    // pictures anew.
     void backdropChanged();
+    // Has the pictures under the folders of the page shown made on a worker,
+    // so that the first open of each only copies its picture.
+    void prepareShownFolders();
+    FolderBackdropPictures &pictures() const { return *m_pictures; }
     // The icon provider has the icon of `appID` now: a member of the open
     // folder still without one shows it.
     void iconArrived(const QString &appID);
@@ -82,4 +93,6 @@ private:
     LauncherGrid &m_grid;
     Host &m_host;
     QPointer<FolderOverlay> m_overlay;
+    std::shared_ptr<FolderBackdropPictures> m_pictures = std::make_shared<FolderBackdropPictures>();
+    qint64 m_picturesBackdrop = 0; // the desktop picture's cacheKey() they were made from
 };

@@ -139,6 +139,7 @@ void LauncherView::rebuild()
     m_tiles.build();
     m_insertionIndicator->hide();
     m_tiles.retainNearPageIcons(shown.pages);
+    folderHost().prepareShownFolders();
 
     if (m_presentation.progress() < 1) {
         CenteredScaleEffect::refreshPictureOf(m_grid.tilesHost());

@@ -30,6 +30,7 @@ struct LauncherView::FolderParts final : FolderHost::Host, ContextMenuActions::H
     {
         return view.m_backdrop ? view.m_backdrop->blurredImage() : std::nullopt;
     }
+    bool backdropReady() const override { return view.m_backdrop && view.m_backdrop->isReady(); }
     void dropPreview(const QPointF &point) override
     {
         // The marker and the row's reflow of a tile drag, without its merging
