@@ -284,7 +284,7 @@ void FolderHost::prepareShownFolders()
         // As many members as the overlay will show: the installed ones.
         const auto members = std::count_if(entry.folder->bundleIDs.cbegin(), entry.folder->bundleIDs.cend(),
                                            [&](const QString &id) { return session.app(id).has_value(); });
-        const FolderOverlayGeometry geometry(QSizeF(size), int(members), sideInset, m_grid.geometry.iconSide());
+        const FolderOverlayGeometry geometry(QSizeF(size), int(members), sideInset, m_grid.layouter().geometry().iconSide());
         const FolderBackdropPictures::Key key = FolderBackdropPictures::keyFor(backdrop, size, scale, geometry);
         if (!keys.contains(key))
             keys.append(key);

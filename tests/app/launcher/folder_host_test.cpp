@@ -168,7 +168,7 @@ TEST_P(FolderHostSettledAgainTable, OnlyAnotherDesktopPictureReplacesThePictures
     host.image = first;
     folders->backdropChanged();
     const FolderOverlayGeometry geometry(QSizeF(view->size()), 3, session->settings().sideInset,
-                                         grid->geometry.iconSide());
+                                         grid->layouter().geometry().iconSide());
     const auto keyFrom = [&](const QImage &image) {
         return FolderBackdropPictures::keyFor(image, view->size(), view->devicePixelRatioF(), geometry);
     };
