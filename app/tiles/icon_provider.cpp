@@ -2,6 +2,7 @@
 
 #include "foundation/log.h"
 #include "foundation/property_list.h"
+#include "tiles/png_reader.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -235,6 +236,8 @@ QImage decodeFrame(const QByteArray &bytes, const char *format)
     if (!buffer.open(QIODevice::ReadOnly))
         return {};
     QImageReader reader(&buffer, format);
+    if (qstrcmp(format, "png") == 0)
+        PngReader::prepare(reader);
     return reader.read();
 }
 
@@ -618,7 +621,12 @@ QImage IconProvider::loadBundleIcon(const QString &bundlePath)
         error = QStringLiteral("no frame that can be read");
     } else {
         QImageReader reader(&input);
-        reader.setDecideFormatFromContent(true);
+        // A PNG is read by Qt's own reader; what else it may be, the
+        // image-format plugins tell from its content.
+        if (pngSize(input.peek(24)).isValid())
+            PngReader::prepare(reader);
+        else
+            reader.setDecideFormatFromContent(true);
         image = readBestFrame(reader, iconPixelSide, budget, tooLarge);
         error = reader.errorString();
     }
