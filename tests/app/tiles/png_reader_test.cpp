@@ -110,7 +110,8 @@ TEST_P(IconPngPluginTest, LoadsNoImageFormatPlugin)
             if (imageFormatPluginLoaded())
                 std::_Exit(2);
             const std::optional<QImage> icon = row.read(bundle);
-            const bool red = icon && !icon->isNull() && icon->pixelColor(icon->width() / 2, icon->height() / 2) == QColor(Qt::red);
+            const bool red = icon && !icon->isNull()
+                             && icon->pixelColor(icon->width() / 2, icon->height() / 2) == QColor(Qt::red);
             std::_Exit(red && !imageFormatPluginLoaded() ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
