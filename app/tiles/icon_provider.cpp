@@ -440,8 +440,13 @@ void IconProvider::pruneDiskCache()
     const std::shared_ptr<IconDiskCache> diskCache = m_diskCache;
     // Sides loaded at, not only the one drawn now: the grid may settle on
     // another side after its first loads, and their entries serve the next
-    // start, which goes through the same steps.
-    const QSet<int> sides = m_loadedSides;
+    // start, which goes through the same steps. And the one drawn now, though
+    // nothing has loaded at it yet: the first loads may run at a provisional
+    // side (the grid guesses its scale before its window exists), and the
+    // entries the last run stored at the side drawn serve every page not
+    // shown yet.
+    QSet<int> sides = m_loadedSides;
+    sides.insert(m_pixelSide);
     // Behind every load, queued now or later: the worker is idle when it runs.
     m_queue->start(
         [this, diskCache, paths, sides] {
