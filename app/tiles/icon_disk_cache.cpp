@@ -1,5 +1,7 @@
 #include "tiles/icon_disk_cache.h"
 
+#include "tiles/png_reader.h"
+
 #include "foundation/log.h"
 
 #include <QBuffer>
@@ -333,8 +335,7 @@ std::optional<QImage> IconDiskCache::read(const QString &bundlePath, int pixelSi
         return corrupt();
     QBuffer buffer(&png);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, "png");
-    const QImage image = reader.read();
+    const QImage image = PngReader::read(&buffer);
     if (image.isNull() || image.size() != size)
         return corrupt();
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);

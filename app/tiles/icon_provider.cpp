@@ -2,6 +2,8 @@
 
 #include "foundation/log.h"
 #include "foundation/property_list.h"
+#include "malloc_tuning.h"
+#include "tiles/png_reader.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -235,6 +237,8 @@ QImage decodeFrame(const QByteArray &bytes, const char *format)
     if (!buffer.open(QIODevice::ReadOnly))
         return {};
     QImageReader reader(&buffer, format);
+    if (qstrcmp(format, "png") == 0)
+        PngReader::prepare(reader);
     return reader.read();
 }
 
@@ -321,6 +325,9 @@ IconProvider::IconProvider()
 IconProvider::IconProvider(Loader loader, std::shared_ptr<IconDiskCache> diskCache)
     : m_loader(std::move(loader)), m_diskCache(std::move(diskCache)), m_queue(std::make_unique<QThreadPool>())
 {
+    // A decode frees megabyte buffers on the worker thread, whose malloc
+    // arena would otherwise keep them.
+    MallocTuning::returnFreedMemoryPromptly();
     // One worker: loads run one at a time, in request order.
     m_queue->setMaxThreadCount(1);
     m_queue->setObjectName(QStringLiteral("app.tessellon.icons"));
@@ -433,8 +440,13 @@ void IconProvider::pruneDiskCache()
     const std::shared_ptr<IconDiskCache> diskCache = m_diskCache;
     // Sides loaded at, not only the one drawn now: the grid may settle on
     // another side after its first loads, and their entries serve the next
-    // start, which goes through the same steps.
-    const QSet<int> sides = m_loadedSides;
+    // start, which goes through the same steps. And the one drawn now, though
+    // nothing has loaded at it yet: the first loads may run at a provisional
+    // side (the grid guesses its scale before its window exists), and the
+    // entries the last run stored at the side drawn serve every page not
+    // shown yet.
+    QSet<int> sides = m_loadedSides;
+    sides.insert(m_pixelSide);
     // Behind every load, queued now or later: the worker is idle when it runs.
     m_queue->start(
         [this, diskCache, paths, sides] {
@@ -618,7 +630,12 @@ QImage IconProvider::loadBundleIcon(const QString &bundlePath)
         error = QStringLiteral("no frame that can be read");
     } else {
         QImageReader reader(&input);
-        reader.setDecideFormatFromContent(true);
+        // A PNG is read by Qt's own reader; what else it may be, the
+        // image-format plugins tell from its content.
+        if (pngSize(input.peek(24)).isValid())
+            PngReader::prepare(reader);
+        else
+            reader.setDecideFormatFromContent(true);
         image = readBestFrame(reader, iconPixelSide, budget, tooLarge);
         error = reader.errorString();
     }

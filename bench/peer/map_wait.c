@@ -10,6 +10,9 @@
  *   pid=<pid> map_ms=<t> damage_ms=<t or -1> pixels_ms=<t or -1> rss_kb=<kB or -1>
  * where pixels_ms is the first frame with content.
  * usage: map_wait <hold-ms> [--pages N] <program> [arguments...]
+ * With MAP_WAIT_SMAPS=<file> in the environment, the program's
+ * /proc/<pid>/smaps is copied to <file> when its resident memory is read:
+ * the breakdown per mapping behind that one figure.
  */
 #define _GNU_SOURCE
 #include <X11/Xlib.h>
@@ -51,6 +54,22 @@ static long rss_kb(pid_t pid)
     }
     fclose(f);
     return kb;
+}
+
+static void copy_smaps(pid_t pid, const char *target)
+{
+    char path[64];
+    snprintf(path, sizeof path, "/proc/%d/smaps", (int)pid);
+    FILE *in = fopen(path, "r");
+    FILE *out = in ? fopen(target, "w") : NULL;
+    char buffer[4096];
+    size_t n;
+    while (out && (n = fread(buffer, 1, sizeof buffer, in)) > 0)
+        fwrite(buffer, 1, n, out);
+    if (out)
+        fclose(out);
+    if (in)
+        fclose(in);
 }
 
 #define MAX_WATCHED 256
@@ -208,6 +227,9 @@ int main(int argc, char **argv)
         while (now_ms() < until)
             usleep(20000);
         rss = rss_kb(pid);
+        const char *smaps = getenv("MAP_WAIT_SMAPS");
+        if (smaps && *smaps)
+            copy_smaps(pid, smaps);
     }
     kill(pid, SIGTERM);
     for (int i = 0; i < 200 && waitpid(pid, &status, WNOHANG) != pid; ++i)

@@ -576,6 +576,30 @@ TEST_F(IconDiskCacheTest, EntriesOfTheSideLoadedAtStayWhenTheSideDrawnChanged)
     EXPECT_EQ(cacheFiles(), QStringList{QFileInfo(cache->fileFor(bundle, 128)).fileName()});
 }
 
+// The first loads may run at a provisional side that the grid leaves before
+// they end (its scale guessed before its window exists): the entries stored
+// at the side drawn now, by an earlier run, are what the pages not shown yet
+// read, and stay.
+TEST_F(IconDiskCacheTest, EntriesOfTheSideDrawnStayWhenTheFirstLoadsRanAtAnother)
+{
+    const QString draw = makeBundle(dir.path(), "Draw", QString("AppIcon.png"),
+                                    {{"AppIcon.png", encoded(solid(512, 512, Qt::red))}});
+    const QString gone = makeBundle(dir.path(), "Gone", QString("AppIcon.png"),
+                                    {{"AppIcon.png", encoded(solid(512, 512, Qt::blue))}});
+    ASSERT_TRUE(cache->usable());
+    cache->write(draw, 64, solid(64, 64, Qt::red), IconDiskCache::stamps(IconProvider::iconSourceFiles(draw)));
+    // An entry that must go: its going shows the prune has run.
+    cache->write(gone, 64, solid(64, 64, Qt::blue), IconDiskCache::stamps(IconProvider::iconSourceFiles(gone)));
+    auto icons = provider();
+    icons->bundlePathsInUse = [&] { return QSet<QString>{bundle, draw}; };
+    icons->setPixelSide(128);
+    icons->icon(AppItem("test.Paint", "Paint", bundle));
+    icons->setPixelSide(64);
+    ASSERT_TRUE(pumpUntil([&] { return !QFileInfo::exists(cache->fileFor(gone, 64)); }));
+    EXPECT_TRUE(QFileInfo::exists(cache->fileFor(draw, 64)));
+    EXPECT_TRUE(QFileInfo::exists(cache->fileFor(bundle, 128)));
+}
+
 // --- What an entry may hold
 
 // An entry whose picture is larger than the side it is named by (here one

@@ -1,0 +1,16 @@
+#pragma once
+
+// How the C library's allocator gives freed memory back to the system.
+namespace MallocTuning {
+
+// Freed memory is given back at once rather than kept for later: blocks of
+// 128 KiB and more get mappings of their own, unmapped when freed, and an
+// arena's free top over 128 KiB is returned when a free leaves it. Left to
+// itself, glibc raises both thresholds to the largest block freed so far
+// (up to 32 MiB): after a decoder's megabyte buffers the icon worker's arena
+// keeps megabytes free for good, and malloc_trim() gives back only the main
+// arena's top, never another thread's. Process-wide; any time before the
+// large allocations it should govern (best first thing in main()).
+void returnFreedMemoryPromptly();
+
+} // namespace MallocTuning
