@@ -9,8 +9,8 @@ namespace MallocTuning {
 // itself, glibc raises both thresholds to the largest block freed so far
 // (up to 32 MiB): after a decoder's megabyte buffers the icon worker's arena
 // keeps megabytes free for good, and malloc_trim() gives back only the main
-// arena's top, never another thread's. Process-wide; any time before the
-// large allocations it should govern (best first thing in main()).
+// arena's top, never another thread's. Process-wide: the launcher sets it
+// as it starts, before the allocations it governs.
 void returnFreedMemoryPromptly();
 
 } // namespace MallocTuning

@@ -6,6 +6,7 @@
 #include "foundation/log.h"
 #include "font_warm_up.h"
 #include "localization/localization_catalog.h"
+#include "malloc_tuning.h"
 #include "desktop_picture.h"
 #include "instance/single_instance.h"
 #include "input_platform.h"
@@ -60,6 +61,9 @@ QString x11DisplayProblem(int argc, char **argv, const QString &display)
 extern "C" __attribute__((visibility("default"))) int tessellon_launcher_main(int argc, char **argv,
                                                                               const TessellonLauncherStart *start)
 {
+    // Before the allocations it governs: the icon worker frees a decoder's
+    // megabyte buffers, which its malloc arena would otherwise keep.
+    MallocTuning::returnFreedMemoryPromptly();
     const QString display = QString::fromLocal8Bit(start->display);
     // The program's single instance, carried on by this module's own copy of
     // it: the running launcher from here on, or none when it runs alone.

@@ -2,7 +2,6 @@
 
 #include "foundation/log.h"
 #include "foundation/property_list.h"
-#include "malloc_tuning.h"
 #include "tiles/png_reader.h"
 
 #include <QBuffer>
@@ -325,9 +324,6 @@ IconProvider::IconProvider()
 IconProvider::IconProvider(Loader loader, std::shared_ptr<IconDiskCache> diskCache)
     : m_loader(std::move(loader)), m_diskCache(std::move(diskCache)), m_queue(std::make_unique<QThreadPool>())
 {
-    // A decode frees megabyte buffers on the worker thread, whose malloc
-    // arena would otherwise keep them.
-    MallocTuning::returnFreedMemoryPromptly();
     // One worker: loads run one at a time, in request order.
     m_queue->setMaxThreadCount(1);
     m_queue->setObjectName(QStringLiteral("app.tessellon.icons"));
