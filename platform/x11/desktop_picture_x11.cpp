@@ -200,8 +200,10 @@ std::optional<QImage> RootPixmapPicture::imageAt(const QUrl &url) const
     const qsizetype length = xcb_get_image_data_length(reply.get());
     if (length < stride * area.height())
         return std::nullopt;
+    // The view reads the reply, which is freed on return. A conversion to
+    // the format the view already has would share its memory, not copy it.
     const QImage view(xcb_get_image_data(reply.get()), area.width(), area.height(), stride, format);
-    return view.convertToFormat(QImage::Format_RGB32);
+    return format == QImage::Format_RGB32 ? view.copy() : view.convertToFormat(QImage::Format_RGB32);
 }
 
 std::shared_ptr<DesktopPicture> makeLinuxDesktopPicture(const QString &display)

@@ -454,9 +454,14 @@ private:
     xcb_screen_t *m_screen = nullptr;
 };
 
+// Read here rather than by QImage::pixel, so that the sanitizer sees the
+// access: an image left on memory that was freed fails here.
 QColor middleOf(const QImage &image)
 {
-    return image.pixelColor(image.width() / 2, image.height() / 2);
+    if (image.format() != QImage::Format_RGB32)
+        return image.pixelColor(image.width() / 2, image.height() / 2);
+    const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(image.height() / 2));
+    return QColor::fromRgb(line[image.width() / 2]);
 }
 
 } // namespace
