@@ -228,8 +228,12 @@ public:
         // free(), outliving the launcher it came from.
         environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
                            QStringLiteral("unix:path=") + m_dir.filePath(QStringLiteral("no-session-bus")));
-        // X client libraries keep caches for the process's life.
-        environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        // X client libraries keep caches for the process's life. The suite's
+        // other sanitizer options hold for the launcher too.
+        const QString sanitizer = environment.value(QStringLiteral("ASAN_OPTIONS"));
+        environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                           sanitizer.isEmpty() ? QStringLiteral("detect_leaks=0")
+                                               : sanitizer + QStringLiteral(":detect_leaks=0"));
         return environment;
     }
 
