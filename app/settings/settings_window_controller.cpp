@@ -288,9 +288,12 @@ void SettingsWindowController::showHotKeyNoticeOnce()
 void SettingsWindowController::close()
 {
     m_settings->commitPendingSlider();
-    m_window->hide();
+    // onClose hands the keyboard on while this window still holds it: a
+    // window manager grants that request from the focused window's program,
+    // where after the unmap it would have picked a window itself, or none.
     if (onClose)
         onClose();
+    m_window->hide();
 }
 
 QWidget *SettingsWindowController::window() const

@@ -57,7 +57,7 @@ public:
 
     // Shows the window above the launcher, activates it and refreshes every control.
     void showWindow();
-    // Hides the window (it is kept for the next show), then runs onClose.
+    // Runs onClose, then hides the window (it is kept for the next show).
     void close();
     // Shows page `index` (ignored outside the pages), lays the window out and
     // logs "[settings] tab=%d pages=%d".
