@@ -88,7 +88,7 @@ TEST_F(ProgramWithoutModuleTest, SaysWhichFileItMissesAndEnds)
     const QStringList lines = outcome.output.trimmed().split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 1) << outcome.output.toStdString();
     EXPECT_TRUE(lines.first().contains(QLatin1String(TESSELLON_LAUNCHER_MODULE))) << outcome.output.toStdString();
-    // The start had become the running instance; its socket went with it.
+    // Nothing of the single instance is left behind.
     EXPECT_EQ(QDir(home.filePath(QStringLiteral("runtime"))).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
               QStringList());
 }
