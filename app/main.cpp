@@ -1,51 +1,43 @@
 #include "entry/launcher_entry.h"
-#include "instance/single_instance.h"
-#include "options/launch_options.h"
+#include "handover/hand_over.h"
+#include "handover/socket_path.h"
+#include "options/rules/option_rules.h"
 
-#include <QDir>
-#include <QFile>
-#include <QStringList>
-
+#include <algorithm>
 #include <cstdio>
 #include <dlfcn.h>
-#include <optional>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
-// The arguments without those the toolkit takes for itself (QApplication
-// removes them from its own list): what the launcher's options are read from
-// before the toolkit starts.
-QStringList withoutToolkitOptions(const QStringList &arguments)
+// Whether the log line that names `path` reads the same written here as the
+// launcher's log would write it: printable ASCII needs no escape.
+bool loggableAsItIs(const std::string &path)
 {
-    static const QStringList withValue{
-        QStringLiteral("-platform"),   QStringLiteral("-platformpluginpath"), QStringLiteral("-platformtheme"),
-        QStringLiteral("-plugin"),     QStringLiteral("-display"),            QStringLiteral("-style"),
-        QStringLiteral("-stylesheet"), QStringLiteral("-qwindowgeometry"),    QStringLiteral("-qwindowtitle"),
-        QStringLiteral("-qwindowicon"), QStringLiteral("-session"),
-    };
-    static const QStringList alone{QStringLiteral("-reverse"), QStringLiteral("-widgetcount")};
-    QStringList result;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString &argument = arguments.at(i);
-        if (i > 0 && withValue.contains(argument) && i + 1 < arguments.size()) {
-            ++i;
-            continue;
-        }
-        if (i > 0 && alone.contains(argument))
-            continue;
-        result.append(argument);
-    }
-    return result;
+    return std::all_of(path.begin(), path.end(), [](char c) { return c >= 0x20 && c < 0x7f; });
 }
 
-// The X display this start is for: "-display", else $DISPLAY.
-QByteArray displayName(int argc, char **argv)
+// A running launcher of this user, state and display took this start over:
+// its line is written and it carries out what it can of the options. False
+// when there is none, when it is another user's, or when anything about it
+// is in doubt: the launcher's module then decides, and says why.
+bool handedOver(const option_rules::Arguments &ownArguments, const std::string &display)
 {
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (qstrcmp(argv[i], "-display") == 0)
-            return argv[i + 1];
-    }
-    return qgetenv("DISPLAY");
+    const unsigned user = unsigned(::getuid());
+    const std::string socketPath = handover::socketPathFor(option_rules::instanceKey(ownArguments), display, user);
+    if (!loggableAsItIs(socketPath))
+        return false;
+    const handover::DirectoryCheck directory =
+        handover::checkDirectory(handover::directoryOf(socketPath), user, /*makeWhenMissing=*/false);
+    if (directory.outcome != handover::DirectoryCheck::Outcome::isPrivate)
+        return false;
+    const std::string message =
+        handover::reopenMessageWith(option_rules::forHandOver(ownArguments, option_rules::currentDirectory()));
+    if (handover::handOver(socketPath, user, message).outcome != handover::HandOverResult::Outcome::done)
+        return false;
+    std::fprintf(stderr, "[instance] handed over socket=%s\n", socketPath.c_str());
+    return true;
 }
 
 // The launcher itself: the module with the toolkit, the X backend and the
@@ -71,11 +63,9 @@ decltype(&tessellon_launcher_main) loadLauncher()
 int main(int argc, char **argv)
 {
     // Before anything else: help starts no launcher and reaches no running one.
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
-    if (LaunchOptions::wantsHelp(arguments)) {
-        std::fputs(qUtf8Printable(LaunchOptions::usage()), stdout);
+    const option_rules::Arguments arguments(argv, argv + argc);
+    if (option_rules::wantsHelp(arguments)) {
+        std::fputs(option_rules::usage().c_str(), stdout);
         return 0;
     }
 
@@ -83,37 +73,15 @@ int main(int argc, char **argv)
     // over to the first (as a click on the Dock icon would) and ends. It
     // does so before it loads the launcher's module, whose toolkit and X
     // libraries would cost it most of its time.
-    const QByteArray display = displayName(argc, argv);
-    const QStringList ownArguments = withoutToolkitOptions(arguments);
-    const LaunchOptions earlyOptions = LaunchOptions::parse(ownArguments);
-    SingleInstance instance(SingleInstance::socketPathFor(
-        earlyOptions.effectiveStateDirectory().value_or(QDir::homePath()), QString::fromLocal8Bit(display)));
-    // The running launcher carries out this start's imports, "--settings"
-    // and "--show"; any other option is said to be left undone.
-    instance.setHandOverArguments(LaunchOptions::forHandOver(ownArguments, QDir::currentPath()));
-    if (instance.acquire() == SingleInstance::Role::handedOver) {
-        const QStringList notApplied = LaunchOptions::notHandedOver(ownArguments);
-        if (notApplied.isEmpty())
-            return 0;
-        std::fprintf(stderr, "tessellon is already running; these options were not applied: %s\n",
-                     qUtf8Printable(notApplied.join(QStringLiteral(", "))));
-        return 2;
+    const option_rules::Arguments ownArguments = option_rules::withoutToolkitOptions(arguments);
+    if (handedOver(ownArguments, option_rules::displayName(arguments))) {
+        std::fputs(option_rules::notAppliedNotice(ownArguments).c_str(), stderr);
+        return option_rules::handedOverStatus(ownArguments);
     }
 
-    // This start is the launcher (or runs alone): load it. The socket stays
-    // with this image's instance, which removes its file, until the module
-    // has been found to take it over.
+    // Anything else is the launcher's to do, from the command line on.
     const auto launcherMain = loadLauncher();
     if (!launcherMain)
         return 1;
-    const QByteArray socketPath = QFile::encodeName(instance.socketPath());
-    const std::optional<SingleInstance::Listening> listening = instance.release();
-    const TessellonLauncherStart start{
-        display.constData(),
-        socketPath.constData(),
-        listening ? listening->descriptor : -1,
-        listening ? static_cast<unsigned long long>(listening->device) : 0,
-        listening ? static_cast<unsigned long long>(listening->inode) : 0,
-    };
-    return launcherMain(argc, argv, &start);
+    return launcherMain(argc, argv);
 }

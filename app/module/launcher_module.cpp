@@ -1,5 +1,6 @@
 #include "entry/launcher_entry.h"
 #include "options/launch_options.h"
+#include "options/rules/option_rules.h"
 #include "shell/app_alert.h"
 #include "shell/app_delegate.h"
 
@@ -19,6 +20,7 @@
 #include "termination_signals.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QStringList>
 
@@ -58,18 +60,38 @@ QString x11DisplayProblem(int argc, char **argv, const QString &display)
 } // namespace
 
 // Only this symbol leaves the module (see its CMakeLists.txt).
-extern "C" __attribute__((visibility("default"))) int tessellon_launcher_main(int argc, char **argv,
-                                                                              const TessellonLauncherStart *start)
+extern "C" __attribute__((visibility("default"))) int tessellon_launcher_main(int argc, char **argv)
 {
     // Before the allocations it governs: the icon worker frees a decoder's
     // megabyte buffers, which its malloc arena would otherwise keep.
     MallocTuning::returnFreedMemoryPromptly();
-    const QString display = QString::fromLocal8Bit(start->display);
-    // The program's single instance, carried on by this module's own copy of
-    // it: the running launcher from here on, or none when it runs alone.
-    SingleInstance instance(QFile::decodeName(start->socketPath));
-    if (start->listeningSocket >= 0)
-        instance.adopt({start->listeningSocket, dev_t(start->socketDevice), ino_t(start->socketInode)});
+    const option_rules::Arguments rawArguments(argv, argv + argc);
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    // Help starts no launcher and reaches no running one.
+    if (LaunchOptions::wantsHelp(arguments)) {
+        std::fputs(qUtf8Printable(LaunchOptions::usage()), stdout);
+        return 0;
+    }
+
+    // One running launcher per user, state and display: a later start hands
+    // over to the first (as a click on the Dock icon would) and ends. The
+    // program tried that already and found nobody, or was unsure; a moment
+    // later this is the try that counts, and the one that then listens.
+    const QString display = QString::fromLocal8Bit(option_rules::displayName(rawArguments));
+    const option_rules::Arguments ownRawArguments = option_rules::withoutToolkitOptions(rawArguments);
+    QStringList ownArguments;
+    for (const std::string &argument : ownRawArguments)
+        ownArguments.append(QString::fromLocal8Bit(argument));
+    SingleInstance instance(SingleInstance::socketPathFor(LaunchOptions::instanceKey(ownArguments), display));
+    // The running launcher carries out this start's imports, "--settings"
+    // and "--show"; any other option is said to be left undone.
+    instance.setHandOverArguments(LaunchOptions::forHandOver(ownArguments, QDir::currentPath()));
+    if (instance.acquire() == SingleInstance::Role::handedOver) {
+        std::fputs(option_rules::notAppliedNotice(ownRawArguments).c_str(), stderr);
+        return option_rules::handedOverStatus(ownRawArguments);
+    }
 
     if (const QString problem = x11DisplayProblem(argc, argv, display); !problem.isEmpty()) {
         std::fprintf(stderr, "%s\n", qUtf8Printable(problem));

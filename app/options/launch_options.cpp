@@ -1,7 +1,10 @@
 #include "launch_options.h"
 
+#include "options/rules/option_rules.h"
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 
 #include <algorithm>
 #include <charconv>
@@ -14,6 +17,24 @@ int saturatedInt(qint64 value)
     return int(std::clamp<qint64>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
+option_rules::Arguments toArguments(const QStringList &arguments)
+{
+    option_rules::Arguments bytes;
+    bytes.reserve(size_t(arguments.size()));
+    for (const QString &argument : arguments)
+        bytes.push_back(argument.toStdString());
+    return bytes;
+}
+
+QStringList fromArguments(const option_rules::Arguments &arguments)
+{
+    QStringList list;
+    list.reserve(qsizetype(arguments.size()));
+    for (const std::string &argument : arguments)
+        list.append(QString::fromStdString(argument));
+    return list;
+}
+
 bool isAsciiDigit(QChar c)
 {
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
@@ -23,51 +44,29 @@ bool isAsciiDigit(QChar c)
 
 bool LaunchOptions::isHandedOver(const QString &option)
 {
-    static const QStringList handedOver{
-        QStringLiteral("--import-path"), QStringLiteral("--import-source"), QStringLiteral("--import-native"),
-        QStringLiteral("--settings"),    QStringLiteral("--settings-tab"),  QStringLiteral("--show"),
-        QStringLiteral("--state-dir"),
-    };
-    return handedOver.contains(option);
+    return option_rules::isHandedOver(option.toStdString());
 }
 
 QStringList LaunchOptions::forHandOver(const QStringList &arguments, const QString &currentDirectory)
 {
-    QStringList result = arguments.mid(1);
-    const QDir here(currentDirectory);
-    for (qsizetype i = 0; i + 1 < result.size(); ++i) {
-        const QString &option = result.at(i);
-        if (option != QLatin1String("--import-path") && option != QLatin1String("--state-dir"))
-            continue;
-        QString &path = result[i + 1];
-        if (path.startsWith(QLatin1String("--")))
-            continue;
-        path = QDir::cleanPath(here.absoluteFilePath(path));
-        ++i;
-    }
-    return result;
+    return fromArguments(option_rules::forHandOver(toArguments(arguments), currentDirectory.toStdString()));
 }
 
 QStringList LaunchOptions::notHandedOver(const QStringList &arguments)
 {
-    QStringList result;
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString &argument = arguments.at(i);
-        if (argument.startsWith(QLatin1String("--")) && !isHandedOver(argument) && !result.contains(argument))
-            result.append(argument);
-    }
-    return result;
+    return fromArguments(option_rules::notHandedOver(toArguments(arguments)));
 }
 
 std::optional<QString> LaunchOptions::value(const QStringList &arguments, const QString &option)
 {
+    // Only the arguments from the option on are converted: parse() asks for
+    // every option in turn.
     const qsizetype index = arguments.indexOf(option);
-    if (index < 0 || index + 1 >= arguments.size())
+    if (index < 0)
         return std::nullopt;
-    const QString &next = arguments.at(index + 1);
-    if (next.startsWith(QLatin1String("--")))
-        return std::nullopt;
-    return next;
+    const std::optional<std::string> found =
+        option_rules::value(toArguments(arguments.mid(index, 2)), option.toStdString());
+    return found ? std::optional<QString>(QString::fromStdString(*found)) : std::nullopt;
 }
 
 std::optional<qint64> LaunchOptions::parseInteger(const QString &text)
@@ -138,69 +137,6 @@ std::optional<double> LaunchOptions::parseDouble(const QString &text)
     return negative ? -value : value;
 }
 
-namespace {
-
-enum class Kind { flag, text, integer, number };
-
-struct KnownOption
-{
-    const char *name;
-    Kind kind;
-    // The value's placeholder in the usage text; empty for a flag.
-    const char *value;
-    const char *help;
-};
-
-// Every option parse() reads, with the kind of its value and its line of the
-// usage text, in the order "--help" prints them.
-constexpr KnownOption kKnownOptions[] = {
-    {"--help", Kind::flag, "", "print these options and exit, starting nothing"},
-    {"--show", Kind::flag, "", "show the launcher (at start it shows anyway, except with --dump-windows)"},
-    {"--settings", Kind::flag, "", "open the settings window"},
-    {"--settings-tab", Kind::integer, "N", "with --settings: select the settings window's tab N (0 is the first)"},
-    {"--page", Kind::integer, "N", "start on page N (0 is the first)"},
-    {"--search", Kind::text, "TEXT", "start with TEXT in the search field"},
-    {"--scroll", Kind::flag, "", "scroll the grid instead of paging it, for this run"},
-    {"--folder", Kind::flag, "", "open a folder at start"},
-    {"--folder-page", Kind::integer, "N", "with --folder: start on the folder's page N"},
-    {"--dump-windows", Kind::flag, "", "log window, paging, drag and edit-mode details; start hidden unless --show"},
-    {"--no-animation", Kind::flag, "", "turn pages, show and hide without animation"},
-    {"--lock-page", Kind::flag, "", "refuse paging by pointer drags, the wheel, side buttons and screen edges"},
-    {"--no-hover", Kind::flag, "", "accepted for compatibility; has no effect"},
-    {"--slide-progress", Kind::number, "P", "hold the page turn at progress P (0 to 1)"},
-    {"--drag-progress", Kind::number, "P", "hold a page drag at progress P (0 to 1)"},
-    {"--slide-duration", Kind::number, "SECONDS", "duration of a page turn"},
-    {"--columns", Kind::integer, "N", "columns of the grid, for this run"},
-    {"--rows", Kind::integer, "N", "rows of the grid, for this run"},
-    {"--side-inset", Kind::number, "F", "side inset of the grid, for this run"},
-    {"--icon-scale", Kind::number, "F", "icon scale, for this run"},
-    {"--state-dir", Kind::text, "DIR",
-     "keep layout.json and pinned.json in DIR (else $APP_STATE_DIR, else ~/.local/share/Tessellon)"},
-    {"--import-native", Kind::flag, "", "import the system launcher's layout"},
-    {"--import-source", Kind::text, "NAME", "import the layout of the launcher NAME (e.g. launchie)"},
-    {"--import-path", Kind::text, "FILE", "import the layout stored in FILE (with --import-source for its kind)"},
-    {"--no-event-tap", Kind::flag, "", "do not watch global keys and gestures (F4, modifier keys, pinches)"},
-    {"--simulate-trigger", Kind::text, "WORD", "act as if WORD happened: f4, hotkey, pinch, lock, wake, desktop"},
-    {"--list-sources", Kind::flag, "", "log the layout sources found"},
-    {"--simulate-page-input", Kind::text, "SPEC",
-     "page input once ready: page:N, side-next, side-back, drag-next, edge-page"},
-    {"--simulate-drop", Kind::text, "SPEC", "drop a tile once ready, as a drag would"},
-    {"--pinch", Kind::text, "GESTURE", "the pinch gesture, for this run: off, three, four, five, system"},
-    {"--no-launchpad-names", Kind::flag, "", "do not use the system launcher's application names, for this run"},
-    {"--uninstall-preview", Kind::text, "NAME", "preview uninstalling the application NAME (nothing moves)"},
-    {"--edit-mode", Kind::flag, "", "enter edit mode once ready"},
-    {"--freeze-jiggle", Kind::flag, "", "no wobble in edit mode"},
-    {"--edit-safe-uninstall", Kind::flag, "", "a delete badge only previews the uninstall"},
-    {"--edit-tap-first-badge", Kind::flag, "", "with an edit-mode option: tap the first delete badge"},
-    {"--badge-side", Kind::text, "SIDE", "corner of the delete badge: left or right"},
-    {"--edit-via-option", Kind::flag, "", "enter edit mode by a simulated held Alt key"},
-    {"--edit-release-option", Kind::flag, "", "enter edit mode by a held Alt key, then release it"},
-    {"--language", Kind::text, "CODE", "interface language, for this run: system, zh-Hans, en, fr, de, ja, ru, es"},
-    {"--switch-language", Kind::text, "CODE", "switch the interface language once started"},
-};
-
-} // namespace
-
 QStringList LaunchOptions::problems(const QStringList &arguments)
 {
     QStringList found;
@@ -208,13 +144,12 @@ QStringList LaunchOptions::problems(const QStringList &arguments)
         const QString &argument = arguments.at(i);
         if (!argument.startsWith(QLatin1String("--")))
             continue;
-        const auto known = std::find_if(std::begin(kKnownOptions), std::end(kKnownOptions),
-                                        [&](const KnownOption &option) { return argument == QLatin1String(option.name); });
-        if (known == std::end(kKnownOptions)) {
+        const option_rules::KnownOption *known = option_rules::findOption(argument.toStdString());
+        if (!known) {
             found.append(QStringLiteral("unknown option=%1").arg(argument));
             continue;
         }
-        if (known->kind == Kind::flag)
+        if (known->kind == option_rules::Kind::flag)
             continue;
         const bool hasValue = i + 1 < arguments.size() && !arguments.at(i + 1).startsWith(QLatin1String("--"));
         if (!hasValue) {
@@ -222,8 +157,8 @@ QStringList LaunchOptions::problems(const QStringList &arguments)
             continue;
         }
         const QString &value = arguments.at(++i);
-        const bool readable = known->kind == Kind::integer  ? parseInteger(value).has_value()
-                              : known->kind == Kind::number ? parseDouble(value).has_value()
+        const bool readable = known->kind == option_rules::Kind::integer  ? parseInteger(value).has_value()
+                              : known->kind == option_rules::Kind::number ? parseDouble(value).has_value()
                                                             : true;
         if (!readable)
             found.append(QStringLiteral("unreadable value option=%1 value=%2").arg(argument, value));
@@ -255,20 +190,12 @@ std::optional<LaunchOptions::DropSimulation> LaunchOptions::parseDropSimulation(
 
 bool LaunchOptions::wantsHelp(const QStringList &arguments)
 {
-    return arguments.mid(1).contains(QLatin1String("--help")) || arguments.mid(1).contains(QLatin1String("-h"));
+    return option_rules::wantsHelp(toArguments(arguments));
 }
 
 QString LaunchOptions::usage()
 {
-    QString text = QStringLiteral("Usage: tessellon [OPTION]...\n"
-                                  "A full-screen launcher of the installed applications. Options:\n");
-    for (const KnownOption &option : kKnownOptions) {
-        QString name = QLatin1String(option.name);
-        if (*option.value)
-            name += QLatin1Char(' ') + QLatin1String(option.value);
-        text += QStringLiteral("  %1  %2\n").arg(name, -27).arg(QLatin1String(option.help));
-    }
-    return text;
+    return QString::fromStdString(option_rules::usage());
 }
 
 LaunchOptions LaunchOptions::parse()
@@ -345,15 +272,16 @@ std::optional<QString> LaunchOptions::effectiveStateDirectory() const
 
 std::optional<QString> LaunchOptions::effectiveStateDirectory(const QProcessEnvironment &environment) const
 {
-    const auto absolute = [](const QString &path) {
-        if (path.isEmpty())
-            return QDir::currentPath();
-        return QDir::isAbsolutePath(path) ? path : QDir::current().absoluteFilePath(path);
-    };
+    std::optional<std::string> fromOption;
     if (stateDirectory)
-        return absolute(*stateDirectory);
-    const QString fromEnvironment = environment.value(QStringLiteral("APP_STATE_DIR"));
-    if (!fromEnvironment.isEmpty())
-        return absolute(fromEnvironment);
-    return std::nullopt;
+        fromOption = QFile::encodeName(*stateDirectory).toStdString();
+    const std::optional<std::string> directory = option_rules::effectiveStateDirectory(
+        fromOption, QFile::encodeName(environment.value(QStringLiteral("APP_STATE_DIR"))).toStdString(),
+        QFile::encodeName(QDir::currentPath()).toStdString());
+    return directory ? std::optional<QString>(QFile::decodeName(directory->c_str())) : std::nullopt;
+}
+
+QString LaunchOptions::instanceKey(const QStringList &arguments)
+{
+    return parse(arguments).effectiveStateDirectory().value_or(QDir::homePath());
 }

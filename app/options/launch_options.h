@@ -81,6 +81,10 @@ struct LaunchOptions
     std::optional<QString> effectiveStateDirectory() const;
     std::optional<QString> effectiveStateDirectory(const QProcessEnvironment &environment) const;
 
+    // What keys the single running launcher of `arguments` (its own, without
+    // the toolkit's): the state directory, else the home directory.
+    static QString instanceKey(const QStringList &arguments);
+
     // A later start hands its command line to the running launcher, which
     // carries out only these options of it: the imports, "--settings" (with
     // "--settings-tab") and "--show"; "--state-dir" found it.

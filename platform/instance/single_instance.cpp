@@ -1,12 +1,11 @@
 #include "single_instance.h"
 
 #include "foundation/log.h"
+#include "handover/hand_over.h"
+#include "handover/socket_path.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -16,7 +15,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -26,12 +24,8 @@
 #include <vector>
 
 namespace {
-using Clock = std::chrono::steady_clock;
-constexpr std::chrono::milliseconds kConnectTimeout{1000};
-constexpr std::chrono::milliseconds kWriteTimeout{1000};
-// A busy listener's queue of connections is full; how long to wait before
-// knocking again.
-constexpr std::chrono::milliseconds kConnectRetry{10};
+using handover::Descriptor;
+using handover::peerUser;
 // A peer that never finishes its line is dropped after this many bytes
 // (room for a command line of import paths).
 constexpr qsizetype kMaxMessageBytes = 64 * 1024;
@@ -47,144 +41,9 @@ constexpr qsizetype kMaxWaitingConnections = 32;
 // accepting pauses this long instead.
 constexpr int kAcceptPauseMs = 1000;
 
-// One open descriptor, closed when it goes.
-class Descriptor
-{
-public:
-    Descriptor() = default;
-    explicit Descriptor(int descriptor) : m_descriptor(descriptor) {}
-    Descriptor(Descriptor &&other) noexcept : m_descriptor(std::exchange(other.m_descriptor, -1)) {}
-    Descriptor &operator=(Descriptor &&other) noexcept
-    {
-        if (this != &other) {
-            reset();
-            m_descriptor = std::exchange(other.m_descriptor, -1);
-        }
-        return *this;
-    }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    ~Descriptor() { reset(); }
-
-    int get() const { return m_descriptor; }
-    explicit operator bool() const { return m_descriptor >= 0; }
-    // Not retried on EINTR: Linux frees the descriptor even then, and a retry
-    // could close one that another thread has just opened.
-    void reset()
-    {
-        if (m_descriptor >= 0)
-            ::close(std::exchange(m_descriptor, -1));
-    }
-    // Hands the descriptor over, open; this object closes nothing then.
-    int release() { return std::exchange(m_descriptor, -1); }
-
-private:
-    int m_descriptor = -1;
-};
-
-// The user at the other end of a connected local socket.
-std::optional<unsigned> peerUser(int descriptor)
-{
-    struct ucred credentials {};
-    socklen_t length = sizeof credentials;
-    if (descriptor < 0 || ::getsockopt(descriptor, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
-        return std::nullopt;
-    return unsigned(credentials.uid);
-}
-
 QString errnoText()
 {
     return QString::fromLocal8Bit(std::strerror(errno));
-}
-
-// The address of the socket file at `path`; nothing (with errno set) when the
-// path does not fit.
-std::optional<sockaddr_un> addressOf(const QByteArray &path)
-{
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (path.isEmpty() || size_t(path.size()) >= sizeof address.sun_path) {
-        errno = path.isEmpty() ? ENOENT : ENAMETOOLONG;
-        return std::nullopt;
-    }
-    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
-    return address;
-}
-
-// Whether `descriptor` became ready for `events` (or failed, for the next call
-// to say how) before `deadline`.
-bool waitFor(int descriptor, short events, Clock::time_point deadline)
-{
-    for (;;) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0)
-            return false;
-        pollfd entry{descriptor, events, 0};
-        const int ready = ::poll(&entry, 1, int(left.count()));
-        if (ready > 0)
-            return true;
-        if (ready < 0 && errno != EINTR)
-            return false;
-    }
-}
-
-// A connection to the listener at `path`, or nothing when none answers by
-// `deadline`. A socket file whose listener is gone refuses at once.
-Descriptor connectWithin(const QString &path, Clock::time_point deadline)
-{
-    const std::optional<sockaddr_un> address = addressOf(QFile::encodeName(path));
-    if (!address)
-        return {};
-    Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-    if (!socket)
-        return {};
-    for (;;) {
-        if (::connect(socket.get(), reinterpret_cast<const sockaddr *>(&*address), sizeof *address) == 0 ||
-            errno == EISCONN)
-            return socket;
-        switch (errno) {
-        case EINTR:
-            continue;
-        case EAGAIN: {
-            // The listener lives but has not taken its earlier connections
-            // yet; a local socket does not queue this one, so knock again.
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-            if (left.count() <= 0)
-                return {};
-            ::poll(nullptr, 0, int(std::min(left, kConnectRetry).count()));
-            continue;
-        }
-        case EINPROGRESS:
-        case EALREADY: {
-            int error = 0;
-            socklen_t length = sizeof error;
-            if (!waitFor(socket.get(), POLLOUT, deadline) ||
-                ::getsockopt(socket.get(), SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0)
-                return {};
-            return socket;
-        }
-        default:
-            return {};
-        }
-    }
-}
-
-// Whether all of `data` went out on `socket` before `deadline`.
-bool writeWithin(int socket, const QByteArray &data, Clock::time_point deadline)
-{
-    qsizetype written = 0;
-    while (written < data.size()) {
-        // MSG_NOSIGNAL: a listener that went away is a failed hand-over, not
-        // a SIGPIPE that ends this start.
-        const ssize_t sent = ::send(socket, data.constData() + written, size_t(data.size() - written), MSG_NOSIGNAL);
-        if (sent >= 0)
-            written += sent;
-        else if (errno == EINTR)
-            continue;
-        else if ((errno != EAGAIN && errno != EWOULDBLOCK) || !waitFor(socket, POLLOUT, deadline))
-            return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -345,21 +204,13 @@ SingleInstance::~SingleInstance() = default;
 
 QString SingleInstance::socketPathFor(const QString &stateKey, unsigned uid)
 {
-    const QByteArray digest = QCryptographicHash::hash(QDir::cleanPath(stateKey).toUtf8(), QCryptographicHash::Sha1);
-    const QString name = QStringLiteral("tessellon-%1-%2").arg(uid).arg(QString::fromLatin1(digest.toHex().left(16)));
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    // The shared temporary directory is open to every user, and a name there
-    // can be predicted and taken first: the fallback is a directory of our own.
-    const QString directory =
-        (!runtime.isEmpty() && QFileInfo(runtime).isDir()) ? runtime : privateDirectoryFor(uid);
-    return QDir(directory).filePath(name);
+    return QFile::decodeName(handover::socketPathFor(QFile::encodeName(stateKey).toStdString(), uid).c_str());
 }
 
 QString SingleInstance::socketPathFor(const QString &stateKey, const QString &display, unsigned uid)
 {
-    // The display joins the state directory in the key, after a character
-    // that no path holds.
-    return socketPathFor(QDir::cleanPath(stateKey) + QChar(0) + displayKey(display), uid);
+    return QFile::decodeName(
+        handover::socketPathFor(QFile::encodeName(stateKey).toStdString(), display.toStdString(), uid).c_str());
 }
 
 QString SingleInstance::socketPathFor(const QString &stateKey, const QString &display)
@@ -369,30 +220,12 @@ QString SingleInstance::socketPathFor(const QString &stateKey, const QString &di
 
 QString SingleInstance::displayKey(const QString &display)
 {
-    // [protocol/]host:server[.screen]; the last colon ends the host (an IPv6
-    // address holds colons of its own).
-    const qsizetype colon = display.lastIndexOf(QLatin1Char(':'));
-    if (colon < 0)
-        return display;
-    QString host = display.left(colon);
-    if (const qsizetype slash = host.indexOf(QLatin1Char('/')); slash >= 0)
-        host = host.mid(slash + 1);
-    if (host == QLatin1String("unix"))
-        host.clear();
-    const QString rest = display.mid(colon + 1);
-    const qsizetype dot = rest.indexOf(QLatin1Char('.'));
-    bool serverOk = false;
-    const uint server = rest.left(dot < 0 ? rest.size() : dot).toUInt(&serverOk);
-    bool screenOk = dot < 0;
-    const uint screen = dot < 0 ? 0 : rest.mid(dot + 1).toUInt(&screenOk);
-    if (!serverOk || !screenOk)
-        return display;
-    return QStringLiteral("%1:%2.%3").arg(host).arg(server).arg(screen);
+    return QString::fromStdString(handover::displayKey(display.toStdString()));
 }
 
 QString SingleInstance::privateDirectoryFor(unsigned uid)
 {
-    return QDir(QDir::tempPath()).filePath(QStringLiteral("tessellon-%1").arg(uid));
+    return QFile::decodeName(handover::privateDirectoryFor(uid).c_str());
 }
 
 QString SingleInstance::socketPathFor(const QString &stateKey)
@@ -422,46 +255,45 @@ SingleInstance::Role SingleInstance::acquire()
 
 bool SingleInstance::directoryIsPrivate()
 {
-    const QString directory = QFileInfo(m_socketPath).absolutePath();
-    const QByteArray native = QFile::encodeName(directory);
-    if (directory == privateDirectoryFor(m_user) && ::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
+    const std::string native = handover::directoryOf(QFile::encodeName(m_socketPath).toStdString());
+    const QString directory = QFile::decodeName(native.c_str());
+    const handover::DirectoryCheck check =
+        handover::checkDirectory(native, m_user, native == handover::privateDirectoryFor(m_user));
+    const QString error = QString::fromLocal8Bit(std::strerror(check.error));
+    switch (check.outcome) {
+    case handover::DirectoryCheck::Outcome::isPrivate:
+        return true;
+    case handover::DirectoryCheck::Outcome::cannotMake:
         Log::write("[instance] listen failed socket=%@ error=cannot make directory: %@; running alone", m_socketPath,
-                   errnoText());
+                   error);
         return false;
-    }
-    struct stat status;
-    if (::lstat(native.constData(), &status) != 0) {
-        Log::write("[instance] listen failed socket=%@ error=%@; running alone", m_socketPath, errnoText());
+    case handover::DirectoryCheck::Outcome::cannotRead:
+        Log::write("[instance] listen failed socket=%@ error=%@; running alone", m_socketPath, error);
         return false;
+    case handover::DirectoryCheck::Outcome::unsafe:
+        break;
     }
-    if (!S_ISDIR(status.st_mode) || status.st_uid != m_user || (status.st_mode & 0077) != 0) {
-        Log::write("[instance] unsafe socket directory=%@ owner=%d mode=%@ (wanted a directory of user %d that only "
-                   "it can enter); running alone",
-                   directory, int(status.st_uid), QString::number(status.st_mode & 07777, 8), int(m_user));
-        return false;
-    }
-    return true;
+    Log::write("[instance] unsafe socket directory=%@ owner=%d mode=%@ (wanted a directory of user %d that only "
+               "it can enter); running alone",
+               directory, int(check.owner), QString::number(check.mode, 8), int(m_user));
+    return false;
 }
 
 SingleInstance::HandOver SingleInstance::handOver()
 {
-    const Descriptor socket = connectWithin(m_socketPath, Clock::now() + kConnectTimeout);
-    if (!socket)
+    const handover::HandOverResult result = handover::handOver(QFile::encodeName(m_socketPath).toStdString(), m_user,
+                                                               reopenMessageWith(m_handOverArguments).toStdString());
+    switch (result.outcome) {
+    case handover::HandOverResult::Outcome::done:
+        return HandOver::done;
+    case handover::HandOverResult::Outcome::nobody:
         return HandOver::nobody;
-    // Only our own launcher may hear from us, or keep us from starting.
-    const std::optional<unsigned> peer = peerUser(socket.get());
-    if (peer != m_user) {
-        Log::write("[instance] listener of another user uid=%@ socket=%@ refused; running alone",
-                   peer ? QString::number(*peer) : QStringLiteral("unknown"), m_socketPath);
-        return HandOver::stranger;
+    case handover::HandOverResult::Outcome::stranger:
+        break;
     }
-    // The running instance reads the line from its own event loop; waiting
-    // for an answer here could deadlock two instances in one thread (tests)
-    // and tells nothing more: a live process accepted the connection. What
-    // was written stays readable after the descriptor closes.
-    if (!writeWithin(socket.get(), reopenMessageWith(m_handOverArguments), Clock::now() + kWriteTimeout))
-        return HandOver::nobody;
-    return HandOver::done;
+    Log::write("[instance] listener of another user uid=%@ socket=%@ refused; running alone",
+               result.peer ? QString::number(*result.peer) : QStringLiteral("unknown"), m_socketPath);
+    return HandOver::stranger;
 }
 
 bool SingleInstance::listen()
@@ -483,7 +315,7 @@ bool SingleInstance::listen()
         Log::write("[instance] listen failed socket=%@ error=%@", m_socketPath, error);
         return false;
     };
-    const std::optional<sockaddr_un> address = addressOf(native);
+    const std::optional<sockaddr_un> address = handover::addressOf(native.toStdString());
     if (!address)
         return failed(errnoText());
     Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
@@ -595,29 +427,21 @@ void SingleInstance::handleLine(const QByteArray &line)
 
 QByteArray SingleInstance::reopenMessageWith(const QStringList &arguments)
 {
-    QByteArray message = reopenMessage.chopped(1);
-    for (const QString &argument : arguments) {
-        message += '\t';
-        message += argument.toUtf8().toBase64();
-    }
-    message += '\n';
-    return message;
+    std::vector<std::string> bytes;
+    bytes.reserve(size_t(arguments.size()));
+    for (const QString &argument : arguments)
+        bytes.push_back(argument.toStdString());
+    return QByteArray::fromStdString(handover::reopenMessageWith(bytes));
 }
 
 std::optional<QStringList> SingleInstance::parseReopenMessage(const QByteArray &line)
 {
-    if (!line.endsWith('\n'))
-        return std::nullopt;
-    const QList<QByteArray> fields = line.chopped(1).split('\t');
-    if (fields.first() != reopenMessage.chopped(1))
+    const std::optional<std::vector<std::string>> parsed =
+        handover::parseReopenMessage(std::string_view(line.constData(), size_t(line.size())));
+    if (!parsed)
         return std::nullopt;
     QStringList arguments;
-    for (qsizetype i = 1; i < fields.size(); ++i) {
-        const QByteArray::FromBase64Result decoded =
-            QByteArray::fromBase64Encoding(fields.at(i), QByteArray::AbortOnBase64DecodingErrors);
-        if (!decoded)
-            return std::nullopt;
-        arguments.append(QString::fromUtf8(*decoded));
-    }
+    for (const std::string &argument : *parsed)
+        arguments.append(QString::fromStdString(argument));
     return arguments;
 }

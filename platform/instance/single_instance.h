@@ -1,5 +1,7 @@
 #pragma once
 
+#include "handover/hand_over.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -79,9 +81,9 @@ public:
     QString socketPath() const { return m_socketPath; }
 
     // The listening socket as plain data: its descriptor and the identity of
-    // the file it is bound to. It passes from the program to the launcher's
-    // module, which holds its own copy of this class, so no object of one
-    // copy is ever used by the code of the other.
+    // the file it is bound to. It can pass between images that each hold
+    // their own copy of this class, so that no object of one copy is ever
+    // used by the code of the other.
     struct Listening
     {
         int descriptor = -1;
@@ -110,9 +112,10 @@ public:
     // closed (a few seconds unless set); for connections accepted afterwards.
     void setMessageTimeout(std::chrono::milliseconds timeout) { m_messageTimeout = timeout; }
 
-    // The one message of the hand-over protocol: "reopen", then for each
-    // argument a tab and the argument's UTF-8 in base64, then a newline.
-    static inline const QByteArray reopenMessage = QByteArrayLiteral("reopen\n");
+    // The one message of the hand-over protocol (handover::reopenMessage),
+    // with each argument's UTF-8.
+    static inline const QByteArray reopenMessage =
+        QByteArray(handover::reopenMessage.data(), qsizetype(handover::reopenMessage.size()));
     static QByteArray reopenMessageWith(const QStringList &arguments);
     // The arguments of a reopen message; nothing for any other line.
     static std::optional<QStringList> parseReopenMessage(const QByteArray &line);

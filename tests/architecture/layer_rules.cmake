@@ -39,14 +39,18 @@ set(TESSELLON_LAYERS
   # platform: the core, never the application; X only in x11/.
   "platform:          QtCore QtGui QtWidgets QtDBus gio fontconfig core"
   "platform/trash:    QtCore core"
-  "platform/instance: QtCore core/foundation"
+  # The hand-over's rules, in plain C++ for the program; the single instance
+  # applies them on QtCore.
+  "platform/handover:"
+  "platform/instance: QtCore core/foundation platform/handover"
   "platform/x11:      QtCore QtGui QtWidgets X11 platform"
 
   # app: in the README's order, each folder only those above it. The options
   # and the session stand alone, and so does what runs modally over the
   # launcher; the settings window reaches the rest only through its host.
   "app/entry:"
-  "app/options:       QtCore"
+  "app/options/rules: platform/handover"
+  "app/options:       QtCore app/options/rules"
   "app/session:       QtCore core app/options"
   "app/modal:         QtCore QtGui QtWidgets"
   "app/tiles:         QtCore QtGui QtWidgets platform core"
@@ -57,9 +61,9 @@ set(TESSELLON_LAYERS
   "app/uninstall:     QtCore QtGui QtWidgets app/session app/modal platform/trash"
   "app/settings:      QtCore QtGui QtWidgets platform core"
   "app/shell:         QtCore QtGui QtWidgets app/launcher app/uninstall app/settings app/triggers"
-  # The program hands over to a running launcher on QtCore alone; only the
-  # launcher's module it then loads reaches the toolkit and, through its
-  # factories, the X11 backend.
-  "app/main.cpp:      QtCore app/entry app/options platform/instance"
+  # The program hands over to a running launcher with no Qt at all; only the
+  # launcher's module it loads otherwise reaches Qt, the toolkit and, through
+  # its factories, the X11 backend.
+  "app/main.cpp:      app/entry app/options/rules platform/handover"
   "app/module:        QtCore QtGui QtWidgets app/entry app/shell platform/instance platform/x11"
 )

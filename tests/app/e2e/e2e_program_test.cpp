@@ -1,6 +1,5 @@
-// The program every start runs: it hands over to a running launcher on
-// QtCore alone, and loads the launcher's module only once it is to be the
-// launcher itself.
+// The program every start runs: it hands over to a running launcher with no
+// Qt at all, and loads the launcher's module for any other start.
 #include "e2e_support.h"
 
 #include <QRegularExpression>
@@ -39,14 +38,16 @@ class ProgramLibrariesTest : public ::testing::TestWithParam<ForeignLibraryCase>
 TEST_P(ProgramLibrariesTest, ProgramLeavesItToTheModule)
 {
     const QStringList needed = neededLibraries(QStringLiteral(TESSELLON_BINARY));
-    ASSERT_TRUE(needed.contains(QStringLiteral("libQt6Core.so.6"))) << "read: " << needed.join(' ').toStdString();
+    ASSERT_TRUE(needed.contains(QStringLiteral("libc.so.6"))) << "read: " << needed.join(' ').toStdString();
     for (const QString &library : needed)
         EXPECT_FALSE(library.startsWith(QLatin1String(GetParam().prefix))) << library.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Libraries, ProgramLibrariesTest,
-    ::testing::Values(ForeignLibraryCase{"QtGui", "libQt6Gui"}, ForeignLibraryCase{"QtWidgets", "libQt6Widgets"},
+    ::testing::Values(ForeignLibraryCase{"QtCore", "libQt6Core"}, ForeignLibraryCase{"Icu", "libicu"},
+                      ForeignLibraryCase{"Glib", "libglib"}, ForeignLibraryCase{"QtGui", "libQt6Gui"},
+                      ForeignLibraryCase{"QtWidgets", "libQt6Widgets"},
                       ForeignLibraryCase{"QtDBus", "libQt6DBus"}, ForeignLibraryCase{"Xlib", "libX11"},
                       ForeignLibraryCase{"Xcb", "libxcb"}, ForeignLibraryCase{"Fontconfig", "libfontconfig"},
                       ForeignLibraryCase{"Plist", "libplist"}),
@@ -87,7 +88,7 @@ TEST_F(ProgramWithoutModuleTest, SaysWhichFileItMissesAndEnds)
     const QStringList lines = outcome.output.trimmed().split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 1) << outcome.output.toStdString();
     EXPECT_TRUE(lines.first().contains(QLatin1String(TESSELLON_LAUNCHER_MODULE))) << outcome.output.toStdString();
-    // The start had become the running instance; its socket went with it.
+    // Nothing of the single instance is left behind.
     EXPECT_EQ(QDir(home.filePath(QStringLiteral("runtime"))).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
               QStringList());
 }

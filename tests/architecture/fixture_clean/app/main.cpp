@@ -1,4 +1,4 @@
 #include "entry/launcher_entry.h"
-#include "instance/single_instance.h"
-#include "options/launch_options.h"
-#include <QDir>
+#include "handover/socket_path.h"
+#include "options/rules/option_rules.h"
+#include <string>

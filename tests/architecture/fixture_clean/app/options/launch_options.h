@@ -1,2 +1,3 @@
 #pragma once
+#include "options/rules/option_rules.h"
 #include <QStringList>

@@ -1,0 +1,199 @@
+#include "socket_path.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace handover {
+
+namespace {
+
+// FNV-1a, 64 bits: the key only has to spread state directories over names,
+// it guards nothing (the directory's privacy does).
+std::uint64_t keyHash(std::string_view key)
+{
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    for (const unsigned char byte : key) {
+        hash ^= byte;
+        hash *= 0x100000001b3ull;
+    }
+    return hash;
+}
+
+std::string hex(std::uint64_t value)
+{
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string text(16, '0');
+    for (int i = 15; i >= 0; --i, value >>= 4)
+        text[size_t(i)] = digits[value & 0xf];
+    return text;
+}
+
+// Whole unsigned decimal digits within 32 bits, nothing else.
+bool readNumber(std::string_view text, unsigned &number)
+{
+    if (text.empty() || text.size() > 10)
+        return false;
+    std::uint64_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+        value = value * 10 + unsigned(c - '0');
+    }
+    if (value > 0xffffffffull)
+        return false;
+    number = unsigned(value);
+    return true;
+}
+
+std::string environment(const char *name)
+{
+    const char *value = std::getenv(name);
+    return value ? std::string(value) : std::string();
+}
+
+} // namespace
+
+std::string joinPath(std::string_view directory, std::string_view name)
+{
+    std::string path(directory);
+    if (path.empty() || path.back() != '/')
+        path += '/';
+    path += name;
+    return path;
+}
+
+std::string cleanPath(std::string_view path)
+{
+    if (path.empty())
+        return {};
+    const bool absolute = path.front() == '/';
+    std::vector<std::string_view> parts;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string_view::npos)
+            end = path.size();
+        const std::string_view part = path.substr(start, end - start);
+        start = end + 1;
+        if (part.empty() || part == ".")
+            continue;
+        if (part == "..") {
+            // Qt keeps a ".." it cannot resolve, above the root too.
+            if (!parts.empty() && parts.back() != "..")
+                parts.pop_back();
+            else
+                parts.push_back(part);
+            continue;
+        }
+        parts.push_back(part);
+    }
+    std::string cleaned = absolute ? "/" : "";
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            cleaned += '/';
+        cleaned += parts[i];
+    }
+    if (cleaned.empty())
+        return ".";
+    return cleaned;
+}
+
+std::string displayKey(std::string_view display)
+{
+    // [protocol/]host:server[.screen]; the last colon ends the host (an IPv6
+    // address holds colons of its own).
+    const size_t colon = display.rfind(':');
+    if (colon == std::string_view::npos)
+        return std::string(display);
+    std::string_view host = display.substr(0, colon);
+    if (const size_t slash = host.find('/'); slash != std::string_view::npos)
+        host = host.substr(slash + 1);
+    if (host == "unix")
+        host = {};
+    const std::string_view rest = display.substr(colon + 1);
+    const size_t dot = rest.find('.');
+    unsigned server = 0;
+    unsigned screen = 0;
+    if (!readNumber(rest.substr(0, dot), server) ||
+        (dot != std::string_view::npos && !readNumber(rest.substr(dot + 1), screen)))
+        return std::string(display);
+    return std::string(host) + ':' + std::to_string(server) + '.' + std::to_string(screen);
+}
+
+std::string temporaryDirectory()
+{
+    const std::string fromEnvironment = environment("TMPDIR");
+    return cleanPath(fromEnvironment.empty() ? std::string_view("/tmp") : std::string_view(fromEnvironment));
+}
+
+std::string privateDirectoryFor(unsigned uid)
+{
+    return joinPath(temporaryDirectory(), "tessellon-" + std::to_string(uid));
+}
+
+std::string socketPathFor(std::string_view stateKey, unsigned uid)
+{
+    const std::string name = "tessellon-" + std::to_string(uid) + '-' + hex(keyHash(cleanPath(stateKey)));
+    const std::string runtime = environment("XDG_RUNTIME_DIR");
+    struct stat status;
+    // The shared temporary directory is open to every user, and a name there
+    // can be predicted and taken first: the fallback is a directory of our own.
+    const bool runtimeUsable = !runtime.empty() && ::stat(runtime.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+    std::string directory = runtimeUsable ? runtime : privateDirectoryFor(uid);
+    // One trailing separator is the directory's own spelling, not a name.
+    if (directory.size() > 1 && directory.back() == '/')
+        directory.pop_back();
+    return joinPath(directory, name);
+}
+
+std::string socketPathFor(std::string_view stateKey, std::string_view display, unsigned uid)
+{
+    // The display joins the state directory in the key, after a character
+    // that no path holds.
+    std::string key = cleanPath(stateKey);
+    key += '\0';
+    key += displayKey(display);
+    return socketPathFor(key, uid);
+}
+
+std::string directoryOf(std::string_view socketPath)
+{
+    std::string path(socketPath);
+    if (path.empty() || path.front() != '/') {
+        std::vector<char> here(4096);
+        if (::getcwd(here.data(), here.size()))
+            path = joinPath(here.data(), path);
+    }
+    const size_t slash = path.rfind('/');
+    return cleanPath(slash == std::string::npos || slash == 0 ? std::string_view("/")
+                                                             : std::string_view(path).substr(0, slash));
+}
+
+DirectoryCheck checkDirectory(const std::string &directory, unsigned uid, bool makeWhenMissing)
+{
+    DirectoryCheck check;
+    if (makeWhenMissing && ::mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST) {
+        check.outcome = DirectoryCheck::Outcome::cannotMake;
+        check.error = errno;
+        return check;
+    }
+    struct stat status;
+    if (::lstat(directory.c_str(), &status) != 0) {
+        check.outcome = DirectoryCheck::Outcome::cannotRead;
+        check.error = errno;
+        return check;
+    }
+    check.owner = unsigned(status.st_uid);
+    check.mode = unsigned(status.st_mode & 07777);
+    check.outcome = (S_ISDIR(status.st_mode) && status.st_uid == uid && (status.st_mode & 0077) == 0)
+                        ? DirectoryCheck::Outcome::isPrivate
+                        : DirectoryCheck::Outcome::unsafe;
+    return check;
+}
+
+} // namespace handover

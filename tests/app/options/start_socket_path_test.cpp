@@ -1,0 +1,137 @@
+// The program hands a start over without Qt; the launcher's module, on Qt,
+// listens. For one command line and environment both must name the same
+// socket, or two launchers would run side by side.
+#include "handover/socket_path.h"
+#include "instance/single_instance.h"
+#include "options/launch_options.h"
+#include "options/rules/option_rules.h"
+
+#include "support/temp_env.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct StartCase
+{
+    const char *name;
+    // After the executable.
+    std::vector<std::string> arguments;
+    std::optional<const char *> appStateDir;
+    std::optional<const char *> display;
+    // HOME; a temporary home when none.
+    std::optional<const char *> home = std::nullopt;
+    bool runtimeDirectory = true;
+};
+
+class StartSocketPathTest : public ::testing::TestWithParam<StartCase>
+{
+};
+
+// What the program computes before it loads anything (app/main.cpp).
+std::string programSocketPath(const option_rules::Arguments &arguments)
+{
+    return handover::socketPathFor(option_rules::instanceKey(option_rules::withoutToolkitOptions(arguments)),
+                                   option_rules::displayName(arguments), unsigned(::getuid()));
+}
+
+// What the module computes on Qt (app/module/launcher_module.cpp).
+QString moduleSocketPath(const option_rules::Arguments &arguments)
+{
+    QStringList own;
+    for (const std::string &argument : option_rules::withoutToolkitOptions(arguments))
+        own.append(QString::fromLocal8Bit(argument));
+    return SingleInstance::socketPathFor(LaunchOptions::instanceKey(own),
+                                         QString::fromLocal8Bit(option_rules::displayName(arguments)));
+}
+
+TEST_P(StartSocketPathTest, ProgramAndModuleNameOneSocket)
+{
+    const StartCase &row = GetParam();
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    ASSERT_TRUE(QDir(scratch.path()).mkpath(QStringLiteral("work/sub")));
+    ASSERT_TRUE(QDir(scratch.path()).mkpath(QStringLiteral("runtime")));
+    // Relative state directories are read against the current one.
+    ASSERT_TRUE(QDir::setCurrent(scratch.filePath(QStringLiteral("work/sub"))));
+    ScopedEnv env;
+    env.set("TMPDIR", scratch.path());
+    if (row.runtimeDirectory)
+        env.set("XDG_RUNTIME_DIR", scratch.filePath(QStringLiteral("runtime")) + QLatin1Char('/'));
+    else
+        env.unset("XDG_RUNTIME_DIR");
+    if (row.appStateDir)
+        env.set("APP_STATE_DIR", QString::fromUtf8(*row.appStateDir));
+    else
+        env.unset("APP_STATE_DIR");
+    if (row.display)
+        env.set("DISPLAY", QString::fromUtf8(*row.display));
+    else
+        env.unset("DISPLAY");
+    env.set("HOME", row.home ? QString::fromUtf8(*row.home) : scratch.filePath(QStringLiteral("home")));
+
+    option_rules::Arguments arguments{"tessellon"};
+    arguments.insert(arguments.end(), row.arguments.begin(), row.arguments.end());
+    const std::string program = programSocketPath(arguments);
+    EXPECT_EQ(program, QFile::encodeName(moduleSocketPath(arguments)).toStdString());
+    const std::string directory = row.runtimeDirectory
+                                      ? QFile::encodeName(scratch.filePath(QStringLiteral("runtime"))).toStdString()
+                                      : handover::privateDirectoryFor(unsigned(::getuid()));
+    EXPECT_EQ(handover::directoryOf(program), directory);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, StartSocketPathTest,
+    ::testing::Values(
+        StartCase{"Plain", {}, std::nullopt, ":0"}, StartCase{"Options", {"--show", "--settings"}, std::nullopt, ":0"},
+        StartCase{"StateDirAbsolute", {"--state-dir", "/srv/state"}, std::nullopt, ":0"},
+        StartCase{"StateDirRelative", {"--state-dir", "state"}, std::nullopt, ":0"},
+        StartCase{"StateDirWithDotDot", {"--state-dir", "../a/./../state"}, std::nullopt, ":0"},
+        StartCase{"StateDirAboveTheRoot", {"--state-dir", "/../../srv//state"}, std::nullopt, ":0"},
+        StartCase{"StateDirTrailingSlash", {"--state-dir", "/srv/state/"}, std::nullopt, ":0"},
+        StartCase{"StateDirEmpty", {"--state-dir", ""}, std::nullopt, ":0"},
+        StartCase{"StateDirWithoutValue", {"--state-dir", "--show"}, std::nullopt, ":0"},
+        StartCase{"StateDirLast", {"--state-dir"}, std::nullopt, ":0"},
+        StartCase{"StateDirTwice", {"--state-dir", "/one", "--state-dir", "/two"}, std::nullopt, ":0"},
+        StartCase{"StateDirNonAscii", {"--state-dir", "\xc3\xa9tat/\xe7\x8a\xb6\xe6\x80\x81"}, std::nullopt, ":0"},
+        StartCase{"EnvironmentState", {}, "/env/state", ":0"},
+        StartCase{"EnvironmentRelative", {}, "rel/../env/", ":0"},
+        StartCase{"EnvironmentEmpty", {}, "", ":0"},
+        StartCase{"OptionOverEnvironment", {"--state-dir", "opt"}, "/env/state", ":0"},
+        StartCase{"DisplayUnixScreen", {}, std::nullopt, "unix:0.0"},
+        StartCase{"DisplayRemote", {}, std::nullopt, "host:1"},
+        StartCase{"DisplayNotAName", {}, std::nullopt, "junk"}, StartCase{"NoDisplay", {}, std::nullopt, std::nullopt},
+        StartCase{"DisplayArgument", {"-display", ":3"}, std::nullopt, ":0"},
+        StartCase{"ToolkitOptionTakesAValue", {"-style", "--state-dir", "/x"}, std::nullopt, ":0"},
+        StartCase{"ToolkitFlag", {"-reverse", "--state-dir", "/x"}, std::nullopt, ":0"},
+        StartCase{"HomeWithTrailingSlash", {}, std::nullopt, ":0", "/home/u/"},
+        StartCase{"HomeWithDotDot", {}, std::nullopt, ":0", "/home/u/../v"},
+        StartCase{"NoHome", {}, std::nullopt, ":0", ""},
+        StartCase{"NoRuntimeDirectory", {"--state-dir", "/srv/state"}, std::nullopt, ":0", std::nullopt, false}),
+    [](const ::testing::TestParamInfo<StartCase> &info) { return std::string(info.param.name); });
+
+// Spellings of one state directory and display meet; the program's key is
+// the module's key.
+TEST(StartSocketPath, OneStateSpeltTwoWaysIsOneSocket)
+{
+    QTemporaryDir scratch;
+    ScopedEnv env;
+    env.set("XDG_RUNTIME_DIR", scratch.path());
+    env.unset("APP_STATE_DIR");
+    ASSERT_TRUE(QDir::setCurrent(scratch.path()));
+    const std::string absolute = QFile::encodeName(scratch.filePath(QStringLiteral("state"))).toStdString();
+    EXPECT_EQ(programSocketPath({"tessellon", "--state-dir", "state", "-display", "unix:0"}),
+              programSocketPath({"tessellon", "--state-dir", absolute + "/./", "-display", ":0.0"}));
+    EXPECT_NE(programSocketPath({"tessellon", "--state-dir", "state", "-display", ":0"}),
+              programSocketPath({"tessellon", "--state-dir", "state", "-display", ":1"}));
+}
+
+} // namespace

@@ -1,0 +1,3 @@
+#pragma once
+#include "handover/socket_path.h"
+#include <vector>
