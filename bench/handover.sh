@@ -57,6 +57,10 @@ home="$scratch/home"
 mkdir -p "$home/Applications" "$home/data" "$home/config" "$home/cache" "$home/state" "$home/empty-data-dirs" \
   "$home/runtime"
 chmod 700 "$home/runtime"
+# Both starts are timed alike, by a small C program from just before the
+# exec: the shell's forks around a command would add their own milliseconds.
+exit_probe="$scratch/exit_wait"
+cc -O2 -o "$exit_probe" "$root/bench/peer/exit_wait.c"
 if [ "$rofi" -eq 1 ]; then
   command -v rofi >/dev/null 2>&1 && [ -f /usr/include/X11/extensions/Xdamage.h ] ||
     { echo "--rofi needs rofi and libxdamage-dev (bench/peer_start.sh installs them)" >&2; exit 1; }
@@ -87,10 +91,10 @@ for _ in $(seq "$runs"); do
   wait_until 10 launcher_visible && xdotool key Escape
   wait_until 10 launcher_hidden || { echo "the launcher did not hide" >&2; exit 1; }
   sleep 0.3
-  start=$(date +%s%N)
-  "${run_env[@]}" "$binary" --state-dir "$home/state" --show >/dev/null 2>&1
-  end=$(date +%s%N)
-  times+=("$(( (end - start) / 1000 ))")
+  t=$("${run_env[@]}" "$exit_probe" "$binary" --state-dir "$home/state" --show 2>/dev/null |
+    sed -n 's/.*exit_ms=\([0-9.]*\) status=0$/\1/p' || true)
+  [ -n "$t" ] || { echo "the second start failed" >&2; exit 1; }
+  times+=("$t")
   if [ "$rofi" -eq 1 ]; then
     r=$("${run_env[@]}" "$probe" 300 rofi -show drun -no-config -theme-str 'window {fullscreen: true;}' 2>/dev/null |
       sed -n 's/.*pixels_ms=\([-0-9.]*\).*/\1/p' || true)
@@ -98,16 +102,16 @@ for _ in $(seq "$runs"); do
   fi
 done
 
-printf '%s\n' "${times[@]}" | sort -n | awk '
-  { t[NR] = $1 / 1000 }
+printf '%s\n' "${times[@]}" | sort -g | awk '
+  { t[NR] = $1 }
   END {
     printf "hand-over (ms):"; for (i = 1; i <= NR; i++) printf " %.1f", t[i]; printf "\n"
     m = (NR % 2) ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2
     printf "median %.1f ms over %d second starts\n", m, NR
   }'
 if [ "$rofi" -eq 1 ]; then
-  printf '%s\n' "${rofi_times[@]}" | sort -g | awk -v hand="$(printf '%s\n' "${times[@]}" | sort -n | awk '
-    { t[NR] = $1 / 1000 } END { print (NR % 2) ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2 }')" '
+  printf '%s\n' "${rofi_times[@]}" | sort -g | awk -v hand="$(printf '%s\n' "${times[@]}" | sort -g | awk '
+    { t[NR] = $1 } END { print (NR % 2) ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2 }')" '
     { t[NR] = $1 }
     END {
       if (NR == 0) { print "rofi-full: no frame measured"; exit }
