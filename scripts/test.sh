@@ -38,4 +38,9 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # Waits in the tests end on the launcher's own signals; their ceilings, and
 # CTest's per-test one, grow by TESSELLON_TEST_TIME_SCALE on a slow machine.
 timeout=$(awk -v scale="${TESSELLON_TEST_TIME_SCALE:-1}" 'BEGIN { t = 300 * scale; print (t < 300 ? 300 : int(t)) }')
-ctest --test-dir build-test --output-on-failure -j "$jobs" --timeout "$timeout"
+# Three tests for every four processors (at least two): an end-to-end test
+# keeps its own X server and the launcher busy beside itself, and a test for
+# every processor had each take longer (8 processors: 62-63 s against 65-66 s).
+test_jobs=$(( jobs * 3 / 4 ))
+[ "$test_jobs" -ge 2 ] || test_jobs=2
+ctest --test-dir build-test --output-on-failure -j "$test_jobs" --timeout "$timeout"
