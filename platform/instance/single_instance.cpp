@@ -351,26 +351,6 @@ void SingleInstance::keepListening(int descriptor, dev_t device, ino_t inode)
         watch();
 }
 
-std::optional<SingleInstance::Listening> SingleInstance::release()
-{
-    if (!m_listener)
-        return std::nullopt;
-    // The notifier goes before its descriptor leaves.
-    m_listener->notifier.reset();
-    const Listening listening{m_listener->socket.release(), m_listener->device, m_listener->inode};
-    keepAtExit(m_listener->path, m_listener->device, m_listener->inode);
-    m_listener->path.clear();
-    m_listener.reset();
-    return listening;
-}
-
-void SingleInstance::adopt(const Listening &listening)
-{
-    if (m_listener || listening.descriptor < 0)
-        return;
-    keepListening(listening.descriptor, listening.device, listening.inode);
-}
-
 void SingleInstance::watch()
 {
     if (!m_listener || m_listener->notifier)

@@ -80,25 +80,6 @@ public:
 
     QString socketPath() const { return m_socketPath; }
 
-    // The listening socket as plain data: its descriptor and the identity of
-    // the file it is bound to. It can pass between images that each hold
-    // their own copy of this class, so that no object of one copy is ever
-    // used by the code of the other.
-    struct Listening
-    {
-        int descriptor = -1;
-        dev_t device = 0;
-        ino_t inode = 0;
-    };
-    // Gives up the listening socket, open and bound, to whoever adopts it:
-    // from then on this object neither closes it nor removes its file, not
-    // even at exit. Nothing when this object does not listen.
-    std::optional<Listening> release();
-    // Listens on a socket that another object released for this one's path,
-    // as if acquire() had made it; it watches at once when an application
-    // object exists, else from watch() on.
-    void adopt(const Listening &listening);
-
     // Called on the main thread each time a later start hands over.
     std::function<void()> onReopen;
     // When set, called instead of onReopen, with what the later start was

@@ -219,45 +219,6 @@ TEST_F(SingleInstanceTest, SocketFileAndDescriptorsGoWithTheRunningInstance)
     EXPECT_EQ(next.acquire(), SingleInstance::Role::primary);
 }
 
-// The program acquires the instance and hands its socket to the launcher's
-// module, which holds its own copy of this class: the socket passes as plain
-// data, the later starts that knocked meanwhile are heard by the adopting
-// object, and the file goes with that one, not with the one that let it go.
-TEST_F(SingleInstanceTest, ReleasedSocketIsAdoptedWithTheStartsWaitingOnIt)
-{
-    ASSERT_TRUE(spinUntil([] { return true; }));
-    const std::set<int> before = openDescriptors();
-    std::optional<SingleInstance::Listening> listening;
-    {
-        SingleInstance front(path());
-        ASSERT_EQ(front.acquire(), SingleInstance::Role::primary);
-        SingleInstance early(path());
-        ASSERT_EQ(early.acquire(), SingleInstance::Role::handedOver);
-        listening = front.release();
-        ASSERT_TRUE(listening);
-        EXPECT_FALSE(front.release()) << "the socket is given up once";
-    }
-    struct stat status;
-    ASSERT_EQ(::lstat(QFile::encodeName(path()).constData(), &status), 0) << "the releasing object removed the file";
-    EXPECT_EQ(status.st_ino, listening->inode);
-    EXPECT_NE(::fcntl(listening->descriptor, F_GETFD), -1) << "the released socket was closed";
-    {
-        SingleInstance launcher(path());
-        QList<QStringList> received;
-        launcher.onReopenWithArguments = [&](const QStringList &arguments) { received.append(arguments); };
-        launcher.adopt(*listening);
-        ASSERT_TRUE(spinUntil([&] { return received.size() == 1; })) << "the start that knocked before the adoption";
-
-        SingleInstance later(path());
-        later.setHandOverArguments({QStringLiteral("--show")});
-        ASSERT_EQ(later.acquire(), SingleInstance::Role::handedOver);
-        ASSERT_TRUE(spinUntil([&] { return received.size() == 2; }));
-        EXPECT_EQ(received.value(1), QStringList{QStringLiteral("--show")});
-    }
-    EXPECT_NE(::lstat(QFile::encodeName(path()).constData(), &status), 0) << "the socket file outlived its adopter";
-    EXPECT_EQ(openDescriptors(), before);
-}
-
 // A peer that connects and stops halfway through its line holds up neither
 // the running instance nor the starts after it.
 TEST_F(SingleInstanceTest, StalledPeerDoesNotHoldUpAHandOver)
