@@ -10,9 +10,11 @@
 #include "policy/page_dots_geometry.h"
 
 #include <QImage>
+#include <QSysInfo>
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <ostream>
 #include <optional>
@@ -621,7 +623,15 @@ std::optional<QImage> grabScreen(const QString &display)
         const int green = shiftOf(pixels->green_mask);
         const int blue = shiftOf(pixels->blue_mask);
         QImage image(width, height, QImage::Format_RGB32);
-        for (int y = 0; y < height; ++y) {
+        // The usual visual (32 bits per pixel in the host's order, red in the
+        // third byte) is already laid out as the image is: copy whole lines
+        // rather than call XGetPixel for each of a million pixels.
+        const bool asImage = pixels->bits_per_pixel == 32 && pixels->red_mask == 0xff0000 &&
+                             pixels->green_mask == 0xff00 && pixels->blue_mask == 0xff &&
+                             pixels->byte_order == (QSysInfo::ByteOrder == QSysInfo::LittleEndian ? LSBFirst : MSBFirst);
+        for (int y = 0; asImage && y < height; ++y)
+            std::memcpy(image.scanLine(y), pixels->data + qsizetype(y) * pixels->bytes_per_line, size_t(width) * 4);
+        for (int y = 0; !asImage && y < height; ++y) {
             auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
             for (int x = 0; x < width; ++x) {
                 const unsigned long pixel = XGetPixel(pixels, x, y);

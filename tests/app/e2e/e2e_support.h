@@ -77,8 +77,9 @@ bool eventually(Condition condition, int timeoutMs = kStepTimeoutMs)
     }
 }
 
-// An X server of the test's own: Xvfb picks a free display itself and tells
-// its number through a file descriptor, so parallel tests never collide.
+// An X server of the test's own: Xvfb picks a free display itself and writes
+// its number on its output once it is ready for clients, so parallel tests
+// never collide and no test polls for the server.
 // -noreset keeps the server as it is when its last client leaves, so a client
 // that connects at that moment still finds a display.
 class VirtualDisplay
@@ -93,35 +94,27 @@ public:
     // unless given).
     std::optional<QString> start(int screenWidth = width, int screenHeight = height)
     {
-        const QString numberFile = m_dir.filePath(QStringLiteral("display"));
         m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         // Without GLX: the launcher draws with the raster engine, and the
         // extension's software renderer doubles the server's start.
-        m_server.start(QStringLiteral("/bin/sh"),
-                       {QStringLiteral("-c"),
-                        QStringLiteral("exec Xvfb -displayfd 3 -screen 0 %1x%2x24 -nolisten tcp -noreset "
-                                       "-extension GLX 3>\"$0\"")
-                            .arg(screenWidth)
-                            .arg(screenHeight),
-                        numberFile});
+        m_server.start(QStringLiteral("Xvfb"),
+                       {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                        QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(screenWidth).arg(screenHeight),
+                        QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset"),
+                        QStringLiteral("-extension"), QStringLiteral("GLX")});
         if (!m_server.waitForStarted(testCeilingMs(5000)))
             return QStringLiteral("Xvfb could not be started: ") + m_server.errorString();
-        QString number;
-        const bool announced = eventually(
-            [&] {
-                QFile file(numberFile);
-                if (file.open(QIODevice::ReadOnly))
-                    number = QString::fromLatin1(file.readAll()).trimmed();
-                return !number.isEmpty() || m_server.state() == QProcess::NotRunning;
-            },
-            15000);
-        if (!announced || number.isEmpty())
-            return QStringLiteral("Xvfb announced no display");
-        m_display = QLatin1Char(':') + number;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DISPLAY"), m_display);
-        if (!eventually([&] { return runTool(QStringLiteral("xdpyinfo"), {}, environment).exitCode == 0; }, 15000))
-            return QStringLiteral("display ") + m_display + QStringLiteral(" does not answer");
+        QByteArray number;
+        QElapsedTimer clock;
+        clock.start();
+        const int ceiling = testCeilingMs(15000);
+        while (!number.contains('\n')) {
+            const int left = ceiling - int(clock.elapsed());
+            if (left <= 0 || !m_server.waitForReadyRead(left))
+                return QStringLiteral("Xvfb announced no display");
+            number += m_server.readAllStandardOutput();
+        }
+        m_display = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
         return std::nullopt;
     }
 
@@ -146,7 +139,6 @@ public:
     QString display() const { return m_display; }
 
 private:
-    QTemporaryDir m_dir;
     QProcess m_server;
     QString m_display;
 };

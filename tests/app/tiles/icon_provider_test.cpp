@@ -593,11 +593,15 @@ INSTANTIATE_TEST_SUITE_P(
                        QSize(128, 128), QColor(Qt::green)}),
     [](const ::testing::TestParamInfo<IcnsFramesCase> &info) { return std::string(info.param.name); });
 
+using Resources = QList<std::pair<QString, QByteArray>>;
+
 struct MissingIconCase
 {
     const char *name;
     std::optional<QString> iconFile;
-    QList<std::pair<QString, QByteArray>> resources;
+    // Made when the case runs: a 3000 x 3000 picture costs its encoding in
+    // every process that merely lists the cases.
+    Resources (*resources)();
     bool writePlist;
     const char *logged; // expected log fragment, or empty
 };
@@ -610,7 +614,7 @@ TEST_P(MissingBundleIconTest, GivesNoImage)
 {
     const MissingIconCase &c = GetParam();
     QTemporaryDir dir;
-    const QString bundle = makeBundle(dir.path(), "Case", c.iconFile, c.resources);
+    const QString bundle = makeBundle(dir.path(), "Case", c.iconFile, c.resources());
     if (!c.writePlist)
         QFile::remove(bundle + "/Contents/Info.plist");
     LogCapture log;
@@ -623,19 +627,23 @@ TEST_P(MissingBundleIconTest, GivesNoImage)
 INSTANTIATE_TEST_SUITE_P(
     Cases, MissingBundleIconTest,
     ::testing::Values(
-        MissingIconCase{"NoInfoPlist", QString("AppIcon"), {{"AppIcon.icns", QByteArray("x")}}, false, ""},
-        MissingIconCase{"NoIconKey", std::nullopt, {{"AppIcon.icns", QByteArray("x")}}, true, ""},
-        MissingIconCase{"MissingFile", QString("AppIcon"), {}, true, ""},
-        MissingIconCase{"CorruptIcns", QString("AppIcon"), {{"AppIcon.icns", QByteArray("icns\0\0\0\x20garbage", 15)}},
-                        true, "[icons] unreadable icon"},
-        MissingIconCase{"CorruptPng", QString("Icon.png"), {{"Icon.png", QByteArray("\x89PNG broken")}}, true,
+        MissingIconCase{"NoInfoPlist", QString("AppIcon"), [] { return Resources{{"AppIcon.icns", "x"}}; }, false,
+                        ""},
+        MissingIconCase{"NoIconKey", std::nullopt, [] { return Resources{{"AppIcon.icns", "x"}}; }, true, ""},
+        MissingIconCase{"MissingFile", QString("AppIcon"), [] { return Resources(); }, true, ""},
+        MissingIconCase{"CorruptIcns", QString("AppIcon"),
+                        [] { return Resources{{"AppIcon.icns", QByteArray("icns\0\0\0\x20garbage", 15)}}; }, true,
                         "[icons] unreadable icon"},
-        MissingIconCase{"IcnsOfFramesTooLarge", QString("AppIcon"), {{"AppIcon.icns", icns({{"ic10", hugePng()}})}},
-                        true, "[icons] icon too large to decode"},
-        MissingIconCase{"PngTooLarge", QString("Icon.png"), {{"Icon.png", hugePng()}}, true,
+        MissingIconCase{"CorruptPng", QString("Icon.png"),
+                        [] { return Resources{{"Icon.png", QByteArray("\x89PNG broken")}}; }, true,
+                        "[icons] unreadable icon"},
+        MissingIconCase{"IcnsOfFramesTooLarge", QString("AppIcon"),
+                        [] { return Resources{{"AppIcon.icns", icns({{"ic10", hugePng()}})}}; }, true,
                         "[icons] icon too large to decode"},
-        MissingIconCase{"NameLeavesTheBundle", QString("../../../Other.app/Contents/Resources/AppIcon.icns"), {}, true,
-                        "[icons] bad icon name"}),
+        MissingIconCase{"PngTooLarge", QString("Icon.png"), [] { return Resources{{"Icon.png", hugePng()}}; }, true,
+                        "[icons] icon too large to decode"},
+        MissingIconCase{"NameLeavesTheBundle", QString("../../../Other.app/Contents/Resources/AppIcon.icns"),
+                        [] { return Resources(); }, true, "[icons] bad icon name"}),
     [](const ::testing::TestParamInfo<MissingIconCase> &info) { return std::string(info.param.name); });
 
 } // namespace
