@@ -15,6 +15,11 @@ jobs=$(nproc)
 # compilers see the code). Line tables are all the debug information a
 # sanitizer's report needs to name files and lines. The libraries precompile
 # the Qt headers their files share, which most of a file's time went to.
+# The launcher's module is linked with the BFD linker instead: every
+# end-to-end test loads it, and the sanitizers' data give it 650,000 relative
+# relocations (16 MB unpacked). BFD packs them, with the version note glibc
+# 2.36 asks of packed relocations and LLD 14 does not write; that takes about
+# a fiftieth off the processor time of the end-to-end tests.
 cmake -S . -B build-test -G Ninja \
   -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_COMPILER=clang \
@@ -23,7 +28,7 @@ cmake -S . -B build-test -G Ninja \
   -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only \
   -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld \
   -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld \
-  -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=lld \
+  "-DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=bfd -Wl,-z,pack-relative-relocs" \
   -DTESSELLON_SANITIZE=ON \
   -DTESSELLON_PRECOMPILE_HEADERS=ON \
   -DTESSELLON_BUILD_BENCH=ON
