@@ -171,11 +171,7 @@ public:
 
     bool launcherVisible() const
     {
-        return runTool(QStringLiteral("xdotool"),
-                       {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                        QStringLiteral("^Tessellon$")},
-                       environment())
-                   .exitCode == 0;
+        return !viewableWindowsNamed(m_display.display(), QStringLiteral("Tessellon")).isEmpty();
     }
 
     void xdotool(const QStringList &arguments) const

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "app/e2e/x_windows.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
@@ -395,11 +396,7 @@ public:
     // The launcher window is mapped and viewable.
     bool launcherVisible() const
     {
-        return runTool(QStringLiteral("xdotool"),
-                       {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                        QStringLiteral("^Tessellon$")},
-                       environment())
-                   .exitCode == 0;
+        return !viewableWindowsNamed(m_display.display(), QStringLiteral("Tessellon")).isEmpty();
     }
 
     VirtualDisplay m_display;

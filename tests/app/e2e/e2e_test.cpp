@@ -111,11 +111,7 @@ TEST_F(EndToEndTest, AHotKeyThatAnotherClientHoldsIsReportedAtStart)
 // The visible windows named "Tessellon": the launcher, and an alert when one is up.
 int visibleTessellonWindows(const EndToEndTest &test)
 {
-    const Outcome found = runTool(QStringLiteral("xdotool"),
-                                  {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                                   QStringLiteral("^Tessellon$")},
-                                  test.environment());
-    return int(found.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size());
+    return int(viewableWindowsNamed(test.m_display.display(), QStringLiteral("Tessellon")).size());
 }
 
 // The settings window's "Choose a layout source" dialog, opened over the

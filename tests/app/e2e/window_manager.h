@@ -142,17 +142,7 @@ public:
     // The visible windows titled exactly `title`.
     QList<qulonglong> windowsNamed(const QString &title) const
     {
-        const Outcome outcome =
-            runTool(QStringLiteral("xdotool"),
-                    {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                     QLatin1Char('^') + QRegularExpression::escape(title) + QLatin1Char('$')},
-                    environment());
-        QList<qulonglong> ids;
-        if (outcome.exitCode != 0)
-            return ids;
-        for (const QString &line : outcome.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-            ids.append(line.trimmed().toULongLong());
-        return ids;
+        return viewableWindowsNamed(m_display.display(), title);
     }
 
     WindowManager m_windowManager;

@@ -39,12 +39,10 @@ protected:
     // The X window ids of visible windows with exactly this title.
     QStringList windowsNamed(const QString &title) const
     {
-        const e2e::Outcome outcome = runTool(
-            QStringLiteral("xdotool"),
-            {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-             QLatin1Char('^') + QRegularExpression::escape(title) + QLatin1Char('$')},
-            environment());
-        return outcome.exitCode == 0 ? outcome.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts) : QStringList();
+        QStringList ids;
+        for (const qulonglong id : e2e::viewableWindowsNamed(m_display.display(), title))
+            ids << QString::number(id);
+        return ids;
     }
 };
 

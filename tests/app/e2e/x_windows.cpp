@@ -1,0 +1,113 @@
+#include "app/e2e/x_windows.h"
+
+#include <QByteArray>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace e2e {
+
+namespace {
+
+struct Disconnect
+{
+    void operator()(xcb_connection_t *connection) const { xcb_disconnect(connection); }
+};
+using Connection = std::unique_ptr<xcb_connection_t, Disconnect>;
+
+// A reply xcb allocated, freed with free().
+template <typename Reply>
+using Owned = std::unique_ptr<Reply, decltype(&std::free)>;
+
+template <typename Reply>
+Owned<Reply> own(Reply *reply)
+{
+    return Owned<Reply>(reply, &std::free);
+}
+
+xcb_atom_t atomNamed(xcb_connection_t *connection, const char *name)
+{
+    const auto reply = own(
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, uint16_t(qstrlen(name)), name), nullptr));
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+// A window's WM_NAME as text: UTF8_STRING as UTF-8, anything else as Latin-1
+// (the titles the tests look for are plain ASCII in either).
+QString nameOf(xcb_get_property_reply_t *reply, xcb_atom_t utf8)
+{
+    if (!reply || reply->format != 8)
+        return QString();
+    const auto *bytes = static_cast<const char *>(xcb_get_property_value(reply));
+    const int length = xcb_get_property_value_length(reply);
+    return reply->type == utf8 ? QString::fromUtf8(bytes, length) : QString::fromLatin1(bytes, length);
+}
+
+class Search
+{
+public:
+    Search(xcb_connection_t *connection, const QString &title)
+        : m_connection(connection), m_title(title), m_utf8(atomNamed(connection, "UTF8_STRING"))
+    {
+    }
+
+    // All children of `parent` are checked before the children's own
+    // children, as xdotool walks the tree. The requests of one level go out
+    // together.
+    void under(xcb_window_t parent)
+    {
+        const auto tree = own(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, parent), nullptr));
+        if (!tree)
+            return;
+        const xcb_window_t *children = xcb_query_tree_children(tree.get());
+        const int count = xcb_query_tree_children_length(tree.get());
+        std::vector<xcb_get_window_attributes_cookie_t> attributes;
+        std::vector<xcb_get_property_cookie_t> names;
+        attributes.reserve(size_t(count));
+        names.reserve(size_t(count));
+        for (int i = 0; i < count; ++i) {
+            attributes.push_back(xcb_get_window_attributes(m_connection, children[i]));
+            names.push_back(
+                xcb_get_property(m_connection, 0, children[i], XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024));
+        }
+        for (int i = 0; i < count; ++i) {
+            const auto state = own(xcb_get_window_attributes_reply(m_connection, attributes[size_t(i)], nullptr));
+            const auto name = own(xcb_get_property_reply(m_connection, names[size_t(i)], nullptr));
+            if (state && state->map_state == XCB_MAP_STATE_VIEWABLE && nameOf(name.get(), m_utf8) == m_title)
+                m_found.append(children[i]);
+        }
+        for (int i = 0; i < count; ++i)
+            under(children[i]);
+    }
+
+    QList<qulonglong> found() const { return m_found; }
+
+private:
+    xcb_connection_t *m_connection;
+    QString m_title;
+    xcb_atom_t m_utf8;
+    QList<qulonglong> m_found;
+};
+
+} // namespace
+
+QList<qulonglong> viewableWindowsNamed(const QString &display, const QString &title)
+{
+    // A connection of its own each time: xcb reports a server that went away
+    // as an error of the connection, where Xlib would end the test process.
+    Connection connection(xcb_connect(display.toLocal8Bit().constData(), nullptr));
+    if (xcb_connection_has_error(connection.get()))
+        return {};
+    Search search(connection.get(), title);
+    for (xcb_screen_iterator_t screen = xcb_setup_roots_iterator(xcb_get_setup(connection.get())); screen.rem;
+         xcb_screen_next(&screen))
+        search.under(screen.data->root);
+    if (xcb_connection_has_error(connection.get()))
+        return {};
+    return search.found();
+}
+
+} // namespace e2e
