@@ -1,6 +1,7 @@
 #include "root_pixmap_picture.h"
 
 #include "linux_desktop.h"
+#include "xcb_owned.h"
 
 #include "foundation/log.h"
 
@@ -9,30 +10,14 @@
 
 #include <xcb/xcb.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 
 namespace {
 
-struct ConnectionClose
-{
-    void operator()(xcb_connection_t *connection) const { xcb_disconnect(connection); }
-};
-using Connection = std::unique_ptr<xcb_connection_t, ConnectionClose>;
-
-template <typename Reply>
-using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
-
-template <typename Reply>
-ReplyPtr<Reply> owned(Reply *reply)
-{
-    return ReplyPtr<Reply>(reply, &std::free);
-}
-
 struct Server
 {
-    Connection connection;
+    XcbConnection connection;
     xcb_screen_t *screen = nullptr;
 };
 
@@ -42,7 +27,7 @@ std::optional<Server> connectTo(const QString &display)
 {
     const QByteArray name = display.toLocal8Bit();
     int screenNumber = 0;
-    Connection connection(xcb_connect(name.isEmpty() ? nullptr : name.constData(), &screenNumber));
+    XcbConnection connection(xcb_connect(name.isEmpty() ? nullptr : name.constData(), &screenNumber));
     if (xcb_connection_has_error(connection.get()))
         return std::nullopt;
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection.get()));

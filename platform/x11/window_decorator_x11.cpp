@@ -2,6 +2,7 @@
 
 #include "window_decorator.h"
 #include "x11/window_background.h"
+#include "x11/xcb_owned.h"
 
 #include <QColor>
 #include <QGuiApplication>
@@ -13,19 +14,11 @@
 #include <xcb/xcb.h>
 
 #include <array>
-#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <utility>
 
 namespace {
-
-struct FreeDeleter
-{
-    void operator()(void *p) const { std::free(p); }
-};
-template <typename T>
-using Reply = std::unique_ptr<T, FreeDeleter>;
 
 constexpr uint32_t kAllDesktops = 0xFFFFFFFFu;
 // EWMH: _NET_WM_STATE_ADD, and "source indication" 1 = ordinary application.
@@ -47,7 +40,7 @@ Atoms internAtoms(xcb_connection_t *connection)
         cookies[i] = xcb_intern_atom(connection, 0, uint16_t(qstrlen(kAtomNames[i])), kAtomNames[i]);
     Atoms atoms;
     for (size_t i = 0; i < kAtomNames.size(); ++i) {
-        Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection, cookies[i], nullptr));
+        XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection, cookies[i], nullptr));
         atoms[i] = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     }
     return atoms;
@@ -110,17 +103,17 @@ std::pair<xcb_connection_t *, xcb_window_t> nativeWindow(QWidget *window)
 // A window's attributes and geometry, asked for together: one round trip.
 struct WindowFacts
 {
-    Reply<xcb_get_window_attributes_reply_t> attributes;
-    Reply<xcb_get_geometry_reply_t> geometry;
+    XcbReply<xcb_get_window_attributes_reply_t> attributes;
+    XcbReply<xcb_get_geometry_reply_t> geometry;
 };
 
 std::optional<WindowFacts> queryWindow(xcb_connection_t *connection, xcb_window_t id)
 {
     const auto attributesCookie = xcb_get_window_attributes(connection, id);
     const auto geometryCookie = xcb_get_geometry(connection, id);
-    WindowFacts facts{Reply<xcb_get_window_attributes_reply_t>(
+    WindowFacts facts{XcbReply<xcb_get_window_attributes_reply_t>(
                           xcb_get_window_attributes_reply(connection, attributesCookie, nullptr)),
-                      Reply<xcb_get_geometry_reply_t>(xcb_get_geometry_reply(connection, geometryCookie, nullptr))};
+                      XcbReply<xcb_get_geometry_reply_t>(xcb_get_geometry_reply(connection, geometryCookie, nullptr))};
     if (!facts.attributes || !facts.geometry)
         return std::nullopt;
     return facts;
@@ -149,14 +142,14 @@ public:
         // one per screen; the name is asked for once.
         if (m_compositingAtom == XCB_ATOM_NONE || m_compositingConnection != connection) {
             const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(XDefaultScreen(x11->display()));
-            Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+            XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
                 connection, xcb_intern_atom(connection, 0, uint16_t(name.size()), name.constData()), nullptr));
             if (!reply)
                 return true;
             m_compositingAtom = reply->atom;
             m_compositingConnection = connection;
         }
-        Reply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
+        XcbReply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
             connection, xcb_get_selection_owner(connection, m_compositingAtom), nullptr));
         return !owner || owner->owner != XCB_WINDOW_NONE;
     }
@@ -231,7 +224,7 @@ public:
             // manager reads them when the window is mapped. Keep whatever
             // states are already there (Qt adds its own when it maps).
             QList<xcb_atom_t> merged;
-            Reply<xcb_get_property_reply_t> current(xcb_get_property_reply(
+            XcbReply<xcb_get_property_reply_t> current(xcb_get_property_reply(
                 connection, xcb_get_property(connection, 0, id, wmState, XCB_ATOM_ATOM, 0, 1024), nullptr));
             if (current && current->format == 32 && current->type == XCB_ATOM_ATOM) {
                 const auto *values = static_cast<const xcb_atom_t *>(xcb_get_property_value(current.get()));

@@ -1,36 +1,20 @@
 #include "app/e2e/x_windows.h"
 
+#include "x11/xcb_owned.h"
+
 #include <QByteArray>
 
 #include <xcb/xcb.h>
 
-#include <cstdlib>
-#include <memory>
 #include <vector>
 
 namespace e2e {
 
 namespace {
 
-struct Disconnect
-{
-    void operator()(xcb_connection_t *connection) const { xcb_disconnect(connection); }
-};
-using Connection = std::unique_ptr<xcb_connection_t, Disconnect>;
-
-// A reply xcb allocated, freed with free().
-template <typename Reply>
-using Owned = std::unique_ptr<Reply, decltype(&std::free)>;
-
-template <typename Reply>
-Owned<Reply> own(Reply *reply)
-{
-    return Owned<Reply>(reply, &std::free);
-}
-
 xcb_atom_t atomNamed(xcb_connection_t *connection, const char *name)
 {
-    const auto reply = own(
+    const auto reply = owned(
         xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, uint16_t(qstrlen(name)), name), nullptr));
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
@@ -59,7 +43,7 @@ public:
     // together.
     void under(xcb_window_t parent)
     {
-        const auto tree = own(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, parent), nullptr));
+        const auto tree = owned(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, parent), nullptr));
         if (!tree)
             return;
         const xcb_window_t *children = xcb_query_tree_children(tree.get());
@@ -74,8 +58,8 @@ public:
                 xcb_get_property(m_connection, 0, children[i], XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024));
         }
         for (int i = 0; i < count; ++i) {
-            const auto state = own(xcb_get_window_attributes_reply(m_connection, attributes[size_t(i)], nullptr));
-            const auto name = own(xcb_get_property_reply(m_connection, names[size_t(i)], nullptr));
+            const auto state = owned(xcb_get_window_attributes_reply(m_connection, attributes[size_t(i)], nullptr));
+            const auto name = owned(xcb_get_property_reply(m_connection, names[size_t(i)], nullptr));
             if (state && state->map_state == XCB_MAP_STATE_VIEWABLE && nameOf(name.get(), m_utf8) == m_title)
                 m_found.append(children[i]);
         }
@@ -98,7 +82,7 @@ QList<qulonglong> viewableWindowsNamed(const QString &display, const QString &ti
 {
     // A connection of its own each time: xcb reports a server that went away
     // as an error of the connection, where Xlib would end the test process.
-    Connection connection(xcb_connect(display.toLocal8Bit().constData(), nullptr));
+    XcbConnection connection(xcb_connect(display.toLocal8Bit().constData(), nullptr));
     if (xcb_connection_has_error(connection.get()))
         return {};
     Search search(connection.get(), title);
