@@ -141,8 +141,7 @@ Arguments forHandOver(const Arguments &arguments, std::string_view currentDirect
         std::string &path = result[i + 1];
         if (startsWithDashes(path))
             continue;
-        const bool absolute = !path.empty() && path.front() == '/';
-        path = handover::cleanPath(absolute ? path : handover::joinPath(currentDirectory, path));
+        path = handover::cleanPath(absolute(path, currentDirectory));
         ++i;
     }
     return result;
