@@ -83,8 +83,12 @@ class HintCountingDecorator final : public WindowDecorator
 {
 public:
     void applyOverlayHints(QWidget *) override { ++hints; }
-    // As the passive decorator the other tests ran with.
-    bool compositing() override { return true; }
+    // No compositor: the launcher's window is opaque, as on a desktop
+    // without one. A translucent window needs a backing store that keeps
+    // alpha, which the offscreen screen's never does, so its fades would go
+    // through a picture of the whole view each frame, a way no desktop
+    // draws them (the translucent window is the launcher controller's test).
+    bool compositing() override { return false; }
     void setBackground(QWidget *, const QColor &) override {}
 
     int hints = 0;
