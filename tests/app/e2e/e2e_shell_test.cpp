@@ -209,15 +209,20 @@ class SimulatedTriggerEndToEndTest : public ShellEndToEndTest, public testing::W
 
 // "--simulate-trigger" feeds the word's events to the input monitor about
 // 0.35 s after start-up, through the same policy as real input, also without
-// the event tap. The language switch, 1.5 s after start-up, marks the moment
-// by which the trigger has certainly been delivered.
+// the event tap, all of them in one go. A word that leads to a "[trigger]"
+// line is done once that line is logged; for one that leads to none, the
+// language switch, 1.5 s after start-up, marks the moment by which the
+// events have certainly been delivered.
 TEST_P(SimulatedTriggerEndToEndTest, TheWordTakesTheRealTriggerPath)
 {
     const TriggerCase &row = GetParam();
+    const QString expected = QString::fromUtf8(row.line);
     if (!row.defaults.isEmpty())
         writeDefaults(row.defaults);
     QStringList options{QStringLiteral("--no-event-tap"), QStringLiteral("--simulate-trigger"),
-                        QString::fromLatin1(row.word), QStringLiteral("--switch-language"), QStringLiteral("en")};
+                        QString::fromLatin1(row.word)};
+    if (expected.isEmpty())
+        options << QStringLiteral("--switch-language") << QStringLiteral("en");
     // A plain start shows the launcher; a window dump without "--show" leaves it hidden.
     if (!row.startsVisible)
         options << QStringLiteral("--dump-windows");
@@ -225,16 +230,16 @@ TEST_P(SimulatedTriggerEndToEndTest, TheWordTakesTheRealTriggerPath)
 
     Launcher launcher(environment());
     ASSERT_TRUE(launcher.start(arguments(options)));
-    ASSERT_TRUE(launcher.waitFor(QStringLiteral("[language] switched=en"), 1, kStartTimeoutMs))
+    ASSERT_TRUE(expected.isEmpty() ? launcher.waitFor(QStringLiteral("[language] switched=en"), 1, kStartTimeoutMs)
+                                   : launcher.waitForLine(expected, kStartTimeoutMs))
         << launcher.output().toStdString();
-
-    const QStringList triggers = launcher.linesStartingWith(QStringLiteral("[trigger] "));
-    if (QString::fromUtf8(row.line).isEmpty())
-        EXPECT_TRUE(triggers.isEmpty()) << triggers.join(QLatin1Char('\n')).toStdString();
-    else
-        EXPECT_EQ(triggers, QStringList{QString::fromUtf8(row.line)}) << launcher.output().toStdString();
     EXPECT_TRUE(eventually([&] { return launcherVisible() == row.visibleAfter; })) << launcher.output().toStdString();
     EXPECT_EQ(launcher.terminate(), 0) << launcher.output().toStdString();
+
+    // The events went in one go, so whatever else they led to was logged
+    // before the process ended.
+    const QStringList triggers = launcher.linesStartingWith(QStringLiteral("[trigger] "));
+    EXPECT_EQ(triggers, expected.isEmpty() ? QStringList() : QStringList{expected}) << launcher.output().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
