@@ -15,6 +15,10 @@ jobs=$(nproc)
 # compilers see the code). Line tables are all the debug information a
 # sanitizer's report needs to name files and lines. The libraries precompile
 # the Qt headers their files share, which most of a file's time went to.
+# The launcher's own code (not the tests) is compiled with -O1, as the
+# sanitizers' authors advise: the launchers under test and the code the unit
+# tests call run faster, and the suite takes about a twentieth less processor
+# time, for a tenth more to build it.
 # The launcher's module is linked with the BFD linker instead: every
 # end-to-end test loads it, and the sanitizers' data give it 650,000 relative
 # relocations (16 MB unpacked). BFD packs them, with the version note glibc
@@ -31,6 +35,7 @@ cmake -S . -B build-test -G Ninja \
   "-DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=bfd -Wl,-z,pack-relative-relocs" \
   -DTESSELLON_SANITIZE=ON \
   -DTESSELLON_PRECOMPILE_HEADERS=ON \
+  -DTESSELLON_CODE_OPTIMIZATION=-O1 \
   -DTESSELLON_BUILD_BENCH=ON
 cmake --build build-test -j "$jobs"
 

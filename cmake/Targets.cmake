@@ -1,0 +1,21 @@
+# tessellon_compiled_targets(<variable> <directory>...): the targets defined in
+# those directories and their subdirectories that compile sources of their own
+# (libraries, modules and executables), in <variable>.
+function(tessellon_compiled_targets variable)
+  set(found)
+  foreach(dir IN LISTS ARGN)
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      get_target_property(type ${target} TYPE)
+      if(type MATCHES "^(STATIC|SHARED|MODULE|OBJECT)_LIBRARY$" OR type STREQUAL "EXECUTABLE")
+        list(APPEND found ${target})
+      endif()
+    endforeach()
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    if(subdirs)
+      tessellon_compiled_targets(below ${subdirs})
+      list(APPEND found ${below})
+    endif()
+  endforeach()
+  set(${variable} ${found} PARENT_SCOPE)
+endfunction()
