@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <numeric>
 
 namespace {
@@ -473,7 +474,7 @@ QImage IconProvider::read(const Loader &loader, IconDiskCache *diskCache, const 
     // A bundle without an icon of its own is not stored: the generic icon is
     // drawn in no time, and the bundle may gain one.
     if (image.isNull())
-        return fitted(genericAppIcon(), side);
+        return fittedGenericAppIcon(side);
     image = fitted(std::move(image), side);
     if (diskCache)
         diskCache->write(path, side, image, sources);
@@ -692,6 +693,21 @@ QImage drawGenericAppIcon(int side)
 }
 
 } // namespace
+
+QImage IconProvider::fittedGenericAppIcon(int side)
+{
+    // The loads of one side come together (a grid, a folder, a drag), so the
+    // last side alone is kept: one small picture, whatever the sides asked.
+    static std::mutex mutex;
+    static int lastSide = 0;
+    static QImage last;
+    const std::lock_guard lock(mutex);
+    if (side != lastSide || last.isNull()) {
+        last = fitted(genericAppIcon(), side);
+        lastSide = side;
+    }
+    return last;
+}
 
 QImage IconProvider::genericAppIcon(int pixelSide)
 {

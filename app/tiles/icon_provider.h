@@ -127,6 +127,9 @@ private:
     void deliver(const QString &key, const QImage &image);
 
     static QImage fitted(QImage image, int side);
+    // The generic icon fitted to `side`, scaled once for every bundle
+    // without an icon of its own.
+    static QImage fittedGenericAppIcon(int side);
 
     Loader m_loader;
     std::shared_ptr<IconDiskCache> m_diskCache;

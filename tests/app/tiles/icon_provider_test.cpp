@@ -239,6 +239,19 @@ TEST(IconProviderTest, BundleWithoutIconGetsTheGenericIcon)
     EXPECT_EQ(generic.size(), QSize(IconProvider::iconPixelSide, IconProvider::iconPixelSide));
     EXPECT_EQ(generic.pixelColor(generic.width() / 2, generic.height() / 8).alpha(), 255);
     EXPECT_EQ(generic.pixelColor(1, 1).alpha(), 0);
+
+    // At a smaller side, the generic icon scaled down to it, also when the
+    // side changes between loads.
+    for (const int side : {48, 64, 48}) {
+        SCOPED_TRACE(side);
+        IconProvider sized(disk.loader());
+        sized.setPixelSide(side);
+        sized.icon(bare);
+        ASSERT_TRUE(pumpUntil([&] { return sized.pendingCount() == 0; }));
+        const std::optional<QImage> small = sized.cachedIcon(bare);
+        ASSERT_TRUE(small.has_value());
+        EXPECT_EQ(*small, generic.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    }
 }
 
 // Icons are cached at the side drawn, never enlarged: a smaller side shrinks
