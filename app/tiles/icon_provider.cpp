@@ -696,8 +696,9 @@ QImage drawGenericAppIcon(int side)
 
 QImage IconProvider::fittedGenericAppIcon(int side)
 {
-    // The loads of one side come together (a grid, a folder, a drag), so the
-    // last side alone is kept: one small picture, whatever the sides asked.
+    // The loads of one side come together (a grid, a folder, a drag), so only
+    // the last side's picture is kept: one small picture, however many sides
+    // were asked for.
     static std::mutex mutex;
     static int lastSide = 0;
     static QImage last;
