@@ -15,15 +15,15 @@ jobs=$(nproc)
 # compilers see the code). Line tables are all the debug information a
 # sanitizer's report needs to name files and lines. The libraries precompile
 # the Qt headers their files share, which most of a file's time went to.
-# The launcher's own code (not the tests) is compiled with -O1, as the
-# sanitizers' authors advise: the launchers under test and the code the unit
-# tests call run faster, and the suite takes about a twentieth less processor
-# time, for a tenth more to build it.
 # The launcher's module is linked with the BFD linker instead: every
 # end-to-end test loads it, and the sanitizers' data give it 650,000 relative
 # relocations (16 MB unpacked). BFD packs them, with the version note glibc
 # 2.36 asks of packed relocations and LLD 14 does not write; that takes about
 # a fiftieth off the processor time of the end-to-end tests.
+# The launcher's own code (not the tests) is compiled with -O1, as the
+# sanitizers' authors advise: the launchers under test and the code the unit
+# tests call run faster, and the suite takes about a twentieth less processor
+# time, for a tenth more to build it.
 cmake -S . -B build-test -G Ninja \
   -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_COMPILER=clang \
