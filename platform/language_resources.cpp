@@ -7,7 +7,9 @@
 #include <QDir>
 #include <QFontInfo>
 #include <QLibraryInfo>
+#include <QThread>
 #include <QTranslator>
+#include <QWidget>
 
 namespace {
 
@@ -38,6 +40,24 @@ QStringList resolvedFamiliesOf(const QFont &font)
     return families;
 }
 
+// Qt hands a new application font to the widgets that exist only once its
+// event loop runs. The language is settled at start-up, after the launcher's
+// window is made and before the loop: without this, that window and every
+// view later built in it would keep the start-up language's families (a
+// Latin interface drawn by the Han face, which also costs that face's
+// megabytes).
+void setApplicationFont(const QFont &font)
+{
+    QApplication::setFont(font);
+    if (QThread::currentThread()->loopLevel() > 0)
+        return;
+    const QWidgetList widgets = QApplication::allWidgets();
+    for (QWidget *widget : widgets) {
+        QEvent change(QEvent::ApplicationFontChange);
+        QCoreApplication::sendEvent(widget, &change);
+    }
+}
+
 } // namespace
 
 LanguageResources::LanguageResources() : m_desktopFont(QApplication::font())
@@ -54,7 +74,7 @@ LanguageResources::~LanguageResources()
     for (const std::unique_ptr<QTranslator> &translator : m_translators)
         QCoreApplication::removeTranslator(translator.get());
     m_translators.clear();
-    QApplication::setFont(m_desktopFont);
+    setApplicationFont(m_desktopFont);
 }
 
 QStringList LanguageResources::fontFamilies(AppLanguage language, const QStringList &desktopFamilies)
@@ -100,7 +120,7 @@ void LanguageResources::apply(AppLanguage language)
     QFont font = m_desktopFont;
     if (!hanFaceFor(language).isEmpty())
         font.setFamilies(fontFamilies(language, resolvedFamiliesOf(m_desktopFont)));
-    QApplication::setFont(font);
+    setApplicationFont(font);
 
     for (const std::unique_ptr<QTranslator> &translator : m_translators)
         QCoreApplication::removeTranslator(translator.get());

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QRawFont>
 #include <QTextLayout>
 
@@ -16,10 +17,10 @@
 
 namespace {
 
-// The family of the face that draws `text` in the application's font.
-QStringList facesDrawing(const QString &text)
+// The family of the face that draws `text` in `font` (the application's).
+QStringList facesDrawing(const QString &text, const QFont &font = QApplication::font())
 {
-    QTextLayout layout(text, QApplication::font());
+    QTextLayout layout(text, font);
     layout.beginLayout();
     layout.createLine();
     layout.endLayout();
@@ -97,6 +98,32 @@ TEST_F(LanguageResourcesTest, HanCharactersTakeTheShapesOfTheLanguageShown)
         EXPECT_TRUE(facesDrawing(settings).contains(QStringLiteral("Noto Sans CJK SC")));
     }
     EXPECT_EQ(QApplication::font(), desktopFont);
+}
+
+// The language is settled after the launcher's window is made and before
+// the event loop runs: that window, what it holds and what is built in it
+// later draw the settled language's faces, not the start-up language's.
+TEST_F(LanguageResourcesTest, WidgetsMadeBeforeTheEventLoopFollowTheLanguage)
+{
+    const QString latin = QStringLiteral("Search");
+    const QStringList latinFaces = facesDrawing(latin);
+    L10n::setForTesting(AppLanguage::zhHans);
+    const LanguageResources resources;
+    QWidget window;
+    auto *field = new QLineEdit(&window);
+    ASSERT_TRUE(field->font().families().contains(QStringLiteral("Noto Sans CJK SC")));
+
+    L10n::configure(AppLanguage::en);
+    auto *later = new QLineEdit(&window);
+    for (const QWidget *widget : {static_cast<const QWidget *>(&window), static_cast<const QWidget *>(field),
+                                  static_cast<const QWidget *>(later)}) {
+        EXPECT_EQ(widget->font().families(), desktopFont.families()) << widget->metaObject()->className();
+        EXPECT_EQ(facesDrawing(latin, widget->font()), latinFaces) << widget->metaObject()->className();
+    }
+
+    L10n::configure(AppLanguage::ja);
+    EXPECT_TRUE(facesDrawing(QStringLiteral(u"表示言語"), field->font()).contains(QStringLiteral("Noto Sans CJK JP")))
+        << facesDrawing(QStringLiteral(u"表示言語"), field->font()).join(u',').toStdString();
 }
 
 TEST_F(LanguageResourcesTest, QtsOwnDialogsSpeakTheInterfaceLanguage)
