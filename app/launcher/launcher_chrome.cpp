@@ -8,6 +8,8 @@
 #include "localization/l10n.h"
 
 #include <QApplication>
+#include "launcher/hint_label.h"
+
 #include <QLabel>
 #include <QPushButton>
 
@@ -34,7 +36,7 @@ QFont systemFont(double size, QFont::Weight weight)
 LauncherChrome::LauncherChrome(QWidget *parent, LauncherSession &session, std::function<void()> openSettings)
     : m_session(session)
 {
-    m_hintLabel = new QLabel(parent);
+    m_hintLabel = new HintLabel(parent);
     m_hintLabel->setFont(systemFont(11.5, QFont::Normal));
     m_hintLabel->setAlignment(Qt::AlignCenter);
     m_hintLabel->setAttribute(Qt::WA_TransparentForMouseEvents);

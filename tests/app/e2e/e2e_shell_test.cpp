@@ -612,6 +612,47 @@ TEST_F(ShellEndToEndTest, PlainStartWithSettingsShowsTheLauncherAndMarksTheFirst
     EXPECT_EQ(launcher.terminate(), 0) << launcher.output().toStdString();
 }
 
+// --- Fonts --------------------------------------------------------------------------------
+
+struct FaceCase
+{
+    const char *name;
+    const char *language; // for "--language"; none: the system's, English here
+    bool hanFace;
+};
+
+void PrintTo(const FaceCase &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class HanFaceEndToEndTest : public ShellEndToEndTest, public testing::WithParamInterface<FaceCase>
+{
+};
+
+// The Han face is 19 MB on disk and megabytes of the launcher's memory once
+// opened. A Latin interface draws nothing with it, the hint line's
+// ideographic spaces included; a Chinese one draws its texts with it.
+TEST_P(HanFaceEndToEndTest, OnlyAHanInterfaceOpensTheHanFace)
+{
+    QStringList options;
+    if (GetParam().language != nullptr)
+        options << QStringLiteral("--language") << QString::fromLatin1(GetParam().language);
+    Launcher launcher(environment());
+    ASSERT_TRUE(launcher.start(arguments(options)));
+    // Ready once the first frame is drawn and the icons are in.
+    ASSERT_TRUE(launcher.waitFor(kReady, 1, kStartTimeoutMs)) << launcher.output().toStdString();
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(launcher.processId()));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    EXPECT_EQ(maps.readAll().contains("NotoSansCJK"), GetParam().hanFace);
+    EXPECT_EQ(launcher.terminate(), 0) << launcher.output().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, HanFaceEndToEndTest,
+                         testing::Values(FaceCase{"english", nullptr, false}, FaceCase{"german", "de", false},
+                                         FaceCase{"chinese", "zh-Hans", true}),
+                         [](const testing::TestParamInfo<FaceCase> &info) { return std::string(info.param.name); });
+
 // --- Opening an application ----------------------------------------------------------------
 
 // Typing a name and Return opens the first match: the launcher hides and the

@@ -1,0 +1,86 @@
+#include "launcher/hint_label.h"
+
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <cmath>
+
+namespace {
+
+constexpr QChar ideographicSpace(0x3000);
+
+// The advance of an ideographic space: one em, the font's size in pixels.
+qreal emOf(const QFont &font)
+{
+    return font.pixelSize() > 0 ? qreal(font.pixelSize()) : qreal(QFontInfo(font).pixelSize());
+}
+
+} // namespace
+
+HintLabel::HintLabel(QWidget *parent) : QLabel(parent) {}
+
+HintLabel::Line HintLabel::lineOf(const QString &text, const QFont &font)
+{
+    const QFontMetricsF metrics(font);
+    const qreal em = emOf(font);
+    Line line;
+    qsizetype start = 0;
+    while (start <= text.size()) {
+        qsizetype end = text.indexOf(ideographicSpace, start);
+        if (end < 0)
+            end = text.size();
+        const QString stretch = text.mid(start, end - start);
+        if (!stretch.isEmpty()) {
+            line.runs.append(Run{stretch, line.width});
+            line.width += metrics.horizontalAdvance(stretch);
+        }
+        if (end < text.size())
+            line.width += em;
+        start = end + 1;
+    }
+    return line;
+}
+
+QSize HintLabel::sizeHint() const
+{
+    if (!text().contains(ideographicSpace))
+        return QLabel::sizeHint();
+    const QMargins margins = contentsMargins();
+    const int m = margin();
+    return QSize(int(std::ceil(lineOf(text(), font()).width)) + margins.left() + margins.right() + 2 * m,
+                 int(std::ceil(QFontMetricsF(font()).height())) + margins.top() + margins.bottom() + 2 * m);
+}
+
+QSize HintLabel::minimumSizeHint() const
+{
+    return text().contains(ideographicSpace) ? sizeHint() : QLabel::minimumSizeHint();
+}
+
+void HintLabel::paintEvent(QPaintEvent *event)
+{
+    if (!text().contains(ideographicSpace)) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    const QRectF area = contentsRect().marginsRemoved(QMargins(margin(), margin(), margin(), margin()));
+    const Line line = lineOf(text(), font());
+    qreal left = area.left();
+    if (alignment() & Qt::AlignHCenter)
+        left += (area.width() - line.width) / 2;
+    else if (alignment() & Qt::AlignRight)
+        left = area.right() - line.width;
+    // One baseline for every run, from the label's own font: a run whose
+    // letters come from another face stays on the line.
+    const QFontMetricsF metrics(font());
+    qreal top = area.top() + (area.height() - metrics.height()) / 2;
+    if (alignment() & Qt::AlignTop)
+        top = area.top();
+    else if (alignment() & Qt::AlignBottom)
+        top = area.bottom() - metrics.height();
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
+    for (const Run &run : line.runs)
+        painter.drawText(QPointF(left + run.x, top + metrics.ascent()), run.text);
+}
