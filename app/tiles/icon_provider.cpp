@@ -328,6 +328,17 @@ IconProvider::IconProvider(Loader loader, std::shared_ptr<IconDiskCache> diskCac
     // One worker: loads run one at a time, in request order.
     m_queue->setMaxThreadCount(1);
     m_queue->setObjectName(QStringLiteral("app.tessellon.icons"));
+    // The icons a turn drops were decoded on the worker, and their memory
+    // lies between live icons in its malloc arena, which keeps it until
+    // asked to give it back: a second after the last turn, not between a
+    // turn's frames. A burst of loads still running gives it back itself
+    // when it ends (deliver()).
+    m_trimTimer.setSingleShot(true);
+    m_trimTimer.setInterval(1000);
+    connect(&m_trimTimer, &QTimer::timeout, this, [this] {
+        if (m_pending.isEmpty())
+            malloc_trim(0);
+    });
 }
 
 IconProvider::~IconProvider()
@@ -490,10 +501,13 @@ QImage IconProvider::readNow(const QString &path)
 void IconProvider::retainOnly(const QSet<QString> &keep)
 {
     const QList<QString> keys = m_cache.keys();
+    bool dropped = false;
     for (const QString &k : keys) {
         if (!keep.contains(k))
-            m_cache.remove(k);
+            dropped = m_cache.remove(k) || dropped;
     }
+    if (dropped)
+        m_trimTimer.start();
 }
 
 void IconProvider::setPixelSide(int side)

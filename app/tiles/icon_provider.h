@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <atomic>
 #include <functional>
@@ -141,6 +142,8 @@ private:
     bool m_pruned = false;
     QCache<QString, QImage> m_cache{maximumCachedIcons}; // cost 1 per icon
     QHash<QString, Pending> m_pending;
+    // Gives the memory of dropped icons back once the pages have settled.
+    QTimer m_trimTimer;
     std::atomic<bool> m_abandon{false};
     std::unique_ptr<QThreadPool> m_queue;
 };
