@@ -9,6 +9,7 @@
 #include "session/launcher_session.h"
 #include "tiles/app_tile.h"
 #include "tiles/icon_provider.h"
+#include "tiles/tile_rasters.h"
 
 #include "foundation/log.h"
 #include "policy/edit_mode_badge_placement.h"
@@ -191,6 +192,7 @@ void GridTiles::retainNearPageIcons(const QList<QList<LayoutEntry>> &pages) cons
     if (m_grid.scrollMode() || m_grid.searching())
         return;
     QSet<QString> keep;
+    QSet<QString> titles;
     QList<AppItem> later;
     const auto keepApp = [&](const std::optional<AppItem> &app, bool load) {
         if (!app)
@@ -203,6 +205,7 @@ void GridTiles::retainNearPageIcons(const QList<QList<LayoutEntry>> &pages) cons
     // `shown`: the page that shows, whose folders may open at the next click.
     const auto keepEntries = [&](const QList<LayoutEntry> &entries, bool load, bool shown) {
         for (const LayoutEntry &entry : entries) {
+            titles.insert(m_grid.session.titleFor(entry));
             keepApp(m_grid.session.appFor(entry), load);
             if (!entry.folder)
                 continue;
@@ -225,6 +228,8 @@ void GridTiles::retainNearPageIcons(const QList<QList<LayoutEntry>> &pages) cons
             keepEntries(pages.at(page), true, false);
     }
     m_grid.icons.retainOnly(keep);
+    TileRasters::keepIconsOf(m_grid.icons.cachedImageKeys());
+    TileRasters::keepLabelsOf(titles);
     // The shown folders' further members and the neighbours' icons load
     // behind the page shown (it asked first), so that an opening folder and
     // a turn show them at once.

@@ -510,6 +510,17 @@ void IconProvider::retainOnly(const QSet<QString> &keep)
         m_trimTimer.start();
 }
 
+QSet<qint64> IconProvider::cachedImageKeys() const
+{
+    QSet<qint64> keys;
+    const QList<QString> paths = m_cache.keys();
+    for (const QString &path : paths) {
+        if (const QImage *image = m_cache.object(path))
+            keys.insert(image->cacheKey());
+    }
+    return keys;
+}
+
 void IconProvider::setPixelSide(int side)
 {
     side = std::clamp(side, 1, int(iconPixelSide));

@@ -83,6 +83,8 @@ public:
     // their way are kept): the grid keeps the pages near the one shown, and
     // the others come back from the disk cache when they are shown again.
     void retainOnly(const QSet<QString> &keep);
+    // The QImage::cacheKey() of every decoded icon held.
+    QSet<qint64> cachedImageKeys() const;
     // Bundle paths whose icon is decoded in memory now.
     QStringList cachedPaths() const { return m_cache.keys(); }
     IconDiskCache *diskCache() const { return m_diskCache.get(); }

@@ -110,8 +110,8 @@ QString singleLine(QString text)
 // Rasters kept for all tiles, by count: three pages' worth, as many as the
 // grid keeps icons decoded for (the current page and the one on either side,
 // 35 tiles a page), so that memory follows what is shown, not how many
-// applications there are; a raster of an icon the grid let go is never
-// looked up again.
+// applications there are. The grid lets those of other pages go as it turns
+// (keepIconsOf(), keepLabelsOf()).
 constexpr int kSharedRasters = 105;
 
 // Icons as rasterized for any tile, by source image, pixel side and scale
@@ -127,6 +127,17 @@ QCache<RasterKey, QImage> &sharedIconRasters()
 RasterKey rasterKey(const QImage &image, int pixels, double scale)
 {
     return RasterKey(image.cacheKey(), QPair<int, int>(pixels, int(std::lround(scale * 1000))));
+}
+
+// Labels as drawn for any tile, by title and then by place, scale, dimming
+// and font (main thread only): a rebuild, a search's results and a turn back
+// make new tiles with the same labels, and the shadow's blur is most of a
+// label's first paint.
+using LabelKey = QPair<QString, QString>;
+QCache<LabelKey, QImage> &sharedLabels()
+{
+    static QCache<LabelKey, QImage> cache(kSharedRasters); // cost 1 per label
+    return cache;
 }
 
 } // namespace
@@ -207,18 +218,28 @@ void keepIcon(const QImage &image, int pixels, double scale, const QImage &raste
     sharedIconRasters().insert(rasterKey(image, pixels, scale), new QImage(raster));
 }
 
+void keepIconsOf(const QSet<qint64> &sources)
+{
+    QCache<RasterKey, QImage> &cache = sharedIconRasters();
+    const QList<RasterKey> keys = cache.keys();
+    for (const RasterKey &key : keys) {
+        if (!sources.contains(key.first))
+            cache.remove(key);
+    }
+}
+
 QImage label(const QString &title, const QRectF &textRect, double scale, bool dimmed)
 {
-    static QCache<QString, QImage> cache(kSharedRasters); // cost 1 per label
+    QCache<LabelKey, QImage> &cache = sharedLabels();
     const QFont font = labelFont();
-    const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
-                            .arg(textRect.x())
-                            .arg(textRect.y())
-                            .arg(textRect.width())
-                            .arg(textRect.height())
-                            .arg(scale)
-                            .arg(dimmed)
-                            .arg(font.key(), title);
+    const LabelKey key(title, QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
+                                  .arg(textRect.x())
+                                  .arg(textRect.y())
+                                  .arg(textRect.width())
+                                  .arg(textRect.height())
+                                  .arg(scale)
+                                  .arg(dimmed)
+                                  .arg(font.key()));
     if (const QImage *cached = cache.object(key))
         return *cached;
 
@@ -264,6 +285,16 @@ QImage label(const QString &title, const QRectF &textRect, double scale, bool di
     }
     cache.insert(key, new QImage(image));
     return image;
+}
+
+void keepLabelsOf(const QSet<QString> &titles)
+{
+    QCache<LabelKey, QImage> &cache = sharedLabels();
+    const QList<LabelKey> keys = cache.keys();
+    for (const LabelKey &key : keys) {
+        if (!titles.contains(key.first))
+            cache.remove(key);
+    }
 }
 
 } // namespace TileRasters

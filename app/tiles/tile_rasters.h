@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QImage>
 #include <QRectF>
+#include <QSet>
 #include <QSize>
 #include <QSizeF>
 #include <QString>
@@ -35,6 +36,9 @@ QFont labelFont();
 // and its shadow can reach; its offset() is where it starts in that padded
 // area, in device pixels. A null image when there is no memory for it.
 QImage label(const QString &title, const QRectF &textRect, double scale, bool dimmed);
+// Lets the labels kept for later tiles go, but those of `titles`: the grid
+// keeps those of the pages next to the one shown, as it keeps their icons.
+void keepLabelsOf(const QSet<QString> &titles);
 
 // The blurred shadow of a disc of `diameter` points, padded by shadowPad on
 // every side: edit mode repaints every badge on every wobble frame.
@@ -48,5 +52,9 @@ const QImage &placeholderPlate(const QSizeF &size, double radius, double scale);
 // before, or null.
 const QImage *sharedIcon(const QImage &image, int pixels, double scale);
 void keepIcon(const QImage &image, int pixels, double scale, const QImage &raster);
+// Lets the rasters go but those of the images whose cacheKey() is in
+// `sources`: a raster of the size decoded is the decoded icon itself, which
+// would outlive the icon cache letting it go.
+void keepIconsOf(const QSet<qint64> &sources);
 
 } // namespace TileRasters

@@ -1,6 +1,7 @@
 #include "launcher/launcher_view.h"
 #include "modal/uninstall_requests.h"
 
+#include "app/launcher/bundle_icon_support.h"
 #include "app/session/launcher_session_test_support.h"
 
 #include "tiles/app_tile.h"
@@ -437,25 +438,6 @@ TEST_F(LauncherViewEditTest, DragToAnotherSlotMovesTheEntryAndLogsTheDrop)
     EXPECT_TRUE(opened.isEmpty());
     for (const AppTile *tile : v.tiles())
         EXPECT_FALSE(tile->dragging());
-}
-
-// Gives bundle "<name>.app" an icon of one colour (Contents/Resources/Icon.png).
-void giveBundleIcon(const QString &bundle, const QString &bundleID, QColor color)
-{
-    ASSERT_TRUE(QDir().mkpath(bundle + QStringLiteral("/Contents/Resources")));
-    QImage icon(64, 64, QImage::Format_ARGB32_Premultiplied);
-    icon.fill(color);
-    ASSERT_TRUE(icon.save(bundle + QStringLiteral("/Contents/Resources/Icon.png")));
-    QFile plist(bundle + QStringLiteral("/Contents/Info.plist"));
-    ASSERT_TRUE(plist.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    plist.write(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                               "<plist version=\"1.0\"><dict>"
-                               "<key>CFBundleIdentifier</key><string>%1</string>"
-                               "<key>CFBundlePackageType</key><string>APPL</string>"
-                               "<key>CFBundleIconFile</key><string>Icon.png</string>"
-                               "</dict></plist>\n")
-                    .arg(bundleID)
-                    .toUtf8());
 }
 
 bool reddish(QColor c)

@@ -2,10 +2,12 @@
 
 #include "launcher/context_menu_actions.h"
 
+#include "app/launcher/bundle_icon_support.h"
 #include "app/session/launcher_session_test_support.h"
 
 #include "model/launcher_layout.h"
 #include "tiles/app_tile.h"
+#include "tiles/tile_rasters.h"
 #include "tiles/icon_provider.h"
 #include "tiles/page_dots_view.h"
 
@@ -232,6 +234,46 @@ TEST_F(LauncherViewPagingTest, KeepsTheIconsOfThePagesNearTheCurrentOne)
     // The tiles shown have their icons.
     for (const AppTile *tile : v.tiles())
         EXPECT_TRUE(tile->icon().has_value()) << tile->title().toStdString();
+}
+
+// An icon the grid lets go is freed, and so is the picture drawn from it for
+// its tile (at the size and scale decoded, the decoded icon itself).
+TEST_F(LauncherViewPagingTest, TheIconsOfPagesLeftBehindAreFreed)
+{
+    for (int i = 30; i < 48; ++i)
+        makeApp(QStringLiteral("App%1").arg(i, 2, 10, QLatin1Char('0')));
+    // An icon of its own (the generic one is shared by every bundle without),
+    // larger than drawn: decoded at the size its tile draws it.
+    giveBundleIcon(appsDir() + QStringLiteral("/App00.app"), id(QStringLiteral("App00")), QColor(220, 30, 40), 512);
+    LauncherView &v = build({"--no-animation"});
+    ASSERT_EQ(v.pageCount(), 4);
+    ASSERT_TRUE(waitUntil([&] { return icons.pendingCount() == 0; }));
+    // Painted: the tiles draw their icons.
+    v.grab();
+    const AppItem first = *session->app(id(QStringLiteral("App00")));
+    std::optional<QImage> icon = icons.cachedIcon(first);
+    ASSERT_TRUE(icon.has_value());
+    // Whether a picture of the icon is kept for later tiles, at any size.
+    const auto pictureKept = [&] {
+        for (const double scale : {1.0, 2.0}) {
+            for (int pixels = 1; pixels <= 512; ++pixels) {
+                if (TileRasters::sharedIcon(*icon, pixels, scale) != nullptr)
+                    return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(pictureKept());
+
+    for (int index = 1; index <= 2; ++index) {
+        v.goToPage(index);
+        v.finishPaging();
+        ASSERT_TRUE(waitUntil([&] { return icons.pendingCount() == 0; }));
+        v.grab();
+    }
+    ASSERT_FALSE(icons.cachedIcon(first).has_value());
+    EXPECT_FALSE(pictureKept());
+    EXPECT_TRUE(icon->isDetached()) << "the icon of a page two turns away is still held";
 }
 
 // A folder on the page shown opens with every member's icon in its first
