@@ -2,7 +2,9 @@
 
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QList>
 #include <QPainter>
+#include <QString>
 
 #include <cmath>
 
@@ -16,11 +18,22 @@ qreal emOf(const QFont &font)
     return font.pixelSize() > 0 ? qreal(font.pixelSize()) : qreal(QFontInfo(font).pixelSize());
 }
 
-} // namespace
+// A stretch of text between ideographic spaces, and where it starts from
+// the line's left edge.
+struct Run
+{
+    QString text;
+    qreal x = 0;
+};
 
-HintLabel::HintLabel(QWidget *parent) : QLabel(parent) {}
+struct Line
+{
+    QList<Run> runs;
+    qreal width = 0;
+};
 
-HintLabel::Line HintLabel::lineOf(const QString &text, const QFont &font)
+// `text` laid out in `font` as the label draws it.
+Line lineOf(const QString &text, const QFont &font)
 {
     const QFontMetricsF metrics(font);
     const qreal em = emOf(font);
@@ -41,6 +54,10 @@ HintLabel::Line HintLabel::lineOf(const QString &text, const QFont &font)
     }
     return line;
 }
+
+} // namespace
+
+HintLabel::HintLabel(QWidget *parent) : QLabel(parent) {}
 
 QSize HintLabel::sizeHint() const
 {

@@ -1,8 +1,6 @@
 #pragma once
 
 #include <QLabel>
-#include <QList>
-#include <QString>
 
 // The launcher's one-line hint. Its separators are ideographic spaces
 // (U+3000) in every language; laid out as text, each makes Qt look for a
@@ -14,21 +12,6 @@ class HintLabel : public QLabel
 {
 public:
     explicit HintLabel(QWidget *parent = nullptr);
-
-    // A stretch of text between ideographic spaces, and where it starts
-    // from the line's left edge.
-    struct Run
-    {
-        QString text;
-        qreal x = 0;
-    };
-    struct Line
-    {
-        QList<Run> runs;
-        qreal width = 0;
-    };
-    // `text` laid out in `font` as the label draws it.
-    static Line lineOf(const QString &text, const QFont &font);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -2,9 +2,9 @@
 // label's face has the character, the line looks as Qt's own label draws it.
 #include "launcher/hint_label.h"
 
-#include <QApplication>
+#include <QFont>
 #include <QImage>
-#include <QPainter>
+#include <QLabel>
 
 #include <gtest/gtest.h>
 
@@ -41,6 +41,16 @@ QRect inkOf(const QImage &image)
     return box;
 }
 
+// `text` in `family` at 12 pixels, by Qt's label or by the hint's.
+QImage drawnIn(const char *family, const QString &text, bool hint)
+{
+    QFont font(QString::fromLatin1(family));
+    font.setPixelSize(12);
+    QLabel plain;
+    HintLabel hinted;
+    return drawn(hint ? hinted : plain, text, font, QSize(1000, 20));
+}
+
 struct HintRow
 {
     const char *name;
@@ -55,15 +65,6 @@ void PrintTo(const HintRow &row, std::ostream *os)
 class HintLabelLooks : public testing::TestWithParam<HintRow>
 {
 };
-
-QImage drawnIn(const char *family, const QString &text, bool hint)
-{
-    QFont font(QString::fromLatin1(family));
-    font.setPixelSize(12);
-    QLabel plain;
-    HintLabel hinted;
-    return drawn(hint ? hinted : plain, text, font, QSize(1000, 20));
-}
 
 TEST_P(HintLabelLooks, AsQtsLabelWhereTheFaceHasTheSpace)
 {
