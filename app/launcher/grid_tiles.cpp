@@ -192,7 +192,6 @@ void GridTiles::retainNearPageIcons(const QList<QList<LayoutEntry>> &pages) cons
     if (m_grid.scrollMode() || m_grid.searching())
         return;
     QSet<QString> keep;
-    QSet<QString> titles;
     QList<AppItem> later;
     const auto keepApp = [&](const std::optional<AppItem> &app, bool load) {
         if (!app)
@@ -205,7 +204,6 @@ void GridTiles::retainNearPageIcons(const QList<QList<LayoutEntry>> &pages) cons
     // `shown`: the page that shows, whose folders may open at the next click.
     const auto keepEntries = [&](const QList<LayoutEntry> &entries, bool load, bool shown) {
         for (const LayoutEntry &entry : entries) {
-            titles.insert(m_grid.session.titleFor(entry));
             keepApp(m_grid.session.appFor(entry), load);
             if (!entry.folder)
                 continue;
@@ -229,7 +227,6 @@ void GridTiles::retainNearPageIcons(const QList<QList<LayoutEntry>> &pages) cons
     }
     m_grid.icons.retainOnly(keep);
     TileRasters::keepIconsOf(m_grid.icons.cachedImageKeys());
-    TileRasters::keepLabelsOf(titles);
     // The shown folders' further members and the neighbours' icons load
     // behind the page shown (it asked first), so that an opening folder and
     // a turn show them at once.

@@ -60,9 +60,8 @@ public:
     // Keeps the decoded icons of the pages next to the current one (and of
     // their folders' previews, and every member of the shown page's
     // folders), loads the neighbours' and those members' behind the page
-    // shown, and lets the icon cache drop the rest; the labels drawn for
-    // those pages' tiles stay, the others go. `pages` are the layout's pages
-    // the grid chose from.
+    // shown, and lets the icon cache drop the rest, with the pictures drawn
+    // from them. `pages` are the layout's pages the grid chose from.
     void retainNearPageIcons(const QList<QList<LayoutEntry>> &pages) const;
     // With --dump-windows: "[icons] drawn" once every tile of the page has
     // been painted with its image.

@@ -110,9 +110,14 @@ QString singleLine(QString text)
 // Rasters kept for all tiles, by count: three pages' worth, as many as the
 // grid keeps icons decoded for (the current page and the one on either side,
 // 35 tiles a page), so that memory follows what is shown, not how many
-// applications there are. The grid lets those of other pages go as it turns
-// (keepIconsOf(), keepLabelsOf()).
+// applications there are. The grid lets the icons' go with the icons it
+// drops (keepIconsOf()).
 constexpr int kSharedRasters = 105;
+// Labels kept for later tiles, by count: two pages' worth. A label is
+// rendered when its tile is first drawn, so the labels of the page shown and
+// of the page or search results shown before it are what a turn back or the
+// same search again draws at once; older ones are rendered again.
+constexpr int kSharedLabels = 70;
 
 // Icons as rasterized for any tile, by source image, pixel side and scale
 // (main thread only): a rebuild makes new tiles for the same icons, and
@@ -127,17 +132,6 @@ QCache<RasterKey, QImage> &sharedIconRasters()
 RasterKey rasterKey(const QImage &image, int pixels, double scale)
 {
     return RasterKey(image.cacheKey(), QPair<int, int>(pixels, int(std::lround(scale * 1000))));
-}
-
-// Labels as drawn for any tile, by title and then by place, scale, dimming
-// and font (main thread only): a rebuild, a search's results and a turn back
-// make new tiles with the same labels, and the shadow's blur is most of a
-// label's first paint.
-using LabelKey = QPair<QString, QString>;
-QCache<LabelKey, QImage> &sharedLabels()
-{
-    static QCache<LabelKey, QImage> cache(kSharedRasters); // cost 1 per label
-    return cache;
 }
 
 } // namespace
@@ -230,16 +224,16 @@ void keepIconsOf(const QSet<qint64> &sources)
 
 QImage label(const QString &title, const QRectF &textRect, double scale, bool dimmed)
 {
-    QCache<LabelKey, QImage> &cache = sharedLabels();
+    static QCache<QString, QImage> cache(kSharedLabels); // cost 1 per label
     const QFont font = labelFont();
-    const LabelKey key(title, QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
-                                  .arg(textRect.x())
-                                  .arg(textRect.y())
-                                  .arg(textRect.width())
-                                  .arg(textRect.height())
-                                  .arg(scale)
-                                  .arg(dimmed)
-                                  .arg(font.key()));
+    const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
+                            .arg(textRect.x())
+                            .arg(textRect.y())
+                            .arg(textRect.width())
+                            .arg(textRect.height())
+                            .arg(scale)
+                            .arg(dimmed)
+                            .arg(font.key(), title);
     if (const QImage *cached = cache.object(key))
         return *cached;
 
@@ -285,16 +279,6 @@ QImage label(const QString &title, const QRectF &textRect, double scale, bool di
     }
     cache.insert(key, new QImage(image));
     return image;
-}
-
-void keepLabelsOf(const QSet<QString> &titles)
-{
-    QCache<LabelKey, QImage> &cache = sharedLabels();
-    const QList<LabelKey> keys = cache.keys();
-    for (const LabelKey &key : keys) {
-        if (!titles.contains(key.first))
-            cache.remove(key);
-    }
 }
 
 } // namespace TileRasters

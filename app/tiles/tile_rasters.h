@@ -36,9 +36,6 @@ QFont labelFont();
 // and its shadow can reach; its offset() is where it starts in that padded
 // area, in device pixels. A null image when there is no memory for it.
 QImage label(const QString &title, const QRectF &textRect, double scale, bool dimmed);
-// Lets the labels kept for later tiles go, but those of `titles`: the grid
-// keeps those of the pages next to the one shown, as it keeps their icons.
-void keepLabelsOf(const QSet<QString> &titles);
 
 // The blurred shadow of a disc of `diameter` points, padded by shadowPad on
 // every side: edit mode repaints every badge on every wobble frame.
