@@ -110,8 +110,8 @@ QString singleLine(QString text)
 // Rasters kept for all tiles, by count: three pages' worth, as many as the
 // grid keeps icons decoded for (the current page and the one on either side,
 // 35 tiles a page), so that memory follows what is shown, not how many
-// applications there are. The grid lets the icons' go with the icons it
-// drops (keepIconsOf()).
+// applications there are. The grid lets an icon's rasters go when it drops
+// the icon (keepIconsOf()).
 constexpr int kSharedRasters = 105;
 // Labels kept for later tiles, by count: two pages' worth. A label is
 // rendered when its tile is first drawn, so the labels of the page shown and
