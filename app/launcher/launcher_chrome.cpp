@@ -1,5 +1,7 @@
 #include "launcher/launcher_chrome.h"
 
+#include "launcher/hint_label.h"
+
 #include "tiles/paint_colors.h"
 
 #include "session/launcher_session.h"
@@ -8,8 +10,6 @@
 #include "localization/l10n.h"
 
 #include <QApplication>
-#include "launcher/hint_label.h"
-
 #include <QLabel>
 #include <QPushButton>
 

@@ -7,9 +7,9 @@
 
 #include "model/launcher_layout.h"
 #include "tiles/app_tile.h"
-#include "tiles/tile_rasters.h"
 #include "tiles/icon_provider.h"
 #include "tiles/page_dots_view.h"
+#include "tiles/tile_rasters.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
