@@ -7,6 +7,7 @@
 #include "valid_utf8.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -196,11 +197,18 @@ void keepOriginal(const QString &path, const QByteArray &bytes)
     Log::write("[store] partly readable file=%@ backup=%@", path, backup.isEmpty() ? QStringLiteral("none") : backup);
 }
 
+// What tells two versions of a store's file apart: equal digests mean equal
+// bytes, short of a collision in a 256-bit hash.
+QByteArray digestOf(const QByteArray &bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Blake2b_256);
+}
+
 // Reads `path` for a load: the decoded value, or none. A file that exists but
 // `decode` rejects is logged and moved aside; one that cannot be read at all
 // (no permission, not a regular file, too large) is logged and kept in place,
 // and `blocked` is set so that this run never saves over it. `known` becomes
-// the identity and the bytes of a file read intact.
+// the identity and the digest of a file read intact.
 template <typename Known, typename Decode>
 auto loadFile(const QString &path, Decode decode, Known &known, bool &blocked)
     -> decltype(decode(QByteArray(), nullptr))
@@ -222,7 +230,7 @@ auto loadFile(const QString &path, Decode decode, Known &known, bool &blocked)
             keepOriginal(path, contents.bytes);
         }
         known.identity = contents.identity;
-        known.bytes = contents.bytes;
+        known.digest = digestOf(contents.bytes);
         return decoded;
     }
     const QString backup = StoredFile::setAside(path);
@@ -231,12 +239,13 @@ auto loadFile(const QString &path, Decode decode, Known &known, bool &blocked)
     return std::nullopt;
 }
 
-// Whether the file at `path` is still the version `known` and holds
-// `bytes`: a save of them would write the file as it is.
-bool alreadyHolds(const QString &path, const std::optional<StoredFile::Identity> &known, const QByteArray &knownBytes,
-                  const QByteArray &bytes)
+// Whether the file at `path` is still the version `known` (of `knownDigest`)
+// and holds the bytes of `digest`: a save of them would write the file as it
+// is.
+bool alreadyHolds(const QString &path, const std::optional<StoredFile::Identity> &known, const QByteArray &knownDigest,
+                  const QByteArray &digest)
 {
-    return known && knownBytes == bytes && StoredFile::identity(path) == known;
+    return known && knownDigest == digest && StoredFile::identity(path) == known;
 }
 
 // Before `path` is replaced: a file there that cannot be decoded is moved aside
@@ -467,7 +476,8 @@ bool LayoutStore::save(const LauncherLayout &layout) const
         m_heldLayout = bytes;
         return true;
     }
-    if (!m_layoutBlocked && alreadyHolds(fileURL(), m_knownLayout.identity, m_knownLayout.bytes, bytes))
+    const QByteArray digest = digestOf(bytes);
+    if (!m_layoutBlocked && alreadyHolds(fileURL(), m_knownLayout.identity, m_knownLayout.digest, digest))
         return true;
     QString error;
     const bool written =
@@ -481,7 +491,7 @@ bool LayoutStore::save(const LauncherLayout &layout) const
         Log::write("[Tessellon] 布局保存失败: %@: %@", fileURL(), error);
         return false;
     }
-    m_knownLayout = {StoredFile::identity(fileURL()), bytes};
+    m_knownLayout = {StoredFile::identity(fileURL()), digest};
     return true;
 }
 
@@ -511,12 +521,13 @@ bool LayoutStore::savePinned(const QStringList &pinned) const
         m_heldPinned = bytes;
         return true;
     }
-    if (!m_pinnedBlocked && alreadyHolds(pinnedFileURL(), m_knownPinned.identity, m_knownPinned.bytes, bytes))
+    const QByteArray digest = digestOf(bytes);
+    if (!m_pinnedBlocked && alreadyHolds(pinnedFileURL(), m_knownPinned.identity, m_knownPinned.digest, digest))
         return true;
     QString error;
     const bool written =
         makeReplaceable(pinnedFileURL(), &LayoutStore::decodePinned, m_knownPinned.identity, m_pinnedBlocked, &error)
         && StoredFile::writeAtomically(pinnedFileURL(), bytes, &error, m_writer);
-    m_knownPinned = written ? Known{StoredFile::identity(pinnedFileURL()), bytes} : Known{};
+    m_knownPinned = written ? Known{StoredFile::identity(pinnedFileURL()), digest} : Known{};
     return written;
 }

@@ -93,13 +93,15 @@ private:
     mutable QByteArray m_heldLayout;
     mutable QByteArray m_heldPinned;
     // The version of a file that this store last read intact or wrote, and
-    // its bytes. A save skips re-checking a file it already knows to be good,
-    // and writes nothing when that version holds the very bytes it would
-    // write: a start that changes nothing costs no write and no sync.
+    // the digest of its bytes. A save skips re-checking a file it already
+    // knows to be good, and writes nothing when that version holds the very
+    // bytes it would write: a start that changes nothing costs no write and
+    // no sync. The digest, not the bytes: with thousands of applications the
+    // layout's text is over half a megabyte, held for the whole run.
     struct Known
     {
         std::optional<StoredFile::Identity> identity;
-        QByteArray bytes;
+        QByteArray digest;
     };
     mutable Known m_knownLayout;
     mutable Known m_knownPinned;
