@@ -239,9 +239,9 @@ auto loadFile(const QString &path, Decode decode, Known &known, bool &blocked)
     return std::nullopt;
 }
 
-// Whether the file at `path` is still the version `known` (of `knownDigest`)
-// and holds the bytes of `digest`: a save of them would write the file as it
-// is.
+// Whether the file at `path` is still the version `known`, whose bytes have
+// `knownDigest`, and those are the bytes of `digest`: a save of them would
+// write the file as it is.
 bool alreadyHolds(const QString &path, const std::optional<StoredFile::Identity> &known, const QByteArray &knownDigest,
                   const QByteArray &digest)
 {
