@@ -512,6 +512,9 @@ void IconProvider::retainOnly(const QSet<QString> &keep)
 
 QSet<qint64> IconProvider::cachedImageKeys() const
 {
+    // QCache counts a look-up as a use, so this walk reorders the icons
+    // held. The grid asks right after retainOnly(), when they are the pages
+    // near the one shown, needed alike.
     QSet<qint64> keys;
     const QList<QString> paths = m_cache.keys();
     for (const QString &path : paths) {
