@@ -154,6 +154,15 @@ TEST_F(XvfbWindowHints, CompositingIsSeenWhileAManagerHoldsItsSelection)
     EXPECT_EQ(command("compositing"), QStringLiteral("compositing=0"));
 }
 
+// With one monitor, the user's screen is known without asking the server
+// where the pointer is: every show asks for that screen, while the server is
+// busy putting the window up, and would wait for each answer.
+TEST_F(XvfbWindowHints, OneMonitorIsTheUsersScreenWithoutAskingTheServer)
+{
+    ASSERT_FALSE(startProbe().isEmpty());
+    EXPECT_EQ(command("user-screen").toStdString(), "screen=1280x800 requests=0");
+}
+
 // The server fills a window with its background as it maps, before the
 // program paints: in the window's own pixel layout, premultiplied with alpha
 // at depth 32 and as over black at depth 24.

@@ -8,13 +8,18 @@
 //                           with the server filling it in that colour;
 //                           answers "pixel=<hex>", its centre as the server
 //                           holds it.
+//   "user-screen"           answers "screen=<width>x<height> requests=<n>":
+//                           the screen userScreen() chose, and how many
+//                           requests it sent the server to choose it.
 // Ends when standard input closes.
 #include "x11/linux_desktop.h"
 #include "window_decorator.h"
+#include "user_screen.h"
 #include "window_level.h"
 
 #include <QApplication>
 #include <QColor>
+#include <QScreen>
 #include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
 
@@ -110,6 +115,15 @@ int main(int argc, char **argv)
             QCoreApplication::processEvents();
             syncWithServer();
             std::cout << "pixel=" << pixelAt(xcb_window_t(blank->winId()), 50, 50) << std::endl;
+        } else if (command == "user-screen") {
+            // Each request takes the connection's next sequence number.
+            xcb_connection_t *connection = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+            const unsigned before = xcb_no_operation(connection).sequence;
+            const QScreen *screen = userScreen();
+            const unsigned after = xcb_no_operation(connection).sequence;
+            const QSize size = screen ? screen->geometry().size() : QSize();
+            std::cout << "screen=" << size.width() << "x" << size.height() << " requests=" << (after - before - 1)
+                      << std::endl;
         }
     }
     return 0;
