@@ -158,7 +158,7 @@ QString LauncherSession::titleFor(const LayoutEntry &entry) const
 
 bool LauncherSession::isHidden(const LayoutEntry &entry) const
 {
-    return !entry.isFolder() && entry.appID && m_layout.hiddenIDs.contains(*entry.appID);
+    return !m_layout.isShown(entry, false);
 }
 
 QList<QList<LayoutEntry>> LauncherSession::displayPages() const

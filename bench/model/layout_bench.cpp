@@ -1,4 +1,5 @@
 #include "model/launcher_layout.h"
+#include "policy/display_paging.h"
 
 #include <benchmark/benchmark.h>
 
@@ -76,6 +77,18 @@ void BM_SortByName(benchmark::State &state)
         benchmark::DoNotOptimize(LauncherLayout::sortedByName(fixture.apps).size());
 }
 BENCHMARK(BM_SortByName)->Unit(benchmark::kMicrosecond);
+
+// The grid's pages of the same layout, reconciled: what every rebuild of the
+// grid (a start, each page turn) computes.
+void BM_DisplayPages(benchmark::State &state)
+{
+    Fixture fixture;
+    fixture.layout.reconcile(fixture.apps, 35);
+    fixture.layout.normalizePages(35);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(DisplayPaging::pages(fixture.layout, false, {}, 35).size());
+}
+BENCHMARK(BM_DisplayPages)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -107,10 +107,8 @@ QList<LauncherLayout::Page> LauncherLayout::visiblePages(bool showHidden) const
         Page shown;
         shown.reserve(page.size());
         for (const LayoutEntry &e : page) {
-            // Only loose applications are filtered; a folder shows as stored.
-            if (!e.folder && e.appID && hiddenIDs.contains(*e.appID))
-                continue;
-            shown.append(e);
+            if (isShown(e, false))
+                shown.append(e);
         }
         result.append(shown);
     }

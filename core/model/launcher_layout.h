@@ -66,6 +66,9 @@ struct LauncherLayout
     // The pages as the grid shows them: without showHidden, application entries
     // of hidden applications are left out (folders pass unchanged). Same page count.
     QList<Page> visiblePages(bool showHidden) const;
+    // Whether a top-level entry counts among the entries the grid shows: any
+    // but a loose application that is hidden, unless `showHidden`.
+    bool isShown(const LayoutEntry &entry, bool showHidden) const;
     // Applications ordered by their scanned name, with the locale's
     // case-insensitive comparison; stable for equal names.
     static QList<AppItem> sortedByName(QList<AppItem> apps);
@@ -153,8 +156,6 @@ struct LauncherLayout
 
 private:
     static QStringList incomingAppIDs(const LayoutEntry &entry);
-    // Whether a top-level entry counts among the entries the grid shows.
-    bool isShown(const LayoutEntry &entry, bool showHidden) const;
     // Takes the entry moveToSlot() moves out of where it is.
     std::optional<std::pair<LayoutEntry, std::optional<int>>> takeForMove(const QString &entryID, bool showHidden);
     // Takes `rawID` out of every folder that holds it; true when one changed.
