@@ -8,6 +8,7 @@
 #include "font_warm_up.h"
 #include "localization/localization_catalog.h"
 #include "malloc_tuning.h"
+#include "session_bus_join.h"
 #include "desktop_picture.h"
 #include "instance/single_instance.h"
 #include "input_platform.h"
@@ -107,6 +108,9 @@ extern "C" __attribute__((visibility("default"))) int tessellon_launcher_main(in
     // Qt takes the scale from Xft.dpi (or the desktop's XSETTINGS) itself; a
     // factor of the launcher's own on top would double it.
     QApplication application(argc, argv);
+    // Before anything else the main thread does: the bus's answers come
+    // while it builds the rest.
+    const SessionBusJoin sessionBusJoin;
     QApplication::setApplicationName(QStringLiteral("Tessellon"));
     // The launcher hides its window rather than closing it, and the last
     // alert closing must not end the program.
