@@ -9,8 +9,9 @@
 // forks the process): tens of milliseconds on a busy desktop, between the
 // window and the launcher's first frame. Joined ahead while the main thread
 // builds the rest, the bridge finds the connection made, or waits only for
-// what is left of it. The worker is joined when this object goes, which must
-// be before the application object does.
+// what is left of it. Only a bus that is named is joined ahead (see the
+// source). The worker is joined when this object goes, which must be before
+// the application object does.
 class SessionBusJoin
 {
 public:
