@@ -198,15 +198,12 @@ bool renameNoReplace(int fromFd, const QByteArray &from, int toFd, const QByteAr
     return ::renameat(fromFd, from.constData(), toFd, to.constData()) == 0;
 }
 
-// A record younger than this may belong to a move still under way (ours or
-// another program's: the record is written just before its item arrives).
-constexpr qint64 kOrphanAgeSeconds = 60;
-
 // Removes the records in `trash`/info of this user whose item is not in
 // `trash`/files: what a move killed between writing its record and the
 // rename leaves behind. The Trash's readers ignore such a record, but file
-// managers list it. Regular files only, never through a link.
-void removeOrphanRecords(const QString &trash)
+// managers list it. Regular files only, never through a link. `now`: the
+// seconds since the epoch the records' ages are taken at.
+void removeOrphanRecords(const QString &trash, qint64 now)
 {
     const int infoFd = ::open(encoded(trash + QStringLiteral("/info")).constData(),
                               O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -228,7 +225,6 @@ void removeOrphanRecords(const QString &trash)
         return;
     }
     static const QByteArray suffix(".trashinfo");
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
     QList<QByteArray> orphans;
     while (const dirent *entry = ::readdir(listing)) {
         const QByteArray name(entry->d_name);
@@ -236,7 +232,7 @@ void removeOrphanRecords(const QString &trash)
             continue;
         struct stat record = {};
         if (::fstatat(infoFd, name.constData(), &record, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(record.st_mode)
-            || record.st_uid != ::getuid() || now - qint64(record.st_mtime) < kOrphanAgeSeconds)
+            || record.st_uid != ::getuid() || now - qint64(record.st_mtime) < FreedesktopTrash::kOrphanAgeSeconds)
             continue;
         const QByteArray item = name.left(name.size() - suffix.size());
         struct stat present = {};
@@ -286,7 +282,6 @@ QString FreedesktopTrash::defaultHomeTrash()
 
 QList<TrashOutcome> FreedesktopTrash::moveToTrash(const QStringList &paths)
 {
-    m_cleanedTrashes.clear();
     cleanHomeTrash();
     QList<TrashOutcome> outcomes;
     outcomes.reserve(paths.size());
@@ -297,7 +292,6 @@ QList<TrashOutcome> FreedesktopTrash::moveToTrash(const QStringList &paths)
 
 QList<TrashOutcome> FreedesktopTrash::moveToTrashWithin(const QString &root, const QStringList &paths)
 {
-    m_cleanedTrashes.clear();
     cleanHomeTrash();
     QList<TrashOutcome> outcomes;
     outcomes.reserve(paths.size());
@@ -306,14 +300,23 @@ QList<TrashOutcome> FreedesktopTrash::moveToTrashWithin(const QString &root, con
     return outcomes;
 }
 
-void FreedesktopTrash::cleanHomeTrash() const
+void FreedesktopTrash::cleanHomeTrash()
 {
+    // Looking sooner could only find records that came of age since, which
+    // the next look removes; and an uninstall moves its leftovers one call
+    // each, so looking at every call would list the whole Trash every time.
+    // A clock set back counts as time passed.
+    const QDateTime now = m_now();
+    if (!m_cleanedSince.isValid() || qAbs(m_cleanedSince.secsTo(now)) >= kOrphanAgeSeconds) {
+        m_cleanedTrashes.clear();
+        m_cleanedSince = now;
+    }
     // The home Trash is where most moves go, and where file managers look
-    // first: cleaned before every call, whichever Trash its items take.
+    // first: cleaned at a call whichever Trash its items take.
     if (m_homeTrash.isEmpty() || m_cleanedTrashes.contains(m_homeTrash))
         return;
     m_cleanedTrashes.insert(m_homeTrash);
-    removeOrphanRecords(m_homeTrash);
+    removeOrphanRecords(m_homeTrash, now.toSecsSinceEpoch());
 }
 
 TrashOutcome FreedesktopTrash::moveOne(const QString &path, const QString &root) const
@@ -405,7 +408,7 @@ TrashOutcome FreedesktopTrash::moveOne(const QString &path, const QString &root)
         return stayed(path, QStringLiteral("the Trash itself, or inside it"));
     if (!m_cleanedTrashes.contains(trash)) {
         m_cleanedTrashes.insert(trash);
-        removeOrphanRecords(trash);
+        removeOrphanRecords(trash, m_now().toSecsSinceEpoch());
     }
 
     const UniqueFd filesFd(::open(encoded(trash + QStringLiteral("/files")).constData(),

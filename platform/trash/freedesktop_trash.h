@@ -17,18 +17,25 @@
 // ".Trash-$uid"). A move is always a rename on one device, of the entry
 // relative to its folder opened beforehand, into the trash folder opened
 // the same way. An item with a file system mounted at or below it stays.
-// At each call the home Trash, and each other Trash before its first move
-// of the call, loses the records of ours that a move killed half-way left
-// without their item.
+// The home Trash at a call, and each other Trash before a move into it,
+// loses the records of ours that a move killed half-way left without their
+// item: each Trash at most once per kOrphanAgeSeconds, as a record only
+// counts once that old.
 class FreedesktopTrash : public TrashService
 {
 public:
     using Clock = std::function<QDateTime()>;
     using MountPoints = std::function<QStringList()>;
 
+    // A record younger than this may belong to a move still under way (ours
+    // or another program's: the record is written just before its item
+    // arrives), so it is never taken for one left without its item.
+    static constexpr qint64 kOrphanAgeSeconds = 60;
+
     // `homeTrash`: the home trash folder, created when missing; empty for
-    // none. `now`: the
-    // local time written as the deletion date (the system clock when empty).
+    // none. `now`: the local time written as the deletion date, and against
+    // which records left without their item are aged (the system clock when
+    // empty).
     // `mountPoints`: read before each move (this process's mount table when
     // empty).
     explicit FreedesktopTrash(QString homeTrash = defaultHomeTrash(), Clock now = {}, MountPoints mountPoints = {});
@@ -51,8 +58,10 @@ public:
     QList<TrashOutcome> moveToTrashWithin(const QString &root, const QStringList &paths) override;
 
 private:
-    // Removes the home Trash's records left without their item, once per call.
-    void cleanHomeTrash() const;
+    // Forgets which Trashes were cleaned once kOrphanAgeSeconds have passed
+    // since, then removes the home Trash's records left without their item
+    // unless done already.
+    void cleanHomeTrash();
     // `root`: empty, or the folder the item must lie below.
     TrashOutcome moveOne(const QString &path, const QString &root) const;
 
@@ -60,7 +69,9 @@ private:
     Clock m_now;
     MountPoints m_mountPoints;
     BeforeRename m_beforeRename;
-    // The Trashes whose records without an item were removed during the
-    // current call: each is looked at once per call, before its first move.
+    // The Trashes whose records without an item were removed since
+    // m_cleanedSince: each is looked at once in that time, before its first
+    // move.
     mutable QSet<QString> m_cleanedTrashes;
+    QDateTime m_cleanedSince;
 };

@@ -290,6 +290,50 @@ TEST_F(FreedesktopTrashTest, ARecordLeftWithoutItsItemIsRemovedBeforeTheNextMove
                                        + QStringLiteral("half-moved.txt.trashinfo")});
 }
 
+// An uninstall moves each leftover with its own call: looking through the
+// whole Trash at each would cost as much as the Trash holds, every time. A
+// Trash is looked at again only once kOrphanAgeSeconds have passed on the
+// Trash's own clock, which also ages the records.
+TEST_F(FreedesktopTrashTest, ATrashIsCleanedOfRecordsWithoutTheirItemOncePerOrphanAge)
+{
+    const QString info = homeTrash() + QStringLiteral("/info/");
+    const QDateTime start = QDateTime::currentDateTime();
+    QDateTime now = start;
+    FreedesktopTrash trash(homeTrash(), [&now] { return now; });
+    const QString first = m_home.filePath(QStringLiteral("work/first.txt"));
+    const QString second = m_home.filePath(QStringLiteral("work/second.txt"));
+    writeFile(first, "1");
+    writeFile(second, "2");
+    ASSERT_TRUE(trash.moveToTrashWithin(m_home.path(), {first}).constFirst().moved);
+
+    // Left behind right after that call: one record long old, one that comes
+    // of age only as the Trash's clock moves on.
+    const struct
+    {
+        QString name;
+        qint64 age;
+    } records[] = {{QStringLiteral("long-ago.txt.trashinfo"), 3600}, {QStringLiteral("just-now.txt.trashinfo"), 0}};
+    for (const auto &record : records) {
+        writeFile(info + record.name, "[Trash Info]\nPath=/somewhere/" + record.name.toUtf8() + "\n");
+        const time_t written = time_t(start.toSecsSinceEpoch() - record.age);
+        const struct timespec times[2] = {{written, 0}, {written, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(info + record.name).constData(), times, 0), 0);
+    }
+
+    now = start.addSecs(FreedesktopTrash::kOrphanAgeSeconds - 1);
+    ASSERT_TRUE(trash.moveToTrashWithin(m_home.path(), {second}).constFirst().moved);
+    for (const auto &record : records)
+        EXPECT_TRUE(exists(info + record.name)) << record.name.toStdString();
+
+    now = start.addSecs(2 * FreedesktopTrash::kOrphanAgeSeconds);
+    const QString missing = m_home.filePath(QStringLiteral("work/missing"));
+    ASSERT_FALSE(trash.moveToTrashWithin(m_home.path(), {missing}).constFirst().moved);
+    for (const auto &record : records)
+        EXPECT_FALSE(exists(info + record.name)) << record.name.toStdString();
+    EXPECT_TRUE(exists(info + QStringLiteral("first.txt.trashinfo")));
+    EXPECT_TRUE(exists(info + QStringLiteral("second.txt.trashinfo")));
+}
+
 // A second device: a small tmpfs mounted inside the test's own folder.
 class SecondDeviceTrashTest : public FreedesktopTrashTest
 {
