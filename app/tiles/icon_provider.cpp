@@ -637,21 +637,23 @@ QImage IconProvider::loadBundleIcon(const QString &bundlePath)
         Log::write("[icons] unreadable icon file=%@ error=%@", file, input.errorString());
         return {};
     }
-    if (input.size() > maximumIconFileSize) {
-        Log::write("[icons] icon file too large file=%@ bytes=%lld", file, qlonglong(input.size()));
+    const qint64 size = input.size();
+    if (size > maximumIconFileSize) {
+        Log::write("[icons] icon file too large file=%@ bytes=%lld", file, qlonglong(size));
         return {};
     }
+    if (iconFileChecked)
+        iconFileChecked(file);
     DecodeBudget budget;
     QSize tooLarge;
     QImage image;
     QString error;
     if (input.peek(4) == "icns") {
-        // Mapped rather than read: only the frame decoded is ever touched.
-        const qint64 size = input.size();
-        const uchar *mapped = input.map(0, size);
-        const QByteArray bytes = mapped ? QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), size)
-                                        : input.readAll();
-        image = readIcns(bytes, iconPixelSide, budget, tooLarge);
+        // Read, not mapped: a file cut short meanwhile (a bundle copied over
+        // the installed one) would fault on the mapped pages past its new
+        // end. At most the size checked, so one that grows meanwhile does
+        // not make the read unbounded either.
+        image = readIcns(input.read(size), iconPixelSide, budget, tooLarge);
         error = QStringLiteral("no frame that can be read");
     } else {
         QImageReader reader(&input);

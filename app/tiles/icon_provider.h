@@ -104,6 +104,10 @@ public:
     // 2048 x 2048 pixels nor more than twice that in all. A null image when
     // there is none or it cannot be decoded. Thread-safe.
     static QImage loadBundleIcon(const QString &bundlePath);
+    // Runs, when set, on the loading thread between an icon file's size
+    // check and the read of its bytes: tests change the file there, as a
+    // bundle copied over the installed one does meanwhile.
+    static inline void (*iconFileChecked)(const QString &file) = nullptr;
     // Whether the load running on this thread belongs to a provider being
     // destroyed: a loader stops at once and returns a null image.
     // loadBundleIcon() does so by itself.

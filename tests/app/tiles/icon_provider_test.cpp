@@ -6,6 +6,7 @@
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QMutex>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThread>
@@ -536,6 +537,23 @@ TEST_F(BundleIconTest, NameWithoutExtensionFindsAPngWhenThereIsNoIcns)
     const QImage icon = IconProvider::loadBundleIcon(bundle);
     ASSERT_FALSE(icon.isNull());
     EXPECT_EQ(icon.size(), QSize(64, 64));
+}
+
+// Copying a bundle over the installed one cuts its icon file short while a
+// load may be reading it: that load gives no icon, said in the log, and the
+// process goes on.
+TEST_F(BundleIconTest, IcnsCutShortDuringTheLoadGivesNoImage)
+{
+    // The frame lies past the first page, which is all the cut leaves.
+    const QByteArray file = icns({{"info", QByteArray(256 * 1024, ' ')}, {"ic08", encoded(solid(256, 256, Qt::red))}});
+    const QString bundle = makeBundle(dir.path(), "Copied", QString("AppIcon"), {{"AppIcon.icns", file}});
+    const QString icon = bundle + "/Contents/Resources/AppIcon.icns";
+    IconProvider::iconFileChecked = [](const QString &path) { QFile::resize(path, 4096); };
+    const auto restore = qScopeGuard([] { IconProvider::iconFileChecked = nullptr; });
+    LogCapture log;
+    EXPECT_TRUE(IconProvider::loadBundleIcon(bundle).isNull());
+    EXPECT_EQ(QFileInfo(icon).size(), 4096);
+    EXPECT_TRUE(log.contains("[icons] unreadable icon file=" + icon)) << log.lines().join('\n').toStdString();
 }
 
 TEST_F(BundleIconTest, ProviderDeliversTheBundlesOwnIcon)
