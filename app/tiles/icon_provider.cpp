@@ -113,6 +113,31 @@ QList<int> servingOrder(int count, int target, Side sideOf)
     return order;
 }
 
+// The frame of `reader` that serves `target` best and fits the budget, of
+// frames whose sizes are known up front; a frame of invalid size is never
+// decoded. `tooLarge` gets the size of a frame refused for its size.
+QImage readServingFrame(QImageReader &reader, const QList<QSize> &sizes, int target, DecodeBudget &budget,
+                        QSize &tooLarge)
+{
+    const auto sideOf = [&sizes](int i) { return std::max(sizes.at(i).width(), sizes.at(i).height()); };
+    for (int i : servingOrder(int(sizes.size()), target, sideOf)) {
+        if (abandoned() || budget.spent())
+            return {};
+        if (!sizes.at(i).isValid())
+            continue;
+        if (!budget.take(qint64(sizes.at(i).width()) * sizes.at(i).height())) {
+            tooLarge = sizes.at(i);
+            continue;
+        }
+        if (reader.jumpToImage(i)) {
+            const QImage frame = reader.read();
+            if (!frame.isNull())
+                return frame;
+        }
+    }
+    return {};
+}
+
 // The frame of a file Qt reads (a PNG, or a multi-size one) that serves
 // `target` best and fits the budget. `tooLarge` gets the size of a frame
 // refused for its size when nothing else was read.
@@ -133,23 +158,8 @@ QImage readBestFrame(QImageReader &reader, int target, DecodeBudget &budget, QSi
             break;
         sizes.append(reader.size());
     }
-    if (sizes.size() == count) {
-        const auto sideOf = [&sizes](int i) { return std::max(sizes.at(i).width(), sizes.at(i).height()); };
-        for (int i : servingOrder(count, target, sideOf)) {
-            if (abandoned() || budget.spent())
-                return {};
-            if (!budget.take(qint64(sizes.at(i).width()) * sizes.at(i).height())) {
-                tooLarge = sizes.at(i);
-                continue;
-            }
-            if (reader.jumpToImage(i)) {
-                const QImage frame = reader.read();
-                if (!frame.isNull())
-                    return frame;
-            }
-        }
-        return {};
-    }
+    if (sizes.size() == count)
+        return readServingFrame(reader, sizes, target, budget, tooLarge);
     // Sizes unknown until decoded: frame by frame, while the budget lasts.
     QImage chosen;
     for (int i = 0; i < count && !abandoned() && !budget.spent(); ++i) {
@@ -217,10 +227,11 @@ struct IcnsFrame
     const IcnsType *known = nullptr;
 };
 
+constexpr QByteArrayView pngSignature("\x89PNG\r\n\x1a\n", 8);
+
 // The width and height a PNG's header declares; invalid when it is not one.
 QSize pngSize(QByteArrayView data)
 {
-    static const QByteArray pngSignature("\x89PNG\r\n\x1a\n", 8);
     if (data.size() < 24 || !data.startsWith(pngSignature) || data.sliced(12, 4) != QByteArrayView("IHDR"))
         return {};
     const quint32 width = bigEndian32(data.data() + 16);
@@ -228,6 +239,67 @@ QSize pngSize(QByteArrayView data)
     if (width == 0 || height == 0 || width > 65535 || height > 65535)
         return {};
     return QSize(int(width), int(height));
+}
+
+// Whether `data` is JPEG 2000: a JP2 file, or a bare codestream.
+bool isJpeg2000(QByteArrayView data)
+{
+    return data.startsWith(QByteArrayView("\0\0\0\x0CjP  \r\n\x87\n", 12))
+           || data.startsWith(QByteArrayView("\xFF\x4F\xFF\x51", 4));
+}
+
+quint32 littleEndian32(const char *bytes)
+{
+    const auto *u = reinterpret_cast<const uchar *>(bytes);
+    return quint32(u[0]) | (quint32(u[1]) << 8) | (quint32(u[2]) << 16) | (quint32(u[3]) << 24);
+}
+
+// The size Qt decodes each frame of an .ico or .cur file at: an embedded
+// PNG's own, whatever the directory says (it says 256 x 256 at most); a
+// bitmap's from the directory, or from the bitmap's header where the
+// directory says 0 (its height counts the mask too). Invalid for a frame
+// whose data declares no size that can be read.
+QList<QSize> icoFrameSizes(QByteArrayView bytes)
+{
+    if (bytes.size() < 6)
+        return {};
+    const int count = std::min(int(quint8(bytes[4])) | (int(quint8(bytes[5])) << 8), maximumIcnsFrames);
+    QList<QSize> sizes;
+    for (int i = 0; i < count; ++i) {
+        const qsizetype at = 6 + 16 * qsizetype(i);
+        const quint32 offset = at + 16 <= bytes.size() ? littleEndian32(bytes.data() + at + 12) : 0;
+        QSize size;
+        if (offset > 0 && offset < quint64(bytes.size())) {
+            const QByteArrayView data = bytes.sliced(offset);
+            const quint8 listedWidth = quint8(bytes[at]);
+            const quint8 listedHeight = quint8(bytes[at + 1]);
+            if (data.startsWith(pngSignature)) {
+                size = pngSize(data);
+            } else if (data.size() >= 12) {
+                const quint32 width = listedWidth ? listedWidth : littleEndian32(data.data() + 4);
+                const quint32 height = listedHeight ? listedHeight : littleEndian32(data.data() + 8) / 2;
+                if (width > 0 && height > 0 && width <= 65535 && height <= 65535)
+                    size = QSize(int(width), int(height));
+            }
+        }
+        sizes.append(size);
+    }
+    return sizes;
+}
+
+// The frame of an .ico or .cur file that serves `target` best, each frame
+// budgeted by the size its data declares, read from the same bytes that are
+// decoded.
+QImage readIco(QByteArray bytes, int target, DecodeBudget &budget, QSize &tooLarge, QString &error)
+{
+    const QList<QSize> sizes = icoFrameSizes(bytes);
+    AbandonableBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return {};
+    QImageReader reader(&buffer, "ico");
+    const QImage image = readServingFrame(reader, sizes, target, budget, tooLarge);
+    error = reader.errorString();
+    return image;
 }
 
 QImage decodeFrame(const QByteArray &bytes, const char *format)
@@ -264,9 +336,13 @@ QImage readIcns(QByteArrayView bytes, int target, DecodeBudget &budget, QSize &t
         if (!entries.contains(frame.type.toByteArray()))
             entries.insert(frame.type.toByteArray(), frame.data);
         frame.known = icnsType(frame.type);
-        frame.size = pngSize(frame.data);
-        frame.png = frame.size.isValid();
-        if (!frame.png && frame.known)
+        // A PNG or JPEG 2000 entry is decoded at the size its data declares,
+        // whatever its type says: a PNG is used at the size its header gives
+        // when that can be read, and JPEG 2000 never.
+        frame.png = frame.data.startsWith(pngSignature);
+        if (frame.png)
+            frame.size = pngSize(frame.data);
+        else if (frame.known && !isJpeg2000(frame.data))
             frame.size = QSize(frame.known->side, frame.known->side);
         if (frame.size.isValid())
             frames.append(frame);
@@ -663,8 +739,15 @@ QImage IconProvider::loadBundleIcon(const QString &bundlePath)
             PngReader::prepare(reader);
         else
             reader.setDecideFormatFromContent(true);
-        image = readBestFrame(reader, iconPixelSide, budget, tooLarge);
-        error = reader.errorString();
+        // An .ico's directory says 256 x 256 at most, whatever size an
+        // embedded PNG decodes at.
+        if (const QByteArray format = reader.format(); format == "ico" || format == "cur") {
+            input.seek(0);
+            image = readIco(input.read(size), iconPixelSide, budget, tooLarge, error);
+        } else {
+            image = readBestFrame(reader, iconPixelSide, budget, tooLarge);
+            error = reader.errorString();
+        }
     }
     if (abandoned())
         return {};

@@ -118,6 +118,66 @@ QByteArray mask128()
     return QByteArray(128 * 128, char(0xff));
 }
 
+// The start of a PNG whose header declares `width` x `height`: enough to
+// size it, with nothing to decode.
+QByteArray pngHeader(quint32 width, quint32 height)
+{
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + bigEndian32(13) + "IHDR" + bigEndian32(width) + bigEndian32(height)
+           + QByteArray("\x08\x06\0\0\0", 5) + QByteArray(20, '\0');
+}
+
+// Eight 'ic10' entries holding `data`, then a blue 128 px frame. Taken for
+// the 1024 px frames their type names, the eight would spend an icon's
+// whole decode budget before the blue one is reached.
+QByteArray icnsLedBy(const QByteArray &data)
+{
+    QList<std::pair<QByteArray, QByteArray>> entries(8, {"ic10", data});
+    entries.append({"ic07", encoded(solid(128, 128, Qt::blue))});
+    return icns(entries);
+}
+
+QByteArray littleEndian(quint32 value, int bytes)
+{
+    QByteArray result;
+    for (int i = 0; i < bytes; ++i)
+        result += char((value >> (8 * i)) & 0xff);
+    return result;
+}
+
+// The header of a 32-bit bitmap in an .ico, `width` x `height` (its height
+// counts the mask too), with no pixels.
+QByteArray bitmapHeader(quint32 width, quint32 height)
+{
+    return littleEndian(40, 4) + littleEndian(width, 4) + littleEndian(2 * height, 4) + littleEndian(1, 2)
+           + littleEndian(32, 2) + QByteArray(24, '\0');
+}
+
+// A bitmap frame as Qt writes it into an .ico.
+QByteArray bitmapFrame(const QImage &image)
+{
+    return encoded(image, "ICO").mid(6 + 16);
+}
+
+struct IcoFrame
+{
+    int listedSide; // the side the directory says; 0 means 256
+    QByteArray data;
+};
+
+QByteArray ico(const QList<IcoFrame> &frames)
+{
+    QByteArray directory = littleEndian(0, 2) + littleEndian(1, 2) + littleEndian(quint32(frames.size()), 2);
+    QByteArray data;
+    for (const IcoFrame &frame : frames) {
+        const quint32 offset = quint32(6 + 16 * frames.size() + data.size());
+        directory += littleEndian(quint32(frame.listedSide), 1) + littleEndian(quint32(frame.listedSide), 1)
+                     + littleEndian(0, 2) + littleEndian(1, 2) + littleEndian(32, 2)
+                     + littleEndian(quint32(frame.data.size()), 4) + littleEndian(offset, 4);
+        data += frame.data;
+    }
+    return directory + data;
+}
+
 AppItem app(const QString &id, const QString &path)
 {
     return AppItem(id, id, path);
@@ -571,25 +631,27 @@ TEST_F(BundleIconTest, ProviderDeliversTheBundlesOwnIcon)
     EXPECT_EQ(provider.cachedIcon(real)->pixelColor(128, 128), QColor(Qt::yellow));
 }
 
-// The corrupt best frame of an .icns gives way to the next that can serve
-// the side drawn; frames too large to decode are never decoded, whatever
-// they hold.
-struct IcnsFramesCase
+// The corrupt best frame of an icon file gives way to the next that can
+// serve the side drawn; frames too large to decode are never decoded,
+// whatever they hold or their type says.
+struct IconFramesCase
 {
     const char *name;
     std::function<QByteArray()> file;
     QSize size;
     QColor color;
+    const char *fileName = "AppIcon.icns";
 };
 
-class IcnsFramesTest : public ::testing::TestWithParam<IcnsFramesCase>
+class IconFramesTest : public ::testing::TestWithParam<IconFramesCase>
 {
 };
 
-TEST_P(IcnsFramesTest, DecodesOnlyAFrameThatCanServe)
+TEST_P(IconFramesTest, DecodesOnlyAFrameThatCanServe)
 {
     QTemporaryDir dir;
-    const QString bundle = makeBundle(dir.path(), "Frames", QString("AppIcon"), {{"AppIcon.icns", GetParam().file()}});
+    const QString bundle = makeBundle(dir.path(), "Frames", QString(GetParam().fileName),
+                                      {{GetParam().fileName, GetParam().file()}});
     LogCapture log;
     const QImage icon = IconProvider::loadBundleIcon(bundle);
     ASSERT_FALSE(icon.isNull()) << log.lines().join('\n').toStdString();
@@ -599,16 +661,16 @@ TEST_P(IcnsFramesTest, DecodesOnlyAFrameThatCanServe)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Frames, IcnsFramesTest,
+    Frames, IconFramesTest,
     ::testing::Values(
-        IcnsFramesCase{"CorruptBestFrameGivesWayToTheNextLarger",
+        IconFramesCase{"CorruptBestFrameGivesWayToTheNextLarger",
                        [] {
                            return icns({{"ic08", corruptPng(256)},
                                         {"ic07", encoded(solid(128, 128, Qt::blue))},
                                         {"ic09", encoded(solid(512, 512, Qt::red))}});
                        },
                        QSize(256, 256), QColor(Qt::red)},
-        IcnsFramesCase{"FramesTooLargeAreSkipped",
+        IconFramesCase{"FramesTooLargeAreSkipped",
                        [] {
                            const QByteArray huge = hugePng();
                            return icns({{"ic08", corruptPng(256)},
@@ -617,12 +679,28 @@ INSTANTIATE_TEST_SUITE_P(
                                         {"ic07", encoded(solid(128, 128, Qt::blue))}});
                        },
                        QSize(128, 128), QColor(Qt::blue)},
-        IcnsFramesCase{"RgbFrameWithItsMask",
+        IconFramesCase{"RgbFrameWithItsMask",
                        [] {
                            return icns({{"ic08", corruptPng(256)}, {"it32", rle128(Qt::green)}, {"t8mk", mask128()}});
                        },
-                       QSize(128, 128), QColor(Qt::green)}),
-    [](const ::testing::TestParamInfo<IcnsFramesCase> &info) { return std::string(info.param.name); });
+                       QSize(128, 128), QColor(Qt::green)},
+        IconFramesCase{"PngDeclaringOver65535PixelsIsNeverDecoded", [] { return icnsLedBy(pngHeader(70000, 16)); },
+                       QSize(128, 128), QColor(Qt::blue)},
+        IconFramesCase{"Jpeg2000IsNeverDecoded",
+                       [] { return icnsLedBy(QByteArray("\0\0\0\x0CjP  \r\n\x87\n", 12) + QByteArray(64, '\0')); },
+                       QSize(128, 128), QColor(Qt::blue)},
+        IconFramesCase{"Jpeg2000CodestreamIsNeverDecoded",
+                       [] { return icnsLedBy(QByteArray("\xFF\x4F\xFF\x51", 4) + QByteArray(64, '\0')); },
+                       QSize(128, 128), QColor(Qt::blue)},
+        IconFramesCase{"IcoPngTooLargeGivesWayToAPng",
+                       [] {
+                           return ico({{0, pngHeader(8000, 3900)}, {64, encoded(solid(64, 64, Qt::green))}});
+                       },
+                       QSize(64, 64), QColor(Qt::green), "Icon.ico"},
+        IconFramesCase{"IcoPngTooLargeGivesWayToABitmap",
+                       [] { return ico({{0, pngHeader(8000, 3900)}, {48, bitmapFrame(solid(48, 48, Qt::red))}}); },
+                       QSize(48, 48), QColor(Qt::red), "Icon.ico"}),
+    [](const ::testing::TestParamInfo<IconFramesCase> &info) { return std::string(info.param.name); });
 
 using Resources = QList<std::pair<QString, QByteArray>>;
 
@@ -672,6 +750,13 @@ INSTANTIATE_TEST_SUITE_P(
                         [] { return Resources{{"AppIcon.icns", icns({{"ic10", hugePng()}})}}; }, true,
                         "[icons] icon too large to decode"},
         MissingIconCase{"PngTooLarge", QString("Icon.png"), [] { return Resources{{"Icon.png", hugePng()}}; }, true,
+                        "[icons] icon too large to decode"},
+        // The directory says 256 x 256; the data is what gets decoded.
+        MissingIconCase{"IcoOfAPngTooLarge", QString("Icon.ico"),
+                        [] { return Resources{{"Icon.ico", ico({{0, pngHeader(8000, 3900)}})}}; }, true,
+                        "[icons] icon too large to decode"},
+        MissingIconCase{"IcoOfABitmapTooLarge", QString("Icon.ico"),
+                        [] { return Resources{{"Icon.ico", ico({{0, bitmapHeader(8000, 3900)}})}}; }, true,
                         "[icons] icon too large to decode"},
         MissingIconCase{"NameLeavesTheBundle", QString("../../../Other.app/Contents/Resources/AppIcon.icns"),
                         [] { return Resources(); }, true, "[icons] bad icon name"}),
