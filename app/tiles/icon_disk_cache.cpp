@@ -3,6 +3,7 @@
 #include "tiles/png_reader.h"
 
 #include "foundation/log.h"
+#include "model/user_home.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -161,10 +162,13 @@ QString IconDiskCache::defaultDirectory()
 {
     QString base = qEnvironmentVariable("XDG_CACHE_HOME");
     if (base.isEmpty() || !QDir::isAbsolutePath(base)) {
-        const QString home = qEnvironmentVariable("HOME");
-        if (home.isEmpty() || !QDir::isAbsolutePath(home) || QDir::cleanPath(home) == QStringLiteral("/"))
+        // The home the state files are kept under, or none: a HOME left
+        // pointing at another user's (sudo without -H) would have this
+        // user's icons written into that user's files.
+        const QString home = UserHome::current();
+        if (home.isEmpty())
             return {};
-        base = QDir::cleanPath(home) + QStringLiteral("/.cache");
+        base = home + QStringLiteral("/.cache");
     }
     return QDir::cleanPath(base) + QStringLiteral("/Tessellon/icons");
 }
@@ -196,18 +200,48 @@ int IconDiskCache::folder() const
     const QString path = QDir::cleanPath(m_directory);
     if (!QDir::isAbsolutePath(path) || path == QStringLiteral("/"))
         return refuse(QStringLiteral("not an absolute folder path"));
-    int error = 0;
-    if (!makeFolders(path, error))
-        return refuse(QStringLiteral("cannot create it: ") + errorText(error));
-
-    // The last step is never a link: the handle is of a folder that was
-    // checked, and every entry is reached through it.
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     const QString parent = slash == 0 ? QStringLiteral("/") : path.left(slash);
     const QByteArray name = QFile::encodeName(path.mid(slash + 1));
-    const int parentFd = ::open(QFile::encodeName(parent).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (parentFd < 0)
-        return refuse(QStringLiteral("cannot open its parent: ") + errorText(errno));
+    int error = 0;
+    if (!makeFolders(parent, error))
+        return refuse(QStringLiteral("cannot create it: ") + errorText(error));
+
+    // Neither the folder nor its parent is a link, and both are the user's
+    // alone: the handle is of a folder that was checked, every entry is
+    // reached through it, and nothing is made inside a parent that is not
+    // the user's.
+    const auto whyNotPrivate = [](int fd, bool isParent) -> QString {
+        struct stat info{};
+        if (::fstat(fd, &info) != 0)
+            return errorText(errno);
+        if (!S_ISDIR(info.st_mode))
+            return isParent ? QStringLiteral("its parent is not a folder") : QStringLiteral("not a folder");
+        if (info.st_uid != ::geteuid())
+            return isParent ? QStringLiteral("its parent is owned by another user")
+                            : QStringLiteral("owned by another user");
+        if (info.st_mode & (S_IWGRP | S_IWOTH))
+            return isParent ? QStringLiteral("others can write to its parent") : QStringLiteral("others can write to it");
+        return {};
+    };
+    const QByteArray parentName = QFile::encodeName(parent);
+    const int parentFd = ::open(parentName.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (parentFd < 0) {
+        error = errno;
+        struct stat link{};
+        if (::lstat(parentName.constData(), &link) == 0 && S_ISLNK(link.st_mode))
+            return refuse(QStringLiteral("its parent is a symbolic link"));
+        return refuse(QStringLiteral("cannot open its parent: ") + errorText(error));
+    }
+    if (const QString reason = whyNotPrivate(parentFd, true); !reason.isEmpty()) {
+        ::close(parentFd);
+        return refuse(reason);
+    }
+    if (::mkdirat(parentFd, name.constData(), 0700) != 0 && errno != EEXIST) {
+        error = errno;
+        ::close(parentFd);
+        return refuse(QStringLiteral("cannot create it: ") + errorText(error));
+    }
     const int fd = ::openat(parentFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     error = errno;
     struct stat link{};
@@ -219,17 +253,7 @@ int IconDiskCache::folder() const
             return refuse(QStringLiteral("it is a symbolic link"));
         return refuse(QStringLiteral("cannot open it: ") + errorText(error));
     }
-    struct stat info{};
-    QString reason;
-    if (::fstat(fd, &info) != 0)
-        reason = errorText(errno);
-    else if (!S_ISDIR(info.st_mode))
-        reason = QStringLiteral("not a folder");
-    else if (info.st_uid != ::geteuid())
-        reason = QStringLiteral("owned by another user");
-    else if (info.st_mode & (S_IWGRP | S_IWOTH))
-        reason = QStringLiteral("others can write to it");
-    if (!reason.isEmpty()) {
+    if (const QString reason = whyNotPrivate(fd, false); !reason.isEmpty()) {
         ::close(fd);
         return refuse(reason);
     }

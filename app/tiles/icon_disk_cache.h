@@ -21,11 +21,12 @@
 // own entry.
 //
 // The folder is the user's alone: it is created 0700, and one that is a
-// link, not a folder, owned by someone else or writable by others is named
-// in one log line and not used at all. Every entry is opened relative to the
-// folder's handle, never through a link; a new entry is written to a fresh
-// temporary file there and renamed into place, so a reader never sees half a
-// file and nothing outside the folder is ever written.
+// link, not a folder, owned by someone else or writable by others, or whose
+// parent is any of those, is named in one log line and not used at all (and
+// nothing is made inside such a parent). Every entry is opened relative to
+// the folder's handle, never through a link; a new entry is written to a
+// fresh temporary file there and renamed into place, so a reader never sees
+// half a file and nothing outside the folder is ever written.
 //
 // Thread-safe. A corrupt entry is named in one log line and read again from
 // its bundle. A folder that cannot take new files (a full disk, a read-only
@@ -42,8 +43,9 @@ public:
     IconDiskCache &operator=(const IconDiskCache &) = delete;
 
     // $XDG_CACHE_HOME/Tessellon/icons (~/.cache when the variable is unset or
-    // not absolute); empty when there is no home to put it under (HOME unset,
-    // relative or "/"), and then there is no cache.
+    // not absolute); empty when there is no home to put it under (HOME is
+    // not one UserHome accepts: unset, relative, "/", missing or another
+    // user's), and then there is no cache.
     static QString defaultDirectory();
 
     QString directory() const { return m_directory; }

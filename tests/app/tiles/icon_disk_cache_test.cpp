@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -381,8 +382,21 @@ class IconDiskCacheRefusedFolderTest : public IconDiskCacheTest,
 {
 };
 
-// A folder that is not the user's alone is named once and never used: the
-// icons still arrive, from their bundles, and nothing is written there.
+// Everything under `path`, links not followed.
+QStringList tree(const QString &path)
+{
+    QStringList entries;
+    QDirIterator it(path, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        entries << it.next();
+    entries.sort();
+    return entries;
+}
+
+// A folder that is not the user's alone, or whose parent is not, is named
+// once and never used: the icons still arrive, from their bundles, and
+// nothing is made or written there.
 TEST_P(IconDiskCacheRefusedFolderTest, IsNamedOnceAndNotUsed)
 {
     ASSERT_TRUE(QDir().mkpath(dir.filePath("cache/Tessellon")));
@@ -391,6 +405,7 @@ TEST_P(IconDiskCacheRefusedFolderTest, IsNamedOnceAndNotUsed)
     const QString draw = makeBundle(dir.path(), "Draw", QString("AppIcon.png"),
                                     {{"AppIcon.png", encoded(solid(512, 512, Qt::blue))}});
     const QStringList before = QDir(dir.filePath("target")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QStringList cacheBefore = tree(dir.filePath("cache"));
     LogCapture log;
     auto icons = provider();
     const AppItem paint("test.Paint", "Paint", bundle);
@@ -405,8 +420,7 @@ TEST_P(IconDiskCacheRefusedFolderTest, IsNamedOnceAndNotUsed)
               ("[icons] cannot use icon cache folder=" + cache->directory() + " reason=" + GetParam().reason
                + "; icons are read from their bundles")
                   .toStdString());
-    EXPECT_TRUE(QFileInfo::exists(dir.filePath("cache/Tessellon/icons")));
-    EXPECT_EQ(QDir(dir.filePath("cache/Tessellon/icons")).entryList(QDir::Files | QDir::Hidden), QStringList());
+    EXPECT_EQ(tree(dir.filePath("cache")), cacheBefore);
     EXPECT_EQ(QDir(dir.filePath("target")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
     // The second provider reads the bundles again: nothing was cached.
     ASSERT_TRUE(load(*provider()).has_value());
@@ -435,7 +449,27 @@ INSTANTIATE_TEST_SUITE_P(
                                   return false;
                               return ::mkdir(folder.constData(), 0700) == 0 && ::chown(folder.constData(), 65534, 65534) == 0;
                           },
-                          "owned by another user"}),
+                          "owned by another user"},
+        RefusedFolderCase{"ParentIsALinkToAnotherFolder",
+                          [](IconDiskCacheTest &t) {
+                              return QDir(t.dir.filePath("cache/Tessellon")).removeRecursively()
+                                     && QDir().mkpath(t.dir.filePath("target"))
+                                     && QFile::link(t.dir.filePath("target"), t.dir.filePath("cache/Tessellon"));
+                          },
+                          "its parent is a symbolic link"},
+        RefusedFolderCase{"ParentSharedWithEveryone",
+                          [](IconDiskCacheTest &t) {
+                              return ::chmod(QFile::encodeName(t.dir.filePath("cache/Tessellon")).constData(), 01777) == 0;
+                          },
+                          "others can write to its parent"},
+        RefusedFolderCase{"ParentOwnedByAnotherUser",
+                          [](IconDiskCacheTest &t) {
+                              if (::geteuid() != 0)
+                                  return false;
+                              return ::chown(QFile::encodeName(t.dir.filePath("cache/Tessellon")).constData(), 65534, 65534)
+                                     == 0;
+                          },
+                          "its parent is owned by another user"}),
     [](const ::testing::TestParamInfo<RefusedFolderCase> &info) { return std::string(info.param.name); });
 
 // --- Writes that fail
@@ -638,34 +672,55 @@ struct DirectoryCase
 {
     const char *name;
     std::optional<QString> xdgCacheHome;
-    std::optional<QString> home;
-    QString expected; // empty: no cache
+    std::optional<QString> home; // "~" stands for a folder of this user's
+    QString expected;            // "~" likewise; empty: no cache
 };
 
 class IconDiskCacheDirectoryCaseTest : public ::testing::TestWithParam<DirectoryCase>
 {
 };
 
-// Without a real home there is no cache, rather than one under "/".
+// Without a real home there is no cache, rather than one under "/" or in
+// a folder that is not the user's.
 TEST_P(IconDiskCacheDirectoryCaseTest, NeedsAnAbsoluteCacheHomeOrARealHome)
 {
+    QTemporaryDir scratch;
+    const auto real = [&scratch](QString path) {
+        return path.startsWith('~') ? path.replace(0, 1, scratch.path()) : path;
+    };
     ScopedEnv env;
     const DirectoryCase &c = GetParam();
     c.xdgCacheHome ? env.set("XDG_CACHE_HOME", *c.xdgCacheHome) : env.unset("XDG_CACHE_HOME");
-    c.home ? env.set("HOME", *c.home) : env.unset("HOME");
-    EXPECT_EQ(IconDiskCache::defaultDirectory(), c.expected);
+    c.home ? env.set("HOME", real(*c.home)) : env.unset("HOME");
+    EXPECT_EQ(IconDiskCache::defaultDirectory(), real(c.expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Homes, IconDiskCacheDirectoryCaseTest,
     ::testing::Values(DirectoryCase{"CacheHomeSet", QString("/c"), std::nullopt, "/c/Tessellon/icons"},
-                      DirectoryCase{"CacheHomeUnset", std::nullopt, QString("/home/u"), "/home/u/.cache/Tessellon/icons"},
-                      DirectoryCase{"CacheHomeRelative", QString("c"), QString("/home/u/"),
-                                    "/home/u/.cache/Tessellon/icons"},
+                      DirectoryCase{"CacheHomeSetAndHomeMissing", QString("/c"), QString("~/missing"),
+                                    "/c/Tessellon/icons"},
+                      DirectoryCase{"CacheHomeUnset", std::nullopt, QString("~"), "~/.cache/Tessellon/icons"},
+                      DirectoryCase{"CacheHomeRelative", QString("c"), QString("~/"), "~/.cache/Tessellon/icons"},
                       DirectoryCase{"HomeUnset", std::nullopt, std::nullopt, ""},
                       DirectoryCase{"HomeIsRoot", std::nullopt, QString("/"), ""},
-                      DirectoryCase{"HomeRelative", QString(""), QString("home"), ""}),
+                      DirectoryCase{"HomeRelative", QString(""), QString("home"), ""},
+                      DirectoryCase{"HomeMissing", std::nullopt, QString("~/missing"), ""}),
     [](const ::testing::TestParamInfo<DirectoryCase> &info) { return std::string(info.param.name); });
+
+// sudo without -H leaves HOME at the invoking user's home: nothing of this
+// user's goes there.
+TEST(IconDiskCacheDirectoryTest, NoCacheInAnotherUsersHome)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root";
+    QTemporaryDir home;
+    ASSERT_EQ(::chown(QFile::encodeName(home.path()).constData(), 65534, 65534), 0);
+    ScopedEnv env;
+    env.unset("XDG_CACHE_HOME");
+    env.set("HOME", home.path());
+    EXPECT_EQ(IconDiskCache::defaultDirectory(), QString());
+}
 
 TEST(IconDiskCacheDirectoryTest, NoFolderMeansNoCacheAndOneLine)
 {
