@@ -190,11 +190,18 @@ void logDropped(const QString &path, const QStringList &dropped)
 }
 
 // A file read in part stays in use; the original is copied aside before the
-// next save replaces it, so that what was dropped is never lost.
-void keepOriginal(const QString &path, const QByteArray &bytes)
+// next save replaces it, so that what was dropped is never lost. When the copy
+// cannot be made (a full disk), what was dropped lives only in the file:
+// `blocked` is set so that this run never saves over it.
+void keepOriginal(const QString &path, const QByteArray &bytes, bool &blocked)
 {
     const QString backup = StoredFile::keepCopy(path, bytes);
-    Log::write("[store] partly readable file=%@ backup=%@", path, backup.isEmpty() ? QStringLiteral("none") : backup);
+    if (backup.isEmpty()) {
+        blocked = true;
+        Log::write("[store] partly readable file=%@ backup=none kept in place; changes are not saved this run", path);
+        return;
+    }
+    Log::write("[store] partly readable file=%@ backup=%@", path, backup);
 }
 
 // What tells two versions of a store's file apart: equal digests mean equal
@@ -206,8 +213,9 @@ QByteArray digestOf(const QByteArray &bytes)
 
 // Reads `path` for a load: the decoded value, or none. A file that exists but
 // `decode` rejects is logged and moved aside; one that cannot be read at all
-// (no permission, not a regular file, too large) is logged and kept in place,
-// and `blocked` is set so that this run never saves over it. `known` becomes
+// (no permission, not a regular file, too large), or is read in part and
+// cannot be copied aside, is logged and kept in place, and `blocked` is set so
+// that this run never saves over it. `known` becomes
 // the identity and the digest of a file read intact.
 template <typename Known, typename Decode>
 auto loadFile(const QString &path, Decode decode, Known &known, bool &blocked)
@@ -227,7 +235,7 @@ auto loadFile(const QString &path, Decode decode, Known &known, bool &blocked)
     if (auto decoded = decode(contents.bytes, &dropped)) {
         if (!dropped.isEmpty()) {
             logDropped(path, dropped);
-            keepOriginal(path, contents.bytes);
+            keepOriginal(path, contents.bytes, blocked);
         }
         known.identity = contents.identity;
         known.digest = digestOf(contents.bytes);
@@ -251,13 +259,14 @@ bool alreadyHolds(const QString &path, const std::optional<StoredFile::Identity>
 // Before `path` is replaced: a file there that cannot be decoded is moved aside
 // first, and one read only in part is copied aside. False (with `error`, which
 // the caller puts after the path) when a file stays in the way: one that
-// cannot be read, or cannot be moved.
+// cannot be read, cannot be moved, or is read in part and cannot be copied
+// (which also sets `blocked`).
 template <typename Decode>
 bool makeReplaceable(const QString &path, Decode decode, const std::optional<StoredFile::Identity> &known,
-                     bool blocked, QString *error)
+                     bool &blocked, QString *error)
 {
     if (blocked) {
-        *error = QStringLiteral("could not be read and is kept as it is");
+        *error = QStringLiteral("could not be read whole and is kept as it is");
         return false;
     }
     if (known && StoredFile::identity(path) == known)
@@ -272,7 +281,11 @@ bool makeReplaceable(const QString &path, Decode decode, const std::optional<Sto
     QStringList dropped;
     if (decode(contents.bytes, &dropped)) {
         if (!dropped.isEmpty())
-            keepOriginal(path, contents.bytes);
+            keepOriginal(path, contents.bytes, blocked);
+        if (blocked) {
+            *error = QStringLiteral("is read in part and could not be copied aside");
+            return false;
+        }
         return true;
     }
     const QString backup = StoredFile::setAside(path);

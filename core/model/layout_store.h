@@ -19,9 +19,10 @@
 // "<name>.corrupt-<time>" and the load answers the empty value; a save never
 // replaces such a file before it has been moved aside. A file read only in part
 // (some entries of the wrong kind) keeps every readable entry; the unreadable
-// ones are logged and dropped, and the original is copied aside. A file that
-// cannot be read at all (no permission, not a regular file) is not corrupt: it
-// is logged, kept in place, and never saved over by this store.
+// ones are logged and dropped, and the original is copied aside; when that copy
+// cannot be made, the file is kept in place and never saved over in this run.
+// A file that cannot be read at all (no permission, not a regular file) is not
+// corrupt: it is logged, kept in place, and never saved over by this store.
 class LayoutStore
 {
 public:
@@ -105,7 +106,8 @@ private:
     };
     mutable Known m_knownLayout;
     mutable Known m_knownPinned;
-    // A file that could not be read at all is never saved over in this run.
+    // A file that could not be read at all, or was read in part and could not
+    // be copied aside, is never saved over in this run.
     mutable bool m_layoutBlocked = false;
     mutable bool m_pinnedBlocked = false;
     StoredFile::Writer m_writer = StoredFile::Writer::system();

@@ -21,6 +21,7 @@
 #include <fcntl.h>
 #include <linux/capability.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -372,6 +373,87 @@ INSTANTIATE_TEST_SUITE_P(
                                     "pages[0][0]"},
                       PartlyBadCase{"NotAnObject", R"("app:com.string")", "pages[0][0]"}),
     [](const ::testing::TestParamInfo<PartlyBadCase> &info) { return std::string(info.param.name); });
+
+// Files may grow to a few bytes only while it lives, as on a nearly full disk.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_before);
+        m_signal = ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_before;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_before);
+        ::signal(SIGXFSZ, m_signal);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    rlimit m_before{};
+    sighandler_t m_signal = SIG_DFL;
+};
+
+// A file read in part whose original cannot be copied aside: the dropped
+// entries live only in it, so no save of this run replaces it, whether the
+// store read it first or meets it at the save.
+struct UncopiedCase
+{
+    const char *name;
+    bool loadFirst;
+};
+
+class PartlyBadUncopiedTest : public ::testing::TestWithParam<UncopiedCase>
+{
+protected:
+    TempHome home;
+    QString stateDir = home.filePath(QStringLiteral("state"));
+};
+
+TEST_P(PartlyBadUncopiedTest, IsNeverReplacedThisRun)
+{
+    const QByteArray original = layoutWith(R"({"id":"app:x","appID":42})");
+    writeFile(stateDir + QStringLiteral("/layout.json"), original);
+    LayoutStore store(stateDir);
+    // Room for the small layout saved below, not for a copy of the original.
+    const LauncherLayout small = LauncherLayout::empty();
+    const rlim_t room = rlim_t(LayoutStore::encodeLayout(small).size()) + 16;
+    ASSERT_GT(rlim_t(original.size()), room);
+
+    LogCapture log;
+    {
+        const FileSizeLimit nearlyFull(room);
+        if (GetParam().loadFirst)
+            EXPECT_EQ(store.load().pages.value(0).size(), 2);
+        EXPECT_FALSE(store.save(small));
+    }
+    EXPECT_TRUE(log.contains(QStringLiteral("[store] partly readable file=") + store.fileURL() +
+                             QStringLiteral(" backup=none kept in place; changes are not saved this run")));
+    // With room again, this run still keeps its hands off it.
+    EXPECT_FALSE(store.save(small));
+    EXPECT_EQ(readAll(store.fileURL()), original);
+    EXPECT_EQ(entriesOf(stateDir), QStringList{QStringLiteral("layout.json")});
+
+    // The next run copies it aside and may then replace it.
+    LayoutStore next(stateDir);
+    EXPECT_EQ(next.load().pages.value(0).size(), 2);
+    EXPECT_TRUE(next.save(small));
+    const QStringList backups = QDir(stateDir).entryList({QStringLiteral("layout.json.corrupt-*")}, QDir::Files);
+    ASSERT_EQ(backups.size(), 1);
+    EXPECT_EQ(readAll(stateDir + QLatin1Char('/') + backups.first()), original);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PartlyBadUncopiedTest,
+                         ::testing::Values(UncopiedCase{"LoadedThenSaved", true},
+                                           UncopiedCase{"SavedWithoutALoad", false}),
+                         [](const ::testing::TestParamInfo<UncopiedCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(PartlyBadFileTest, BadMembersOutsideThePagesDropOnlyThemselves)
 {
