@@ -44,7 +44,10 @@ QByteArray encodeValues(const QVariantMap &values)
     return bytes;
 }
 
-QVariantMap decodedValues(const QJsonObject &object)
+// The values of a defaults file. A key whose value this store cannot hold (a
+// null inside a list or a dictionary) is left out and named in `rejected`:
+// the file is read only in part, and the next save would drop that key.
+QVariantMap decodedValues(const QJsonObject &object, QStringList *rejected)
 {
     QVariantMap values;
     for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
@@ -52,6 +55,8 @@ QVariantMap decodedValues(const QJsonObject &object)
             continue;
         if (std::optional<QVariant> stored = UserDefaults::normalized(it.value().toVariant()))
             values.insert(it.key(), *stored);
+        else
+            rejected->append(QStringLiteral("key %1 (unsupported value)").arg(it.key()));
     }
     return values;
 }
@@ -64,10 +69,11 @@ constexpr qint64 kLeftoverTemporaryAgeSeconds = 10 * 60;
 // longer is stuck, and a save does not wait for it longer than this.
 constexpr int kLockWaitMs = 2000;
 
-// A file whose stray bytes read as U+FFFD stays in use: one such byte in a
-// text costs that character, not every setting. With `keepOriginal`, its bytes
-// are copied aside first, since the next save replaces them; false when that
-// copy could not be made, so the file must not be replaced.
+// A file whose stray bytes read as U+FFFD, or with a value this store cannot
+// hold, stays in use: one such byte in a text costs that character, one such
+// value its key, not every setting. With `keepOriginal`, its bytes are copied
+// aside first, since the next save replaces them; false when that copy could
+// not be made, so the file must not be replaced.
 bool usePartlyReadable(const QString &path, const QByteArray &bytes, const QStringList &repaired, bool keepOriginal)
 {
     const QString where = repaired.join(QStringLiteral("; "));
@@ -145,13 +151,14 @@ QVariantMap FileUserDefaults::readObjectFile(const QString &path, bool *ok, bool
         QJsonParseError error;
         const QJsonDocument document = QJsonDocument::fromJson(withValidUtf8(contents.bytes, &repaired), &error);
         if (error.error == QJsonParseError::NoError && document.isObject()) {
+            QVariantMap values = decodedValues(document.object(), &repaired);
             if (!repaired.isEmpty() && !usePartlyReadable(path, contents.bytes, repaired, setAsideIfBad))
                 *ok = false;
             if (repairedOut)
                 *repairedOut = !repaired.isEmpty();
             if (found)
                 *found = true;
-            return decodedValues(document.object());
+            return values;
         }
         reason = error.error != QJsonParseError::NoError ? error.errorString() : QStringLiteral("not an object");
     }

@@ -16,9 +16,10 @@
 // values in.
 //
 // The values are held as the in-memory store holds them; this class adds the
-// file. Bytes that are not UTF-8 read as U+FFFD: a copy of the file as it was
-// is kept under a ".corrupt-<time>" name and the file is written back as read
-// (without that copy, changes stay in memory). A file that exists but cannot be read as
+// file. Bytes that are not UTF-8 read as U+FFFD, and a key whose value this
+// store cannot hold (a null inside a list) is left out: a copy of the file as
+// it was is kept under a ".corrupt-<time>" name and the file is written back
+// as read (without that copy, changes stay in memory). A file that exists but cannot be read as
 // a JSON object is logged, moved
 // aside under a ".corrupt-<time>" name and replaced by an empty store; when it
 // cannot be moved, changes stay in memory rather than overwrite it. A file that

@@ -331,6 +331,51 @@ TEST_F(FileUserDefaultsTest, AStrayByteCostsOnlyItsCharacterAndTheOriginalIsKept
     EXPECT_EQ(QDir(folder).entryList({QStringLiteral("com.apple.dock.json.*")}, QDir::Files), QStringList());
 }
 
+// A value this store cannot hold (a null inside a list or a dictionary, which
+// another tool may write) costs that key, not the file: it is named once and
+// the file as it was is kept aside before any save rewrites it.
+struct UnsupportedValueCase
+{
+    const char *name;
+    const char *key;
+    const char *json;
+};
+
+class FileUserDefaultsUnsupportedValueTest : public FileUserDefaultsTest,
+                                             public ::testing::WithParamInterface<UnsupportedValueCase>
+{
+};
+
+TEST_P(FileUserDefaultsUnsupportedValueTest, IsNamedAndTheOriginalIsKept)
+{
+    const QByteArray original = QByteArray("{\"") + GetParam().key + "\": " + GetParam().json +
+                                ",\n \"Tessellon.columns\": 8}\n";
+    writeFile(path, original);
+    const QString folder = QFileInfo(path).absolutePath();
+    LogCapture log;
+    FileUserDefaults defaults(path);
+    EXPECT_EQ(defaults.integer(QStringLiteral("Tessellon.columns")), 8);
+    defaults.setInteger(QStringLiteral("Tessellon.rows"), 6);
+    ASSERT_TRUE(defaults.synchronize());
+
+    ASSERT_EQ(log.lines().size(), 1) << log.lines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(log.lines().first().startsWith(QStringLiteral("[settings] partly readable defaults file=") + path +
+                                               QStringLiteral(" at=key ") + QString::fromLatin1(GetParam().key)))
+        << log.lines().first().toStdString();
+    const QStringList backups = QDir(folder).entryList({QStringLiteral("defaults.json.corrupt-*")}, QDir::Files);
+    ASSERT_EQ(backups.size(), 1);
+    EXPECT_EQ(readAll(folder + QLatin1Char('/') + backups.first()), original);
+    EXPECT_EQ(FileUserDefaults(path).dictionaryRepresentation(),
+              (QVariantMap{{"Tessellon.columns", qint64(8)}, {"Tessellon.rows", qint64(6)}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FileUserDefaultsUnsupportedValueTest,
+    ::testing::Values(UnsupportedValueCase{"NullInAList", "Other.list", "[1, null]"},
+                      UnsupportedValueCase{"NullInADictionary", "Other.map", "{\"a\": 1, \"b\": null}"},
+                      UnsupportedValueCase{"NullDeepInside", "Other.deep", "[{\"c\": [null]}]"}),
+    [](const ::testing::TestParamInfo<UnsupportedValueCase> &info) { return std::string(info.param.name); });
+
 // A save killed midway leaves its temporary file. Other launchers may be saving
 // the same file at this moment, so only an old one is removed.
 TEST_F(FileUserDefaultsTest, OnlyOldLeftoverTemporaryFilesGo)
