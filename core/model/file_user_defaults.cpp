@@ -5,7 +5,6 @@
 #include "stored_file.h"
 #include "valid_utf8.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -223,7 +222,7 @@ bool FileUserDefaults::synchronize()
     // over what the file holds now, read and written under a lock, so that
     // one store's save never reverts another's setting. A lock that cannot be
     // had in time (its folder missing, a holder stuck) does not stop the save.
-    QDir().mkpath(QFileInfo(m_filePath).absolutePath());
+    StoredFile::makeDirectory(QFileInfo(m_filePath).absolutePath());
     QLockFile lock(m_filePath + QStringLiteral(".lock"));
     lock.tryLock(kLockWaitMs);
     QVariantMap values = dictionaryRepresentation();

@@ -1,8 +1,8 @@
 #include "stored_file.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <algorithm>
 #include <cerrno>
@@ -41,6 +41,57 @@ bool isTemporaryOf(const QByteArray &entry, const QString &fileName)
     return std::all_of(entry.cbegin() + fixed, entry.cend(), [](char c) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
     });
+}
+
+// The folder that a save writes into, opened so that every step of the save
+// goes through this one handle: -1, with `error`, when it is a link, or when
+// someone other than this process's user could change what is in it and so
+// swap the files kept there.
+int openOwnFolder(const QString &directory, QString *error)
+{
+    const QByteArray name = QFile::encodeName(directory);
+    const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        const int openError = errno;
+        struct stat link;
+        if (::lstat(name.constData(), &link) == 0 && S_ISLNK(link.st_mode))
+            *error = QStringLiteral("directory %1 is a symbolic link").arg(directory);
+        else
+            *error = QStringLiteral("directory %1: %2").arg(directory, QString::fromLocal8Bit(std::strerror(openError)));
+        return -1;
+    }
+    struct stat status;
+    if (::fstat(fd, &status) != 0)
+        *error = QStringLiteral("directory %1: %2").arg(directory, QString::fromLocal8Bit(std::strerror(errno)));
+    else if (status.st_uid != ::geteuid())
+        *error = QStringLiteral("directory %1 is owned by another user").arg(directory);
+    else if (status.st_mode & (S_IWGRP | S_IWOTH))
+        *error = QStringLiteral("directory %1 can be written by other users").arg(directory);
+    else
+        return fd;
+    ::close(fd);
+    return -1;
+}
+
+// Creates a save's temporary file for `fileName` in `folderFd`, named as
+// temporaryTemplate() says and never through a link; `name` is its name.
+int createTemporary(int folderFd, const QString &fileName, QByteArray *name)
+{
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QByteArray candidate = temporaryTemplate(fileName);
+    const qsizetype fixed = candidate.size() - 6;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        for (qsizetype i = fixed; i < candidate.size(); ++i)
+            candidate[i] = kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters - 1))];
+        const int fd =
+            ::openat(folderFd, candidate.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != EEXIST) {
+            *name = candidate;
+            return fd;
+        }
+    }
+    errno = EEXIST;
+    return -1;
 }
 
 } // namespace
@@ -127,6 +178,28 @@ StoredFile::Writer StoredFile::Writer::system()
     return writer;
 }
 
+bool StoredFile::makeDirectory(const QString &directory, QString *error)
+{
+    QString prefix;
+    for (const QString &part : directory.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        prefix += QLatin1Char('/') + part;
+        const QByteArray name = QFile::encodeName(prefix);
+        if (::mkdir(name.constData(), 0700) == 0 || errno == EEXIST)
+            continue;
+        // A folder that is there already, where mkdir() is refused (a
+        // read-only file system), is no failure.
+        const int mkdirError = errno;
+        struct stat status;
+        if (::stat(name.constData(), &status) == 0 && S_ISDIR(status.st_mode))
+            continue;
+        if (error)
+            *error = QStringLiteral("cannot create directory %1: %2")
+                         .arg(prefix, QString::fromLocal8Bit(std::strerror(mkdirError)));
+        return false;
+    }
+    return true;
+}
+
 bool StoredFile::writeAtomically(const QString &path, const QByteArray &bytes, QString *error, const Writer &writer)
 {
     const auto fail = [error](const QString &text) {
@@ -136,23 +209,32 @@ bool StoredFile::writeAtomically(const QString &path, const QByteArray &bytes, Q
     };
     const QFileInfo info(path);
     const QString directory = info.absolutePath();
-    if (!QDir().mkpath(directory))
-        return fail(QStringLiteral("cannot create directory %1").arg(directory));
+    QString reason;
+    if (!makeDirectory(directory, &reason))
+        return fail(reason);
+    const int folderFd = openOwnFolder(directory, &reason);
+    if (folderFd < 0)
+        return fail(reason);
 
-    QByteArray temporary = QFile::encodeName(directory + QLatin1Char('/')) + temporaryTemplate(info.fileName());
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
-        return fail(QStringLiteral("temporary file: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    const QByteArray target = QFile::encodeName(info.fileName());
+    QByteArray temporary;
+    const int fd = createTemporary(folderFd, info.fileName(), &temporary);
+    if (fd < 0) {
+        const int createError = errno;
+        ::close(folderFd);
+        return fail(QStringLiteral("temporary file: %1").arg(QString::fromLocal8Bit(std::strerror(createError))));
+    }
     // The replacement keeps the permissions of the file it replaces.
     struct stat existing;
     const mode_t mode =
-        ::stat(QFile::encodeName(path).constData(), &existing) == 0 ? (existing.st_mode & 07777) : mode_t(0644);
+        ::fstatat(folderFd, target.constData(), &existing, 0) == 0 ? (existing.st_mode & 07777) : mode_t(0644);
     ::fchmod(fd, mode);
 
     const auto abandon = [&](const char *step, int code, bool closed) {
         if (!closed)
             ::close(fd);
-        ::unlink(temporary.constData());
+        ::unlinkat(folderFd, temporary.constData(), 0);
+        ::close(folderFd);
         return fail(QStringLiteral("%1: %2").arg(QLatin1String(step), QString::fromLocal8Bit(std::strerror(code))));
     };
     const char *data = bytes.constData();
@@ -172,14 +254,11 @@ bool StoredFile::writeAtomically(const QString &path, const QByteArray &bytes, Q
         return abandon("sync", errno, false);
     if (writer.close(fd) != 0)
         return abandon("close", errno, true);
-    if (::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0)
+    if (::renameat(folderFd, temporary.constData(), folderFd, target.constData()) != 0)
         return abandon("rename", errno, true);
     // The rename itself reaches the disk with the directory.
-    const int directoryFd = ::open(QFile::encodeName(directory).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (directoryFd >= 0) {
-        ::fsync(directoryFd);
-        ::close(directoryFd);
-    }
+    ::fsync(folderFd);
+    ::close(folderFd);
     return true;
 }
 
@@ -231,15 +310,21 @@ QString StoredFile::setAside(const QString &path, const QDateTime &now)
 
 QString StoredFile::keepCopy(const QString &path, const QByteArray &bytes, const QDateTime &now)
 {
-    const QString base = path + QStringLiteral(".corrupt-") + now.toUTC().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QFileInfo info(path);
+    QString reason;
+    const int folderFd = openOwnFolder(info.absolutePath(), &reason);
+    if (folderFd < 0)
+        return QString();
+    const QString base = QStringLiteral(".corrupt-") + now.toUTC().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     for (int attempt = 1; attempt <= 1000; ++attempt) {
-        const QString candidate = attempt == 1 ? base : base + QLatin1Char('-') + QString::number(attempt);
+        const QString suffix = attempt == 1 ? base : base + QLatin1Char('-') + QString::number(attempt);
+        const QByteArray name = QFile::encodeName(info.fileName() + suffix);
         // O_EXCL: never replaces an earlier backup, nor follows a link planted there.
-        const int fd = ::open(QFile::encodeName(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        const int fd = ::openat(folderFd, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
-            return QString();
+            break;
         }
         const char *data = bytes.constData();
         size_t left = size_t(bytes.size());
@@ -257,10 +342,12 @@ QString StoredFile::keepCopy(const QString &path, const QByteArray &bytes, const
         ok = ::fsync(fd) == 0 && ok;
         ok = ::close(fd) == 0 && ok;
         if (!ok) {
-            ::unlink(QFile::encodeName(candidate).constData());
-            return QString();
+            ::unlinkat(folderFd, name.constData(), 0);
+            break;
         }
-        return candidate;
+        ::close(folderFd);
+        return path + suffix;
     }
+    ::close(folderFd);
     return QString();
 }

@@ -60,10 +60,17 @@ public:
     // The identity of the file at `path` now; none when there is none.
     static std::optional<Identity> identity(const QString &path);
 
-    // Creates the parent directories, writes to a temporary file beside `path`,
-    // flushes it to the disk and renames it over `path`, so a reader sees the
-    // old or the new content. A failed write, sync or close (a full disk)
-    // removes the temporary file and leaves `path` untouched; `error` says why.
+    // Creates the missing folders of `directory`, each 0700. False, with
+    // `error`, when one cannot be made.
+    static bool makeDirectory(const QString &directory, QString *error = nullptr);
+
+    // Creates the parent directories (makeDirectory()), writes to a temporary
+    // file beside `path`, flushes it to the disk and renames it over `path`, so
+    // a reader sees the old or the new content. A failed write, sync or close
+    // (a full disk) removes the temporary file and leaves `path` untouched;
+    // `error` says why. Nothing is written into a parent that is a symbolic
+    // link, belongs to another user, or that others can write to: whoever can
+    // change what is in it could swap the file.
     static bool writeAtomically(const QString &path, const QByteArray &bytes, QString *error = nullptr,
                                 const Writer &writer = Writer::system());
 
@@ -83,6 +90,7 @@ public:
     static QString setAside(const QString &path, const QDateTime &now = QDateTime::currentDateTimeUtc());
     // The same name, but `bytes` (the file as read) are written there and the
     // file itself stays: for a file that was read in part and stays in use.
+    // Empty, too, in a folder that writeAtomically() would refuse.
     static QString keepCopy(const QString &path, const QByteArray &bytes,
                             const QDateTime &now = QDateTime::currentDateTimeUtc());
 };

@@ -252,6 +252,102 @@ TEST(ReadOnlyStateFolderTest, FailedSaveNamesTheFile)
         ::chmod(QFile::encodeName(stateDir).constData(), 0755);
 }
 
+// ---------------------------------------------------------------- state folders
+
+// Whoever can change what is in the state folder can swap the files kept
+// there: the stores write only into a folder of this user's that no one else
+// can write to, and make the folders they create so.
+struct StateFolderCase
+{
+    const char *name;
+    const char *kind; // "missing", "private", "open", "group", "link", "other-owner"
+    bool saves;
+};
+
+class StateFolderTest : public ::testing::TestWithParam<StateFolderCase>
+{
+protected:
+    TempHome home;
+    QString stateDir = home.filePath(QStringLiteral("state/Tessellon"));
+    // Where the files would land: the folder, or what a link there points to.
+    QString landing = stateDir;
+
+    void make()
+    {
+        const std::string kind = GetParam().kind;
+        if (kind == "missing")
+            return;
+        ASSERT_TRUE(QDir().mkpath(home.filePath(QStringLiteral("state"))));
+        if (kind == "link") {
+            landing = home.filePath(QStringLiteral("elsewhere"));
+            ASSERT_EQ(::mkdir(QFile::encodeName(landing).constData(), 0700), 0);
+            ASSERT_TRUE(QFile::link(landing, stateDir));
+            return;
+        }
+        const QByteArray name = QFile::encodeName(stateDir);
+        ASSERT_EQ(::mkdir(name.constData(), 0700), 0);
+        if (kind == "open")
+            ASSERT_EQ(::chmod(name.constData(), 0777), 0);
+        else if (kind == "group")
+            ASSERT_EQ(::chmod(name.constData(), 0770), 0);
+        else if (kind == "other-owner")
+            ASSERT_EQ(::chown(name.constData(), 4242, 4242), 0);
+    }
+
+    static mode_t modeOf(const QString &path)
+    {
+        struct stat status {};
+        ::lstat(QFile::encodeName(path).constData(), &status);
+        return status.st_mode & 07777;
+    }
+};
+
+TEST_P(StateFolderTest, SavesOnlyIntoAPrivateFolderOfThisUser)
+{
+    if (std::string(GetParam().kind) == "other-owner" && ::geteuid() != 0)
+        GTEST_SKIP() << "only the superuser can give a folder to another user";
+    make();
+    const QString defaultsPath = stateDir + QStringLiteral("/defaults.json");
+    const bool saves = GetParam().saves;
+    LogCapture log;
+    {
+        LayoutStore store(stateDir);
+        EXPECT_EQ(store.save(bigLayout(2)), saves);
+        EXPECT_EQ(store.savePinned({QStringLiteral("com.a")}), saves);
+        FileUserDefaults defaults(defaultsPath);
+        defaults.setInteger(QStringLiteral("columns"), 5);
+        EXPECT_EQ(defaults.synchronize(), saves);
+    }
+    // The copy of a file read in part goes beside it, under the same rule.
+    EXPECT_EQ(StoredFile::keepCopy(stateDir + QStringLiteral("/layout.json"), "{}").isEmpty(), !saves);
+
+    if (saves) {
+        EXPECT_EQ(LayoutStore(stateDir).load(), bigLayout(2));
+        EXPECT_EQ(FileUserDefaults(defaultsPath).integer(QStringLiteral("columns")), 5);
+        EXPECT_EQ(modeOf(stateDir), mode_t(0700));
+        if (std::string(GetParam().kind) == "missing")
+            EXPECT_EQ(modeOf(home.filePath(QStringLiteral("state"))), mode_t(0700));
+    } else {
+        EXPECT_EQ(entriesOf(landing), QStringList());
+        EXPECT_TRUE(log.contains(QStringLiteral("[Tessellon] 布局保存失败: ") + stateDir +
+                                 QStringLiteral("/layout.json: directory ") + stateDir))
+            << log.lines().join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("[settings] defaults save failed file=") + defaultsPath +
+                                 QStringLiteral(" error=directory ") + stateDir));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StateFolderTest,
+                         ::testing::Values(StateFolderCase{"Missing", "missing", true},
+                                           StateFolderCase{"Private", "private", true},
+                                           StateFolderCase{"OpenToEveryone", "open", false},
+                                           StateFolderCase{"OpenToItsGroup", "group", false},
+                                           StateFolderCase{"SymbolicLink", "link", false},
+                                           StateFolderCase{"OwnedByAnotherUser", "other-owner", false}),
+                         [](const ::testing::TestParamInfo<StateFolderCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
 // ---------------------------------------------------------------- interrupted saves
 
 // A save killed between its write and its rename leaves its temporary file;
