@@ -17,6 +17,7 @@
 #include <plist/plist.h>
 
 #include <cstdlib>
+#include <initializer_list>
 #include <limits>
 #include <memory>
 
@@ -317,41 +318,107 @@ bool binaryWithinLimits(const QByteArray &bytes, QString *error)
     return true;
 }
 
-// XML lists nest through <array> and <dict>; comments, processing
-// instructions, declarations and character data are skipped.
+// Where the first of `tokens` starts, at or after `from` and outside double
+// quotes; -1 when none does or a quote is left open. The parser looks for the
+// end of a tag, a processing instruction or a declaration this way.
+qsizetype indexOfUnquoted(QByteArrayView bytes, qsizetype from, std::initializer_list<char> tokens)
+{
+    const char *const data = bytes.data();
+    for (qsizetype at = from; at < bytes.size(); ++at) {
+        if (data[at] == '"') {
+            at = bytes.indexOf('"', at + 1);
+            if (at < 0)
+                return -1;
+        } else if (std::find(tokens.begin(), tokens.end(), data[at]) != tokens.end()) {
+            return at;
+        }
+    }
+    return -1;
+}
+
+// Where `end` next starts outside double quotes, from `from`; -1 as above.
+qsizetype indexOfUnquoted(QByteArrayView bytes, qsizetype from, QByteArrayView end)
+{
+    for (qsizetype at = from; (at = indexOfUnquoted(bytes, at, {end.front()})) >= 0; ++at) {
+        if (bytes.sliced(at).startsWith(end))
+            return at;
+    }
+    return -1;
+}
+
+// What ends a tag's name for the parser.
+bool isNameEnd(char c)
+{
+    return c == ' ' || c == '\r' || c == '\n' || c == '\t' || c == '<' || c == '>';
+}
+
+// XML lists nest through <array> and <dict>, and each tag but <plist> and
+// the closing ones is an element. Comments, character data, processing
+// instructions and declarations are skipped as the parser skips them: a
+// processing instruction to "?>", a DOCTYPE past its internal subset, and in
+// neither, nor in a tag, does a quoted bracket end anything. Skipped only to
+// the first '>', they would hide a closing tag that the parser never sees, and
+// with it nesting without end.
 bool xmlWithinLimits(const QByteArray &bytes, QString *error)
 {
+    const QByteArrayView view(bytes);
+    const char *const data = bytes.constData();
+    const qsizetype size = bytes.size();
+    const qint64 maxElements = PropertyList::elementBudget(size);
     int depth = 0;
+    qint64 elements = 0;
     qsizetype at = 0;
-    const auto skipPast = [&](const char *end) {
-        const qsizetype found = bytes.indexOf(end, at);
-        at = found < 0 ? bytes.size() : found + qsizetype(std::strlen(end));
+    // Past the `length` bytes at `found`; to the end when missing, where the
+    // parser fails too.
+    const auto skipPast = [&](qsizetype found, qsizetype length) {
+        at = found < 0 ? size : found + length;
     };
     while ((at = bytes.indexOf('<', at)) >= 0) {
-        const QByteArrayView rest = QByteArrayView(bytes).sliced(at);
-        if (rest.startsWith("<!--")) {
-            skipPast("-->");
-        } else if (rest.startsWith("<![CDATA[")) {
-            skipPast("]]>");
-        } else if (rest.startsWith("<?") || rest.startsWith("<!")) {
-            skipPast(">");
-        } else {
-            const qsizetype close = bytes.indexOf('>', at);
-            if (close < 0)
+        const QByteArrayView rest = view.sliced(at);
+        const char next = at + 1 < size ? data[at + 1] : '\0';
+        if (next != '!' && next != '?') {
+            // The name runs to white space or a bracket, the tag to the first
+            // unquoted bracket; the parser fails at a '<' before the '>'.
+            qsizetype nameEnd = at + 1;
+            while (nameEnd < size && !isNameEnd(data[nameEnd]))
+                ++nameEnd;
+            const qsizetype close = nameEnd < size && data[nameEnd] == '>'
+                ? nameEnd
+                : indexOfUnquoted(view, nameEnd, {'<', '>'});
+            if (close < 0 || data[close] != '>')
                 break;
-            const QByteArrayView tag = QByteArrayView(bytes).sliced(at + 1, close - at - 1);
-            const bool closing = tag.startsWith('/');
-            const QByteArrayView name = closing ? tag.sliced(1) : tag;
-            const bool container = name.startsWith("array") || name.startsWith("dict");
-            if (container && !tag.endsWith('/')) {
-                if (closing) {
-                    depth = std::max(0, depth - 1);
-                } else if (++depth > PropertyList::kMaxDepth) {
-                    setError(error, QStringLiteral("nested deeper than %1 levels").arg(PropertyList::kMaxDepth));
-                    return false;
-                }
+            const bool closing = next == '/';
+            const bool empty = data[close - 1] == '/';
+            QByteArrayView name = view.sliced(at + 1 + closing, nameEnd - at - 1 - closing);
+            if (empty && nameEnd == close && name.endsWith('/'))
+                name.chop(1);
+            const bool container = name == "array" || name == "dict";
+            if (container && closing) {
+                depth = std::max(0, depth - 1);
+            } else if (container && !empty && ++depth > PropertyList::kMaxDepth) {
+                setError(error, QStringLiteral("nested deeper than %1 levels").arg(PropertyList::kMaxDepth));
+                return false;
+            }
+            if (!closing && name != "plist" && ++elements > maxElements) {
+                setError(error, QStringLiteral("more than %1 elements").arg(maxElements));
+                return false;
             }
             at = close + 1;
+        } else if (rest.startsWith("<!--")) {
+            skipPast(bytes.indexOf("-->", at + 4), 3);
+        } else if (rest.startsWith("<![CDATA[")) {
+            skipPast(bytes.indexOf("]]>", at + 9), 3);
+        } else if (rest.startsWith("<?")) {
+            // From the '?' on: "<?>" is whole.
+            skipPast(indexOfUnquoted(view, at + 1, "?>"), 2);
+        } else if (rest.startsWith("<!DOCTYPE")) {
+            const qsizetype end = indexOfUnquoted(view, at + 9, {'[', '>'});
+            if (end >= 0 && data[end] == '[')
+                skipPast(indexOfUnquoted(view, end, "]>"), 2);
+            else
+                skipPast(end, 1);
+        } else {
+            skipPast(bytes.indexOf('>', at), 1);
         }
     }
     return true;

@@ -46,7 +46,7 @@ std::optional<QVariantMap> parseFileKeys(const QString &path, const QStringList 
 
 // Whether a list is within kMaxDepth and its budgets, checked without
 // recursion: a binary list by walking its object table, an XML one by its
-// container tags. Sets `error` when it is not.
+// tags. Sets `error` when it is not.
 bool withinLimits(const QByteArray &bytes, QString *error = nullptr);
 
 // Writers, used to build fixtures and demo bundles. Unsupported value types

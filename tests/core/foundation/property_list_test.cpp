@@ -109,6 +109,24 @@ QByteArray nestedXml(int depth)
     return bytes + "</plist>";
 }
 
+// Arrays `count` deep, each opened by `unit`: an array and then markup the
+// parser skips whole, holding an "</array>" that is no closing tag.
+QByteArray hiddenNestingXml(const char *unit, int count)
+{
+    QByteArray bytes("<?xml version=\"1.0\"?>\n<plist version=\"1.0\">");
+    bytes += QByteArray(unit).repeated(count);
+    bytes += QByteArray("</array>").repeated(count);
+    return bytes + "</plist>";
+}
+
+constexpr const char *kHidingUnits[] = {
+    "<array><?x > </array> ?>",
+    "<array><?x \"?>\" </array> ?>",
+    "<array><!DOCTYPE x [ > </array> ]>",
+    "<array><!DOCTYPE x [ \"]>\" </array> ]>",
+    "<array><true x=\"></array>\"/>",
+};
+
 struct HostileCase
 {
     const char *name;
@@ -140,6 +158,23 @@ INSTANTIATE_TEST_SUITE_P(
                     [] { return nestedBinary(PropertyList::kMaxDepth + 2, char(0xA0)); }, "nested deeper"},
         HostileCase{"BinaryDictionaries100000Deep", [] { return nestedBinary(100000, char(0xD0)); }, "nested deeper"},
         HostileCase{"XmlArrays100000Deep", [] { return nestedXml(100000); }, "nested deeper"},
+        HostileCase{"XmlArraysBehindProcessingInstructions",
+                    [] { return hiddenNestingXml(kHidingUnits[0], 5000); }, "nested deeper"},
+        HostileCase{"XmlArraysBehindQuotedProcessingInstructionEnds",
+                    [] { return hiddenNestingXml(kHidingUnits[1], 5000); }, "nested deeper"},
+        HostileCase{"XmlArraysBehindDoctypeSubsets", [] { return hiddenNestingXml(kHidingUnits[2], 5000); },
+                    "nested deeper"},
+        HostileCase{"XmlArraysBehindQuotedDoctypeSubsetEnds",
+                    [] { return hiddenNestingXml(kHidingUnits[3], 5000); }, "nested deeper"},
+        HostileCase{"XmlArraysBehindQuotedAttributes", [] { return hiddenNestingXml(kHidingUnits[4], 5000); },
+                    "nested deeper"},
+        // "<?>" is a whole processing instruction: the arrays after it count.
+        HostileCase{"XmlArraysAfterAnEmptyProcessingInstruction",
+                    [] {
+                        return "<plist version=\"1.0\"><?>" + QByteArray("<array>").repeated(5000) + "<?x?>"
+                            + QByteArray("</array>").repeated(5000) + "</plist>";
+                    },
+                    "nested deeper"},
         HostileCase{"BinaryArrayHoldingItself",
                     [] { return binaryList(1, [](int) { return QByteArray(1, char(0xA1)) + ref(0); }); },
                     "nested deeper"},
@@ -161,6 +196,11 @@ TEST(PropertyList, NestingWithinTheLimitStillParses)
     const std::optional<QVariant> xml = PropertyList::parse(nestedXml(200));
     ASSERT_TRUE(xml.has_value());
     EXPECT_EQ(xml->typeId(), QMetaType::QVariantList);
+    for (const char *unit : kHidingUnits) {
+        const std::optional<QVariant> hidden = PropertyList::parse(hiddenNestingXml(unit, 200));
+        ASSERT_TRUE(hidden.has_value()) << unit;
+        EXPECT_EQ(hidden->typeId(), QMetaType::QVariantList) << unit;
+    }
 
     // Built by the writer itself, as a bundle's Info.plist would be.
     QVariant value = QVariantMap{{QStringLiteral("CFBundleIdentifier"), QStringLiteral("com.deep")}};
@@ -262,6 +302,23 @@ TEST(PropertyList, BudgetsFollowTheFileSizeUpToACeiling)
     EXPECT_EQ(PropertyList::elementBudget(1000), 4000 + PropertyList::kExpansionAllowance);
     EXPECT_EQ(PropertyList::byteBudget(PropertyList::kMaxFileBytes), PropertyList::kMaxExpandedBytes);
     EXPECT_EQ(PropertyList::elementBudget(PropertyList::kMaxFileBytes), PropertyList::kMaxElements);
+}
+
+// An XML element takes at least six bytes, so that four times the file's size
+// is never reached: the ceiling is what bounds an XML list.
+TEST(PropertyList, XmlElementsAreBoundedLikeBinaryOnes)
+{
+    const auto arrayOfTrue = [](qint64 count) {
+        return "<plist version=\"1.0\"><array>" + QByteArray("<true/>").repeated(count) + "</array></plist>";
+    };
+    // The array and its Booleans.
+    EXPECT_TRUE(PropertyList::withinLimits(arrayOfTrue(PropertyList::kMaxElements - 1)));
+    const QByteArray over = arrayOfTrue(PropertyList::kMaxElements);
+    ASSERT_EQ(PropertyList::elementBudget(over.size()), PropertyList::kMaxElements);
+    QString error;
+    EXPECT_FALSE(PropertyList::withinLimits(over, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("more than %1 elements").arg(PropertyList::kMaxElements)))
+        << error.toStdString();
 }
 
 // Only the asked keys are converted; a list whose top is no dictionary gives
