@@ -3,6 +3,7 @@
 #include "tiles/png_reader.h"
 
 #include "foundation/log.h"
+#include "model/stored_file.h"
 #include "model/user_home.h"
 
 #include <QBuffer>
@@ -220,7 +221,7 @@ int IconDiskCache::folder() const
         if (info.st_uid != ::geteuid())
             return isParent ? QStringLiteral("its parent is owned by another user")
                             : QStringLiteral("owned by another user");
-        if (info.st_mode & (S_IWGRP | S_IWOTH))
+        if (StoredFile::othersCanWrite(info.st_mode, info.st_gid))
             return isParent ? QStringLiteral("others can write to its parent") : QStringLiteral("others can write to it");
         return {};
     };

@@ -8,8 +8,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -65,7 +69,7 @@ int openOwnFolder(const QString &directory, QString *error)
         *error = QStringLiteral("directory %1: %2").arg(directory, QString::fromLocal8Bit(std::strerror(errno)));
     else if (status.st_uid != ::geteuid())
         *error = QStringLiteral("directory %1 is owned by another user").arg(directory);
-    else if (status.st_mode & (S_IWGRP | S_IWOTH))
+    else if (StoredFile::othersCanWrite(status.st_mode, status.st_gid))
         *error = QStringLiteral("directory %1 can be written by other users").arg(directory);
     else
         return fd;
@@ -176,6 +180,32 @@ StoredFile::Writer StoredFile::Writer::system()
     writer.sync = [](int fd) { return ::fsync(fd); };
     writer.close = [](int fd) { return ::close(fd); };
     return writer;
+}
+
+bool StoredFile::othersCanWrite(mode_t mode, gid_t group)
+{
+    if (mode & S_IWOTH)
+        return true;
+    if (!(mode & S_IWGRP))
+        return false;
+    // The lookups go through the system's user database (possibly a network
+    // directory), so only for a folder its group can write to.
+    std::vector<char> buffer(16 * 1024);
+    passwd user{};
+    passwd *foundUser = nullptr;
+    while (::getpwuid_r(::geteuid(), &user, buffer.data(), buffer.size(), &foundUser) == ERANGE
+           && buffer.size() < 1024 * 1024)
+        buffer.resize(buffer.size() * 2);
+    if (foundUser == nullptr || foundUser->pw_gid != group)
+        return true;
+    const std::string userName = foundUser->pw_name;
+    ::group entry{};
+    ::group *foundGroup = nullptr;
+    while (::getgrgid_r(group, &entry, buffer.data(), buffer.size(), &foundGroup) == ERANGE
+           && buffer.size() < 1024 * 1024)
+        buffer.resize(buffer.size() * 2);
+    return foundGroup == nullptr || userName != foundGroup->gr_name
+           || (foundGroup->gr_mem != nullptr && foundGroup->gr_mem[0] != nullptr);
 }
 
 bool StoredFile::makeDirectory(const QString &directory, QString *error)

@@ -60,6 +60,13 @@ public:
     // The identity of the file at `path` now; none when there is none.
     static std::optional<Identity> identity(const QString &path);
 
+    // Whether someone other than this user can change what is in a folder
+    // with these mode bits and group: anyone, or a group that is not the
+    // user's own. A group named as the user, with no other member, is the
+    // user's own: systems that give each user such a group make new folders
+    // writable by it, and the folders this launcher made before were made so.
+    static bool othersCanWrite(mode_t mode, gid_t group);
+
     // Creates the missing folders of `directory`, each 0700. False, with
     // `error`, when one cannot be made.
     static bool makeDirectory(const QString &directory, QString *error = nullptr);

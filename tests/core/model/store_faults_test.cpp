@@ -14,12 +14,15 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <grp.h>
 #include <linux/capability.h>
+#include <pwd.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -260,7 +263,7 @@ TEST(ReadOnlyStateFolderTest, FailedSaveNamesTheFile)
 struct StateFolderCase
 {
     const char *name;
-    const char *kind; // "missing", "private", "open", "group", "link", "other-owner"
+    const char *kind; // "missing", "private", "open", "own-group", "other-group", "link", "other-owner"
     bool saves;
 };
 
@@ -288,8 +291,10 @@ protected:
         ASSERT_EQ(::mkdir(name.constData(), 0700), 0);
         if (kind == "open")
             ASSERT_EQ(::chmod(name.constData(), 0777), 0);
-        else if (kind == "group")
+        else if (kind == "own-group" || kind == "other-group")
             ASSERT_EQ(::chmod(name.constData(), 0770), 0);
+        if (kind == "other-group")
+            ASSERT_EQ(::chown(name.constData(), uid_t(-1), 4242), 0);
         else if (kind == "other-owner")
             ASSERT_EQ(::chown(name.constData(), 4242, 4242), 0);
     }
@@ -302,10 +307,25 @@ protected:
     }
 };
 
+// Whether this user's primary group is the user's alone: named as the user,
+// with no other member listed.
+static bool hasOwnGroup()
+{
+    const passwd *user = ::getpwuid(::geteuid());
+    if (user == nullptr)
+        return false;
+    const std::string name = user->pw_name;
+    const ::group *own = ::getgrgid(user->pw_gid);
+    return own != nullptr && name == own->gr_name && (own->gr_mem == nullptr || own->gr_mem[0] == nullptr);
+}
+
 TEST_P(StateFolderTest, SavesOnlyIntoAPrivateFolderOfThisUser)
 {
-    if (std::string(GetParam().kind) == "other-owner" && ::geteuid() != 0)
-        GTEST_SKIP() << "only the superuser can give a folder to another user";
+    const std::string kind = GetParam().kind;
+    if ((kind == "other-owner" || kind == "other-group") && ::geteuid() != 0)
+        GTEST_SKIP() << "only the superuser can give a folder to another user or group";
+    if (kind == "own-group" && !hasOwnGroup())
+        GTEST_SKIP() << "this user's primary group is shared";
     make();
     const QString defaultsPath = stateDir + QStringLiteral("/defaults.json");
     const bool saves = GetParam().saves;
@@ -324,9 +344,10 @@ TEST_P(StateFolderTest, SavesOnlyIntoAPrivateFolderOfThisUser)
     if (saves) {
         EXPECT_EQ(LayoutStore(stateDir).load(), bigLayout(2));
         EXPECT_EQ(FileUserDefaults(defaultsPath).integer(QStringLiteral("columns")), 5);
-        EXPECT_EQ(modeOf(stateDir), mode_t(0700));
-        if (std::string(GetParam().kind) == "missing")
+        if (kind == "missing") {
+            EXPECT_EQ(modeOf(stateDir), mode_t(0700));
             EXPECT_EQ(modeOf(home.filePath(QStringLiteral("state"))), mode_t(0700));
+        }
     } else {
         EXPECT_EQ(entriesOf(landing), QStringList());
         EXPECT_TRUE(log.contains(QStringLiteral("[Tessellon] 布局保存失败: ") + stateDir +
@@ -341,7 +362,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, StateFolderTest,
                          ::testing::Values(StateFolderCase{"Missing", "missing", true},
                                            StateFolderCase{"Private", "private", true},
                                            StateFolderCase{"OpenToEveryone", "open", false},
-                                           StateFolderCase{"OpenToItsGroup", "group", false},
+                                           // Folders made before were writable by the user's own group
+                                           // where that is the default.
+                                           StateFolderCase{"OpenToTheUsersOwnGroup", "own-group", true},
+                                           StateFolderCase{"OpenToAnotherGroup", "other-group", false},
                                            StateFolderCase{"SymbolicLink", "link", false},
                                            StateFolderCase{"OwnedByAnotherUser", "other-owner", false}),
                          [](const ::testing::TestParamInfo<StateFolderCase> &info) {
