@@ -165,6 +165,17 @@ private:
     }
 };
 
+// Identifiers that match no installed application are kept as they came (a
+// partial match still imports), so a layout is never empty just because none
+// of its identifiers is installed: this tells that case apart.
+bool namesInstalledApplication(const LaunchpadLayout &layout, const QList<AppItem> &apps)
+{
+    const QStringList ids = layout.allBundleIDs();
+    const QSet<QString> named(ids.cbegin(), ids.cend());
+    return std::any_of(apps.cbegin(), apps.cend(),
+                       [&named](const AppItem &app) { return named.contains(app.stableID()); });
+}
+
 // One slot of a page being built: an application, or the place of a group.
 // Kept apart from identifiers, so no imported text can pose as a folder.
 struct Slot
@@ -248,7 +259,7 @@ std::optional<LayoutSourceSnapshot> LayoutSourceImporter::read(const LayoutSourc
             return std::nullopt;
         LayoutSourceSnapshot snapshot(record.source, buildLayout(*rows, pageSize, record.source, apps), grid,
                                       QStringLiteral("plist"));
-        if (snapshot.isEmpty()) {
+        if (snapshot.isEmpty() || !namesInstalledApplication(snapshot.layout, apps)) {
             *failure = QStringLiteral("no installed application in the property list");
             return std::nullopt;
         }
@@ -305,7 +316,7 @@ std::optional<LayoutSourceSnapshot> LayoutSourceImporter::readDatabaseFile(const
     LayoutSourceSnapshot snapshot(source, buildLayout(rows, pageSize, source, apps), grid,
                                   QString::number(probe.tableNames().size()) + QStringLiteral(" tables · ") +
                                       plan->detail());
-    if (snapshot.isEmpty()) {
+    if (snapshot.isEmpty() || !namesInstalledApplication(snapshot.layout, apps)) {
         *failure = QStringLiteral("no installed application in table ") + plan->table;
         return std::nullopt;
     }

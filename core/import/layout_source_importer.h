@@ -57,7 +57,9 @@ public:
     // on a private copy of the store, with a time limit.
     static SQLRunner systemRunner();
 
-    // Nothing when the source is unreadable, not understood or yields no entry.
+    // Nothing when the source is unreadable, not understood or yields no entry,
+    // and for an SQLite store or property list none of whose identifiers is
+    // one of `apps` (the installed applications): "no installed application ...".
     // Property-list sources, and any record whose path ends ".plist" (AppGrid
     // keeps its preferences there), are read as property lists.
     // A record whose path is a folder of SQLite files (a folder store) is read

@@ -61,6 +61,16 @@ LayoutSourceImporter::Environment testEnv()
     return env;
 }
 
+// Installed applications known by their bundle identifiers alone. A store is
+// read against them: one that names none of them is refused.
+QList<AppItem> installed(std::initializer_list<const char *> ids)
+{
+    QList<AppItem> apps;
+    for (const char *id : ids)
+        apps.append(AppItem(QString::fromUtf8(id), QString(), QString()));
+    return apps;
+}
+
 // ---------------------------------------------------------------- parseRows
 
 TEST(LayoutSourceImporterParseRows, FieldsOrdersAndDroppedLines)
@@ -337,7 +347,8 @@ TEST_F(LayoutSourceImporterReadTest, CoreDataStoreWithTextPagesAndOrders)
     const QString db = database(QStringLiteral("Data.store"), sql);
     const auto before = StoreFixtures::fingerprint(dir.path());
 
-    const auto snapshot = read(LayoutSource::launchNext, db);
+    // One identifier installed is enough: the others are kept as they came.
+    const auto snapshot = read(LayoutSource::launchNext, db, installed({"com.p1.o9"}));
     ASSERT_TRUE(snapshot.has_value());
     EXPECT_EQ(snapshot->probeDetail.toStdString(),
               "3 tables · ZITEM(ZBUNDLEIDENTIFIER,order=ZORDERING,page=ZPAGE,group=ZFOLDERNAME)");
@@ -362,7 +373,7 @@ TEST_F(LayoutSourceImporterReadTest, EqualScoresChooseByTableName)
         "INSERT INTO layout VALUES ('com.layout', 1);"
         "INSERT INTO alpha VALUES ('com.lower', 1);"
         "INSERT INTO Zeta VALUES ('com.upper', 1);"));
-    const auto snapshot = read(LayoutSource::appGrid, db);
+    const auto snapshot = read(LayoutSource::appGrid, db, installed({"com.layout", "com.lower", "com.upper"}));
     ASSERT_TRUE(snapshot.has_value());
     EXPECT_EQ(snapshot->probeDetail.toStdString(), "3 tables · Zeta(bundleid,order=ordering)");
     EXPECT_EQ(describe(snapshot->layout), "com.upper");
@@ -377,7 +388,7 @@ TEST_F(LayoutSourceImporterReadTest, HostileTableNameAndMarkerIdentifiers)
         " ('__group_0__', 1, ''), ('com.a', 2, 'G'), ('com.b' || char(31) || 'x', 3, 'G'),"
         " ('com.c' || char(10) || 'd', 4, '');"));
     const auto before = StoreFixtures::fingerprint(dir.path());
-    const auto snapshot = read(LayoutSource::buhoLaunchpad, db);
+    const auto snapshot = read(LayoutSource::buhoLaunchpad, db, installed({"com.a"}));
     ASSERT_TRUE(snapshot.has_value());
     EXPECT_EQ(describe(snapshot->layout), "__group_0__ [buhoLaunchpad-group-0-0:G: com.a com.b x] com.c d");
     EXPECT_EQ(StoreFixtures::fingerprint(dir.path()), before);
@@ -390,7 +401,7 @@ TEST_F(LayoutSourceImporterReadTest, NonUtf8RowSpoilsOnlyItself)
     const QString db = database(QStringLiteral("db"), QStringLiteral(
         "CREATE TABLE apps (bundle_id TEXT, position INTEGER);"
         "INSERT INTO apps VALUES ('com.a', 1), (CAST(X'636F6D2EFF' AS TEXT), 2), ('com.b', 3);"));
-    const auto snapshot = read(LayoutSource::appGrid, db);
+    const auto snapshot = read(LayoutSource::appGrid, db, installed({"com.a", "com.b"}));
     ASSERT_TRUE(snapshot.has_value());
     EXPECT_EQ(describe(snapshot->layout), "com.a com.b");
 }
@@ -427,7 +438,7 @@ TEST_F(LayoutSourceImporterReadTest, FolderStoreReadsFilteredFilesInOrder)
     ASSERT_TRUE(StoreFixtures::execute(folder + QStringLiteral("/A.sqlite-wal"), withApps.arg(QStringLiteral("com.wal"))));
     const auto before = StoreFixtures::fingerprint(folder);
 
-    const auto snapshot = read(LayoutSource::buhoLaunchpad, folder);
+    const auto snapshot = read(LayoutSource::buhoLaunchpad, folder, installed({"com.main", "com.lower"}));
     ASSERT_TRUE(snapshot.has_value());
     EXPECT_EQ(describe(snapshot->layout), "com.main");
     EXPECT_EQ(StoreFixtures::fingerprint(folder), before);
@@ -502,7 +513,7 @@ TEST_F(LayoutSourceImporterReadTest, PropertyListFilesInBothFormats)
     }
     const auto before = StoreFixtures::fingerprint(dir.path());
     for (const QString &path : {xmlPath, binaryPath}) {
-        const auto snapshot = read(LayoutSource::launchMeAppStore, path);
+        const auto snapshot = read(LayoutSource::launchMeAppStore, path, installed({"com.a"}));
         ASSERT_TRUE(snapshot.has_value());
         EXPECT_EQ(snapshot->probeDetail.toStdString(), "plist");
         EXPECT_EQ(describe(snapshot->layout), "[launchMeAppStore-group-0-0:Work: com.b com.c] com.a | com.d");
@@ -510,13 +521,14 @@ TEST_F(LayoutSourceImporterReadTest, PropertyListFilesInBothFormats)
     EXPECT_EQ(StoreFixtures::fingerprint(dir.path()), before);
 
     // AppGrid's preference-list candidate is read as a property list too.
-    const auto appGrid = read(LayoutSource::appGrid, binaryPath);
+    const auto appGrid = read(LayoutSource::appGrid, binaryPath, installed({"com.a"}));
     ASSERT_TRUE(appGrid.has_value());
     EXPECT_EQ(appGrid->probeDetail.toStdString(), "plist");
     EXPECT_EQ(describe(appGrid->layout), "[appGrid-group-0-0:Work: com.b com.c] com.a | com.d");
 
     // Given bytes replace the file's content.
-    const auto given = LayoutSourceImporter::read(LayoutSourceRecord(LayoutSource::launchie, xmlPath), {}, 35,
+    const auto given = LayoutSourceImporter::read(LayoutSourceRecord(LayoutSource::launchie, xmlPath),
+                                                  installed({"com.given"}), 35,
                                                   LayoutSourceImporter::systemRunner(),
                                                   PropertyList::toBinary(QVariantList{QStringLiteral("com.given")}),
                                                   testEnv());
@@ -551,7 +563,8 @@ TEST_F(LayoutSourceImporterReadTest, SystemLauncherDatabase)
 
 namespace {
 
-// A hostile or unfit source and the reason its import names.
+// A hostile or unfit source and the reason its import names, read where
+// Alpha and Beta are installed.
 struct FailureCase
 {
     const char *name;
@@ -579,9 +592,13 @@ TEST_P(LayoutSourceImporterFailureTest, NamesItsReason)
 {
     const QString path = dir.filePath(QString::fromLatin1(GetParam().fileName));
     GetParam().make(path);
+    const QList<AppItem> apps = {
+        AppItem(QStringLiteral("com.example.Alpha"), QStringLiteral("Alpha"), QStringLiteral("/Applications/Alpha.app")),
+        AppItem(QStringLiteral("com.example.Beta"), QStringLiteral("Beta"), QStringLiteral("/Applications/Beta.app")),
+    };
     QString failure;
     const auto snapshot =
-        LayoutSourceImporter::read(LayoutSourceRecord(LayoutSource::launchNext, path), {}, 35,
+        LayoutSourceImporter::read(LayoutSourceRecord(LayoutSource::launchNext, path), apps, 35,
                                    LayoutSourceImporter::systemRunner(), std::nullopt, testEnv(), &failure);
     EXPECT_FALSE(snapshot.has_value());
     EXPECT_TRUE(failure.startsWith(QString::fromLatin1(GetParam().reason))) << failure.toStdString();
@@ -628,7 +645,31 @@ INSTANTIATE_TEST_SUITE_P(
                             xml += "</array>";
                         writeBytes(p, xml + "</plist>");
                     },
-                    "not a property list: nested deeper"}),
+                    "not a property list: nested deeper"},
+        // Rows that name only applications not installed here: applied, they
+        // would leave nothing of the user's order.
+        FailureCase{"StoreNamingNoInstalledApplication", "store.db",
+                    [](const QString &p) {
+                        ASSERT_TRUE(StoreFixtures::execute(
+                            p, QStringLiteral("CREATE TABLE apps(bundleid TEXT, ordering INT);"
+                                              "INSERT INTO apps VALUES ('com.absent.One', 1), ('com.absent.Two', 2);")));
+                    },
+                    "no installed application in table apps"},
+        FailureCase{"FolderStoreNamingNoInstalledApplication", "Store",
+                    [](const QString &p) {
+                        ASSERT_TRUE(QDir().mkpath(p));
+                        ASSERT_TRUE(StoreFixtures::execute(
+                            p + QStringLiteral("/layout.db"),
+                            QStringLiteral("CREATE TABLE apps(bundleid TEXT, ordering INT);"
+                                           "INSERT INTO apps VALUES ('com.absent.One', 1), ('com.absent.Two', 2);")));
+                    },
+                    "no installed application in table apps"},
+        FailureCase{"PropertyListNamingNoInstalledApplication", "prefs.plist",
+                    [](const QString &p) {
+                        writeBytes(p, PropertyList::toBinary(QVariantList{QStringLiteral("com.absent.One"),
+                                                                          QStringLiteral("com.absent.Two")}));
+                    },
+                    "no installed application in the property list"}),
     [](const ::testing::TestParamInfo<FailureCase> &info) { return std::string(info.param.name); });
 
 TEST_F(LayoutSourceImporterReadTest, TableWhoseNameHoldsALineBreakImportsLikeAnyOther)
@@ -636,7 +677,7 @@ TEST_F(LayoutSourceImporterReadTest, TableWhoseNameHoldsALineBreakImportsLikeAny
     const QString db = database(QStringLiteral("store.db"),
                                 QStringLiteral("CREATE TABLE \"launcher\nitems\"(bundleid TEXT, ordering INT);"
                                                "INSERT INTO \"launcher\nitems\" VALUES ('com.b', 2), ('com.a', 1);"));
-    const auto snapshot = read(LayoutSource::launchNext, db);
+    const auto snapshot = read(LayoutSource::launchNext, db, installed({"com.a", "com.b"}));
     ASSERT_TRUE(snapshot.has_value());
     EXPECT_EQ(describe(snapshot->layout), "com.a com.b");
 }
@@ -658,8 +699,8 @@ TEST_F(LayoutSourceImporterReadTest, ManyTablesCostOneCopyAndAFewRuns)
         databases.append(args.at(args.size() - 2));
         return ChildProcess::run(exe, args, timeout);
     };
-    const auto snapshot = LayoutSourceImporter::read(LayoutSourceRecord(LayoutSource::launchNext, db), {}, 35, runner,
-                                                     std::nullopt, testEnv());
+    const auto snapshot = LayoutSourceImporter::read(LayoutSourceRecord(LayoutSource::launchNext, db),
+                                                     installed({"com.a"}), 35, runner, std::nullopt, testEnv());
     ASSERT_TRUE(snapshot.has_value());
     EXPECT_EQ(describe(snapshot->layout), "com.a");
     EXPECT_LE(databases.size(), 3);
