@@ -141,7 +141,9 @@ Arguments forHandOver(const Arguments &arguments, std::string_view currentDirect
         std::string &path = result[i + 1];
         if (startsWithDashes(path))
             continue;
-        path = handover::cleanPath(absolute(path, currentDirectory));
+        // Joined, not cleaned: ".." after a symbolic link leads where the
+        // kernel takes it, which a textual clean would not follow.
+        path = absolute(path, currentDirectory);
         ++i;
     }
     return result;

@@ -53,7 +53,8 @@ bool isHandedOver(std::string_view option);
 // `arguments` as the running launcher is to read them: without the
 // executable, and with the paths of "--import-path" and "--state-dir" made
 // absolute against `currentDirectory`, which the running launcher does not
-// share.
+// share. A relative path is only joined to it, "." and ".." kept, so that it
+// names the file this start's own opening would.
 Arguments forHandOver(const Arguments &arguments, std::string_view currentDirectory);
 // The options (names starting with "--") that a running launcher does not
 // carry out, each once, in order.

@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <ostream>
 #include <sstream>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 // Readable failure messages.
 inline void PrintTo(const QString &text, std::ostream *os)
@@ -434,21 +439,22 @@ TEST(LaunchOptionsStateDirectory, EmptyOrMissingEnvironmentMeansNone)
 namespace {
 
 // What a later start hands to the running launcher: its options without the
-// executable, paths made absolute where it was started, and which of its
-// options the running launcher leaves undone.
+// executable, paths joined to the directory it was started in (as written:
+// "." and ".." are the kernel's to resolve), and which of its options the
+// running launcher leaves undone.
 TEST(LaunchOptionsHandOver, PathsBecomeAbsoluteAndTheRestIsNamed)
 {
     const QStringList arguments{QStringLiteral("tessellon"),     QStringLiteral("--import-path"),
                                 QStringLiteral("stores/../a.db"), QStringLiteral("--import-source"),
                                 QStringLiteral("launchNext"),    QStringLiteral("--state-dir"),
-                                QStringLiteral("state"),         QStringLiteral("--columns"),
+                                QStringLiteral("./state/.."),    QStringLiteral("--columns"),
                                 QStringLiteral("5"),             QStringLiteral("--settings"),
                                 QStringLiteral("--no-animation"), QStringLiteral("--columns"),
                                 QStringLiteral("6")};
     EXPECT_EQ(LaunchOptions::forHandOver(arguments, QStringLiteral("/home/u/work")),
-              (QStringList{QStringLiteral("--import-path"), QStringLiteral("/home/u/work/a.db"),
+              (QStringList{QStringLiteral("--import-path"), QStringLiteral("/home/u/work/stores/../a.db"),
                            QStringLiteral("--import-source"), QStringLiteral("launchNext"),
-                           QStringLiteral("--state-dir"), QStringLiteral("/home/u/work/state"),
+                           QStringLiteral("--state-dir"), QStringLiteral("/home/u/work/./state/.."),
                            QStringLiteral("--columns"), QStringLiteral("5"), QStringLiteral("--settings"),
                            QStringLiteral("--no-animation"), QStringLiteral("--columns"), QStringLiteral("6")}));
     EXPECT_EQ(LaunchOptions::notHandedOver(arguments),
@@ -468,6 +474,45 @@ TEST(LaunchOptionsHandOver, PathsBecomeAbsoluteAndTheRestIsNamed)
                                               QStringLiteral("--settings-tab"), QStringLiteral("2"),
                                               QStringLiteral("--import-native")})
                     .isEmpty());
+}
+
+// "link/../store.db" where link is a symbolic link into another folder: the
+// kernel resolves ".." from the link's target, so the handed-over path must
+// open that folder's neighbour, not the store.db beside the link.
+TEST(LaunchOptionsHandOver, PathThroughASymbolicLinkOpensWhatTheKernelWould)
+{
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    const QDir root(scratch.path());
+    ASSERT_TRUE(root.mkpath(QStringLiteral("work")));
+    ASSERT_TRUE(root.mkpath(QStringLiteral("elsewhere/inner")));
+    ASSERT_TRUE(QFile::link(scratch.filePath(QStringLiteral("elsewhere/inner")),
+                            scratch.filePath(QStringLiteral("work/link"))));
+    const auto write = [](const QString &path, const QByteArray &bytes) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    };
+    ASSERT_TRUE(write(scratch.filePath(QStringLiteral("elsewhere/store.db")), "behind the link"));
+    ASSERT_TRUE(write(scratch.filePath(QStringLiteral("work/store.db")), "beside the link"));
+
+    const QString work = scratch.filePath(QStringLiteral("work"));
+    const QStringList handedOver = LaunchOptions::forHandOver(
+        {QStringLiteral("tessellon"), QStringLiteral("--import-path"), QStringLiteral("link/../store.db")}, work);
+    ASSERT_EQ(handedOver.size(), 2);
+    EXPECT_EQ(handedOver.at(1), work + QStringLiteral("/link/../store.db"));
+
+    // What this start itself would open: the relative path from its own directory.
+    const int directory = ::open(QFile::encodeName(work).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(directory, 0);
+    QFile kernel;
+    ASSERT_TRUE(kernel.open(::openat(directory, "link/../store.db", O_RDONLY | O_CLOEXEC), QIODevice::ReadOnly,
+                            QFileDevice::AutoCloseHandle));
+    ::close(directory);
+    const QByteArray expected = kernel.readAll();
+    ASSERT_EQ(expected, QByteArray("behind the link"));
+    QFile opened(handedOver.at(1));
+    ASSERT_TRUE(opened.open(QIODevice::ReadOnly));
+    EXPECT_EQ(opened.readAll(), expected);
 }
 
 } // namespace
