@@ -5,6 +5,7 @@
 
 #include "foundation/log.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 
 #include <array>
@@ -45,8 +46,15 @@ GlobalKeyGrabberX11::~GlobalKeyGrabberX11()
 
 bool GlobalKeyGrabberX11::ensureDisplay()
 {
-    if (!m_display)
+    if (!m_display) {
         m_display = X11Display::open(m_displayName);
+        // A held key repeats as presses alone, with no release between them,
+        // so that a press while the key is down is known for a repeat. Where
+        // the server cannot, each repeat comes as a release and a press and
+        // fires as before.
+        if (m_display)
+            XkbSetDetectableAutoRepeat(m_display->handle(), True, nullptr);
+    }
     return m_display != nullptr;
 }
 
@@ -58,6 +66,8 @@ bool GlobalKeyGrabberX11::installHandler(std::function<void()> onPress)
     m_display->setEventHandler([this](XEvent &event) {
         if (event.type == KeyPress)
             handlePress(event.xkey.keycode, event.xkey.state);
+        else if (event.type == KeyRelease)
+            handleRelease(event.xkey.keycode);
     });
     return true;
 }
@@ -99,6 +109,7 @@ bool GlobalKeyGrabberX11::grab(quint32 keyCode, quint32 presetModifiers)
     }
     m_grabbedKey = xKeyCode;
     m_grabbedModifiers = modifiers;
+    m_held = false;
     m_ignoredModifiers = unsigned(LockMask) | masks.numLock;
     return true;
 }
@@ -113,6 +124,7 @@ void GlobalKeyGrabberX11::ungrab()
     trap.syncSucceeded();
     m_grabbedKey = 0;
     m_grabbedModifiers = 0;
+    m_held = false;
 }
 
 void GlobalKeyGrabberX11::processPendingEvents()
@@ -128,8 +140,21 @@ void GlobalKeyGrabberX11::handlePress(unsigned keycode, unsigned state)
     const unsigned relevant = ShiftMask | ControlMask | Mod1Mask | Mod2Mask | Mod3Mask | Mod4Mask | Mod5Mask;
     if ((state & relevant & ~m_ignoredModifiers) != m_grabbedModifiers)
         return;
+    // Held since the last press: the hot key of a key kept down fires once.
+    if (m_held) {
+        ++m_heldRepeats;
+        return;
+    }
+    m_held = true;
+    m_heldRepeats = 0;
     if (m_onPress) {
         auto onPress = m_onPress;
         onPress();
     }
+}
+
+void GlobalKeyGrabberX11::handleRelease(unsigned keycode)
+{
+    if (keycode == m_grabbedKey)
+        m_held = false;
 }

@@ -12,7 +12,8 @@ class X11Display;
 // with the combination's modifiers and again with Caps Lock and Num Lock added,
 // so that the lock keys do not disable it. A grab that another client already
 // holds fails with BadAccess; the grabber waits for the server's answer and
-// reports the failure instead of a hot key that never fires.
+// reports the failure instead of a hot key that never fires. A key held down
+// fires once: the server's auto-repeat of it is not another press.
 class GlobalKeyGrabberX11 : public GlobalKeyGrabber
 {
 public:
@@ -26,6 +27,9 @@ public:
     void ungrab() override;
 
     bool isGrabbed() const { return m_grabbedKey != 0; }
+    // The presses of the grabbed key that the server repeated since it last
+    // went down, and that did not fire again.
+    int heldRepeats() const { return m_heldRepeats; }
     // Waits until the server has handled everything sent so far and handles
     // the key presses that came back (for callers that must not wait for the
     // event loop).
@@ -34,6 +38,7 @@ public:
 private:
     bool ensureDisplay();
     void handlePress(unsigned keycode, unsigned state);
+    void handleRelease(unsigned keycode);
 
     QString m_displayName;
     std::unique_ptr<X11Display> m_display;
@@ -42,4 +47,8 @@ private:
     unsigned m_grabbedKey = 0;
     unsigned m_grabbedModifiers = 0;
     unsigned m_ignoredModifiers = 0;
+    // The grabbed key is down: a press until its release is the server's
+    // auto-repeat (reported without releases between, see ensureDisplay()).
+    bool m_held = false;
+    int m_heldRepeats = 0;
 };

@@ -21,9 +21,11 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 #include <xcb/xcb.h>
@@ -88,6 +90,42 @@ TEST_F(X11PlatformTest, GrabbedKeyFiresWithAndWithoutLockKeys)
     ASSERT_TRUE(xdotool({"key", "alt+space", "F4"}));
     grabber.processPendingEvents();
     EXPECT_EQ(presses, 3);
+}
+
+// The server repeats a key held down, as presses without releases between;
+// a hot key held opens or closes the launcher once, not again with every
+// repeat.
+TEST_F(X11PlatformTest, GrabbedKeyHeldDownFiresOnce)
+{
+    GlobalKeyGrabberX11 grabber(display());
+    int presses = 0;
+    ASSERT_TRUE(grabber.installHandler([&] { ++presses; }));
+    ASSERT_TRUE(grabber.grab(49, 2048)); // Option-Space
+
+    // Repeats soon after the press, and nothing held or sped up afterwards
+    // for the cases after this one, whatever fails.
+    Display *server = XOpenDisplay(display().toLocal8Bit().constData());
+    ASSERT_NE(server, nullptr);
+    unsigned delay = 0;
+    unsigned interval = 0;
+    ASSERT_TRUE(XkbGetAutoRepeatRate(server, XkbUseCoreKbd, &delay, &interval));
+    ASSERT_TRUE(XkbSetAutoRepeatRate(server, XkbUseCoreKbd, 30, 20));
+    XSync(server, False);
+    const auto restore = qScopeGuard([&] {
+        s_server->run(QStringLiteral("xdotool"), {"keyup", "space", "alt"});
+        XkbSetAutoRepeatRate(server, XkbUseCoreKbd, delay, interval);
+        XCloseDisplay(server);
+    });
+
+    ASSERT_TRUE(xdotool({"keydown", "alt", "keydown", "space"}));
+    ASSERT_TRUE(waitFor([&] { return grabber.heldRepeats() >= 3; }));
+    EXPECT_EQ(presses, 1);
+
+    // Let go and pressed again: another press.
+    ASSERT_TRUE(xdotool({"keyup", "space", "key", "space", "keyup", "alt"}));
+    ASSERT_TRUE(waitFor([&] { return presses >= 2; }));
+    grabber.processPendingEvents();
+    EXPECT_EQ(presses, 2);
 }
 
 TEST_F(X11PlatformTest, KeyHeldByAnotherClientFailsToRegister)
