@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QXmlStreamReader>
 
@@ -200,6 +201,11 @@ std::optional<QByteArray> readSettingsFile(const QString &path)
     QFile file(path);
     if (!file.exists())
         return std::nullopt;
+    // Opening a FIFO would wait for a writer, a device could be endless.
+    if (!QFileInfo(path).isFile()) {
+        Log::write("[desktop] unreadable file=%@ error=%@", path, QStringLiteral("not a regular file"));
+        return std::nullopt;
+    }
     if (!file.open(QIODevice::ReadOnly)) {
         Log::write("[desktop] unreadable file=%@ error=%@", path, file.errorString());
         return std::nullopt;

@@ -344,6 +344,15 @@ void WallpaperBackdrop::paintRegion(QPainter &painter, const QRegion &region)
     }
 }
 
+QSize WallpaperBackdrop::boundedSize(const QSize &size)
+{
+    const double scale = std::min({1.0, double(maximumWidth) / std::max(1, size.width()),
+                                   double(maximumHeight) / std::max(1, size.height())});
+    if (scale >= 1.0)
+        return size;
+    return QSize(std::max(1, int(std::lround(size.width() * scale))), std::max(1, int(std::lround(size.height() * scale))));
+}
+
 std::optional<QImage> WallpaperBackdrop::renderWallpaper(const QUrl &url)
 {
     QImageReader reader(url.toLocalFile());
@@ -351,9 +360,14 @@ std::optional<QImage> WallpaperBackdrop::renderWallpaper(const QUrl &url)
     // Decoders that can scale while decoding (JPEG) save most of the work on
     // large pictures.
     const QSize full = reader.size();
-    if (full.isValid() && full.width() > maximumWidth) {
-        const double scale = double(maximumWidth) / full.width();
-        reader.setScaledSize(QSize(maximumWidth, std::max(1, int(std::lround(full.height() * scale)))));
+    if (full.isValid() && qint64(full.width()) * full.height() > maximumPixels) {
+        Log::write("[wallpaper] unreadable file=%@ error=%@", url.toLocalFile(),
+                   QStringLiteral("picture too large (%1x%2)").arg(full.width()).arg(full.height()));
+        return std::nullopt;
+    }
+    if (full.isValid()) {
+        if (const QSize scaled = boundedSize(full); scaled != full)
+            reader.setScaledSize(scaled);
     }
     QImage image = reader.read();
     if (image.isNull()) {
@@ -367,11 +381,7 @@ std::optional<QImage> WallpaperBackdrop::renderImage(QImage image)
 {
     if (image.isNull())
         return std::nullopt;
-    const double scale = std::min(1.0, double(maximumWidth) / std::max(1, image.width()));
-    if (scale < 1.0) {
-        const QSize scaled(std::max(1, int(std::lround(image.width() * scale))),
-                           std::max(1, int(std::lround(image.height() * scale))));
+    if (const QSize scaled = boundedSize(image.size()); scaled != image.size())
         image = image.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }
     return GaussianBlur::apply(image, blurRadius);
 }

@@ -30,6 +30,15 @@ public:
 
     static constexpr double blurRadius = 13;
     static constexpr int maximumWidth = 1600;
+    // The screen shows an aspect-filled cut of the picture: a picture taller
+    // than this is scaled down to it too, so that an absurdly tall one costs
+    // no more than this to blur.
+    static constexpr int maximumHeight = 4 * maximumWidth;
+    // A picture declaring more pixels than this is not read: decoders may set
+    // aside memory for the whole picture (a progressive JPEG's coefficients)
+    // even when it is decoded scaled down, gigabytes for a file of a few
+    // hundred bytes. Pictures spanning three 8K monitors stay under it.
+    static constexpr qint64 maximumPixels = 100'000'000;
 
     explicit WallpaperBackdrop(QWidget *parent = nullptr);
     WallpaperBackdrop(std::shared_ptr<DesktopPicture> picture, QWidget *parent = nullptr);
@@ -74,11 +83,15 @@ public:
     void paintUnder(QPainter &painter, const QWidget &widget, const QRegion &region);
 
     // The render used unless a test replaces it: the picture decoded, scaled
-    // to at most maximumWidth pixels wide (never enlarged) and blurred with a
+    // to at most maximumWidth pixels wide and maximumHeight high (never
+    // enlarged) and blurred with a
     // Gaussian of blurRadius.
     static std::optional<QImage> renderWallpaper(const QUrl &url);
     // The same for a picture already decoded.
     static std::optional<QImage> renderImage(QImage image);
+    // `size` scaled down, aspect kept, to fit maximumWidth by maximumHeight;
+    // as it is when it fits.
+    static QSize boundedSize(const QSize &size);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -6,12 +6,16 @@
 #include "tiles/gaussian_blur.h"
 
 #include <QFile>
+#include <QImageReader>
+#include <QImageWriter>
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <atomic>
 #include <cmath>
@@ -502,7 +506,7 @@ class WallpaperScaleTest : public ::testing::TestWithParam<ScaleCase>
 {
 };
 
-TEST_P(WallpaperScaleTest, NeverWiderThan1600AndNeverEnlarged)
+TEST_P(WallpaperScaleTest, FitsTheBoundsAndIsNeverEnlarged)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath("desk.jpg");
@@ -516,8 +520,46 @@ INSTANTIATE_TEST_SUITE_P(Cases, WallpaperScaleTest,
                          ::testing::Values(ScaleCase{"Narrow", {1000, 500}, {1000, 500}},
                                            ScaleCase{"Exactly1600", {1600, 900}, {1600, 900}},
                                            ScaleCase{"Double", {3200, 1800}, {1600, 900}},
-                                           ScaleCase{"Odd", {2000, 1001}, {1600, 801}}),
+                                           ScaleCase{"Odd", {2000, 1001}, {1600, 801}},
+                                           // An aspect-filled screen shows a short cut of it;
+                                           // its blur would cost what its height is.
+                                           ScaleCase{"FarTallerThanWide", {400, 12800}, {200, 6400}}),
                          [](const ::testing::TestParamInfo<ScaleCase> &info) { return std::string(info.param.name); });
+
+// A few hundred bytes can declare a picture of billions of pixels, and a
+// progressive JPEG's decoder sets aside memory for all of them even when
+// asked for a picture 1600 wide: such a picture is not read.
+TEST(WallpaperRenderTest, PictureDeclaringTooManyPixelsIsNotRead)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("huge.jpg");
+    {
+        QImageWriter writer(file, "jpeg");
+        writer.setProgressiveScanWrite(true);
+        ASSERT_TRUE(writer.write(solid(64, 64, Qt::gray)));
+    }
+    QFile jpeg(file);
+    ASSERT_TRUE(jpeg.open(QIODevice::ReadWrite));
+    QByteArray bytes = jpeg.readAll();
+    // The progressive frame header: marker, length, precision, then the
+    // height and width, two bytes each.
+    const qsizetype frame = bytes.indexOf("\xff\xc2");
+    ASSERT_GE(frame, 0);
+    for (const qsizetype at : {frame + 5, frame + 7}) {
+        bytes[at] = char(20000 >> 8);
+        bytes[at + 1] = char(20000 & 0xff);
+    }
+    ASSERT_TRUE(jpeg.seek(0));
+    ASSERT_EQ(jpeg.write(bytes), bytes.size());
+    jpeg.close();
+    ASSERT_EQ(QImageReader(file).size(), QSize(20000, 20000));
+
+    LogCapture log;
+    EXPECT_FALSE(WallpaperBackdrop::renderWallpaper(QUrl::fromLocalFile(file)).has_value());
+    EXPECT_TRUE(log.contains(QStringLiteral("[wallpaper] unreadable file=") + file +
+                             QStringLiteral(" error=picture too large (20000x20000)")))
+        << log.lines().join(QLatin1Char('\n')).toStdString();
+}
 
 TEST(WallpaperRenderTest, UnreadableFileRendersNothing)
 {
@@ -854,6 +896,20 @@ TEST(DesktopSettingsFileTest, MissingFileIsNothing)
     QTemporaryDir dir;
     EXPECT_FALSE(XfceDesktopPicture(dir.filePath("none.xml")).desktopImageURL());
     EXPECT_FALSE(PlasmaDesktopPicture(dir.filePath("none")).desktopImageURL());
+}
+
+// Opening a FIFO for reading waits for a writer: a settings file that is one
+// would hold the worker that looks the picture up for good.
+TEST(DesktopSettingsFileTest, FifoIsNothingAndNotWaitedOn)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    LogCapture log;
+    EXPECT_FALSE(XfceDesktopPicture(fifo).desktopImageURL());
+    EXPECT_FALSE(PlasmaDesktopPicture(fifo).desktopImageURL());
+    EXPECT_TRUE(log.contains(QStringLiteral("[desktop] unreadable file=") + fifo))
+        << log.lines().join(QLatin1Char('\n')).toStdString();
 }
 
 // A source with a picture of its own: pixels behind a URL that is no file.
