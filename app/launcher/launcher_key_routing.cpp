@@ -11,7 +11,8 @@ LauncherKeyRouting::Action LauncherKeyRouting::searchFieldKey(int key, bool quer
         return queryEmpty ? Action::hide : Action::clearSearch;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        return Action::openFirstEntry;
+        // The first entry lies under the open folder, out of sight.
+        return folderOpen ? Action::passOn : Action::openFirstEntry;
     case Qt::Key_Left:
         return Action::previousPage;
     case Qt::Key_Right:
@@ -36,7 +37,7 @@ LauncherKeyRouting::Action LauncherKeyRouting::viewKey(int key, bool isEditing, 
         return Action::nextPage;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        return Action::openFirstApp;
+        return folderOpen ? Action::passOn : Action::openFirstApp;
     default:
         return Action::passOn;
     }

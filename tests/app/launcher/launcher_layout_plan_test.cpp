@@ -252,7 +252,11 @@ INSTANTIATE_TEST_SUITE_P(
         KeyRow{"viewEscapeFolderOpen", false, Qt::Key_Escape, true, false, A::closeFolder, true},
         KeyRow{"viewEscapeFolderOpenWhileEditing", false, Qt::Key_Escape, true, true, A::closeFolder, true},
         KeyRow{"fieldEscapeFolderOpenDuringSearch", true, Qt::Key_Escape, false, false, A::closeFolder, true},
-        KeyRow{"viewLeftFolderOpen", false, Qt::Key_Left, true, false, A::previousPage, true}),
+        KeyRow{"viewLeftFolderOpen", false, Qt::Key_Left, true, false, A::previousPage, true},
+        // The first entry of the grid lies under an open folder, out of
+        // sight: Return does not open it.
+        KeyRow{"fieldReturnFolderOpen", true, Qt::Key_Return, false, false, A::passOn, true},
+        KeyRow{"viewEnterFolderOpen", false, Qt::Key_Enter, true, false, A::passOn, true}),
     [](const ::testing::TestParamInfo<KeyRow> &info) { return std::string(info.param.name); });
 
 } // namespace
