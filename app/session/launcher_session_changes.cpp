@@ -200,7 +200,9 @@ QList<LayoutEntry> LauncherSession::searchEntries(const QString &query) const
     const Search::Text typed = Search::query(query);
     for (const LayoutEntry &entry : m_layout.allEntries()) {
         if (entry.folder) {
-            if (Search::normalized(entry.folder->name).contains(normalizedQuery)) {
+            // Compared as the applications' names are: composed, and never
+            // matching half of a character.
+            if (Search::query(entry.folder->name).contains(typed)) {
                 matches.append({entry, 700});
                 continue;
             }

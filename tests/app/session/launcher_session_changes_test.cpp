@@ -318,4 +318,21 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"NoMatch", "zzz", ""}),
     [](const ::testing::TestParamInfo<SearchCase> &info) { return std::string(info.param.name); });
 
+// A folder's name is compared as an application's is: a name spelled with a
+// combining accent matches the accented letter typed, and a match never ends
+// inside a character.
+TEST_F(SessionSearchTest, FolderNamesMatchWholeCharactersInAnySpelling)
+{
+    makeApp(QStringLiteral("Terminal"));
+    makeApp(QStringLiteral("Console"));
+    auto session = makeSession({"--no-launchpad-names"});
+    session->start();
+    session->commit([](LauncherLayout &l) {
+        l.pages = {{LayoutEntry::makeFolder(LayoutFolder(QStringLiteral("f1"), QStringLiteral("Cafe\u0301 Tools"),
+                                                         {QStringLiteral("com.t.terminal"), QStringLiteral("com.t.console")}))}};
+    });
+    EXPECT_EQ(describe(session->searchEntries(QStringLiteral("caf\u00e9"))), "[Cafe\u0301 Tools: com.t.terminal com.t.console]");
+    EXPECT_EQ(describe(session->searchEntries(QStringLiteral("cafe"))), "");
+}
+
 } // namespace
