@@ -48,22 +48,6 @@ qint64 nanoseconds(const struct timespec &time)
     return qint64(time.tv_sec) * 1000000000 + time.tv_nsec;
 }
 
-// Makes every missing folder of `path` with mode 0700 (links on the way to
-// the last one are followed: ~/.cache may be one).
-bool makeFolders(const QString &path, int &error)
-{
-    const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    QString prefix;
-    for (const QString &part : parts) {
-        prefix += QLatin1Char('/') + part;
-        if (::mkdir(QFile::encodeName(prefix).constData(), 0700) != 0 && errno != EEXIST) {
-            error = errno;
-            return false;
-        }
-    }
-    return true;
-}
-
 bool writeAll(int fd, const QByteArray &bytes)
 {
     const char *data = bytes.constData();
@@ -204,9 +188,12 @@ int IconDiskCache::folder() const
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     const QString parent = slash == 0 ? QStringLiteral("/") : path.left(slash);
     const QByteArray name = QFile::encodeName(path.mid(slash + 1));
+    // Every missing folder above it is made 0700; links on the way to the
+    // parent are followed (~/.cache may be one), the parent is checked below.
+    QString notMade;
+    if (!StoredFile::makeDirectory(parent, &notMade))
+        return refuse(notMade);
     int error = 0;
-    if (!makeFolders(parent, error))
-        return refuse(QStringLiteral("cannot create it: ") + errorText(error));
 
     // Neither the folder nor its parent is a link, and both are the user's
     // alone: the handle is of a folder that was checked, every entry is
