@@ -62,7 +62,7 @@ LauncherChrome::LauncherChrome(QWidget *parent, LauncherSession &session, std::f
     QObject::connect(m_settingsButton, &QPushButton::clicked, parent, std::move(openSettings));
 }
 
-QString LauncherChrome::hintText(bool editing, Settings::HotKeyPreset hotKey)
+QString LauncherChrome::hintText(bool editing, Settings::HotKeyPreset hotKey, bool heldElsewhere)
 {
     if (editing)
         return KeyWords::forDisplay(L(QStringLiteral("点击 ✕ 卸载应用　·　Esc 或点击空白处退出编辑　·　系统内置应用不可卸载")));
@@ -70,15 +70,16 @@ QString LauncherChrome::hintText(bool editing, Settings::HotKeyPreset hotKey)
     const QString rest = L(QStringLiteral("Esc 退出　·　拖动排序　·　右键更多"));
     if (hotKey == Settings::HotKeyPreset::disabled)
         return KeyWords::forDisplay(rest);
-    return KeyWords::forDisplay(L(QStringLiteral("%@ 唤起"), hotKey.label()) + QStringLiteral("　·　") + rest);
+    // A key that another program holds opens nothing here: the hint says
+    // what to do instead of naming it as the way in.
+    const QString key = heldElsewhere ? L(QStringLiteral("%@ 已被其他程序占用，请在设置中另选快捷键"), hotKey.label())
+                                      : L(QStringLiteral("%@ 唤起"), hotKey.label());
+    return KeyWords::forDisplay(key + QStringLiteral("　·　") + rest);
 }
 
 void LauncherChrome::applyHint(bool editing)
 {
-    // A key that another program holds opens nothing: the hint leaves it out.
-    const Settings::HotKeyPreset hotKey = m_session.hotKeyHeldElsewhere() ? Settings::HotKeyPreset(Settings::HotKeyPreset::disabled)
-                                                                           : m_session.settings().hotKey;
-    m_hintLabel->setText(hintText(editing, hotKey));
+    m_hintLabel->setText(hintText(editing, m_session.settings().hotKey, m_session.hotKeyHeldElsewhere()));
 }
 
 void LauncherChrome::refreshLocalizedText(bool editing, const QSizeF &viewSize)

@@ -26,8 +26,9 @@ public:
 
     // The hint line, in the current language: in edit mode what editing
     // offers; else the hot key that opens the launcher (left out when there
-    // is none), then the keys and gestures of the grid.
-    static QString hintText(bool editing, Settings::HotKeyPreset hotKey);
+    // is none; when another program holds it, that and what to do), then the
+    // keys and gestures of the grid.
+    static QString hintText(bool editing, Settings::HotKeyPreset hotKey, bool heldElsewhere = false);
     // Shows the hint for the mode, with the hot key the settings hold.
     void applyHint(bool editing);
     // The texts in the current language; the button takes the width of its

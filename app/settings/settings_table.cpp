@@ -230,7 +230,10 @@ const std::vector<SettingRow> &settingsTable()
 
 QString hotKeyTakenText(Settings::HotKeyPreset preset)
 {
-    return L(QStringLiteral("全局快捷键 %@ 已被其他程序占用，未能设置"), KeyWords::forDisplay(preset.label()));
+    // Says what to do as well: the key stays the other program's until one
+    // of the two gives it up, which nothing here can make happen.
+    return L(QStringLiteral("全局快捷键 %@ 已被其他程序占用，未能设置；请另选一个快捷键"),
+             KeyWords::forDisplay(preset.label()));
 }
 
 QString percentText(double value)

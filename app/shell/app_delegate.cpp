@@ -51,7 +51,9 @@ AppDelegate::Platform AppDelegate::Platform::system()
     platform.showInformation = [](const QString &message, const QString &informative) {
         AppAlert::information(message, informative);
     };
-    platform.beep = [] { QApplication::beep(); };
+    platform.showWarning = [](const QString &message, const QString &informative) {
+        AppAlert::information(message, informative, AlertBox::Style::warning);
+    };
     // Queued, so the menu that asked has closed before shutdown runs; exit()
     // rather than quit(), which would first ask the windows to close, and
     // the launcher window refuses to.
@@ -460,8 +462,10 @@ InputTriggerPolicy::Configuration AppDelegate::inputConfiguration() const
 {
     const Settings settings = m_session ? m_session->settings() : Settings();
     // The store the delegate was given, like every other setting it reads.
-    return InputTriggerPolicy::Configuration::fromSettings(settings,
-                                                           InputEventMonitor::systemGesturePreference(userDefaults()));
+    InputTriggerPolicy::Configuration configuration = InputTriggerPolicy::Configuration::fromSettings(
+        settings, InputEventMonitor::systemGesturePreference(userDefaults()));
+    configuration.hotKeyHeldElsewhere = m_session && m_session->hotKeyHeldElsewhere();
+    return configuration;
 }
 
 void AppDelegate::handleTrigger(InputTriggerAction action)
@@ -494,6 +498,9 @@ void AppDelegate::registerHotKey()
     session().setHotKeyHeldElsewhere(!registered);
     if (!registered)
         Log::write("[hotkey] preset=%@ taken=1", preset.rawValue());
+    // The tap hears the key either way; the policy has to know whose it is.
+    if (m_inputMonitor && m_inputMonitor->configuration() != inputConfiguration())
+        m_inputMonitor->configure(inputConfiguration());
     // The tray's tooltip and the hint line name the key only while it is held.
     updateStatusToolTip();
     if (LauncherView *view = launcherView())

@@ -78,7 +78,8 @@ public:
         TrayWatcher *trayWatcher = nullptr;
         // A modal one-button information alert.
         std::function<void(const QString &message, const QString &informative)> showInformation;
-        std::function<void()> beep;
+        // A modal one-button alert that something failed.
+        std::function<void(const QString &message, const QString &informative)> showWarning;
         // Asks the application to end; termination then runs
         // applicationWillTerminate().
         std::function<void()> terminate;
@@ -176,6 +177,9 @@ private:
     bool systemTrayAvailable() const;
     void installTrayIcon();
     void rebuildStatusMenu();
+    // Fills the status menu's applications as the Dock menu shows them;
+    // unless `always`, only when the pins or the applications changed since.
+    void refreshStatusApps(bool always = true);
     QString statusToolTipText();
     void updateStatusToolTip();
     void finishAfterFirstFrame();
@@ -212,6 +216,10 @@ private:
     std::unique_ptr<SessionSettingsHost> m_settingsHost;
     std::unique_ptr<SettingsWindowController> m_settingsWindow;
     std::unique_ptr<QMenu> m_statusMenu;
+    // What the status menu's applications were last filled from: most model
+    // changes touch neither, and the fill sorts every application by name.
+    QStringList m_statusMenuPins;
+    QList<AppItem> m_statusMenuApps;
     QString m_statusToolTip;
     std::unique_ptr<QSystemTrayIcon> m_trayIcon;
     // Waits for a tray that was not there at start-up; cut once one is.

@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QSystemTrayIcon>
 
 namespace {
@@ -58,12 +59,32 @@ QIcon gridIcon()
     return icon;
 }
 
+// What the Dock menu's applications are made of: the session's pins and
+// applications and the icons already cached.
+DockMenu::Source dockMenuSource(AppDelegate &delegate)
+{
+    QPointer<AppDelegate> self(&delegate);
+    LauncherSession &model = delegate.session();
+    DockMenu::Source source;
+    source.pinned = model.pinned();
+    source.apps = model.apps();
+    source.app = [self](const QString &id) -> std::optional<AppItem> {
+        return self ? self->session().app(id) : std::nullopt;
+    };
+    source.cachedIcon = [self](const AppItem &app) -> std::optional<QImage> {
+        return self ? self->icons().cachedIcon(app) : std::nullopt;
+    };
+    return source;
+}
+
 } // namespace
 
 void AppDelegate::setupStatusItem()
 {
     // The menu is built also without a tray: it is what a tray would show.
     rebuildStatusMenu();
+    // Pins, names and applications come and go while the menu stays up.
+    connect(&session(), &LauncherSession::changed, this, [this] { refreshStatusApps(false); });
     if (systemTrayAvailable()) {
         installTrayIcon();
         return;
@@ -143,6 +164,11 @@ void AppDelegate::rebuildStatusMenu()
     actions.quit = command(&AppDelegate::quit);
 
     std::unique_ptr<QMenu> menu = StatusMenu::build(actions);
+    if (QMenu *apps = StatusMenu::appsMenu(*menu)) {
+        // Icons load after the menu is filled: the items take those that
+        // came in by the time the submenu opens.
+        connect(apps, &QMenu::aboutToShow, this, [this] { refreshStatusApps(); });
+    }
     m_statusToolTip = statusToolTipText();
     if (m_trayIcon) {
         m_trayIcon->setToolTip(m_statusToolTip);
@@ -153,21 +179,31 @@ void AppDelegate::rebuildStatusMenu()
     if (m_statusMenu)
         m_statusMenu.release()->deleteLater();
     m_statusMenu = std::move(menu);
+    refreshStatusApps();
+}
+
+void AppDelegate::refreshStatusApps(bool always)
+{
+    QMenu *apps = m_statusMenu ? StatusMenu::appsMenu(*m_statusMenu) : nullptr;
+    if (apps == nullptr)
+        return;
+    // Copies that share the session's lists while it leaves them alone, so
+    // the comparison is then a look at two pointers.
+    if (!always && m_statusMenuPins == session().pinned() && m_statusMenuApps == session().apps())
+        return;
+    m_statusMenuPins = session().pinned();
+    m_statusMenuApps = session().apps();
+    QPointer<AppDelegate> self(this);
+    DockMenu::fillApps(*apps, dockMenuSource(*this), [self](QAction *item) {
+        if (self)
+            self->openAppFromMenu(item);
+    });
 }
 
 std::unique_ptr<QMenu> AppDelegate::applicationDockMenu()
 {
     QPointer<AppDelegate> self(this);
-    LauncherSession &model = session();
-    DockMenu::Source source;
-    source.pinned = model.pinned();
-    source.apps = model.apps();
-    source.app = [self](const QString &id) -> std::optional<AppItem> {
-        return self ? self->session().app(id) : std::nullopt;
-    };
-    source.cachedIcon = [self](const AppItem &app) -> std::optional<QImage> {
-        return self ? self->icons().cachedIcon(app) : std::nullopt;
-    };
+    const DockMenu::Source source = dockMenuSource(*this);
     DockMenu::Actions actions;
     actions.showLauncher = [self] {
         if (self)
@@ -210,8 +246,10 @@ void AppDelegate::importNative()
             m_platform.showInformation(L(QStringLiteral("已导入系统启动台布局")), model.lastImportSummary()->statusText());
         return;
     }
-    if (m_platform.beep)
-        m_platform.beep();
+    // A beep is silent on most desktops and says nothing of why: the alert
+    // says it in the words the settings window uses for the same failure.
+    if (m_platform.showWarning)
+        m_platform.showWarning(L(QStringLiteral("未找到原生启动台布局数据库（或数据库为空）。")), QString());
 }
 
 void AppDelegate::showAbout()

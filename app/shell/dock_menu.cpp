@@ -22,6 +22,54 @@ QStringList DockMenu::appIDs(const QStringList &pinned, const QList<AppItem> &ap
     return ids;
 }
 
+void DockMenu::fillApps(QMenu &apps, const Source &source, const std::function<void(QAction *item)> &open)
+{
+    struct Item
+    {
+        QString id;
+        QString title;
+        QImage icon;
+    };
+    QList<Item> items;
+    QStringList contents;
+    for (const QString &id : appIDs(source.pinned, source.apps)) {
+        const std::optional<AppItem> app = source.app ? source.app(id) : std::nullopt;
+        if (!app)
+            continue; // uninstalled since it was pinned: a gap, not an error
+        // A lone "&" would otherwise be read as a mnemonic marker and vanish.
+        QString title = app->name;
+        title.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QImage icon;
+        if (source.cachedIcon) {
+            if (const std::optional<QImage> image = source.cachedIcon(*app); image && !image->isNull())
+                icon = *image;
+        }
+        contents << id << title << (icon.isNull() ? QStringLiteral("-") : QString::number(icon.cacheKey()));
+        items.append({id, title, icon});
+    }
+    // A menu that stays up (the tray's) is filled again on every change of
+    // the model; when nothing it shows changed, an open menu keeps its items
+    // and the pointer's place among them.
+    static const char *const kContents = "tessellonAppsContents";
+    if (!apps.actions().isEmpty() && apps.property(kContents).toStringList() == contents)
+        return;
+    apps.setProperty(kContents, contents);
+    apps.clear();
+    for (const Item &entry : items) {
+        QAction *item = apps.addAction(entry.title);
+        item->setData(entry.id);
+        if (!entry.icon.isNull()) {
+            // A scaled copy: the cached image keeps its size for the tiles.
+            item->setIcon(QIcon(QPixmap::fromImage(
+                entry.icon.scaled(iconSide, iconSide, Qt::KeepAspectRatio, Qt::SmoothTransformation))));
+        }
+        QObject::connect(item, &QAction::triggered, &apps, [item, open] {
+            if (open)
+                open(item);
+        });
+    }
+}
+
 std::unique_ptr<QMenu> DockMenu::build(const Source &source, const Actions &actions)
 {
     auto menu = std::make_unique<QMenu>();
@@ -37,27 +85,7 @@ std::unique_ptr<QMenu> DockMenu::build(const Source &source, const Actions &acti
     menu->addSeparator();
 
     auto *apps = new QMenu(L(QStringLiteral("常用应用")), owner);
-    for (const QString &id : appIDs(source.pinned, source.apps)) {
-        const std::optional<AppItem> app = source.app ? source.app(id) : std::nullopt;
-        if (!app)
-            continue; // uninstalled since it was pinned: a gap, not an error
-        // A lone "&" would otherwise be read as a mnemonic marker and vanish.
-        QString title = app->name;
-        title.replace(QLatin1Char('&'), QStringLiteral("&&"));
-        QAction *item = apps->addAction(title);
-        item->setData(id);
-        if (source.cachedIcon) {
-            if (const std::optional<QImage> image = source.cachedIcon(*app); image && !image->isNull()) {
-                // A scaled copy: the cached image keeps its size for the tiles.
-                item->setIcon(QIcon(QPixmap::fromImage(
-                    image->scaled(iconSide, iconSide, Qt::KeepAspectRatio, Qt::SmoothTransformation))));
-            }
-        }
-        QObject::connect(item, &QAction::triggered, owner, [item, open = actions.openAppFromMenu] {
-            if (open)
-                open(item);
-        });
-    }
+    fillApps(*apps, source, actions.openAppFromMenu);
     // Added last, and also when it is empty.
     menu->addMenu(apps);
     return menu;

@@ -52,5 +52,10 @@ public:
 
     static std::unique_ptr<QMenu> build(const Source &source, const Actions &actions);
 
+    // Puts the applications' items into `apps` (its earlier items go), as
+    // the Dock menu's submenu shows them; choosing one calls `open` with it.
+    // The tray's menu carries the same submenu, filled again as pins change.
+    static void fillApps(QMenu &apps, const Source &source, const std::function<void(QAction *item)> &open);
+
     DockMenu() = delete;
 };

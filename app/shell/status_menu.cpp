@@ -8,6 +8,8 @@
 
 namespace {
 
+const char kAppsMenuName[] = "statusAppsMenu";
+
 void addItem(QMenu &menu, const QString &title, const std::function<void()> &action)
 {
     QAction *item = menu.addAction(title);
@@ -38,10 +40,21 @@ std::unique_ptr<QMenu> StatusMenu::build(const Actions &actions)
     addItem(*menu, L(QStringLiteral("显示启动台")), actions.showLauncher);
     addItem(*menu, L(QStringLiteral("设置…")), actions.showSettings);
     menu->addSeparator();
+    // The Dock menu's applications, under the Dock menu's title: this desktop
+    // has no Dock to show that menu, and the tray is where it can be seen.
+    auto *apps = new QMenu(L(QStringLiteral("常用应用")), menu.get());
+    apps->setObjectName(QLatin1String(kAppsMenuName));
+    menu->addMenu(apps);
+    menu->addSeparator();
     addItem(*menu, L(QStringLiteral("导入原生启动台布局")), actions.importNative);
     addItem(*menu, L(QStringLiteral("重新扫描应用")), actions.rescan);
     menu->addSeparator();
     addItem(*menu, L(QStringLiteral("关于 Tessellon")), actions.showAbout);
     addItem(*menu, L(QStringLiteral("退出 Tessellon")), actions.quit);
     return menu;
+}
+
+QMenu *StatusMenu::appsMenu(const QMenu &menu)
+{
+    return menu.findChild<QMenu *>(QLatin1String(kAppsMenuName), Qt::FindDirectChildrenOnly);
 }

@@ -31,9 +31,12 @@ public:
     // nothing, so the tooltip says so instead of naming it as the way in.
     static QString toolTipForHeldKey(Settings::HotKeyPreset hotKey);
 
-    // Show launcher, Settings…, separator, import, rescan, separator, About,
-    // Quit. The caller owns the menu.
+    // Show launcher, Settings…, separator, the applications' submenu,
+    // separator, import, rescan, separator, About, Quit. The caller owns the
+    // menu and fills the submenu (DockMenu::fillApps()).
     static std::unique_ptr<QMenu> build(const Actions &actions);
+    // The applications' submenu of a menu that build() made.
+    static QMenu *appsMenu(const QMenu &menu);
 
     StatusMenu() = delete;
 };

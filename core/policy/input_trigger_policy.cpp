@@ -110,9 +110,14 @@ std::optional<InputTriggerAction> InputTriggerPolicy::consumeKeyDown(const Input
 {
     if (!honoured || m_locked || event.isRepeat)
         return std::nullopt;
-    const bool isF4 = m_configuration.enableF4 && event.keyCode == f4KeyCode;
     const bool isHotKey = m_configuration.hotKeyCode != 0 && event.keyCode == qint64(m_configuration.hotKeyCode) &&
                           normalizedFlags(event.flags) == cgFlags(m_configuration.hotKeyModifiers);
+    // The tap hears every key, also one another program holds: that press is
+    // the other program's, whether it is the hot key or F4 with the very
+    // modifiers of a held F4 preset.
+    if (isHotKey && m_configuration.hotKeyHeldElsewhere && event.origin == InputTriggerEvent::Origin::eventTap)
+        return std::nullopt;
+    const bool isF4 = m_configuration.enableF4 && event.keyCode == f4KeyCode;
     if (!isF4 && !isHotKey)
         return std::nullopt;
     return fire(InputTriggerAction::toggle, event.time);

@@ -31,6 +31,11 @@ public:
         bool hideOnSystemEvents;
         // Least time between two toggles, in seconds.
         double debounce;
+        // Another program holds the hot key (our grab of it was refused).
+        // The tap still sees that key, but a press of it is the other
+        // program's: toggling as well would put the launcher up under
+        // whatever that program opens for it.
+        bool hotKeyHeldElsewhere = false;
 
         // `debounce` is stored as at least 0; NaN counts as 0.
         explicit Configuration(quint32 hotKeyCode = 49, quint32 hotKeyModifiers = 2048, bool enableF4 = true,

@@ -124,13 +124,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Binding> &info) { return std::string(info.param.name); });
 
 // A key that another program holds never reaches the launcher; the status
-// line once said it was set all the same.
+// line once said it was set all the same, and then said nothing of what to do.
 TEST_F(SettingsWindowTest, AHotKeyHeldByAnotherProgramIsNeverReportedAsSet)
 {
     open();
     hotKeyTaken = true;
     controller->showWindow();
-    EXPECT_EQ(status(), QStringLiteral("The global shortcut Alt+Space is used by another program and was not set"));
+    EXPECT_EQ(status(), QStringLiteral("The global shortcut Alt+Space is used by another program and was not set; "
+                                        "choose another one"));
 
     // Told once: showing the window again keeps whatever the line says now.
     choose("cornerPopup", 1);
@@ -139,7 +140,8 @@ TEST_F(SettingsWindowTest, AHotKeyHeldByAnotherProgramIsNeverReportedAsSet)
     EXPECT_EQ(status(), QStringLiteral("Hot corner set to Top left"));
 
     choose("hotKeyPopup", 3);
-    EXPECT_EQ(status(), QStringLiteral("The global shortcut Ctrl+Space is used by another program and was not set"));
+    EXPECT_EQ(status(), QStringLiteral("The global shortcut Ctrl+Space is used by another program and was not set; "
+                                        "choose another one"));
     hotKeyTaken = false;
     choose("hotKeyPopup", 2);
     EXPECT_EQ(status(), QStringLiteral("Global shortcut set to Super+Shift+Space"));

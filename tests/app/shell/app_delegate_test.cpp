@@ -11,6 +11,7 @@
 #include "triggers/input_event_monitor.h"
 #include "shell/launcher_controller.h"
 #include "shell/launcher_window.h"
+#include "shell/status_menu.h"
 
 #include "launcher/context_menu_actions.h"
 #include "launcher/launcher_view.h"
@@ -114,7 +115,7 @@ public:
 // The delegate on fake desktop services: fake input, hot key, pointer,
 // timers and tray watcher, a virtual clock for the automation pauses, no
 // tray, and alerts,
-// beeps, quitting and opening applications recorded instead of done.
+// warnings, quitting and opening applications recorded instead of done.
 class AppDelegateTest : public session_test::SessionTest
 {
 protected:
@@ -156,7 +157,9 @@ protected:
             if (m_delegate && m_delegate->launcher().isVisible())
                 alertCoverLevels << WindowLevel::of(m_delegate->launcher().window());
         };
-        platform.beep = [this] { ++beeps; };
+        platform.showWarning = [this](const QString &message, const QString &informative) {
+            warnings << message + QStringLiteral(" | ") + informative;
+        };
         platform.terminate = [this] { ++terminations; };
         platform.openApplication = [this](const AppItem &app) { opened << app.stableID(); };
         platform.runUninstallAlert = [this](QDialog &) {
@@ -247,7 +250,7 @@ protected:
     QStringList alerts;
     // The launcher window's level during each alert it was on screen for.
     QList<int> alertCoverLevels;
-    int beeps = 0;
+    QStringList warnings;
     int terminations = 0;
     int uninstallAlerts = 0;
     int uninstallAnswer = AlertBox::secondButtonReturn; // Cancel
@@ -281,7 +284,7 @@ TEST_F(AppDelegateTest, PlainStartArmsEveryTriggerShowsTheLauncherAndMarksTheFir
     EXPECT_TRUE(log.contains(QStringLiteral("[status] tray=unavailable")));
     EXPECT_FALSE(delegate().hasTrayIcon());
     ASSERT_NE(delegate().statusMenu(), nullptr);
-    EXPECT_EQ(delegate().statusMenu()->actions().size(), 8);
+    EXPECT_EQ(delegate().statusMenu()->actions().size(), 10);
     EXPECT_EQ(delegate().statusToolTip(), QStringLiteral(u"Tessellon · Alt+Space opens Launchpad"));
     // No source listing unless asked for.
     EXPECT_EQ(linesStartingWith(QStringLiteral("[sources]")), 0);
@@ -589,6 +592,7 @@ TEST_F(AppDelegateTest, LanguageSwitchHookRebuildsTheStatusMenuInTheNewLanguage)
     EXPECT_TRUE(log.contains(QStringLiteral("[language] switched=en current=en")));
     EXPECT_EQ(menuTitles(*delegate().statusMenu()),
               (QStringList{QStringLiteral("Show Launchpad"), QStringLiteral("Settings…"), QStringLiteral("---"),
+                           QStringLiteral("Frequent apps"), QStringLiteral("---"),
                            QStringLiteral("Import system Launchpad layout"), QStringLiteral("Rescan apps"),
                            QStringLiteral("---"), QStringLiteral("About Tessellon"), QStringLiteral("Quit Tessellon")}));
     EXPECT_EQ(delegate().statusToolTip(), QStringLiteral(u"Tessellon · Alt+Space opens Launchpad"));
@@ -743,10 +747,10 @@ TEST_F(AppDelegateTest, StatusMenuCommandsReachTheLauncherTheSessionAndTheApplic
     EXPECT_TRUE(launcher().isVisible());
 
     makeApp(QStringLiteral("Dune"));
-    statusItem(4)->trigger(); // Rescan apps
+    statusItem(6)->trigger(); // Rescan apps
     EXPECT_EQ(linesStartingWith(QStringLiteral("[scan] apps=4 ")), 1);
 
-    statusItem(6)->trigger(); // About
+    statusItem(8)->trigger(); // About
     EXPECT_EQ(alerts, QStringList{QStringLiteral("Tessellon | A full-screen app launcher with pages, folders, search "
                                                  "and layout import.\n\nApps:\u00a04 · Pages:\u00a01")});
     // The launcher on screen stepped down for the alert, and back up after it.
@@ -755,19 +759,21 @@ TEST_F(AppDelegateTest, StatusMenuCommandsReachTheLauncherTheSessionAndTheApplic
 
     statusItem(1)->trigger(); // Settings…
     EXPECT_TRUE(delegate().settingsWindow().isVisible());
-    statusItem(7)->trigger(); // Quit
+    statusItem(9)->trigger(); // Quit
     EXPECT_EQ(terminations, 1);
 }
 
-TEST_F(AppDelegateTest, ImportWithoutTheSystemDatabaseOnlyBeeps)
+// A failed import once only beeped, which most desktops do not sound: the
+// alert says why, as the settings window's status line does.
+TEST_F(AppDelegateTest, ImportWithoutTheSystemDatabaseSaysWhyInAnAlert)
 {
-    start();
+    start({QStringLiteral("--language"), QStringLiteral("en")});
     const LauncherLayout before = delegate().session().layout();
     // Nothing is applied, so an earlier backup stays exactly as it was.
     const QString backup = LayoutBackup::pathFor(delegate().session().store().fileURL());
     writeFile(backup, "an earlier arrangement");
-    statusItem(3)->trigger();
-    EXPECT_EQ(beeps, 1);
+    statusItem(5)->trigger();
+    EXPECT_EQ(warnings, QStringList{QStringLiteral("System Launchpad layout database not found (or it is empty). | ")});
     EXPECT_TRUE(alerts.isEmpty());
     EXPECT_EQ(delegate().session().layout(), before);
     EXPECT_EQ(readAll(backup), "an earlier arrangement");
@@ -778,8 +784,8 @@ TEST_F(AppDelegateTest, ImportOfTheSystemLayoutReportsItsSummary)
     makeNativeDatabase({NativePage{id(QStringLiteral("Canvas")),
                                    NativeFolder{QStringLiteral("Work"), {id(QStringLiteral("Atlas")), id(QStringLiteral("beacon"))}}}});
     start({QStringLiteral("--language"), QStringLiteral("en")});
-    statusItem(3)->trigger();
-    EXPECT_EQ(beeps, 0);
+    statusItem(5)->trigger();
+    EXPECT_TRUE(warnings.isEmpty());
     ASSERT_EQ(alerts.size(), 1);
     ASSERT_TRUE(delegate().session().lastImportSummary());
     EXPECT_EQ(alerts.at(0), QStringLiteral("System Launchpad layout imported | ") +
@@ -795,7 +801,7 @@ TEST_F(AppDelegateTest, ImportOfTheSystemLayoutKeepsThePreviousArrangementBeside
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray before = file.readAll();
     file.close();
-    statusItem(3)->trigger();
+    statusItem(5)->trigger();
     QFile kept(LayoutBackup::pathFor(layoutFile));
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), before);
@@ -869,8 +875,8 @@ TEST_F(AppDelegateTest, AHotKeyHeldElsewhereAtStartIsLoggedAndShownOnceInTheSett
 
     SettingsWindowController &settings = delegate().settingsWindow();
     settings.showWindow();
-    EXPECT_EQ(settings.statusText(),
-              QStringLiteral("The global shortcut Alt+Space is used by another program and was not set"));
+    EXPECT_EQ(settings.statusText(), QStringLiteral("The global shortcut Alt+Space is used by another program and "
+                                                    "was not set; choose another one"));
 
     // A free key chosen in the window is held and said to be set.
     auto *hotKey = settings.window()->findChild<PopupButton *>(QStringLiteral("hotKeyPopup"));
@@ -881,14 +887,14 @@ TEST_F(AppDelegateTest, AHotKeyHeldElsewhereAtStartIsLoggedAndShownOnceInTheSett
     EXPECT_EQ(settings.statusText(), QStringLiteral("Global shortcut set to Ctrl+Space"));
     hotKey->setCurrentIndex(0);
     emit hotKey->activated(0);
-    EXPECT_EQ(settings.statusText(),
-              QStringLiteral("The global shortcut Alt+Space is used by another program and was not set"));
+    EXPECT_EQ(settings.statusText(), QStringLiteral("The global shortcut Alt+Space is used by another program and "
+                                                    "was not set; choose another one"));
     EXPECT_EQ(linesStartingWith(QStringLiteral("[hotkey] preset=optionSpace taken=1")), 2);
 }
 
 // The tray's tooltip and the launcher's hint line name the hot key as the way
 // in only while the key is really held: a key that another program has opens
-// nothing.
+// nothing, and the hint says what to do about it.
 TEST_F(AppDelegateTest, TheTooltipAndTheHintNameTheHotKeyOnlyWhileItIsHeld)
 {
     trayAvailable = true;
@@ -900,7 +906,8 @@ TEST_F(AppDelegateTest, TheTooltipAndTheHintNameTheHotKeyOnlyWhileItIsHeld)
               QStringLiteral("Tessellon · The global shortcut Alt+Space is used by another program and was not set"));
     ASSERT_NE(launcher().launcherView(), nullptr);
     QLabel *hint = launcher().launcherView()->hintLabel();
-    EXPECT_FALSE(hint->text().contains(QStringLiteral("Alt+Space"))) << hint->text().toStdString();
+    EXPECT_EQ(hint->text(), QStringLiteral("Alt+Space is used by another program: choose another shortcut in "
+                                           "Settings　·　Esc to close　·　Drag to reorder　·　Right-click for more"));
 
     SettingsWindowController &settings = delegate().settingsWindow();
     auto *hotKey = settings.window()->findChild<PopupButton *>(QStringLiteral("hotKeyPopup"));
@@ -909,6 +916,44 @@ TEST_F(AppDelegateTest, TheTooltipAndTheHintNameTheHotKeyOnlyWhileItIsHeld)
     emit hotKey->activated(3); // Ctrl+Space, free
     EXPECT_EQ(tray->toolTip(), QStringLiteral("Tessellon · Ctrl+Space opens Launchpad"));
     EXPECT_TRUE(hint->text().startsWith(QStringLiteral("Ctrl+Space"))) << hint->text().toStdString();
+}
+
+// The tap hears every key, also one that another program grabbed first (a
+// window manager's Alt+Space menu): that press is the other program's, and
+// the launcher coming up under its menu as well is a fault. Once the key is
+// ours again, the same press through the tap toggles.
+TEST_F(AppDelegateTest, AHotKeyHeldElsewhereIsNotToggledThroughTheTap)
+{
+    keys.takenByOthers.append({49, 2048}); // Alt+Space, the default preset
+    start({QStringLiteral("--language"), QStringLiteral("en")});
+    ASSERT_TRUE(launcher().isVisible());
+    FakeEventTap *tap = events.tapFor(10);
+    ASSERT_NE(tap, nullptr);
+    EventTapEvent altSpace;
+    altSpace.keyCode = 49;
+    altSpace.flags = EventTapFlags::option;
+    for (int press = 0; press < 3; ++press) {
+        tap->fire(10, altSpace);
+        processPosted();
+    }
+    EXPECT_EQ(linesStartingWith(QStringLiteral("[trigger]")), 0) << log.lines().join('\n').toStdString();
+    EXPECT_TRUE(launcher().isVisible());
+    EXPECT_FALSE(launcher().isHiding());
+
+    // The other program let the key go; choosing it again grabs it.
+    keys.takenByOthers.clear();
+    auto *hotKey = delegate().settingsWindow().window()->findChild<PopupButton *>(QStringLiteral("hotKeyPopup"));
+    ASSERT_NE(hotKey, nullptr);
+    hotKey->setCurrentIndex(3);
+    emit hotKey->activated(3); // Ctrl+Space
+    hotKey->setCurrentIndex(0);
+    emit hotKey->activated(0); // Alt+Space
+    ASSERT_EQ(keys.grabbed, (std::optional<QPair<quint32, quint32>>({49, 2048})));
+    FakeEventTap *rebuilt = events.tapFor(10);
+    ASSERT_NE(rebuilt, nullptr);
+    rebuilt->fire(10, altSpace);
+    processPosted();
+    EXPECT_EQ(linesStartingWith(QStringLiteral("[trigger]")), 1);
 }
 
 // --- Dock menu ----------------------------------------------------------------------------
@@ -926,6 +971,41 @@ TEST_F(AppDelegateTest, DockMenuOpensTheChosenAppAfterHidingTheLauncher)
     apps->actions().at(1)->trigger();
     EXPECT_TRUE(launcher().isHiding());
     EXPECT_EQ(opened, QStringList{id(QStringLiteral("Atlas"))});
+}
+
+// This desktop has no Dock to show the Dock menu: the pins once went nowhere
+// to be seen. The tray's menu carries them, follows every pin and unpin,
+// and opens the chosen one.
+TEST_F(AppDelegateTest, TheStatusMenuCarriesThePinnedAppsAndFollowsThem)
+{
+    start({QStringLiteral("--language"), QStringLiteral("en")});
+    QMenu *apps = StatusMenu::appsMenu(*delegate().statusMenu());
+    ASSERT_NE(apps, nullptr);
+    QAction *holder = delegate().statusMenu()->actions().at(3);
+    EXPECT_EQ(holder->menu(), apps);
+    EXPECT_EQ(holder->text(), QStringLiteral("Frequent apps"));
+    // No pins: the first applications by name, as the Dock menu has them.
+    EXPECT_EQ(menuTitles(*apps), (QStringList{QStringLiteral("Atlas"), QStringLiteral("beacon"), QStringLiteral("Canvas")}));
+
+    delegate().session().togglePin(id(QStringLiteral("Canvas")));
+    EXPECT_EQ(menuTitles(*apps), QStringList{QStringLiteral("Canvas")});
+    delegate().session().togglePin(id(QStringLiteral("Atlas")));
+    EXPECT_EQ(menuTitles(*apps), (QStringList{QStringLiteral("Canvas"), QStringLiteral("Atlas")}));
+    delegate().session().togglePin(id(QStringLiteral("Canvas")));
+    EXPECT_EQ(menuTitles(*apps), QStringList{QStringLiteral("Atlas")});
+
+    // A language switch builds the menu anew, with the pins in it.
+    delegate().session().togglePin(id(QStringLiteral("beacon")));
+    delegate().session().switchLanguageForAutomation(AppLanguage::zhHans);
+    EXPECT_EQ(delegate().statusMenu()->actions().at(3)->text(), QStringLiteral("常用应用"));
+    apps = StatusMenu::appsMenu(*delegate().statusMenu());
+    ASSERT_NE(apps, nullptr);
+    EXPECT_EQ(menuTitles(*apps), (QStringList{QStringLiteral("Atlas"), QStringLiteral("beacon")}));
+
+    ASSERT_TRUE(launcher().isVisible());
+    apps->actions().at(1)->trigger();
+    EXPECT_TRUE(launcher().isHiding());
+    EXPECT_EQ(opened, QStringList{id(QStringLiteral("beacon"))});
 }
 
 TEST_F(AppDelegateTest, DockItemOfAnAppGoneSinceTheMenuWasBuiltDoesNothing)
@@ -977,7 +1057,7 @@ TEST_F(AppDelegateTest, TheTrayMenuShowsTheLauncherThatATriggerHid)
     ASSERT_FALSE(launcher().isVisible());
     tray->contextMenu()->actions().at(0)->trigger();
     EXPECT_TRUE(launcher().isVisible());
-    tray->contextMenu()->actions().at(7)->trigger(); // Quit
+    tray->contextMenu()->actions().at(9)->trigger(); // Quit
     EXPECT_EQ(terminations, 1);
 }
 

@@ -51,8 +51,11 @@ TEST_P(StatusMenuTitlesTest, ItemsInOrderInTheCurrentLanguage)
     for (const QAction *action : menu->actions()) {
         EXPECT_TRUE(action->isEnabled()) << action->text().toStdString();
         EXPECT_TRUE(action->shortcut().isEmpty()) << action->text().toStdString();
-        EXPECT_EQ(action->menu(), nullptr);
     }
+    // The one submenu is the applications', left for the owner to fill.
+    ASSERT_NE(StatusMenu::appsMenu(*menu), nullptr);
+    EXPECT_EQ(menu->actions().at(3)->menu(), StatusMenu::appsMenu(*menu));
+    EXPECT_TRUE(StatusMenu::appsMenu(*menu)->actions().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -60,11 +63,12 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         StatusMenuTitles{"English", AppLanguage::en,
                          {QStringLiteral("Show Launchpad"), QStringLiteral("Settings…"), QStringLiteral("---"),
+                          QStringLiteral("Frequent apps"), QStringLiteral("---"),
                           QStringLiteral("Import system Launchpad layout"), QStringLiteral("Rescan apps"),
                           QStringLiteral("---"), QStringLiteral("About Tessellon"), QStringLiteral("Quit Tessellon")}},
         StatusMenuTitles{"Chinese", AppLanguage::zhHans,
                          {QStringLiteral("显示启动台"), QStringLiteral("设置…"), QStringLiteral("---"),
-                          QStringLiteral("导入原生启动台布局"), QStringLiteral("重新扫描应用"), QStringLiteral("---"),
+                          QStringLiteral("常用应用"), QStringLiteral("---"), QStringLiteral("导入原生启动台布局"), QStringLiteral("重新扫描应用"), QStringLiteral("---"),
                           QStringLiteral("关于 Tessellon"), QStringLiteral("退出 Tessellon")}}),
     [](const testing::TestParamInfo<StatusMenuTitles> &info) { return std::string(info.param.name); });
 
@@ -97,10 +101,10 @@ TEST_P(StatusMenuCommandTest, EachItemRunsItsOwnCommandOnce)
 INSTANTIATE_TEST_SUITE_P(Items, StatusMenuCommandTest,
                          testing::Values(StatusMenuCommand{"Show", 0, QStringLiteral("showLauncher")},
                                          StatusMenuCommand{"Settings", 1, QStringLiteral("showSettings")},
-                                         StatusMenuCommand{"Import", 3, QStringLiteral("importNative")},
-                                         StatusMenuCommand{"Rescan", 4, QStringLiteral("rescan")},
-                                         StatusMenuCommand{"About", 6, QStringLiteral("showAbout")},
-                                         StatusMenuCommand{"Quit", 7, QStringLiteral("quit")}),
+                                         StatusMenuCommand{"Import", 5, QStringLiteral("importNative")},
+                                         StatusMenuCommand{"Rescan", 6, QStringLiteral("rescan")},
+                                         StatusMenuCommand{"About", 8, QStringLiteral("showAbout")},
+                                         StatusMenuCommand{"Quit", 9, QStringLiteral("quit")}),
                          [](const testing::TestParamInfo<StatusMenuCommand> &info) {
                              return std::string(info.param.name);
                          });
@@ -275,6 +279,28 @@ TEST(DockMenuTest, ChoosingAnAppHandsTheChosenItemWithItsIdentifier)
     menu->actions().at(0)->trigger();
     menu->actions().at(1)->trigger();
     EXPECT_EQ(shown, (QStringList{QStringLiteral("launcher"), QStringLiteral("settings")}));
+}
+
+// A menu that stays up is filled again on every change: it then shows the
+// pins of now, and keeps its very items while they would be the same.
+TEST(DockMenuTest, FillingAgainFollowsThePinsAndKeepsUnchangedItems)
+{
+    const QList<AppItem> apps = numberedApps(3);
+    QMenu menu;
+    QStringList opened;
+    const auto open = [&](QAction *item) { opened << item->data().toString(); };
+    DockMenu::fillApps(menu, sourceWith(apps, {apps.at(2).stableID()}), open);
+    EXPECT_EQ(titles(menu), QStringList{QStringLiteral("App 02")});
+    const QAction *first = menu.actions().at(0);
+    DockMenu::fillApps(menu, sourceWith(apps, {apps.at(2).stableID()}), open);
+    EXPECT_EQ(menu.actions().value(0), first);
+
+    DockMenu::fillApps(menu, sourceWith(apps, {apps.at(2).stableID(), apps.at(0).stableID()}), open);
+    EXPECT_EQ(titles(menu), (QStringList{QStringLiteral("App 02"), QStringLiteral("App 00")}));
+    DockMenu::fillApps(menu, sourceWith(apps, {apps.at(0).stableID()}), open);
+    EXPECT_EQ(titles(menu), QStringList{QStringLiteral("App 00")});
+    menu.actions().at(0)->trigger();
+    EXPECT_EQ(opened, QStringList{apps.at(0).stableID()});
 }
 
 TEST(DockMenuTest, AppIDsPreferPinsOfAnyLength)

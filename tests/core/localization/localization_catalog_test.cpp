@@ -68,7 +68,7 @@ TEST_P(CatalogRowTest, EveryCellIsFilledAndCarriesTheKeysConversionsInOrder)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllRows, CatalogRowTest, ::testing::Range(0, 185),
+INSTANTIATE_TEST_SUITE_P(AllRows, CatalogRowTest, ::testing::Range(0, 187),
                          [](const ::testing::TestParamInfo<int> &info) {
                              char name[16];
                              std::snprintf(name, sizeof name, "Row%03d", info.param + 1);
@@ -195,14 +195,14 @@ TEST(LocalizationCatalog, NoTextNamesTheMacHotKeyInterface)
 TEST(LocalizationCatalog, HasAllRowsWithDistinctKeys)
 {
     const auto &rows = LocalizationCatalog::rows();
-    ASSERT_EQ(rows.size(), 185u);
+    ASSERT_EQ(rows.size(), 187u);
     QSet<QString> keys;
     for (size_t i = 0; i < rows.size(); ++i)
         keys.insert(cell(i, 0));
-    EXPECT_EQ(keys.size(), 185);
+    EXPECT_EQ(keys.size(), 187);
 
     const QStringList allKeys = L10n::allKeys();
-    ASSERT_EQ(allKeys.size(), 185);
+    ASSERT_EQ(allKeys.size(), 187);
     EXPECT_EQ(allKeys.first(), QStringLiteral(" 等"));
     EXPECT_EQ(allKeys.last(), QStringLiteral("没有可用的主目录（HOME 未设置、不是绝对路径、是根目录或不属于你），不查找残留，本次只卸载应用本体。"));
     for (size_t i = 0; i < rows.size(); ++i)
@@ -222,8 +222,8 @@ TEST(LocalizationCatalog, ConversionCountsOverAllKeys)
         keysWithInteger += integers > 0;
         integerOccurrences += integers;
     }
-    EXPECT_EQ(keysWithText, 17);
-    EXPECT_EQ(textOccurrences, 20);
+    EXPECT_EQ(keysWithText, 19);
+    EXPECT_EQ(textOccurrences, 22);
     EXPECT_EQ(keysWithInteger, 13);
     EXPECT_EQ(integerOccurrences, 18);
 
@@ -284,7 +284,7 @@ TEST(LocalizationCatalog, TablesHoldEveryRowForTranslatedLanguagesOnly)
 {
     for (AppLanguage language : {AppLanguage::en, AppLanguage::fr, AppLanguage::de, AppLanguage::ja,
                                  AppLanguage::ru, AppLanguage::es})
-        EXPECT_EQ(L10n::table(language).size(), 185) << language.rawValue().toStdString();
+        EXPECT_EQ(L10n::table(language).size(), 187) << language.rawValue().toStdString();
     EXPECT_TRUE(L10n::table(AppLanguage::zhHans).isEmpty());
     EXPECT_TRUE(L10n::table(AppLanguage::system).isEmpty());
 

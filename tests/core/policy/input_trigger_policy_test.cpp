@@ -47,6 +47,14 @@ InputTriggerEvent system(Kind kind, double time)
     return InputTriggerEvent(kind, Origin::notification, 0, 0, false, 0, 0, time);
 }
 
+// The hot key `code`/`modifiers` whose grab another program refused us.
+Configuration heldElsewhere(quint32 code = 49, quint32 modifiers = 2048, bool enableF4 = true)
+{
+    Configuration configuration(code, modifiers, enableF4);
+    configuration.hotKeyHeldElsewhere = true;
+    return configuration;
+}
+
 Configuration withPinch(PinchGesture pinch, SystemGesturePreference system = SystemGesturePreference::unknown())
 {
     return Configuration(49, 2048, true, true, pinch, system);
@@ -134,6 +142,25 @@ INSTANTIATE_TEST_SUITE_P(
         SequenceCase{"HotKeyFlagsFromCarbonMask",
                      Configuration(49, 256 | 512),
                      {{key(kSpace, kCommand | kShift, 1), "toggle"}, {key(kSpace, kCommand, 2), "-"}}},
+        // A press of a key that another program holds is that program's;
+        // the tap hears it all the same and must leave it alone.
+        SequenceCase{"TapLeavesAHotKeyHeldElsewhere",
+                     heldElsewhere(),
+                     {{optionSpace(1), "-"}, {optionSpace(2), "-"}, {key(kF4, 0, 3), "toggle"}}},
+        SequenceCase{"TapLeavesAnF4PresetHeldElsewhere",
+                     heldElsewhere(118, 0),
+                     {{key(kF4, 0, 1), "-"}, {key(kF4, kShift, 2), "toggle"}}},
+        SequenceCase{"HeldElsewhereStillTakesSimulatedPresses",
+                     heldElsewhere(),
+                     {{optionSpace(1), "-"}, {optionSpace(2, Origin::simulated), "toggle"}}},
+        // The key we hold reaches us twice for one press, through the grab
+        // and through the tap, in either order: one toggle.
+        SequenceCase{"AHeldHotKeyPressSeenByGrabAndTapTogglesOnce",
+                     Configuration(),
+                     {{optionSpace(1.0, Origin::hotKey), "toggle"},
+                      {optionSpace(1.001), "-"},
+                      {optionSpace(2.0), "toggle"},
+                      {optionSpace(2.002, Origin::hotKey), "-"}}},
         SequenceCase{"FlagsChangedNeverActs",
                      Configuration(),
                      {{InputTriggerEvent(Kind::flagsChanged, Origin::eventTap, 58, kOption, false, 0, 0, 1), "-"}}}),
