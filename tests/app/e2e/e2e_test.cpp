@@ -108,6 +108,47 @@ TEST_F(EndToEndTest, AHotKeyThatAnotherClientHoldsIsReportedAtStart)
     XCloseDisplay(other);
 }
 
+// The event tap hears Alt+Space also while another client holds it (a
+// window manager's window menu): that press is the other client's, and the
+// launcher once toggled on it as well, coming up under that client's menu.
+// F4, through the same tap, still toggles, once.
+TEST_F(EndToEndTest, AHotKeyThatAnotherClientHoldsDoesNotToggleThroughTheTap)
+{
+    const QByteArray name = m_display.display().toLatin1();
+    Display *other = XOpenDisplay(name.constData());
+    ASSERT_NE(other, nullptr);
+    const KeyCode space = XKeysymToKeycode(other, XK_space);
+    for (unsigned locks : {0u, unsigned(LockMask), unsigned(Mod2Mask), unsigned(LockMask | Mod2Mask)})
+        XGrabKey(other, space, Mod1Mask | locks, DefaultRootWindow(other), False, GrabModeAsync, GrabModeAsync);
+    XSync(other, False);
+
+    Launcher launcher(environment());
+    ASSERT_TRUE(launcher.start(arguments({QStringLiteral("--show"), QStringLiteral("--dump-windows")})));
+    ASSERT_TRUE(launcher.waitFor(QStringLiteral("[ready] "), 1, kStartTimeoutMs)) << launcher.output().toStdString();
+    ASSERT_EQ(launcher.count(QStringLiteral("[hotkey] preset=optionSpace taken=1")), 1)
+        << launcher.output().toStdString();
+    ASSERT_TRUE(launcher.waitFor(QStringLiteral("keytap=1"))) << launcher.output().toStdString();
+    ASSERT_TRUE(eventually([&] { return launcherVisible(); }));
+
+    for (int round = 0; round < 3; ++round) {
+        pressKey(QStringLiteral("alt+space"));
+        // Apart by more than the trigger debounce, so that a toggle by the
+        // held key would not swallow the one by F4.
+        QThread::msleep(600);
+        pressKey(QStringLiteral("F4"));
+        ASSERT_TRUE(launcher.waitFor(QStringLiteral("[trigger] action=toggle"), round + 1))
+            << launcher.output().toStdString();
+        EXPECT_TRUE(eventually([&] { return launcherVisible() == (round % 2 == 1); }))
+            << launcher.output().toStdString();
+        QThread::msleep(600);
+    }
+    // A toggle by the held key would have come before F4's: well inside this.
+    EXPECT_FALSE(launcher.waitFor(QStringLiteral("[trigger] "), 4, 1500)) << launcher.output().toStdString();
+    EXPECT_EQ(launcher.terminate(), 0) << launcher.output().toStdString();
+    EXPECT_EQ(launcher.count(QStringLiteral("[trigger] ")), 3) << launcher.output().toStdString();
+    XCloseDisplay(other);
+}
+
 // The visible windows named "Tessellon": the launcher, and an alert when one is up.
 int visibleTessellonWindows(const EndToEndTest &test)
 {
