@@ -84,6 +84,20 @@ TEST_F(EndToEndTest, TheHotKeyPressedOnTheKeyboardTogglesTheLauncherWithoutTheEv
     EXPECT_EQ(launcher.terminate(), 0);
 }
 
+// With the event tap on, a press of the hot key that the launcher holds
+// reaches it twice, through the grab and through the tap: it toggles once.
+TEST_F(EndToEndTest, TheHotKeyItHoldsTogglesOnceWithTheEventTapOn)
+{
+    Launcher launcher(environment());
+    ASSERT_TRUE(launcher.start(arguments({QStringLiteral("--show"), QStringLiteral("--dump-windows")})));
+    ASSERT_TRUE(launcher.waitFor(QStringLiteral("[ready] "), 1, kStartTimeoutMs)) << launcher.output().toStdString();
+    ASSERT_TRUE(launcher.waitFor(QStringLiteral("keytap=1"))) << launcher.output().toStdString();
+    ASSERT_EQ(launcher.count(QStringLiteral("taken=1")), 0) << launcher.output().toStdString();
+    ASSERT_TRUE(eventually([&] { return launcherVisible(); }));
+    toggleTwice(*this, launcher, QStringLiteral("alt+space"));
+    EXPECT_EQ(launcher.terminate(), 0);
+}
+
 // Another X client holds Alt+Space, the default hot key: the X server refuses
 // the launcher's grab. The start says so instead of going on as if it were set.
 TEST_F(EndToEndTest, AHotKeyThatAnotherClientHoldsIsReportedAtStart)
