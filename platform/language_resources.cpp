@@ -60,7 +60,7 @@ void setApplicationFont(const QFont &font)
 
 } // namespace
 
-LanguageResources::LanguageResources() : m_desktopFont(QApplication::font())
+LanguageResources::LanguageResources() : m_desktopFont(QApplication::font()), m_desktopLocale(QLocale())
 {
     apply(L10n::current());
     m_observer = NotificationCenter::defaultCenter().addObserver(L10n::kLanguageDidChangeNotification,
@@ -75,6 +75,7 @@ LanguageResources::~LanguageResources()
         QCoreApplication::removeTranslator(translator.get());
     m_translators.clear();
     setApplicationFont(m_desktopFont);
+    QLocale::setDefault(m_desktopLocale);
 }
 
 QStringList LanguageResources::fontFamilies(AppLanguage language, const QStringList &desktopFamilies)
@@ -111,6 +112,26 @@ QString LanguageResources::qtTranslationLocale(AppLanguage language)
     return QString();
 }
 
+QLocale LanguageResources::locale(AppLanguage language, const QLocale &system)
+{
+    QLocale chosen;
+    switch (AppLanguage::Value(language)) {
+    case AppLanguage::zhHans: chosen = QLocale(QLocale::Chinese, QLocale::SimplifiedHanScript, QLocale::China); break;
+    case AppLanguage::en: chosen = QLocale(QLocale::English, QLocale::UnitedStates); break;
+    case AppLanguage::fr: chosen = QLocale(QLocale::French, QLocale::France); break;
+    case AppLanguage::de: chosen = QLocale(QLocale::German, QLocale::Germany); break;
+    case AppLanguage::ja: chosen = QLocale(QLocale::Japanese, QLocale::Japan); break;
+    case AppLanguage::ru: chosen = QLocale(QLocale::Russian, QLocale::Russia); break;
+    case AppLanguage::es: chosen = QLocale(QLocale::Spanish, QLocale::Spain); break;
+    case AppLanguage::system: return system;
+    }
+    // A Chinese system written in traditional characters is another language
+    // than the one shown.
+    if (system.language() == chosen.language() && system.script() == chosen.script())
+        return system;
+    return chosen;
+}
+
 void LanguageResources::apply(AppLanguage language)
 {
     if (language == m_applied)
@@ -121,6 +142,9 @@ void LanguageResources::apply(AppLanguage language)
     if (!hanFaceFor(language).isEmpty())
         font.setFamilies(fontFamilies(language, resolvedFamiliesOf(m_desktopFont)));
     setApplicationFont(font);
+    // Qt's widgets (and ours) write dates and numbers in the default locale,
+    // which otherwise stays the process's (often "C", English months).
+    QLocale::setDefault(locale(language));
 
     for (const std::unique_ptr<QTranslator> &translator : m_translators)
         QCoreApplication::removeTranslator(translator.get());

@@ -4,6 +4,7 @@
 #include "localization/app_language.h"
 
 #include <QFont>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -18,13 +19,15 @@ class QTranslator;
 // shapes (Chinese and Japanese share the Han characters but draw many of
 // them differently, and fontconfig's first match for both is one face), and
 // Qt's own translations for the texts of its dialogs (the folder chooser's
-// labels, columns and places).
+// labels, columns and places), and Qt's default locale, by which Qt's
+// widgets and ours write dates and numbers.
 //
 // Applies the current language when made, then each language announced on
 // the default notification center. Made before the views that rebuild on
 // that announcement, it runs before them, so they rebuild with the new
 // fonts. When it goes it gives back the application font it found and
-// removes its translations. Main thread only; needs a QApplication.
+// removes its translations and gives back the default locale. Main thread
+// only; needs a QApplication.
 class LanguageResources
 {
 public:
@@ -41,12 +44,17 @@ public:
     // The locale part of the names of Qt's translation files for
     // `language` ("zh_CN", "de"); empty for English, which Qt speaks.
     static QString qtTranslationLocale(AppLanguage language);
+    // The locale that writes dates and numbers for readers of `language`:
+    // the system's own where it speaks that language (its region's formats),
+    // else the language's main one.
+    static QLocale locale(AppLanguage language, const QLocale &system = QLocale::system());
 
     void apply(AppLanguage language);
     AppLanguage applied() const { return m_applied; }
 
 private:
     QFont m_desktopFont;
+    QLocale m_desktopLocale;
     AppLanguage m_applied = AppLanguage::system;
     std::vector<std::unique_ptr<QTranslator>> m_translators;
     std::optional<NotificationCenter::Token> m_observer;

@@ -8,8 +8,48 @@
 #include "localization/l10n.h"
 
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QListView>
+#include <QLocale>
 #include <QTreeView>
+
+namespace {
+
+// Qt's list of folders writes a folder's type from its own translations,
+// which lack the word in several languages, and its date in the process's
+// locale rather than the interface language: both are written here in the
+// interface language, as the rest of the chooser is.
+class FolderListInLanguage final : public QIdentityProxyModel
+{
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
+        if (role != Qt::DisplayRole || !files || !index.isValid())
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        switch (index.column()) {
+        case typeColumn:
+            if (files->isDir(source))
+                return L(QStringLiteral("文件夹"));
+            break;
+        case dateColumn:
+            return QLocale().toString(files->lastModified(source), QLocale::ShortFormat);
+        default:
+            break;
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+
+    static constexpr int typeColumn = 2;
+    static constexpr int dateColumn = 3;
+};
+
+} // namespace
 
 void SettingsDialogs::prepareFolderPanel(QFileDialog &panel)
 {
@@ -20,6 +60,8 @@ void SettingsDialogs::prepareFolderPanel(QFileDialog &panel)
     panel.setLabelText(QFileDialog::Reject, L(QStringLiteral("取消")));
     panel.setLabelText(QFileDialog::LookIn, L(QStringLiteral("位置：")));
     panel.setLabelText(QFileDialog::FileName, L(QStringLiteral("目录：")));
+    // Before the columns are sized: a new model gives the list new columns.
+    panel.setProxyModel(new FolderListInLanguage(&panel));
     // Qt's list of folders sizes its columns for short English words: the
     // type and the date of a folder take the room their texts need, in any
     // language, and the name the rest. A folder has no size to show.
@@ -30,6 +72,12 @@ void SettingsDialogs::prepareFolderPanel(QFileDialog &panel)
         header->setSectionResizeMode(0, QHeaderView::Stretch);
         header->setSectionResizeMode(2, QHeaderView::ResizeToContents);
         header->setSectionResizeMode(3, QHeaderView::ResizeToContents);
+    }
+    // The places beside the list ("Computer", the home folder) are sized for
+    // English; a longer word ("Ordinateur", "コンピューター") would be cut.
+    if (auto *places = panel.findChild<QListView *>(QStringLiteral("sidebar"))) {
+        places->ensurePolished();
+        places->setMinimumWidth(places->sizeHintForColumn(0) + 2 * places->frameWidth() + 2 * places->spacing());
     }
 }
 

@@ -158,4 +158,49 @@ TEST_F(LanguageResourcesTest, QtsOwnDialogsSpeakTheInterfaceLanguage)
     EXPECT_EQ(qtFileTypeLabel(), english);
 }
 
+// Qt's widgets write dates and numbers in the default locale: it follows the
+// interface language, switched with it, and is given back at the end.
+TEST_F(LanguageResourcesTest, QtsDefaultLocaleFollowsTheInterfaceLanguage)
+{
+    const QLocale before;
+    {
+        const LanguageResources resources;
+        struct Row
+        {
+            AppLanguage language;
+            QLocale::Language expected;
+        };
+        for (const Row &row : {Row{AppLanguage::de, QLocale::German}, Row{AppLanguage::ja, QLocale::Japanese},
+                               Row{AppLanguage::fr, QLocale::French}, Row{AppLanguage::zhHans, QLocale::Chinese},
+                               Row{AppLanguage::ru, QLocale::Russian}, Row{AppLanguage::es, QLocale::Spanish},
+                               Row{AppLanguage::en, QLocale::English}}) {
+            L10n::configure(row.language);
+            EXPECT_EQ(QLocale().language(), row.expected) << row.language.rawValue().toStdString();
+        }
+        L10n::configure(AppLanguage::fr);
+        EXPECT_EQ(QLocale().monthName(12, QLocale::LongFormat), QStringLiteral("décembre"));
+    }
+    EXPECT_EQ(QLocale(), before);
+}
+
+// The system's own locale is kept where it speaks the language shown (its
+// region writes the dates its reader knows); otherwise the language's main one.
+TEST(LanguageResourcesLocale, TheSystemsRegionWhereItSpeaksTheLanguage)
+{
+    struct Row
+    {
+        AppLanguage language;
+        const char *system;
+        const char *expected;
+    };
+    for (const Row &row : {Row{AppLanguage::fr, "C", "fr_FR"}, Row{AppLanguage::en, "en_GB", "en_GB"},
+                           Row{AppLanguage::en, "de_DE", "en_US"}, Row{AppLanguage::de, "de_AT", "de_AT"},
+                           Row{AppLanguage::zhHans, "zh_TW", "zh_CN"}, Row{AppLanguage::zhHans, "zh_SG", "zh_SG"},
+                           Row{AppLanguage::ja, "en_US", "ja_JP"}, Row{AppLanguage::es, "es_MX", "es_MX"},
+                           Row{AppLanguage::ru, "uk_UA", "ru_RU"}})
+        EXPECT_EQ(LanguageResources::locale(row.language, QLocale(QString::fromLatin1(row.system))).name(),
+                  QString::fromLatin1(row.expected))
+            << row.language.rawValue().toStdString() << " on " << row.system;
+}
+
 } // namespace
