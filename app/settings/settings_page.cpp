@@ -14,6 +14,7 @@
 #include "localization/l10n.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
@@ -21,10 +22,37 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const QString kRetryKey = QStringLiteral("重试");
 const QString kNotRunningKey = QStringLiteral("输入通道未启动");
+
+// The least room of the input status; it grows to the longest of the texts
+// it shows in the language.
+constexpr int kInputStatusWidth = 150;
+
+// What the input status may read: the input channels' states.
+const QStringList &inputStatusKeys()
+{
+    static const QStringList keys = {kNotRunningKey,
+                                     QStringLiteral("关闭"),
+                                     QStringLiteral("X 服务器未提供输入"),
+                                     QStringLiteral("键盘与手势就绪"),
+                                     QStringLiteral("键盘就绪，无手势"),
+                                     QStringLiteral("手势就绪，无键盘")};
+    return keys;
+}
+
+// Standing alone, a status starts as a sentence does (the host's text also
+// ends one).
+QString asSentence(QString text)
+{
+    if (!text.isEmpty())
+        text[0] = text.at(0).toUpper();
+    return text;
+}
 
 // The application's mark: its window icon, or a grid of rounded squares.
 QPixmap applicationMark(int side)
@@ -159,7 +187,7 @@ AdvancedPage::AdvancedPage(SettingsContext &context, SettingControls &settings)
 {
     m_accessibilityButton->setObjectName(QStringLiteral("accessibilityButton"));
     m_inputStatusLabel->setObjectName(QStringLiteral("inputStatusLabel"));
-    m_inputStatusLabel->setFixedWidth(150);
+    m_inputStatusLabel->setFixedWidth(kInputStatusWidth);
     connect(m_accessibilityButton, &QPushButton::clicked, this, [this] { requestAccessibility(); });
 }
 
@@ -172,8 +200,11 @@ QWidget *AdvancedPage::build(int width)
 {
     m_inputStatusLabel->setFont(SettingsStyle::font(11));
     SettingsStyle::setTextColor(m_inputStatusLabel, SettingsStyle::secondaryLabel());
-    // Two lines where a language needs them.
+    // A language without blanks between words (Japanese) would be broken
+    // inside a word by wrapping: the status is as wide as its longest text
+    // in the language, and wraps only a text it does not know.
     m_inputStatusLabel->setWordWrap(true);
+    fitInputStatusWidth();
 
     auto *access = new QWidget;
     auto *line = new QHBoxLayout(access);
@@ -192,16 +223,23 @@ QWidget *AdvancedPage::build(int width)
 void AdvancedPage::refresh()
 {
     m_accessibilityButton->setText(L(kRetryKey));
+    fitInputStatusWidth();
     refreshInputStatus();
+}
+
+void AdvancedPage::fitInputStatusWidth()
+{
+    const QFontMetrics metrics(m_inputStatusLabel->font());
+    int widest = kInputStatusWidth;
+    for (const QString &key : inputStatusKeys())
+        widest = std::max(widest, metrics.horizontalAdvance(asSentence(L(key))) + 2 * m_inputStatusLabel->margin());
+    m_inputStatusLabel->setFixedWidth(widest);
 }
 
 void AdvancedPage::refreshInputStatus()
 {
     const std::optional<QString> status = m_context.host().inputStatus();
-    QString text = status ? *status : L(kNotRunningKey);
-    // The host's text also ends a sentence; standing alone it starts as one.
-    if (!text.isEmpty())
-        text[0] = text.at(0).toUpper();
+    const QString text = asSentence(status ? *status : L(kNotRunningKey));
     m_inputStatusLabel->setText(text);
     m_inputStatusLabel->setToolTip(text);
 }

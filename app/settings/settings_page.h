@@ -126,6 +126,8 @@ public:
 
 private:
     void requestAccessibility();
+    // The status's width: its longest text in the language, on one line.
+    void fitInputStatusWidth();
 
     QPushButton *m_accessibilityButton;
     QLabel *m_inputStatusLabel;

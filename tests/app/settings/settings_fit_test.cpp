@@ -213,13 +213,38 @@ TEST_P(StatusLineFitTest, EveryStatusMessageIsShownWhole)
         }
     }
     controller->selectTabForAutomation(2);
-    pressButton(QStringLiteral("导入系统启动台"));
-    pressButton(QStringLiteral("从其它启动器导入布局…"));
+    pressButton(QStringLiteral("导入系统启动器"));
+    pressButton(QStringLiteral("从其他启动器导入布局…"));
     pressButton(QStringLiteral("重新整理"));
     pressButton(QStringLiteral("重新扫描"));
     controller->selectTabForAutomation(3);
     control<QAbstractButton>("accessibilityButton")->click();
     expectShownWhole(QStringLiteral("accessibilityButton"));
+}
+
+// The input status beside "Retry" reads each of its texts on one line, in
+// every language: wrapped, a language without blanks between its words
+// (Japanese) is broken inside a word. The row still fits the window.
+TEST_P(StatusLineFitTest, EachInputStatusReadsOnOneLine)
+{
+    L10n::setForTesting(GetParam().language);
+    resources.emplace();
+    open({QStringLiteral("--language"), GetParam().language.rawValue()});
+    ASSERT_EQ(L10n::current(), GetParam().language);
+    controller->showWindow();
+    controller->selectTabForAutomation(3);
+    for (const char16_t *key : {u"输入通道未启动", u"关闭", u"X 服务器未提供输入", u"键盘与手势就绪", u"键盘就绪，无手势",
+                                u"手势就绪，无键盘"}) {
+        inputStatus = L(QString::fromUtf16(key));
+        controller->refreshInputStatus();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QLabel *label = control<QLabel>("inputStatusLabel");
+        const int need = QFontMetrics(label->font()).horizontalAdvance(label->text());
+        EXPECT_LE(need, label->contentsRect().width())
+            << "\"" << label->text().toStdString() << "\" needs " << need << " has " << label->contentsRect().width();
+        const QStringList cut = cutTexts();
+        EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('\n')).toStdString();
+    }
 }
 
 std::vector<FitCase> allLanguages()

@@ -186,7 +186,8 @@ TEST_F(SettingsWindowTest, ChoosingALanguageRebuildsTheOpenWindowInIt)
     for (const char *name : {"columnsPopup", "languagePopup", "hotKeyPopup"})
         EXPECT_EQ(control<PopupButton>(name)->maximumWidth(), 200) << name;
     EXPECT_EQ(control<SettingsSlider>("marginSlider")->maximumWidth(), 200);
-    EXPECT_EQ(control<QLabel>("inputStatusLabel")->maximumWidth(), 150);
+    EXPECT_GE(control<QLabel>("inputStatusLabel")->maximumWidth(), 150);
+    EXPECT_EQ(control<QLabel>("inputStatusLabel")->minimumWidth(), control<QLabel>("inputStatusLabel")->maximumWidth());
 
     // And back, twice in a row, with every control still in place.
     choose("languagePopup", 2);
@@ -282,15 +283,15 @@ TEST_F(SettingsWindowTest, ImportingTheSystemLauncherKeepsThePreviousArrangement
     // An import that finds nothing leaves an earlier backup exactly as it was.
     const QString backup = LayoutBackup::pathFor(session->store().fileURL());
     writeFile(backup, "an earlier arrangement");
-    buttonTitled(controller->window(), QStringLiteral("Import system Launchpad"))->click();
-    EXPECT_EQ(status(), QStringLiteral("System Launchpad layout database not found (or it is empty)."));
+    buttonTitled(controller->window(), QStringLiteral("Import system launcher layout"))->click();
+    EXPECT_EQ(status(), QStringLiteral("System launcher layout database not found (or it is empty)."));
     EXPECT_EQ(readAll(backup), "an earlier arrangement");
 
     makeNativeDatabase({{id(QStringLiteral("Beta")), id(QStringLiteral("Alpha"))}});
     const QByteArray before = readAll(session->store().fileURL());
-    buttonTitled(controller->window(), QStringLiteral("Import system Launchpad"))->click();
+    buttonTitled(controller->window(), QStringLiteral("Import system launcher layout"))->click();
     ASSERT_TRUE(session->lastImportSummary());
-    EXPECT_EQ(status(), QStringLiteral("Imported from the system Launchpad: %1.").arg(session->lastImportSummary()->statusText()));
+    EXPECT_EQ(status(), QStringLiteral("Imported from the system launcher: %1.").arg(session->lastImportSummary()->statusText()));
     EXPECT_EQ(session_test::describe(session->layout().pages), QStringLiteral("com.t.beta com.t.alpha"));
     EXPECT_EQ(readAll(LayoutBackup::pathFor(session->store().fileURL())), before);
 }
@@ -322,8 +323,8 @@ TEST_F(SettingsWindowTest, ImportingFromAChosenSource)
     ASSERT_TRUE(session->lastImportSummary());
     EXPECT_EQ(readAll(backup), arranged);
     const QString label = LayoutSource(LayoutSource::systemLaunchpad).label();
-    EXPECT_EQ(status(), QStringLiteral("Imported from %1: %2 · %3")
-                            .arg(label, session->lastImportSummary()->statusText(), session->lastImportDetail()));
+    // The status speaks of what was imported, not of the file format it was read from.
+    EXPECT_EQ(status(), QStringLiteral("Imported from %1. %2").arg(label, session->lastImportSummary()->statusText()));
     EXPECT_EQ(session_test::describe(session->layout().pages), QStringLiteral("com.t.beta com.t.alpha"));
 
     // A source whose layout reads as empty.
@@ -340,7 +341,7 @@ TEST_F(SettingsWindowTest, RescanReportsTheApplicationsFound)
     open();
     makeApp(QStringLiteral("Beta"));
     buttonTitled(controller->window(), QStringLiteral("Rescan"))->click();
-    EXPECT_EQ(status(), QStringLiteral("Rescan complete: 2 apps found."));
+    EXPECT_EQ(status(), QStringLiteral("Rescan complete. Apps found: 2."));
 }
 
 TEST_F(SettingsWindowTest, InputStatusFollowsTheInputChannels)
