@@ -213,7 +213,7 @@ void ContextMenuActions::reportShowFailure(const QString &folder)
 {
     QMessageBox alert(QMessageBox::Warning, QStringLiteral("Tessellon"),
                       L(QStringLiteral("无法在文件管理器中显示“%@”。"), folder), QMessageBox::NoButton);
-    alert.addButton(L(QStringLiteral("好")), QMessageBox::AcceptRole);
+    alert.addButton(L(QStringLiteral("确定")), QMessageBox::AcceptRole);
     const QPointer<QWidget> view(&m_grid.view);
     if (m_stepAside)
         m_stepAside->stepAside();

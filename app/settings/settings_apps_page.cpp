@@ -75,7 +75,7 @@ QWidget *AppsPage::build(int width)
         sourceButtons->setGeometry(rowInset, 9, inner, 32);
     });
     const QList<QPushButton *> maintenanceButtons{
-        pushButton(L(QStringLiteral("导入系统启动台")), [this] { importNative(); }),
+        pushButton(L(QStringLiteral("导入系统启动器")), [this] { importNative(); }),
         pushButton(L(QStringLiteral("重新整理")), [this] { reorganize(); }),
         pushButton(L(QStringLiteral("重新扫描")), [this] { rescan(); })};
     int maintenanceWidth = 10 * int(maintenanceButtons.size() - 1);
@@ -99,7 +99,7 @@ QWidget *AppsPage::build(int width)
         maintenance->setParent(row);
         maintenance->setGeometry(rowInset, 9, inner, maintenanceHeight);
     });
-    QPushButton *importOther = pushButton(L(QStringLiteral("从其它启动器导入布局…")), [this] { importFromSource(); });
+    QPushButton *importOther = pushButton(L(QStringLiteral("从其他启动器导入布局…")), [this] { importFromSource(); });
     QWidget *importRow = customRow(50, width, [importOther, inner](QWidget *row) {
         importOther->setParent(row);
         // 260 wide, or as wide as its title needs in a longer language.
@@ -107,7 +107,7 @@ QWidget *AppsPage::build(int width)
         importOther->setGeometry(rowInset, 9, buttonWidth, 32);
     });
     QLabel *note = hint(L(QStringLiteral(
-        "卸载应用时，同时把它的偏好设置、缓存、容器等残留移到废纸篓；可在确认弹窗里单次改选。")));
+        "卸载应用时，同时把它的偏好设置、缓存、容器等残留移到回收站；可在确认弹窗里单次改选。")));
     QWidget *uninstallNote = noteRow(note, width, 6, 32);
 
     return page({sectionHeader(L(QStringLiteral("应用来源")), width),
@@ -130,9 +130,9 @@ void AppsPage::importNative()
     SettingsHost &host = m_context.host();
     const std::optional<ImportSummary> summary = host.importNativeLayout() ? host.lastImportSummary() : std::nullopt;
     if (summary)
-        m_context.setStatus(L(QStringLiteral("已导入系统启动台的 %@。"), summary->statusText()));
+        m_context.setStatus(L(QStringLiteral("已从系统启动器导入：%@。"), summary->statusText()));
     else
-        m_context.setStatus(L(QStringLiteral("未找到原生启动台布局数据库（或数据库为空）。")));
+        m_context.setStatus(L(QStringLiteral("未找到系统启动器的布局数据库（或数据库为空）。")));
 }
 
 void AppsPage::importFromSource()
@@ -140,7 +140,7 @@ void AppsPage::importFromSource()
     SettingsHost &host = m_context.host();
     const QList<LayoutSourceRecord> records = host.availableLayoutSources();
     if (records.isEmpty()) {
-        m_context.setStatus(L(QStringLiteral("未在本机发现其它启动器的布局数据。")));
+        m_context.setStatus(L(QStringLiteral("未在本机发现其他启动器的布局数据。")));
         return;
     }
     QStringList labels;
@@ -153,8 +153,7 @@ void AppsPage::importFromSource()
     const LayoutSourceRecord &record = records.at(*chosen);
     const std::optional<ImportSummary> summary = host.importLayout(record) ? host.lastImportSummary() : std::nullopt;
     if (summary)
-        m_context.setStatus(L(QStringLiteral("已从 %@ 导入 %@ · %@"), record.source.label(), summary->statusText(),
-                              host.lastImportDetail()));
+        m_context.setStatus(L(QStringLiteral("已从 %@ 导入：%@"), record.source.label(), summary->statusText()));
     else
         m_context.setStatus(L(QStringLiteral("「%@」没有可导入的布局。"), record.source.label()));
 }

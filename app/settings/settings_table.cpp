@@ -158,7 +158,7 @@ std::vector<SettingRow> makeTable()
                         context.setStatus(hotKeyTakenText(chosen.hotKey));
                     else
                         context.setStatus(
-                            L(QStringLiteral("全局快捷键已设为 %@"), KeyWords::forDisplay(chosen.hotKey.label())));
+                            L(QStringLiteral("全局快捷键已设为“%@”。"), KeyWords::forDisplay(chosen.hotKey.label())));
                 }),
         switchRow("f4Button", QStringLiteral("F4 键"), S::activation, &Settings::enableF4Shortcut,
                   tellSwitch(&Settings::enableF4Shortcut, QStringLiteral("已启用 F4 键；它需要键盘与手势监听。"),
@@ -168,7 +168,7 @@ std::vector<SettingRow> makeTable()
                     const PinchGesture gesture = chosen.pinchGesture;
                     context.setStatus(gesture == PinchGesture::off
                                           ? L(QStringLiteral("捏合手势已关闭。"))
-                                          : L(QStringLiteral("捏合手势已设为 %@。"), gesture.label()));
+                                          : L(QStringLiteral("捏合手势已设为“%@”。"), gesture.label()));
                 }),
         caseRow("cornerPopup", QStringLiteral("触发角"), S::activation, &Settings::hotCorner,
                 [](SettingsContext &context, const Settings &chosen) {
@@ -176,7 +176,7 @@ std::vector<SettingRow> makeTable()
                     const Settings::HotCorner corner = chosen.hotCorner;
                     context.setStatus(corner == Settings::HotCorner::none
                                           ? L(QStringLiteral("触发角已关闭"))
-                                          : L(QStringLiteral("触发角已设为 %@"), corner.label()));
+                                          : L(QStringLiteral("触发角已设为“%@”。"), corner.label()));
                 }),
 
         // ---------------------------------------------------------- Interface
@@ -190,24 +190,24 @@ std::vector<SettingRow> makeTable()
         switchRow("animateButton", QStringLiteral("页面滑动动画"), S::appearance, &Settings::animate),
         switchRow("labelsButton", QStringLiteral("显示应用名称"), S::appearance, &Settings::showLabels),
         switchRow("hiddenButton", QStringLiteral("显示已隐藏应用"), S::appearance, &Settings::showHidden),
-        switchRow("launchpadNamesButton", QStringLiteral("使用启动台名称"), S::appearance, &Settings::useLaunchpadNames,
+        switchRow("launchpadNamesButton", QStringLiteral("使用系统启动器的名称"), S::appearance, &Settings::useLaunchpadNames,
                   [](SettingsContext &context, const Settings &chosen) {
                       // The names come from the scan.
                       context.host().rescan();
                       tellSwitch(&Settings::useLaunchpadNames,
-                                 QStringLiteral("名称取自系统启动台的数据库；本系统没有该数据库，应用保持自带名称。"),
-                                 QStringLiteral("已改用应用自带名称；启动台里的隐藏应用仍会显示图标。"))(context, chosen);
+                                 QStringLiteral("名称取自系统启动器的数据库；本系统没有该数据库，应用保持自带名称。"),
+                                 QStringLiteral("已改用应用自带名称；在系统启动器中隐藏的应用仍会显示图标。"))(context, chosen);
                   }),
 
         // --------------------------------------------------------------- Apps
         switchRow("adoptGridButton", QStringLiteral("采纳来源网格"), S::layoutMaintenance, &Settings::adoptImportGrid,
                   tellSwitch(&Settings::adoptImportGrid,
-                             QStringLiteral("导入时仅采纳导入来源记录的网格行列数；本系统没有 Dock 网格偏好。"),
+                             QStringLiteral("导入时仅采纳导入来源记录的网格行列数；本系统没有启动器网格偏好。"),
                              QStringLiteral("导入时保持当前网格设置。"))),
         switchRow("pureUninstallButton", QStringLiteral("默认纯净卸载"), S::uninstall, &Settings::pureUninstall,
                   tellSwitch(&Settings::pureUninstall,
                              QStringLiteral("已默认开启纯净卸载：卸载时一并清理可明确归属的残留文件。"),
-                             QStringLiteral("已默认关闭纯净卸载：卸载时只把应用移到废纸篓。"))),
+                             QStringLiteral("已默认关闭纯净卸载：卸载时只把应用移到回收站。"))),
 
         // ----------------------------------------------------------- Advanced
         switchRow("eventTapButton", QStringLiteral("键盘与手势监听"), S::input, &Settings::useEventTap,
@@ -215,8 +215,8 @@ std::vector<SettingRow> makeTable()
                              QStringLiteral("已启用键盘与手势监听；关闭后仅用 X11 按键抓取与触发角。"),
                              QStringLiteral("已退回零权限模式：X11 按键抓取 + 触发角。"))),
         switchRow("hideOnSystemButton", QStringLiteral("系统事件时收起"), S::input, &Settings::hideOnSystemEvents,
-                  tellSwitch(&Settings::hideOnSystemEvents, QStringLiteral("锁屏、休眠、显示桌面时会自动收起启动台。"),
-                             QStringLiteral("系统事件不再自动收起启动台。"))),
+                  tellSwitch(&Settings::hideOnSystemEvents, QStringLiteral("锁屏、休眠、显示桌面时会自动收起 Tessellon。"),
+                             QStringLiteral("系统事件不再自动收起 Tessellon。"))),
     };
 }
 

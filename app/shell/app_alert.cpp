@@ -93,7 +93,7 @@ void AppAlert::useStacking(WindowStacking *stacking)
 int AppAlert::run(QDialog &alert, TimerScheduler &scheduler)
 {
     if (auto *box = qobject_cast<AlertBox *>(&alert); box != nullptr && box->buttons().isEmpty())
-        box->addButton(L(QStringLiteral("好")));
+        box->addButton(L(QStringLiteral("确定")));
     // A modal dialog sits at the modal-panel level unless its owner gave it
     // another (WindowLevel::of).
     alert.setModal(true);
@@ -128,6 +128,6 @@ int AppAlert::information(const QString &message, const QString &informative, Al
     alert.setMessageText(message);
     alert.setInformativeText(informative);
     alert.setAlertStyle(style);
-    alert.addButton(button.value_or(L(QStringLiteral("好"))));
+    alert.addButton(button.value_or(L(QStringLiteral("确定"))));
     return run(alert, scheduler);
 }

@@ -40,7 +40,7 @@ public:
     // Runs `alert` modally and returns its response: the exec() result (for
     // an AlertBox, the pressed button's), or abortResponse when the watchdog
     // ended a run that nobody could see. An AlertBox without buttons gets one
-    // titled L("好"). The watchdog is a timer of `scheduler`.
+    // titled L("确定"). The watchdog is a timer of `scheduler`.
     static int run(QDialog &alert, TimerScheduler &scheduler = TimerScheduler::main());
 
     // The display server's stacking order that the watchdog reads from now
@@ -72,7 +72,7 @@ public:
         return std::forward<Body>(body)();
     }
 
-    // A one-button alert run through run(). Button title default: L("好").
+    // A one-button alert run through run(). Button title default: L("确定").
     static int information(const QString &message, const QString &informative,
                            AlertBox::Style style = AlertBox::Style::informational,
                            const std::optional<QString> &button = std::nullopt,

@@ -243,13 +243,13 @@ void AppDelegate::importNative()
     LauncherSession &model = session();
     if (model.importNativeLayout() && model.lastImportSummary()) {
         if (m_platform.showInformation)
-            m_platform.showInformation(L(QStringLiteral("已导入系统启动台布局")), model.lastImportSummary()->statusText());
+            m_platform.showInformation(L(QStringLiteral("已导入系统启动器布局")), model.lastImportSummary()->statusText());
         return;
     }
     // A beep is silent on most desktops and says nothing of why: the alert
     // says it in the words the settings window uses for the same failure.
     if (m_platform.showWarning)
-        m_platform.showWarning(L(QStringLiteral("未找到原生启动台布局数据库（或数据库为空）。")), QString());
+        m_platform.showWarning(L(QStringLiteral("未找到系统启动器的布局数据库（或数据库为空）。")), QString());
 }
 
 void AppDelegate::showAbout()

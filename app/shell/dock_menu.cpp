@@ -80,7 +80,7 @@ std::unique_ptr<QMenu> DockMenu::build(const Source &source, const Actions &acti
                 action();
         });
     };
-    connect(menu->addAction(L(QStringLiteral("显示启动台"))), actions.showLauncher);
+    connect(menu->addAction(L(QStringLiteral("显示 Tessellon"))), actions.showLauncher);
     connect(menu->addAction(L(QStringLiteral("设置…"))), actions.showSettings);
     menu->addSeparator();
 

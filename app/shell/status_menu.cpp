@@ -25,7 +25,7 @@ void addItem(QMenu &menu, const QString &title, const std::function<void()> &act
 
 QString StatusMenu::toolTip(Settings::HotKeyPreset hotKey)
 {
-    return KeyWords::forDisplay(L(QStringLiteral("Tessellon · %@ 唤起启动台"), hotKey.label()));
+    return KeyWords::forDisplay(L(QStringLiteral("Tessellon · %@ 唤起启动器"), hotKey.label()));
 }
 
 QString StatusMenu::toolTipForHeldKey(Settings::HotKeyPreset hotKey)
@@ -37,7 +37,7 @@ QString StatusMenu::toolTipForHeldKey(Settings::HotKeyPreset hotKey)
 std::unique_ptr<QMenu> StatusMenu::build(const Actions &actions)
 {
     auto menu = std::make_unique<QMenu>();
-    addItem(*menu, L(QStringLiteral("显示启动台")), actions.showLauncher);
+    addItem(*menu, L(QStringLiteral("显示 Tessellon")), actions.showLauncher);
     addItem(*menu, L(QStringLiteral("设置…")), actions.showSettings);
     menu->addSeparator();
     // The Dock menu's applications, under the Dock menu's title: this desktop
@@ -46,7 +46,7 @@ std::unique_ptr<QMenu> StatusMenu::build(const Actions &actions)
     apps->setObjectName(QLatin1String(kAppsMenuName));
     menu->addMenu(apps);
     menu->addSeparator();
-    addItem(*menu, L(QStringLiteral("导入原生启动台布局")), actions.importNative);
+    addItem(*menu, L(QStringLiteral("导入系统启动器布局")), actions.importNative);
     addItem(*menu, L(QStringLiteral("重新扫描应用")), actions.rescan);
     menu->addSeparator();
     addItem(*menu, L(QStringLiteral("关于 Tessellon")), actions.showAbout);

@@ -55,7 +55,7 @@ UninstallAccessory::UninstallAccessory(QCheckBox *checkbox, QString homeDirector
     m_panelLabel = centeredLabel(L("正在扫描残留配置、缓存与容器…"), nullptr);
     m_slot->layout()->addWidget(makePanel({spinner, m_panelLabel}));
 
-    m_note = new QLabel(L("只清理 ~/Library 下能明确归属到本次卸载应用的文件，所有内容均移入废纸篓。"), this);
+    m_note = new QLabel(L("只清理 ~/Library 下能明确归属到本次卸载应用的文件，所有内容均移入回收站。"), this);
     QFont noteFont = m_note->font();
     noteFont.setPixelSize(11);
     m_note->setFont(noteFont);

@@ -169,11 +169,11 @@ void UninstallFlow::uninstall(const QStringList &appIDs, bool previewOnly)
     alert->setMessageText(apps.size() == 1 ? L("卸载「%@」？", apps.first().name)
                                            : L("卸载 %d 个应用？", int(apps.size())));
     QString informative =
-        L("应用本体会移到废纸篓，可安全清理的残留会列在下方；之后都能从废纸篓恢复，系统应用与 /Library 下的系统级文件不受影响。");
+        L("应用本体会移到回收站，可安全清理的残留会列在下方；之后都能从回收站恢复，系统应用与 /Library 下的系统级文件不受影响。");
     if (!running.isEmpty())
         informative += L("\n\n注意：%@ 正在运行，部分文件可能被占用而无法清理，建议先退出。", running.join(L("、")));
     if (previewOnly)
-        informative.prepend(QStringLiteral("【取证预览】本次不会删除任何文件，也不会写入设置。\n\n"));
+        informative.prepend(L("【取证预览】本次不会删除任何文件，也不会写入设置。") + QStringLiteral("\n\n"));
     alert->setInformativeText(informative);
 
     auto *checkbox = new QCheckBox(L("正在扫描残留文件…"));

@@ -23,7 +23,8 @@ struct MenuDescriptor
 
     // The menu for `selectionCount` selected tiles (0 or less counts as one).
     // `isFolder` and `isInFolder` describe the clicked tile and matter only
-    // for a single selection; `canUninstall` comes from UninstallEligibility.
+    // for a single selection (a folder's menu opens and renames it, nothing
+    // else); `canUninstall` comes from UninstallEligibility.
     static MenuDescriptor build(int selectionCount, bool isFolder, bool isHidden, bool isInFolder, bool canUninstall);
 
     friend bool operator==(const MenuDescriptor &, const MenuDescriptor &) = default;

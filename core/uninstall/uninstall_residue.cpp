@@ -27,7 +27,7 @@ const std::array<KindRow, 11> kKindRows = {{
     {UninstallResidue::Kind::webData, "webData", "网站数据"},
     {UninstallResidue::Kind::launchAgent, "launchAgent", "登录项"},
     {UninstallResidue::Kind::receipts, "receipts", "安装收据"},
-    {UninstallResidue::Kind::other, "other", "其它"},
+    {UninstallResidue::Kind::other, "other", "其他"},
 }};
 
 const KindRow &rowFor(UninstallResidue::Kind kind)

@@ -364,7 +364,9 @@ TEST(LauncherViewHint, EveryLanguageNamesTheHotKeyOnlyWhenThereIsOne)
         EXPECT_TRUE(withKey.startsWith(QStringLiteral("F4"))) << withKey.toStdString();
         EXPECT_TRUE(withKey.endsWith(without)) << withKey.toStdString();
         EXPECT_FALSE(without.contains(QStringLiteral("Alt"))) << without.toStdString();
-        EXPECT_TRUE(without.startsWith(QStringLiteral("Esc"))) << without.toStdString();
+        // French keyboards print the key as "Échap".
+        const QString escape = language == AppLanguage::fr ? QStringLiteral("Échap") : QStringLiteral("Esc");
+        EXPECT_TRUE(without.startsWith(escape)) << without.toStdString();
     }
     L10n::setForTesting(AppLanguage::zhHans);
 }

@@ -90,14 +90,14 @@ INSTANTIATE_TEST_SUITE_P(
         Binding{"RowsPopup", "rowsPopup", Use::choose, 4, "rows", "7", true, nullptr, 0, 0},
         Binding{"ModePopup", "modePopup", Use::choose, 1, "viewMode", "scroll", true, nullptr, 0, 0},
         Binding{"HotKeyPopup", "hotKeyPopup", Use::choose, 2, "hotKey", "commandShiftSpace", true,
-                "Global shortcut set to Super+Shift+Space", 1, 0},
+                "Global shortcut set to “Super+Shift+Space”.", 1, 0},
         Binding{"HotKeyPopupOff", "hotKeyPopup", Use::choose, 4, "hotKey", "disabled", true,
-                "Global shortcut set to Off", 1, 0},
+                "Global shortcut set to “Off”.", 1, 0},
         Binding{"CornerPopup", "cornerPopup", Use::choose, 2, "hotCorner", "topRight", true,
-                "Hot corner set to Top right", 0, 1},
+                "Hot corner set to “Top right”.", 0, 1},
         Binding{"CornerPopupOff", "cornerPopup", Use::choose, 0, "hotCorner", "none", true, "Hot corner disabled", 0, 1},
         Binding{"PinchPopup", "pinchPopup", Use::choose, 3, "pinchGesture", "five", true,
-                "Pinch gesture set to Five-finger pinch.", 0, 0},
+                "Pinch gesture set to “Five-finger pinch”.", 0, 0},
         Binding{"PinchPopupOff", "pinchPopup", Use::choose, 0, "pinchGesture", "off", true, "Pinch gesture disabled.",
                 0, 0},
         Binding{"F4Switch", "f4Button", Use::click, 0, "enableF4Shortcut", "false", true,
@@ -106,15 +106,15 @@ INSTANTIATE_TEST_SUITE_P(
         Binding{"LabelsSwitch", "labelsButton", Use::click, 0, "showLabels", "false", true, nullptr, 0, 0},
         Binding{"HiddenSwitch", "hiddenButton", Use::click, 0, "showHidden", "true", true, nullptr, 0, 0},
         Binding{"LaunchpadNamesSwitch", "launchpadNamesButton", Use::click, 0, "useLaunchpadNames", "false", true,
-                "Switched to the apps' own names; hidden Launchpad apps still show their icons.", 0, 0},
+                "Switched to the apps’ own names; apps hidden in the system launcher still show their icons.", 0, 0},
         Binding{"AdoptGridSwitch", "adoptGridButton", Use::click, 0, "adoptImportGrid", "true", true,
-                "Imports adopt a grid only from a source that records one; this system has no Dock grid.", 0, 0},
+                "Imports adopt a grid only from a source that records one; this system has no launcher grid.", 0, 0},
         Binding{"PureUninstallSwitch", "pureUninstallButton", Use::click, 0, "pureUninstall", "false", true,
                 "Clean uninstall is off by default: only the app is moved to the Trash.", 0, 0},
         Binding{"EventTapSwitch", "eventTapButton", Use::click, 0, "useEventTap", "false", true,
                 "Falling back to the permission-free mode: X11 key grab + hot corners.", 0, 0},
         Binding{"HideOnSystemSwitch", "hideOnSystemButton", Use::click, 0, "hideOnSystemEvents", "false", true,
-                "System events no longer hide Launchpad automatically.", 0, 0},
+                "System events no longer hide Tessellon automatically.", 0, 0},
         Binding{"MarginSliderLetGo", "marginSlider", Use::drag, 200, "sideInset", "0.2", true, nullptr, 0, 0},
         Binding{"IconSliderLetGo", "iconSlider", Use::drag, 1100, "iconScale", "1.1", true, nullptr, 0, 0},
         Binding{"DimSliderLetGo", "dimSlider", Use::drag, 500, "dim", "0.5", true, nullptr, 0, 0},
@@ -137,14 +137,14 @@ TEST_F(SettingsWindowTest, AHotKeyHeldByAnotherProgramIsNeverReportedAsSet)
     choose("cornerPopup", 1);
     controller->close();
     controller->showWindow();
-    EXPECT_EQ(status(), QStringLiteral("Hot corner set to Top left"));
+    EXPECT_EQ(status(), QStringLiteral("Hot corner set to “Top left”."));
 
     choose("hotKeyPopup", 3);
     EXPECT_EQ(status(), QStringLiteral("The global shortcut Ctrl+Space is used by another program and was not set; "
                                         "choose another one"));
     hotKeyTaken = false;
     choose("hotKeyPopup", 2);
-    EXPECT_EQ(status(), QStringLiteral("Global shortcut set to Super+Shift+Space"));
+    EXPECT_EQ(status(), QStringLiteral("Global shortcut set to “Super+Shift+Space”."));
     EXPECT_EQ(hotKeyChanges, 2);
 }
 
@@ -189,7 +189,7 @@ TEST_F(SettingsWindowTest, ChoosingTheItemAlreadyChosenWritesAndReportsAgain)
     choose("cornerPopup", 1);
     EXPECT_GT(defaults.writes, writes);
     EXPECT_EQ(cornerChanges, 2);
-    EXPECT_EQ(status(), QStringLiteral("Hot corner set to Top left"));
+    EXPECT_EQ(status(), QStringLiteral("Hot corner set to “Top left”."));
 }
 
 // Sliders act on the launcher while they move but write the defaults and

@@ -203,7 +203,7 @@ TEST_F(AppAlertRun, InformationHasOneLocalizedButton)
                                     AlertBox::Style::informational, std::nullopt, scheduler),
               AlertBox::firstButtonReturn);
     EXPECT_EQ(buttons, 1);
-    EXPECT_EQ(title, L(QStringLiteral("好")));
+    EXPECT_EQ(title, L(QStringLiteral("确定")));
     EXPECT_EQ(message, QStringLiteral("Tessellon"));
 }
 
@@ -238,7 +238,7 @@ TEST_F(AppAlertRun, AlertWithoutButtonsGetsOne)
     duringRun([&] { alert.pressButton(AlertBox::firstButtonReturn); });
     EXPECT_EQ(AppAlert::run(alert, scheduler), AlertBox::firstButtonReturn);
     ASSERT_EQ(alert.buttons().size(), 1);
-    EXPECT_EQ(alert.buttons().first()->text(), L(QStringLiteral("好")));
+    EXPECT_EQ(alert.buttons().first()->text(), L(QStringLiteral("确定")));
 }
 
 // A stand-in for the display server: the windows it stacks, lowest first.

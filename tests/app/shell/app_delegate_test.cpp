@@ -285,7 +285,7 @@ TEST_F(AppDelegateTest, PlainStartArmsEveryTriggerShowsTheLauncherAndMarksTheFir
     EXPECT_FALSE(delegate().hasTrayIcon());
     ASSERT_NE(delegate().statusMenu(), nullptr);
     EXPECT_EQ(delegate().statusMenu()->actions().size(), 10);
-    EXPECT_EQ(delegate().statusToolTip(), QStringLiteral(u"Tessellon · Alt+Space opens Launchpad"));
+    EXPECT_EQ(delegate().statusToolTip(), QStringLiteral(u"Tessellon · Alt+Space opens the launcher"));
     // No source listing unless asked for.
     EXPECT_EQ(linesStartingWith(QStringLiteral("[sources]")), 0);
 }
@@ -444,7 +444,7 @@ TEST_F(AppDelegateTest, ListSourcesAndLanguageOverrideAreLogged)
     start({QStringLiteral("--list-sources"), QStringLiteral("--language"), QStringLiteral("en")});
     EXPECT_TRUE(log.contains(QStringLiteral("[language] startup=en preference=system override=en")));
     EXPECT_TRUE(log.contains(QStringLiteral("[sources] count=")));
-    EXPECT_EQ(delegate().statusMenu()->actions().at(0)->text(), QStringLiteral("Show Launchpad"));
+    EXPECT_EQ(delegate().statusMenu()->actions().at(0)->text(), QStringLiteral("Show Tessellon"));
 }
 
 // --- Triggers ---------------------------------------------------------------------------
@@ -497,7 +497,7 @@ TEST_F(AppDelegateTest, TheDisabledPresetRegistersNoKey)
     start({QStringLiteral("--language"), QStringLiteral("zh-Hans")});
     EXPECT_FALSE(keys.grabbed);
     EXPECT_FALSE(delegate().hotKeys().isRegistered());
-    EXPECT_EQ(delegate().statusToolTip(), QStringLiteral(u"Tessellon · 关闭 唤起启动台"));
+    EXPECT_EQ(delegate().statusToolTip(), QStringLiteral(u"Tessellon · 关闭 唤起启动器"));
 }
 
 TEST_F(AppDelegateTest, ReRegisteringTheHotKeyFollowsTheNewPreset)
@@ -587,15 +587,15 @@ TEST_F(AppDelegateTest, LanguageSwitchHookRebuildsTheStatusMenuInTheNewLanguage)
 {
     start({QStringLiteral("--language"), QStringLiteral("zh-Hans"), QStringLiteral("--switch-language"),
            QStringLiteral("en")});
-    EXPECT_EQ(menuTitles(*delegate().statusMenu()).value(0), QStringLiteral("显示启动台"));
+    EXPECT_EQ(menuTitles(*delegate().statusMenu()).value(0), QStringLiteral("显示 Tessellon"));
     scheduler.advance(1500);
     EXPECT_TRUE(log.contains(QStringLiteral("[language] switched=en current=en")));
     EXPECT_EQ(menuTitles(*delegate().statusMenu()),
-              (QStringList{QStringLiteral("Show Launchpad"), QStringLiteral("Settings…"), QStringLiteral("---"),
-                           QStringLiteral("Frequent apps"), QStringLiteral("---"),
-                           QStringLiteral("Import system Launchpad layout"), QStringLiteral("Rescan apps"),
+              (QStringList{QStringLiteral("Show Tessellon"), QStringLiteral("Settings…"), QStringLiteral("---"),
+                           QStringLiteral("Frequent Apps"), QStringLiteral("---"),
+                           QStringLiteral("Import System Launcher Layout"), QStringLiteral("Rescan Apps"),
                            QStringLiteral("---"), QStringLiteral("About Tessellon"), QStringLiteral("Quit Tessellon")}));
-    EXPECT_EQ(delegate().statusToolTip(), QStringLiteral(u"Tessellon · Alt+Space opens Launchpad"));
+    EXPECT_EQ(delegate().statusToolTip(), QStringLiteral(u"Tessellon · Alt+Space opens the launcher"));
     // For this run only.
     EXPECT_FALSE(defaults.contains(QStringLiteral("Tessellon.language")));
 }
@@ -743,11 +743,11 @@ TEST_F(AppDelegateTest, StatusMenuCommandsReachTheLauncherTheSessionAndTheApplic
 {
     start({QStringLiteral("--dump-windows"), QStringLiteral("--language"), QStringLiteral("en")});
     ASSERT_FALSE(launcher().isVisible());
-    statusItem(0)->trigger(); // Show Launchpad
+    statusItem(0)->trigger(); // Show Tessellon
     EXPECT_TRUE(launcher().isVisible());
 
     makeApp(QStringLiteral("Dune"));
-    statusItem(6)->trigger(); // Rescan apps
+    statusItem(6)->trigger(); // Rescan Apps
     EXPECT_EQ(linesStartingWith(QStringLiteral("[scan] apps=4 ")), 1);
 
     statusItem(8)->trigger(); // About
@@ -773,7 +773,7 @@ TEST_F(AppDelegateTest, ImportWithoutTheSystemDatabaseSaysWhyInAnAlert)
     const QString backup = LayoutBackup::pathFor(delegate().session().store().fileURL());
     writeFile(backup, "an earlier arrangement");
     statusItem(5)->trigger();
-    EXPECT_EQ(warnings, QStringList{QStringLiteral("System Launchpad layout database not found (or it is empty). | ")});
+    EXPECT_EQ(warnings, QStringList{QStringLiteral("System launcher layout database not found (or it is empty). | ")});
     EXPECT_TRUE(alerts.isEmpty());
     EXPECT_EQ(delegate().session().layout(), before);
     EXPECT_EQ(readAll(backup), "an earlier arrangement");
@@ -788,7 +788,7 @@ TEST_F(AppDelegateTest, ImportOfTheSystemLayoutReportsItsSummary)
     EXPECT_TRUE(warnings.isEmpty());
     ASSERT_EQ(alerts.size(), 1);
     ASSERT_TRUE(delegate().session().lastImportSummary());
-    EXPECT_EQ(alerts.at(0), QStringLiteral("System Launchpad layout imported | ") +
+    EXPECT_EQ(alerts.at(0), QStringLiteral("System launcher layout imported | ") +
                                 delegate().session().lastImportSummary()->statusText());
 }
 
@@ -851,7 +851,7 @@ TEST_F(AppDelegateTest, TheSettingsWindowReArmsTheHotKeyAndTheHotCorner)
     hotKey->setCurrentIndex(2);
     emit hotKey->activated(2); // Command-Shift-Space
     EXPECT_EQ(keys.grabbed, (std::optional<QPair<quint32, quint32>>({49, 768})));
-    EXPECT_EQ(delegate().statusToolTip(), QStringLiteral(u"Tessellon · Super+Shift+Space opens Launchpad"));
+    EXPECT_EQ(delegate().statusToolTip(), QStringLiteral(u"Tessellon · Super+Shift+Space opens the launcher"));
 
     corner->setCurrentIndex(4);
     emit corner->activated(4);
@@ -884,7 +884,7 @@ TEST_F(AppDelegateTest, AHotKeyHeldElsewhereAtStartIsLoggedAndShownOnceInTheSett
     hotKey->setCurrentIndex(3);
     emit hotKey->activated(3); // Ctrl+Space
     EXPECT_EQ(keys.grabbed, (std::optional<QPair<quint32, quint32>>({49, 4096})));
-    EXPECT_EQ(settings.statusText(), QStringLiteral("Global shortcut set to Ctrl+Space"));
+    EXPECT_EQ(settings.statusText(), QStringLiteral("Global shortcut set to “Ctrl+Space”."));
     hotKey->setCurrentIndex(0);
     emit hotKey->activated(0);
     EXPECT_EQ(settings.statusText(), QStringLiteral("The global shortcut Alt+Space is used by another program and "
@@ -914,7 +914,7 @@ TEST_F(AppDelegateTest, TheTooltipAndTheHintNameTheHotKeyOnlyWhileItIsHeld)
     ASSERT_NE(hotKey, nullptr);
     hotKey->setCurrentIndex(3);
     emit hotKey->activated(3); // Ctrl+Space, free
-    EXPECT_EQ(tray->toolTip(), QStringLiteral("Tessellon · Ctrl+Space opens Launchpad"));
+    EXPECT_EQ(tray->toolTip(), QStringLiteral("Tessellon · Ctrl+Space opens the launcher"));
     EXPECT_TRUE(hint->text().startsWith(QStringLiteral("Ctrl+Space"))) << hint->text().toStdString();
 }
 
@@ -983,7 +983,7 @@ TEST_F(AppDelegateTest, TheStatusMenuCarriesThePinnedAppsAndFollowsThem)
     ASSERT_NE(apps, nullptr);
     QAction *holder = delegate().statusMenu()->actions().at(3);
     EXPECT_EQ(holder->menu(), apps);
-    EXPECT_EQ(holder->text(), QStringLiteral("Frequent apps"));
+    EXPECT_EQ(holder->text(), QStringLiteral("Frequent Apps"));
     // No pins: the first applications by name, as the Dock menu has them.
     EXPECT_EQ(menuTitles(*apps), (QStringList{QStringLiteral("Atlas"), QStringLiteral("beacon"), QStringLiteral("Canvas")}));
 
@@ -1034,14 +1034,14 @@ TEST_F(AppDelegateTest, TheTrayMenuShowsTheLauncherThatATriggerHid)
     ASSERT_TRUE(delegate().hasTrayIcon());
     QSystemTrayIcon *tray = delegate().trayIcon();
     EXPECT_EQ(tray->contextMenu(), delegate().statusMenu());
-    EXPECT_EQ(tray->toolTip(), QStringLiteral(u"Tessellon · Alt+空格 唤起启动台"));
+    EXPECT_EQ(tray->toolTip(), QStringLiteral(u"Tessellon · Alt+空格 唤起启动器"));
     EXPECT_FALSE(log.contains(QStringLiteral("[status] tray=unavailable")));
     ASSERT_TRUE(launcher().isVisible());
 
     keys.press(49, 2048); // the hot key, Option-Space
     processPosted();
     ASSERT_FALSE(launcher().isVisible());
-    tray->contextMenu()->actions().at(0)->trigger(); // 显示启动台
+    tray->contextMenu()->actions().at(0)->trigger(); // 显示 Tessellon
     EXPECT_TRUE(launcher().isVisible());
     // Showing a shown launcher keeps it shown: the command never toggles.
     tray->contextMenu()->actions().at(0)->trigger();
@@ -1049,8 +1049,8 @@ TEST_F(AppDelegateTest, TheTrayMenuShowsTheLauncherThatATriggerHid)
 
     delegate().session().switchLanguageForAutomation(AppLanguage::en);
     EXPECT_EQ(tray->contextMenu(), delegate().statusMenu());
-    EXPECT_EQ(menuTitles(*tray->contextMenu()).value(0), QStringLiteral("Show Launchpad"));
-    EXPECT_EQ(tray->toolTip(), QStringLiteral(u"Tessellon · Alt+Space opens Launchpad"));
+    EXPECT_EQ(menuTitles(*tray->contextMenu()).value(0), QStringLiteral("Show Tessellon"));
+    EXPECT_EQ(tray->toolTip(), QStringLiteral(u"Tessellon · Alt+Space opens the launcher"));
     clock += 1.0; // past the trigger debounce
     keys.press(49, 2048);
     processPosted();
@@ -1138,7 +1138,7 @@ TEST_F(AppDelegateTest, ATrayThatAppearsAfterStartUpGetsTheIconAndTheCurrentMenu
     EXPECT_EQ(delegate().trayIcon(), tray);
     EXPECT_EQ(linesStartingWith(QStringLiteral("[status] tray=available")), 1);
     EXPECT_EQ(tray->contextMenu(), delegate().statusMenu());
-    EXPECT_EQ(menuTitles(*tray->contextMenu()).value(0), QStringLiteral("Show Launchpad"));
+    EXPECT_EQ(menuTitles(*tray->contextMenu()).value(0), QStringLiteral("Show Tessellon"));
     EXPECT_EQ(tray->toolTip(), delegate().statusToolTip());
     ASSERT_FALSE(launcher().isVisible());
     tray->contextMenu()->actions().at(0)->trigger();

@@ -115,7 +115,7 @@ TEST_P(DesktopEntryAction, IsTheDockMenuItemInEveryLanguageAndReachesTheRunningL
 }
 
 INSTANTIATE_TEST_SUITE_P(DockMenu, DesktopEntryAction,
-                         ::testing::Values(ActionRow{"show", "显示启动台", "--show"},
+                         ::testing::Values(ActionRow{"show", "显示 Tessellon", "--show"},
                                            ActionRow{"settings", "设置…", "--settings"}),
                          [](const ::testing::TestParamInfo<ActionRow> &info) {
                              return std::string(info.param.action);

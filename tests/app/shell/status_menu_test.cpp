@@ -62,13 +62,13 @@ INSTANTIATE_TEST_SUITE_P(
     Languages, StatusMenuTitlesTest,
     testing::Values(
         StatusMenuTitles{"English", AppLanguage::en,
-                         {QStringLiteral("Show Launchpad"), QStringLiteral("Settings…"), QStringLiteral("---"),
-                          QStringLiteral("Frequent apps"), QStringLiteral("---"),
-                          QStringLiteral("Import system Launchpad layout"), QStringLiteral("Rescan apps"),
+                         {QStringLiteral("Show Tessellon"), QStringLiteral("Settings…"), QStringLiteral("---"),
+                          QStringLiteral("Frequent Apps"), QStringLiteral("---"),
+                          QStringLiteral("Import System Launcher Layout"), QStringLiteral("Rescan Apps"),
                           QStringLiteral("---"), QStringLiteral("About Tessellon"), QStringLiteral("Quit Tessellon")}},
         StatusMenuTitles{"Chinese", AppLanguage::zhHans,
-                         {QStringLiteral("显示启动台"), QStringLiteral("设置…"), QStringLiteral("---"),
-                          QStringLiteral("常用应用"), QStringLiteral("---"), QStringLiteral("导入原生启动台布局"), QStringLiteral("重新扫描应用"), QStringLiteral("---"),
+                         {QStringLiteral("显示 Tessellon"), QStringLiteral("设置…"), QStringLiteral("---"),
+                          QStringLiteral("常用应用"), QStringLiteral("---"), QStringLiteral("导入系统启动器布局"), QStringLiteral("重新扫描应用"), QStringLiteral("---"),
                           QStringLiteral("关于 Tessellon"), QStringLiteral("退出 Tessellon")}}),
     [](const testing::TestParamInfo<StatusMenuTitles> &info) { return std::string(info.param.name); });
 
@@ -120,12 +120,12 @@ TEST(StatusMenuTest, ToolTipNamesTheHotKeyOrItsOffText)
 {
     {
         LanguageScope scope(AppLanguage::en);
-        EXPECT_EQ(StatusMenu::toolTip(Settings::HotKeyPreset::optionSpace), QStringLiteral(u"Tessellon · Alt+Space opens Launchpad"));
-        EXPECT_EQ(StatusMenu::toolTip(Settings::HotKeyPreset::disabled), QStringLiteral(u"Tessellon · Off opens Launchpad"));
+        EXPECT_EQ(StatusMenu::toolTip(Settings::HotKeyPreset::optionSpace), QStringLiteral(u"Tessellon · Alt+Space opens the launcher"));
+        EXPECT_EQ(StatusMenu::toolTip(Settings::HotKeyPreset::disabled), QStringLiteral(u"Tessellon · Off opens the launcher"));
     }
     LanguageScope scope(AppLanguage::zhHans);
-    EXPECT_EQ(StatusMenu::toolTip(Settings::HotKeyPreset::f4), QStringLiteral(u"Tessellon · F4 唤起启动台"));
-    EXPECT_EQ(StatusMenu::toolTip(Settings::HotKeyPreset::disabled), QStringLiteral(u"Tessellon · 关闭 唤起启动台"));
+    EXPECT_EQ(StatusMenu::toolTip(Settings::HotKeyPreset::f4), QStringLiteral(u"Tessellon · F4 唤起启动器"));
+    EXPECT_EQ(StatusMenu::toolTip(Settings::HotKeyPreset::disabled), QStringLiteral(u"Tessellon · 关闭 唤起启动器"));
 }
 
 // --- Dock menu ------------------------------------------------------------------------
@@ -179,8 +179,8 @@ TEST(DockMenuTest, ShowsLauncherSettingsSeparatorThenTheAppsSubmenuLast)
 {
     LanguageScope scope(AppLanguage::en);
     const std::unique_ptr<QMenu> menu = DockMenu::build(sourceWith({}), {});
-    EXPECT_EQ(titles(*menu), (QStringList{QStringLiteral("Show Launchpad"), QStringLiteral("Settings…"),
-                                          QStringLiteral("---"), QStringLiteral("Frequent apps")}));
+    EXPECT_EQ(titles(*menu), (QStringList{QStringLiteral("Show Tessellon"), QStringLiteral("Settings…"),
+                                          QStringLiteral("---"), QStringLiteral("Frequent Apps")}));
     // With no applications at all the submenu is still there, empty.
     ASSERT_NE(appsSubmenu(*menu), nullptr);
     EXPECT_TRUE(appsSubmenu(*menu)->actions().isEmpty());
@@ -190,7 +190,7 @@ TEST(DockMenuTest, TitlesFollowTheLanguageAtBuildTime)
 {
     LanguageScope scope(AppLanguage::zhHans);
     const std::unique_ptr<QMenu> menu = DockMenu::build(sourceWith({}), {});
-    EXPECT_EQ(titles(*menu), (QStringList{QStringLiteral("显示启动台"), QStringLiteral("设置…"), QStringLiteral("---"),
+    EXPECT_EQ(titles(*menu), (QStringList{QStringLiteral("显示 Tessellon"), QStringLiteral("设置…"), QStringLiteral("---"),
                                           QStringLiteral("常用应用")}));
 }
 

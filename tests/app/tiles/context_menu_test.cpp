@@ -66,7 +66,7 @@ TEST_F(ContextMenuTest, FollowsTheDescriptorInOrderWithSeparatorsAndRedUninstall
     EXPECT_EQ(describe(*menu), expected);
     // The English titles themselves, to see that the localised text arrives.
     EXPECT_EQ(describe(*menu).first(), "Open");
-    EXPECT_EQ(describe(*menu).last(), "Uninstall app… [red]");
+    EXPECT_EQ(describe(*menu).last(), "Uninstall App… [red]");
     EXPECT_EQ(describe(*menu).count("---"), 3);
 }
 

@@ -227,7 +227,7 @@ TEST_F(UninstallFlowTest, ConfirmingWithCleanUninstallMovesTheBundleAndItsLeftov
     EXPECT_TRUE(session->app(kBetaID).has_value());
     EXPECT_TRUE(session->settings().pureUninstall);
     EXPECT_EQ(reportTitle, QStringLiteral("Uninstall complete"));
-    EXPECT_EQ(reportText, QStringLiteral("Moved 1/1 apps to the Trash.\nRemoved 2/2 leftover items.\n"
+    EXPECT_EQ(reportText, QStringLiteral("Apps moved to the Trash: 1/1.\nLeftovers removed: 2/2.\n"
                                          "Everything removed can be restored from the Trash."));
     EXPECT_FALSE(reportWarning);
     EXPECT_EQ(events, (QStringList{"exitEditMode", "dismiss"})) << "the launcher stays out after a confirmation";
@@ -252,7 +252,7 @@ TEST_F(UninstallFlowTest, UntickingTheBoxMovesOnlyTheAppAndWritesTheSettingOff)
     EXPECT_TRUE(inTrash(QStringLiteral("Alpha.app")));
     EXPECT_TRUE(QFileInfo::exists(home() + QStringLiteral("/Library/Preferences/com.example.alpha.plist")));
     EXPECT_FALSE(session->settings().pureUninstall);
-    EXPECT_EQ(reportText, QStringLiteral("Moved 1/1 apps to the Trash.\nEverything removed can be restored from the Trash."));
+    EXPECT_EQ(reportText, QStringLiteral("Apps moved to the Trash: 1/1.\nEverything removed can be restored from the Trash."));
 }
 
 TEST_F(UninstallFlowTest, TickingTheBoxWithTheSettingOffCleansAndWritesItOn)
@@ -356,7 +356,10 @@ TEST_F(UninstallFlowTest, PreviewShowsTheDialogButMovesAndWritesNothing)
     session->updateSettings([](Settings &s) { s.pureUninstall = false; });
     makeFlow();
     answer = [&] {
-        EXPECT_TRUE(flow->currentAlert()->informativeText().startsWith(QStringLiteral("【取证预览】")));
+        // Headed in the interface language, as the rest of the dialog is.
+        EXPECT_TRUE(flow->currentAlert()->informativeText().startsWith(
+            QStringLiteral("Preview only: no file will be deleted and no setting will be written.\n\nThe app moves")))
+            << flow->currentAlert()->informativeText().toStdString();
         fillIn();
         flow->currentCheckbox()->setChecked(true);
         return AlertBox::firstButtonReturn;

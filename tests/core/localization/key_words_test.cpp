@@ -38,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyWordsCase{"InAHint", "⌥ Space to open　·　Esc to close", "Alt+Space to open　·　Esc to close"},
         KeyWordsCase{"TranslatedKeyName", "⌥ Leertaste zum Öffnen", "Alt+Leertaste zum Öffnen"},
         KeyWordsCase{"JapaneseWithoutSpace", "⌥スペースで表示", "Alt+スペースで表示"},
-        KeyWordsCase{"InsideATooltip", "Tessellon · ⌥ Space opens Launchpad", "Tessellon · Alt+Space opens Launchpad"},
+        KeyWordsCase{"InsideATooltip", "Tessellon · ⌥ Space opens the launcher", "Tessellon · Alt+Space opens the launcher"},
         KeyWordsCase{"GlyphAlone", "⌘", "Super"},
         KeyWordsCase{"GlyphBeforePunctuation", "Hold ⌥, then drag", "Hold Alt, then drag"},
         KeyWordsCase{"GlyphAtTheEnd", "Hold ⌃ ", "Hold Ctrl "},

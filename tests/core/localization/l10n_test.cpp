@@ -83,7 +83,7 @@ TEST_F(L10nTest, FormatsOnlyWhenArgumentsAreGiven)
     const QString rescanned = QStringLiteral("已重新扫描，共 %d 个应用。");
     EXPECT_EQ(L(rescanned, 12), QStringLiteral("已重新扫描，共 12 个应用。"));
     L10n::setForTesting(AppLanguage::en);
-    EXPECT_EQ(L(rescanned, 12), QStringLiteral("Rescan complete: 12 apps found."));
+    EXPECT_EQ(L(rescanned, 12), QStringLiteral("Rescan complete. Apps found:\u00a012."));
 
     // Without arguments the template is not interpreted at all.
     EXPECT_EQ(L(QStringLiteral("分组 %d")), QStringLiteral("Group %d"));
@@ -91,7 +91,7 @@ TEST_F(L10nTest, FormatsOnlyWhenArgumentsAreGiven)
 
     // Mixed kinds in the key's order; arguments are data, never templates.
     EXPECT_EQ(L(QStringLiteral("%d 个应用 · %d 个分组（%@%@）"), 40, 3, QStringLiteral("A, B%d"), L(" 等")),
-              QStringLiteral("40 apps · 3 groups (A, B%d \u2026)"));
+              QStringLiteral("Apps:\u00a040 · Groups:\u00a03 (A, B%d \u2026)"));
     L10n::setForTesting(AppLanguage::ru);
     EXPECT_EQ(L(QStringLiteral("%d 个应用 · %d 个分组（%@%@）"), 40, 3, QStringLiteral("A, B"), L(" 等")),
               QStringLiteral("Приложений:\u00a040 · групп:\u00a03 (A, B и др.)"));

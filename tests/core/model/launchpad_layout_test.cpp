@@ -194,14 +194,14 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, StatusTextTest,
     ::testing::Values(
         StatusCase{"FourNamesSuffix", ImportSummary{2, 4, {"A", "B", "C", "D"}, 10},
-                   "10 apps · 4 groups (A, B, C \u2026)", "10 个应用 · 4 个分组（A、B、C 等）"},
-        StatusCase{"ThreeNames", ImportSummary{2, 3, {"A", "B", "C"}, 10}, "10 apps · 3 groups (A, B, C)",
+                   "Apps:\u00a010 · Groups:\u00a04 (A, B, C \u2026)", "10 个应用 · 4 个分组（A、B、C 等）"},
+        StatusCase{"ThreeNames", ImportSummary{2, 3, {"A", "B", "C"}, 10}, "Apps:\u00a010 · Groups:\u00a03 (A, B, C)",
                    "10 个应用 · 3 个分组（A、B、C）"},
-        StatusCase{"CountBeyondNames", ImportSummary{1, 2, {"A"}, 3}, "3 apps · 2 groups (A \u2026)",
+        StatusCase{"CountBeyondNames", ImportSummary{1, 2, {"A"}, 3}, "Apps:\u00a03 · Groups:\u00a02 (A \u2026)",
                    "3 个应用 · 2 个分组（A 等）"},
-        StatusCase{"NoNames", ImportSummary{1, 2, {}, 10}, "10 apps · 2 groups", "10 个应用 · 2 个分组"},
-        StatusCase{"Default", ImportSummary{}, "0 apps · 0 groups", "0 个应用 · 0 个分组"},
-        StatusCase{"NamesAreData", ImportSummary{1, 1, {"%d %@"}, 1}, "1 apps · 1 groups (%d %@)",
+        StatusCase{"NoNames", ImportSummary{1, 2, {}, 10}, "Apps:\u00a010 · Groups:\u00a02", "10 个应用 · 2 个分组"},
+        StatusCase{"Default", ImportSummary{}, "Apps:\u00a00 · Groups:\u00a00", "0 个应用 · 0 个分组"},
+        StatusCase{"NamesAreData", ImportSummary{1, 1, {"%d %@"}, 1}, "Apps:\u00a01 · Groups:\u00a01 (%d %@)",
                    "1 个应用 · 1 个分组（%d %@）"}),
     [](const auto &info) { return std::string(info.param.name); });
 

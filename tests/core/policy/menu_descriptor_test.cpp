@@ -60,31 +60,33 @@ INSTANTIATE_TEST_SUITE_P(
     English, MenuDescriptorTest,
     ::testing::Values(
         MenuCase{"PlainApp", 1, false, false, false, false, 1,
-                 {"open|Open", "showInFinder|Show in File Manager", "---", "rename|Custom name…",
-                  "addToFavorites|Add to Dock Menu", "---", "hide|Hide this app", "copyPath|Copy Path"}},
+                 {"open|Open", "showInFinder|Show in File Manager", "---", "rename|Custom Name…",
+                  "addToFavorites|Add to Tray Menu", "---", "hide|Hide This App", "copyPath|Copy Path"}},
         MenuCase{"AppInFolderThatMayBeUninstalled", 1, false, false, true, true, 1,
-                 {"open|Open", "showInFinder|Show in File Manager", "---", "rename|Custom name…",
-                  "removeFromFolder|Remove from Folder", "addToFavorites|Add to Dock Menu", "---",
-                  "hide|Hide this app", "copyPath|Copy Path", "---", "uninstall|Uninstall app…!"}},
+                 {"open|Open", "showInFinder|Show in File Manager", "---", "rename|Custom Name…",
+                  "removeFromFolder|Remove from Folder", "addToFavorites|Add to Tray Menu", "---",
+                  "hide|Hide This App", "copyPath|Copy Path", "---", "uninstall|Uninstall App…!"}},
         MenuCase{"ThreeHiddenApps", 3, false, true, false, true, 3,
-                 {"open|Open 3 items", "showInFinder|Show 3 items in File Manager", "---",
-                  "addToFavorites|Add to Dock Menu", "---", "unhide|Unhide", "---", "uninstall|Uninstall 3 apps…!"}},
+                 {"open|Open 3 Items", "showInFinder|Show 3 Items in File Manager", "---",
+                  "addToFavorites|Add to Tray Menu", "---", "unhide|Unhide", "---", "uninstall|Uninstall 3 Apps…!"}},
         MenuCase{"MultipleIgnoresFolderFlags", 2, true, false, true, false, 2,
-                 {"open|Open 2 items", "showInFinder|Show 2 items in File Manager", "---",
-                  "addToFavorites|Add to Dock Menu", "---", "hide|Hide 2 apps"}},
-        MenuCase{"Folder", 1, true, false, false, false, 1,
-                 {"open|Open Folder", "showInFinder|Show in File Manager", "---", "rename|Rename Folder",
-                  "addToFavorites|Add to Dock Menu", "---", "hide|Hide this app", "copyPath|Copy Path"}},
+                 {"open|Open 2 Items", "showInFinder|Show 2 Items in File Manager", "---",
+                  "addToFavorites|Add to Tray Menu", "---", "hide|Hide 2 Apps"}},
+        // Only opening and renaming act on a folder: it has no path, no pin
+        // and is no application to hide.
+        MenuCase{"Folder", 1, true, false, false, false, 1, {"open|Open Folder", "---", "rename|Rename Folder"}},
+        MenuCase{"FolderInsideAFolderFlagged", 1, true, false, true, false, 1,
+                 {"open|Open Folder", "---", "rename|Rename Folder"}},
         MenuCase{"HiddenSingleApp", 1, false, true, false, false, 1,
-                 {"open|Open", "showInFinder|Show in File Manager", "---", "rename|Custom name…",
-                  "addToFavorites|Add to Dock Menu", "---", "unhide|Unhide", "copyPath|Copy Path"}},
+                 {"open|Open", "showInFinder|Show in File Manager", "---", "rename|Custom Name…",
+                  "addToFavorites|Add to Tray Menu", "---", "unhide|Unhide", "copyPath|Copy Path"}},
         MenuCase{"ZeroSelectedCountsAsOne", 0, false, false, false, false, 1,
-                 {"open|Open", "showInFinder|Show in File Manager", "---", "rename|Custom name…",
-                  "addToFavorites|Add to Dock Menu", "---", "hide|Hide this app", "copyPath|Copy Path"}},
+                 {"open|Open", "showInFinder|Show in File Manager", "---", "rename|Custom Name…",
+                  "addToFavorites|Add to Tray Menu", "---", "hide|Hide This App", "copyPath|Copy Path"}},
         MenuCase{"NegativeSelectedCountsAsOne", -5, false, false, false, true, 1,
-                 {"open|Open", "showInFinder|Show in File Manager", "---", "rename|Custom name…",
-                  "addToFavorites|Add to Dock Menu", "---", "hide|Hide this app", "copyPath|Copy Path", "---",
-                  "uninstall|Uninstall app…!"}}),
+                 {"open|Open", "showInFinder|Show in File Manager", "---", "rename|Custom Name…",
+                  "addToFavorites|Add to Tray Menu", "---", "hide|Hide This App", "copyPath|Copy Path", "---",
+                  "uninstall|Uninstall App…!"}}),
     [](const ::testing::TestParamInfo<MenuCase> &info) { return std::string(info.param.name); });
 
 TEST(MenuDescriptorChineseTest, TitlesAreTheCatalogKeys)
@@ -93,7 +95,7 @@ TEST(MenuDescriptorChineseTest, TitlesAreTheCatalogKeys)
     const MenuDescriptor menu = MenuDescriptor::build(4, false, false, false, true);
     EXPECT_EQ(describe(menu).join(QLatin1Char('\n')).toStdString(),
               QStringList({"open|打开 4 个项目", "showInFinder|在文件管理器中显示 4 个项目", "---",
-                           "addToFavorites|添加到 Dock 菜单", "---", "hide|隐藏 4 个应用", "---",
+                           "addToFavorites|添加到托盘菜单", "---", "hide|隐藏 4 个应用", "---",
                            "uninstall|卸载 4 个应用…!"})
                   .join(QLatin1Char('\n'))
                   .toStdString());

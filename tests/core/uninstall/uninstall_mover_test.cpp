@@ -80,7 +80,7 @@ TEST_F(UninstallMoverTest, LeftoversFollowOnlyApplicationsThatMoved)
     EXPECT_EQ(report.residueTotal(), 3);
     EXPECT_TRUE(report.residueResults().at(1).reason.contains(QStringLiteral("com.example.viewer")));
     EXPECT_EQ(report.title(), QStringLiteral("Uninstall complete (some items remain)"));
-    EXPECT_EQ(report.lines(), (QStringList{QStringLiteral("Moved 1/2 apps to the Trash."), QStringLiteral("Removed 1/3 leftover items."),
+    EXPECT_EQ(report.lines(), (QStringList{QStringLiteral("Apps moved to the Trash:\u00a01/2."), QStringLiteral("Leftovers removed:\u00a01/3."),
                                            QStringLiteral("Some items may be in use or inaccessible and were not removed (see Tessellon’s log on standard error)."),
                                            QStringLiteral("Everything removed can be restored from the Trash.")}));
     EXPECT_EQ(report.failureLogLines().size(), 3);
@@ -107,7 +107,7 @@ TEST_F(UninstallMoverTest, CompleteRunReportsEveryPathMoved)
     FakeTrash trash;
     const UninstallReport withoutLeftovers = UninstallMover(safety, trash.function()).run({m_editor}, {});
     EXPECT_EQ(withoutLeftovers.title(), QStringLiteral("Uninstall complete"));
-    EXPECT_EQ(withoutLeftovers.lines(), (QStringList{QStringLiteral("Moved 1/1 apps to the Trash."),
+    EXPECT_EQ(withoutLeftovers.lines(), (QStringList{QStringLiteral("Apps moved to the Trash:\u00a01/1."),
                                                      QStringLiteral("Everything removed can be restored from the Trash.")}));
     EXPECT_FALSE(withoutLeftovers.incomplete());
     EXPECT_TRUE(withoutLeftovers.failureLogLines().isEmpty());
