@@ -300,16 +300,20 @@ void LauncherSession::rescan(const QSet<QString> &excludingAppIDs)
     }
 
     const int pageSize = m_settings.pageSize();
+    bool changed = true;
     if (realigned)
         m_layout.applyImportedLayout(native, m_apps, pageSize);
     else
-        m_layout.reconcile(m_apps, pageSize);
+        changed = m_layout.reconcile(m_apps, pageSize);
 
     Log::write("[scan] apps=%d catalog=%d names=%d restored=%d realigned=%d ids=%@", int(m_apps.size()),
                int(catalog.records.size()), m_settings.useLaunchpadNames ? 1 : 0, int(restoredIDs.size()),
                realigned ? 1 : 0, restoredIDs.join(QLatin1Char(',')));
 
-    save();
+    // A scan that found what the file already holds (every start but the
+    // first, mostly) writes nothing and costs no encoding of the layout.
+    if (changed || !m_store.holdsLayout())
+        save();
     notifyChange();
 }
 

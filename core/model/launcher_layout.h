@@ -139,7 +139,8 @@ struct LauncherLayout
 
     // Agrees the layout with a scan: drops unknown and hidden applications,
     // repairs folders, appends missing applications by name, normalizes.
-    void reconcile(const QList<AppItem> &apps, int pageSize);
+    // True when the pages came out different from what they were.
+    bool reconcile(const QList<AppItem> &apps, int pageSize);
     // Adds the entry at the end of the last page, opening a page when it is full.
     void append(const LayoutEntry &entry, int pageSize);
     // Carries entries beyond the page size forward to the following pages

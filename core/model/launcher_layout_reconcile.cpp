@@ -49,8 +49,12 @@ void LauncherLayout::normalizePages(int pageSize)
         pages.append(Page{});
 }
 
-void LauncherLayout::reconcile(const QList<AppItem> &apps, int pageSize)
+bool LauncherLayout::reconcile(const QList<AppItem> &apps, int pageSize)
 {
+    // The pages as they came, shared rather than copied: comparing them
+    // afterwards tells whether there is anything to save.
+    const QList<Page> before = pages;
+
     QSet<QString> known;
     known.reserve(apps.size());
     for (const AppItem &app : apps)
@@ -119,6 +123,7 @@ void LauncherLayout::reconcile(const QList<AppItem> &apps, int pageSize)
     for (const AppItem &app : sortedByName(std::move(missing)))
         append(LayoutEntry::app(app.stableID()), pageSize);
     normalizePages(pageSize);
+    return pages != before;
 }
 
 void LauncherLayout::rebuild(const QStringList &looseIDs, const QList<LayoutEntry> &folders, int pageSize)

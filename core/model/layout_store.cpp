@@ -508,6 +508,13 @@ bool LayoutStore::save(const LauncherLayout &layout) const
     return true;
 }
 
+bool LayoutStore::holdsLayout() const
+{
+    if (m_inMemory)
+        return !m_heldLayout.isEmpty();
+    return !m_layoutBlocked && m_knownLayout.identity.has_value();
+}
+
 void LayoutStore::removeLeftoverTemporaryFiles() const
 {
     if (m_inMemory)

@@ -53,6 +53,10 @@ public:
     // False, with a "[Tessellon] 布局保存失败: <file>: <reason>" log line, when
     // it could not be written.
     bool save(const LauncherLayout &layout) const;
+    // Whether the layout file holds what the last load() read or save() wrote,
+    // as far as this store knows: a layout that has not changed since needs no
+    // save. False when there was no file, or it could not be read.
+    bool holdsLayout() const;
 
     // The pinned identifiers; empty when the file is missing or undecodable.
     QStringList loadPinned() const;

@@ -2,6 +2,7 @@
 #include "support/temp_env.h"
 #include "support/test_files.h"
 
+#include <QJsonDocument>
 #include <QStandardPaths>
 
 #include <cmath>
@@ -245,6 +246,34 @@ TEST_F(SessionTest, RescanScansMergesReconcilesSavesAndNotifies)
     session->rescan({id("Beta")});
     EXPECT_FALSE(session->app(id("Beta")));
     EXPECT_EQ(describe(session->layout().pages), "com.t.alpha com.t.gamma com.t.delta");
+}
+
+// A start whose scan finds what the file holds writes nothing, however the
+// file is spelled (by hand, or by another version in another style): the
+// layout is not encoded anew to find that out.
+TEST_F(SessionTest, AStartThatChangesNothingLeavesTheLayoutFileAsItIs)
+{
+    makeApp("Alpha");
+    makeApp("Beta");
+    makeSession()->start();
+    const QString file = LayoutStore(stateDir()).fileURL();
+    const QByteArray stored = readAll(file);
+    ASSERT_FALSE(stored.isEmpty());
+
+    const QByteArray compact = QJsonDocument::fromJson(stored).toJson(QJsonDocument::Compact);
+    ASSERT_NE(compact, stored);
+    writeFile(file, compact);
+    const QFileInfo before(file);
+
+    makeSession()->start();
+    EXPECT_EQ(readAll(file), compact);
+    EXPECT_EQ(QFileInfo(file).lastModified(), before.lastModified());
+
+    // A new application is saved, in the store's own style.
+    makeApp("Gamma");
+    makeSession()->start();
+    EXPECT_EQ(storedPages(), "com.t.alpha com.t.beta com.t.gamma");
+    EXPECT_NE(readAll(file), compact);
 }
 
 TEST_F(SessionTest, TheFirstRescanTakesAPrefetchedReadingOnlyWhileItsSourcesStand)

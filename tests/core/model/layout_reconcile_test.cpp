@@ -122,6 +122,56 @@ INSTANTIATE_TEST_SUITE_P(
         WholeCase{"RepeatedScan", "", {}, reconcileWith("a a b"), "a b"}),
     caseName);
 
+// What reconcile() says of its work decides whether a scan saves the layout:
+// a change it does not report would be lost at the next start.
+struct ChangeCase
+{
+    const char *name;
+    QString before;
+    QStringList hidden;
+    QString apps;
+    int pageSize;
+    bool changed;
+};
+
+void PrintTo(const ChangeCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ReconcileChangeTest : public ::testing::TestWithParam<ChangeCase>
+{
+};
+
+TEST_P(ReconcileChangeTest, ReportsWhetherThePagesChanged)
+{
+    const ChangeCase &c = GetParam();
+    LauncherLayout layout = layoutOf(c.before);
+    for (const QString &id : c.hidden)
+        layout.hiddenIDs.insert(id);
+    const LauncherLayout before = layout;
+    EXPECT_EQ(layout.reconcile(appsOf(c.apps), c.pageSize), c.changed);
+    EXPECT_EQ(layout.pages != before.pages, c.changed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reconcile, ReconcileChangeTest,
+    ::testing::Values(
+        ChangeCase{"SameApps", "a b [F:x,y]", {}, "a b x y", 35, false},
+        ChangeCase{"FullPagesKept", "a b | c", {}, "a b c", 2, false},
+        ChangeCase{"GapBetweenPagesKept", "a |  | b", {}, "a b", 2, false},
+        ChangeCase{"HiddenAlreadyOut", "a", {"z"}, "a z", 35, false},
+        ChangeCase{"Uninstalled", "a b", {}, "a", 35, true},
+        ChangeCase{"NewApp", "a", {}, "a b", 35, true},
+        ChangeCase{"HiddenStillShown", "a b", {"b"}, "a b", 35, true},
+        ChangeCase{"FolderMemberGone", "[F:x,y,z]", {}, "x y", 35, true},
+        ChangeCase{"FolderOfOne", "a [F:x,y]", {}, "a x", 35, true},
+        ChangeCase{"RepeatedEntry", "a b | a", {}, "a b", 35, true},
+        ChangeCase{"EntryWithNeither", "a ?z", {}, "a", 35, true},
+        ChangeCase{"OverfullPage", "a b c", {}, "a b c", 2, true},
+        ChangeCase{"TrailingEmptyPage", "a | ", {}, "a", 35, true}),
+    [](const ::testing::TestParamInfo<ChangeCase> &info) { return std::string(info.param.name); });
+
 const auto reorganizeWith = [](QString apps, int pageSize = 35) {
     return [=](LauncherLayout &l) { l.reorganize(appsOf(apps), pageSize); };
 };
