@@ -151,6 +151,8 @@ INSTANTIATE_TEST_SUITE_P(
         PinnedText{"EnglishAppsAndGroupsCount", u"%d 个应用 · %d 个分组", 1, u"Apps:\u00a0%d · Groups:\u00a0%d"},
         PinnedText{"RussianLeftoversCheckboxCount", u"纯净卸载：同时清理 %d 项配置、缓存与容器等残留", 5,
                    u"Чистое удаление: также удалить остатки (%d) — настройки, кэши, контейнеры…"},
+        // Short enough for the uninstall report's narrow lines.
+        PinnedText{"GermanAppsMovedCount", u"已将 %d/%d 个应用移到回收站。", 3, u"Apps im Papierkorb:\u00a0%d/%d."},
         PinnedText{"GermanAppsAndGroupsCount", u"%d 个应用 · %d 个分组", 3, u"Apps:\u00a0%d · Gruppen:\u00a0%d"},
         // A present-tense verb agrees with one or several running apps alike.
         PinnedText{"RussianRunningNote", u"\n\n注意：%@ 正在运行，部分文件可能被占用而无法清理，建议先退出。", 5,
