@@ -18,26 +18,43 @@ bool loggableAsItIs(const std::string &path)
     return std::all_of(path.begin(), path.end(), [](char c) { return c >= 0x20 && c < 0x7f; });
 }
 
-// A running launcher of this user, state and display took this start over:
-// its line is written and it carries out what it can of the options. False
-// when there is none, when it is another user's, or when anything about it
-// is in doubt: the launcher's module then decides, and says why.
-bool handedOver(const option_rules::Arguments &ownArguments, const std::string &display)
+// What became of this start's try at a hand-over.
+enum class HandOver
+{
+    // A running launcher of this user, state and display took this start
+    // over: its line is written and it carries out what it can of the options.
+    done,
+    // A running launcher refused the line (too long); said on standard error.
+    refused,
+    // There is none, it is another user's, or anything about it is in doubt:
+    // the launcher's module then decides, and says why.
+    undecided,
+};
+
+HandOver handOver(const option_rules::Arguments &arguments)
 {
     const unsigned user = unsigned(::getuid());
-    const std::string socketPath = handover::socketPathFor(option_rules::instanceKey(ownArguments), display, user);
+    const option_rules::Arguments ownArguments = option_rules::withoutToolkitOptions(arguments);
+    const std::string socketPath = option_rules::socketPath(arguments);
     if (!loggableAsItIs(socketPath))
-        return false;
+        return HandOver::undecided;
     const handover::DirectoryCheck directory =
         handover::checkDirectory(handover::directoryOf(socketPath), user, /*makeWhenMissing=*/false);
     if (directory.outcome != handover::DirectoryCheck::Outcome::isPrivate)
-        return false;
+        return HandOver::undecided;
     const std::string message =
         handover::reopenMessageWith(option_rules::forHandOver(ownArguments, option_rules::currentDirectory()));
-    if (handover::handOver(socketPath, user, message).outcome != handover::HandOverResult::Outcome::done)
-        return false;
-    std::fprintf(stderr, "[instance] handed over socket=%s\n", socketPath.c_str());
-    return true;
+    switch (handover::handOver(socketPath, user, message).outcome) {
+    case handover::HandOverResult::Outcome::done:
+        std::fprintf(stderr, "[instance] handed over socket=%s\n", socketPath.c_str());
+        return HandOver::done;
+    case handover::HandOverResult::Outcome::refused:
+        std::fprintf(stderr, "[instance] refused by the running launcher socket=%s reason=too-long limit=%zu\n",
+                     socketPath.c_str(), handover::maxMessageBytes);
+        return HandOver::refused;
+    default:
+        return HandOver::undecided;
+    }
 }
 
 // The launcher itself: the module with the toolkit, the X backend and the
@@ -74,9 +91,15 @@ int main(int argc, char **argv)
     // does so before it loads the launcher's module, whose toolkit and X
     // libraries would cost it most of its time.
     const option_rules::Arguments ownArguments = option_rules::withoutToolkitOptions(arguments);
-    if (handedOver(ownArguments, option_rules::displayName(arguments))) {
+    switch (handOver(arguments)) {
+    case HandOver::done:
         std::fputs(option_rules::notAppliedNotice(ownArguments).c_str(), stderr);
         return option_rules::handedOverStatus(ownArguments);
+    case HandOver::refused:
+        // Not a launcher beside the running one on the same state.
+        return 1;
+    case HandOver::undecided:
+        break;
     }
 
     // Anything else is the launcher's to do, from the command line on.

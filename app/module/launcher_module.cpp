@@ -80,18 +80,24 @@ extern "C" __attribute__((visibility("default"))) int tessellon_launcher_main(in
     // over to the first (as a click on the Dock icon would) and ends. The
     // program tried that already and found nobody, or was unsure; a moment
     // later this is the try that counts, and the one that then listens.
+    // The same socket as the program's, from the same bytes: a path that is
+    // not UTF-8 would not survive a trip through QString.
     const QString display = QString::fromLocal8Bit(option_rules::displayName(rawArguments));
     const option_rules::Arguments ownRawArguments = option_rules::withoutToolkitOptions(rawArguments);
-    QStringList ownArguments;
-    for (const std::string &argument : ownRawArguments)
-        ownArguments.append(QString::fromLocal8Bit(argument));
-    SingleInstance instance(SingleInstance::socketPathFor(LaunchOptions::instanceKey(ownArguments), display));
+    SingleInstance instance(QFile::decodeName(option_rules::socketPath(rawArguments).c_str()));
     // The running launcher carries out this start's imports, "--settings"
     // and "--show"; any other option is said to be left undone.
-    instance.setHandOverArguments(LaunchOptions::forHandOver(ownArguments, QDir::currentPath()));
-    if (instance.acquire() == SingleInstance::Role::handedOver) {
+    instance.setHandOverArguments(option_rules::forHandOver(ownRawArguments, option_rules::currentDirectory()));
+    switch (instance.acquire()) {
+    case SingleInstance::Role::handedOver:
         std::fputs(option_rules::notAppliedNotice(ownRawArguments).c_str(), stderr);
         return option_rules::handedOverStatus(ownRawArguments);
+    case SingleInstance::Role::refused:
+        // Not a launcher beside the running one on the same state.
+        return 1;
+    case SingleInstance::Role::primary:
+    case SingleInstance::Role::standalone:
+        break;
     }
 
     if (const QString problem = x11DisplayProblem(argc, argv, display); !problem.isEmpty()) {
@@ -154,9 +160,16 @@ extern "C" __attribute__((visibility("default"))) int tessellon_launcher_main(in
     // SIGTERM and SIGINT end through the ordinary end of the event loop, so
     // the session is saved. exit() rather than quit(): quit() first asks the
     // windows to close, and the launcher window refuses that.
+    // The socket goes first on either way out: a start that comes while the
+    // launcher ends becomes the next launcher instead of handing over to
+    // this one.
     TerminationSignals terminationSignals;
-    terminationSignals.onTerminate = [](int) { QCoreApplication::exit(0); };
+    terminationSignals.onTerminate = [&instance](int) {
+        instance.stopListening();
+        QCoreApplication::exit(0);
+    };
     terminationSignals.install();
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, &instance, &SingleInstance::stopListening);
     QObject::connect(&application, &QCoreApplication::aboutToQuit, delegate.get(),
                      &AppDelegate::applicationWillTerminate);
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace handover {
@@ -15,6 +16,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr std::chrono::milliseconds kConnectTimeout{1000};
 constexpr std::chrono::milliseconds kWriteTimeout{1000};
+// How long a start whose line is too long waits for the launcher's refusal
+// (its event loop reads the line).
+constexpr std::chrono::milliseconds kAnswerTimeout{3000};
 // A busy listener's queue of connections is full; how long to wait before
 // knocking again.
 constexpr std::chrono::milliseconds kConnectRetry{10};
@@ -83,20 +87,42 @@ bool waitFor(int descriptor, short events, Clock::time_point deadline)
     }
 }
 
-// A connection to the listener at `path`, or nothing when none answers by
-// `deadline`. A socket file whose listener is gone refuses at once.
-Descriptor connectWithin(std::string_view path, Clock::time_point deadline)
+// What came of knocking at a socket file.
+enum class Knock
 {
+    connected,
+    // Nothing listens there (see HandOverResult::Outcome::nobody).
+    nobody,
+    // A listener is there but did not take the connection in time.
+    unanswered,
+};
+
+// Whether the file at `path` is a socket, looked at without following a
+// symbolic link: connect() would follow one to whatever socket it names.
+bool isSocketFile(std::string_view path)
+{
+    struct stat status;
+    return ::lstat(std::string(path).c_str(), &status) == 0 && S_ISSOCK(status.st_mode);
+}
+
+// A connection to the listener at `path`, or nothing when none answers by
+// `deadline` (`knock` says which). A socket file whose listener is gone
+// refuses at once.
+Descriptor connectWithin(std::string_view path, Clock::time_point deadline, Knock &knock)
+{
+    knock = Knock::nobody;
     const std::optional<sockaddr_un> address = addressOf(path);
-    if (!address)
+    if (!address || !isSocketFile(path))
         return {};
     Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
     if (!socket)
         return {};
     for (;;) {
         if (::connect(socket.get(), reinterpret_cast<const sockaddr *>(&*address), sizeof *address) == 0 ||
-            errno == EISCONN)
+            errno == EISCONN) {
+            knock = Knock::connected;
             return socket;
+        }
         switch (errno) {
         case EINTR:
             continue;
@@ -104,8 +130,10 @@ Descriptor connectWithin(std::string_view path, Clock::time_point deadline)
             // The listener lives but has not taken its earlier connections
             // yet; a local socket does not queue this one, so knock again.
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-            if (left.count() <= 0)
+            if (left.count() <= 0) {
+                knock = Knock::unanswered;
                 return {};
+            }
             ::poll(nullptr, 0, int(std::min(left, kConnectRetry).count()));
             continue;
         }
@@ -114,14 +142,39 @@ Descriptor connectWithin(std::string_view path, Clock::time_point deadline)
             int error = 0;
             socklen_t length = sizeof error;
             if (!waitFor(socket.get(), POLLOUT, deadline) ||
-                ::getsockopt(socket.get(), SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0)
+                ::getsockopt(socket.get(), SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) {
+                knock = error == ECONNREFUSED ? Knock::nobody : Knock::unanswered;
                 return {};
+            }
+            knock = Knock::connected;
             return socket;
         }
         default:
             return {};
         }
     }
+}
+
+// Whether the listener answered on `socket` with the refusal by `deadline`
+// (at once when the deadline has passed: what it wrote before it closed is
+// still there to read).
+bool refusedOn(int socket, Clock::time_point deadline)
+{
+    std::string answer;
+    while (answer.size() < refusalMessage.size()) {
+        char chunk[64];
+        const ssize_t got =
+            ::recv(socket, chunk, std::min(sizeof chunk, refusalMessage.size() - answer.size()), MSG_DONTWAIT);
+        if (got > 0) {
+            answer.append(chunk, size_t(got));
+            continue;
+        }
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK) || !waitFor(socket, POLLIN, deadline))
+            break;
+    }
+    return answer == refusalMessage;
 }
 
 // Whether all of `data` went out on `socket` before `deadline`.
@@ -218,16 +271,57 @@ std::optional<std::vector<std::string>> parseReopenMessage(std::string_view line
 
 HandOverResult handOver(std::string_view socketPath, unsigned uid, std::string_view message)
 {
-    const Descriptor socket = connectWithin(socketPath, Clock::now() + kConnectTimeout);
+    using Outcome = HandOverResult::Outcome;
+    Knock knock = Knock::nobody;
+    const Descriptor socket = connectWithin(socketPath, Clock::now() + kConnectTimeout, knock);
     if (!socket)
-        return {};
+        return {knock == Knock::unanswered ? Outcome::unanswered : Outcome::nobody, std::nullopt};
     // Only our own launcher may hear from us, or keep us from starting.
     const std::optional<unsigned> peer = peerUser(socket.get());
     if (peer != uid)
-        return {HandOverResult::Outcome::stranger, peer};
-    if (!writeWithin(socket.get(), message, Clock::now() + kWriteTimeout))
-        return {};
-    return {HandOverResult::Outcome::done, peer};
+        return {Outcome::stranger, peer};
+    // The launcher refuses a line once it has read past the limit without
+    // its end: the rest need not be sent (nor wait for the launcher to read
+    // it), and what is sent fits in the socket's buffer.
+    const bool tooLong = message.size() > maxMessageBytes;
+    const std::string_view sent = tooLong ? message.substr(0, maxMessageBytes + 1) : message;
+    if (!writeWithin(socket.get(), sent, Clock::now() + kWriteTimeout)) {
+        // A launcher that refuses a line answers before it closes; one that
+        // went away said nothing.
+        return {refusedOn(socket.get(), Clock::now()) ? Outcome::refused : Outcome::unanswered, peer};
+    }
+    // A line the launcher takes is not answered; one too long is, and may
+    // have fitted in the socket's buffer before the launcher read any of it.
+    if (tooLong)
+        return {refusedOn(socket.get(), Clock::now() + kAnswerTimeout) ? Outcome::refused : Outcome::unanswered, peer};
+    return {Outcome::done, peer};
+}
+
+bool isDeadSocket(std::string_view socketPath, unsigned uid)
+{
+    const std::string path(socketPath);
+    struct stat before;
+    if (::lstat(path.c_str(), &before) != 0 || !S_ISSOCK(before.st_mode) || before.st_uid != uid)
+        return false;
+    const std::optional<sockaddr_un> address = addressOf(socketPath);
+    Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (!address || !socket)
+        return false;
+    int result;
+    do {
+        result = ::connect(socket.get(), reinterpret_cast<const sockaddr *>(&*address), sizeof *address);
+    } while (result != 0 && errno == EINTR);
+    // Anything but a refusal may be a listener: a busy one (EAGAIN), one that
+    // took the connection, or one this process may not reach.
+    if (result == 0 || errno != ECONNREFUSED)
+        return false;
+    struct stat after;
+    return ::lstat(path.c_str(), &after) == 0 && after.st_dev == before.st_dev && after.st_ino == before.st_ino;
+}
+
+std::string startLockPathFor(std::string_view socketPath)
+{
+    return std::string(socketPath) + ".lock";
 }
 
 } // namespace handover

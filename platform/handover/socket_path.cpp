@@ -1,10 +1,12 @@
 #include "socket_path.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <vector>
 
@@ -136,19 +138,54 @@ std::string privateDirectoryFor(unsigned uid)
     return joinPath(temporaryDirectory(), "tessellon-" + std::to_string(uid));
 }
 
+std::vector<std::string> socketDirectoriesFor(unsigned uid)
+{
+    std::vector<std::string> directories;
+    const std::string runtime = environment("XDG_RUNTIME_DIR");
+    if (!runtime.empty())
+        directories.push_back(cleanPath(runtime));
+    directories.push_back(privateDirectoryFor(uid));
+    // Relative cache directories are invalid (XDG); a home that is unset or
+    // "/" is no user's own.
+    std::string cache = environment("XDG_CACHE_HOME");
+    if (cache.empty() || cache.front() != '/') {
+        const std::string home = cleanPath(environment("HOME"));
+        cache = home.size() > 1 && home.front() == '/' ? joinPath(home, ".cache") : std::string();
+    }
+    if (!cache.empty())
+        directories.push_back(joinPath(cleanPath(cache), "tessellon-" + std::to_string(uid)));
+    return directories;
+}
+
+bool isFallbackDirectory(std::string_view directory, unsigned uid)
+{
+    const std::vector<std::string> directories = socketDirectoriesFor(uid);
+    const bool hasRuntime = !environment("XDG_RUNTIME_DIR").empty();
+    return std::find(directories.begin() + (hasRuntime ? 1 : 0), directories.end(), cleanPath(directory)) !=
+           directories.end();
+}
+
 std::string socketPathFor(std::string_view stateKey, unsigned uid)
 {
     const std::string name = "tessellon-" + std::to_string(uid) + '-' + hex(keyHash(cleanPath(stateKey)));
-    const std::string runtime = environment("XDG_RUNTIME_DIR");
-    struct stat status;
     // The shared temporary directory is open to every user, and a name there
-    // can be predicted and taken first: the fallback is a directory of our own.
-    const bool runtimeUsable = !runtime.empty() && ::stat(runtime.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-    std::string directory = runtimeUsable ? runtime : privateDirectoryFor(uid);
-    // One trailing separator is the directory's own spelling, not a name.
-    if (directory.size() > 1 && directory.back() == '/')
-        directory.pop_back();
-    return joinPath(directory, name);
+    // can be predicted and taken first: the fallbacks are directories of our
+    // own, and one taken by someone else passes to the next.
+    const std::vector<std::string> directories = socketDirectoriesFor(uid);
+    for (const std::string &directory : directories) {
+        const std::string path = joinPath(directory, name);
+        // A path a socket address cannot hold is no place for the socket.
+        if (path.size() >= sizeof(sockaddr_un::sun_path))
+            continue;
+        const DirectoryCheck check = checkDirectory(directory, uid, /*makeWhenMissing=*/false);
+        // Our own to write in: a socket is bound there, and its lock made.
+        if (check.outcome == DirectoryCheck::Outcome::isPrivate && (check.mode & S_IRWXU) == S_IRWXU)
+            return path;
+        if (check.outcome == DirectoryCheck::Outcome::cannotRead && check.error == ENOENT &&
+            isFallbackDirectory(directory, uid) && ::access(directoryOf(directory).c_str(), W_OK | X_OK) == 0)
+            return path;
+    }
+    return joinPath(directories.front(), name);
 }
 
 std::string socketPathFor(std::string_view stateKey, std::string_view display, unsigned uid)
@@ -187,6 +224,16 @@ DirectoryCheck checkDirectory(const std::string &directory, unsigned uid, bool m
         check.outcome = DirectoryCheck::Outcome::cannotRead;
         check.error = errno;
         return check;
+    }
+    // A link of the user's own (or the system's) is the user's choice of
+    // directory: the one it names is checked. Anyone else's link could be
+    // pointed elsewhere between the check and the use.
+    if (S_ISLNK(status.st_mode) && (status.st_uid == uid || status.st_uid == 0)) {
+        if (::stat(directory.c_str(), &status) != 0) {
+            check.outcome = DirectoryCheck::Outcome::cannotRead;
+            check.error = errno;
+            return check;
+        }
     }
     check.owner = unsigned(status.st_uid);
     check.mode = unsigned(status.st_mode & 07777);

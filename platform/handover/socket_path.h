@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Where the single instance's socket lives: one socket per user, state
 // directory and display. The program that hands over and the launcher that
@@ -27,11 +28,22 @@ std::string displayKey(std::string_view display);
 std::string temporaryDirectory();
 // The private fallback directory of user `uid`.
 std::string privateDirectoryFor(unsigned uid);
+// The directories the socket of user `uid` may live in, best first:
+// $XDG_RUNTIME_DIR when set, then the fallback directories, which a start
+// makes (private) when they are missing: privateDirectoryFor(uid), then
+// "tessellon-<uid>" in the user's cache directory ($XDG_CACHE_HOME, else
+// ~/.cache), which no other user can take first.
+std::vector<std::string> socketDirectoriesFor(unsigned uid);
+// Whether `directory` is one of the fallback directories of user `uid`.
+bool isFallbackDirectory(std::string_view directory, unsigned uid);
 
 // The socket of user `uid` for the state kept under `stateKey` (the state
-// directory, or the home directory when there is none): in $XDG_RUNTIME_DIR
-// when it is a directory, else in privateDirectoryFor(uid), named
-// "tessellon-<uid>-<hash of the key>".
+// directory, or the home directory when there is none), named
+// "tessellon-<uid>-<hash of the key>", in the first of
+// socketDirectoriesFor(uid) that is usable: a directory of that user that
+// only it can enter and that it may write to, or a fallback directory still
+// to be made. In the first of them when none is usable (the start then says
+// why and runs alone).
 std::string socketPathFor(std::string_view stateKey, unsigned uid);
 // The same on the X display `display` (as DISPLAY names it): a launcher on
 // another X server, or on another screen of the same server, is a launcher
@@ -41,7 +53,9 @@ std::string socketPathFor(std::string_view stateKey, std::string_view display, u
 // The directory a socket file is in (absolute, cleaned).
 std::string directoryOf(std::string_view socketPath);
 
-// Whether a socket directory is one only user `uid` can enter.
+// Whether a socket directory is one only user `uid` can enter. A symbolic
+// link of that user (or of the system) counts as the directory it names,
+// which is the one checked.
 struct DirectoryCheck
 {
     enum class Outcome
@@ -58,7 +72,8 @@ struct DirectoryCheck
     Outcome outcome = Outcome::cannotRead;
     // errno for cannotMake and cannotRead.
     int error = 0;
-    // What was found, for unsafe.
+    // What was found (for a link, what it names; for unsafe, the link itself
+    // when it is another user's).
     unsigned owner = 0;
     unsigned mode = 0;
 };

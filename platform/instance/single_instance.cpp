@@ -14,7 +14,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <mutex>
+#include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -26,9 +29,8 @@
 namespace {
 using handover::Descriptor;
 using handover::peerUser;
-// A peer that never finishes its line is dropped after this many bytes
-// (room for a command line of import paths).
-constexpr qsizetype kMaxMessageBytes = 64 * 1024;
+// A peer whose line has not ended after this many bytes is refused.
+constexpr qsizetype kMaxMessageBytes = qsizetype(handover::maxMessageBytes);
 // A later start writes its whole line at once; a connection that has not
 // sent one within this time is someone holding a descriptor open.
 constexpr std::chrono::milliseconds kDefaultMessageTimeout{5000};
@@ -40,6 +42,10 @@ constexpr qsizetype kMaxWaitingConnections = 32;
 // Out of descriptors, a pending connection would wake the loop again at once;
 // accepting pauses this long instead.
 constexpr int kAcceptPauseMs = 1000;
+// How long a start waits for another start to finish setting up or handing
+// over (each step of which has a deadline of its own, far shorter).
+constexpr std::chrono::milliseconds kStartLockTimeout{10000};
+constexpr std::chrono::milliseconds kStartLockRetry{10};
 
 QString errnoText()
 {
@@ -169,10 +175,25 @@ public:
                 return;
             }
             if (m_pending.size() >= kMaxMessageBytes) {
-                finish();
+                refuse();
                 return;
             }
         }
+    }
+
+    // A line too long to take: the later start is told so (it would
+    // otherwise take the closed connection for a launcher that went away),
+    // and what it still sends is not read.
+    void refuse()
+    {
+        Log::write("[instance] refused message bytes=%d limit=%d", int(m_pending.size()), int(kMaxMessageBytes));
+        const std::string_view answer = handover::refusalMessage;
+        // The connection's buffer is empty (nothing was written on it
+        // before), so the short answer goes out whole or not at all.
+        while (::send(m_socket.get(), answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT) < 0 &&
+               errno == EINTR) {
+        }
+        finish();
     }
 
     // One line a connection. The descriptor closes now; the object goes once
@@ -239,18 +260,67 @@ SingleInstance::Role SingleInstance::acquire()
         return Role::primary;
     if (!directoryIsPrivate())
         return Role::standalone;
-    switch (handOver()) {
+    // Before the lock: a running launcher takes the start at once, however
+    // many starts come together.
+    HandOver outcome = handOver();
+    if (outcome == HandOver::nobody || outcome == HandOver::unanswered) {
+        // Nobody took it. Under the lock that every start takes before it
+        // listens, ask once more: a start that was setting up has finished
+        // by then, and a launcher that was going away is gone.
+        const Descriptor lock = lockStart();
+        if (!lock)
+            return Role::standalone;
+        outcome = handOver();
+        if (outcome == HandOver::nobody)
+            return listen() ? Role::primary : Role::standalone;
+    }
+    switch (outcome) {
     case HandOver::done:
         Log::write("[instance] handed over socket=%@", m_socketPath);
         return Role::handedOver;
+    case HandOver::refused:
+        Log::write("[instance] refused by the running launcher socket=%@ reason=too-long limit=%d",
+                   m_socketPath, int(kMaxMessageBytes));
+        return Role::refused;
+    case HandOver::unanswered:
+        Log::write("[instance] running launcher did not answer socket=%@; not starting another", m_socketPath);
+        return Role::refused;
     case HandOver::stranger:
-        return Role::standalone;
     case HandOver::nobody:
         break;
     }
-    if (listen())
-        return Role::primary;
     return Role::standalone;
+}
+
+Descriptor SingleInstance::lockStart()
+{
+    const QByteArray path =
+        QByteArray::fromStdString(handover::startLockPathFor(QFile::encodeName(m_socketPath).toStdString()));
+    // In the socket's private directory, never through a link.
+    Descriptor lock(::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR));
+    if (!lock) {
+        Log::write("[instance] listen failed socket=%@ error=cannot open %@: %@; running alone", m_socketPath,
+                   QFile::decodeName(path), errnoText());
+        return {};
+    }
+    const auto deadline = std::chrono::steady_clock::now() + kStartLockTimeout;
+    bool said = false;
+    while (::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) {
+            Log::write("[instance] listen failed socket=%@ error=cannot lock %@: %@; running alone", m_socketPath,
+                       QFile::decodeName(path),
+                       errno == EWOULDBLOCK ? QStringLiteral("another start holds it") : errnoText());
+            return {};
+        }
+        if (!said) {
+            Log::write("[instance] waiting for another start socket=%@", m_socketPath);
+            said = true;
+        }
+        ::poll(nullptr, 0, int(kStartLockRetry.count()));
+    }
+    return lock;
 }
 
 bool SingleInstance::directoryIsPrivate()
@@ -258,7 +328,7 @@ bool SingleInstance::directoryIsPrivate()
     const std::string native = handover::directoryOf(QFile::encodeName(m_socketPath).toStdString());
     const QString directory = QFile::decodeName(native.c_str());
     const handover::DirectoryCheck check =
-        handover::checkDirectory(native, m_user, native == handover::privateDirectoryFor(m_user));
+        handover::checkDirectory(native, m_user, handover::isFallbackDirectory(native, m_user));
     const QString error = QString::fromLocal8Bit(std::strerror(check.error));
     switch (check.outcome) {
     case handover::DirectoryCheck::Outcome::isPrivate:
@@ -282,12 +352,16 @@ bool SingleInstance::directoryIsPrivate()
 SingleInstance::HandOver SingleInstance::handOver()
 {
     const handover::HandOverResult result = handover::handOver(QFile::encodeName(m_socketPath).toStdString(), m_user,
-                                                               reopenMessageWith(m_handOverArguments).toStdString());
+                                                               handover::reopenMessageWith(m_handOverArguments));
     switch (result.outcome) {
     case handover::HandOverResult::Outcome::done:
         return HandOver::done;
     case handover::HandOverResult::Outcome::nobody:
         return HandOver::nobody;
+    case handover::HandOverResult::Outcome::unanswered:
+        return HandOver::unanswered;
+    case handover::HandOverResult::Outcome::refused:
+        return HandOver::refused;
     case handover::HandOverResult::Outcome::stranger:
         break;
     }
@@ -298,8 +372,9 @@ SingleInstance::HandOver SingleInstance::handOver()
 
 bool SingleInstance::listen()
 {
-    // Nobody answered on the path a moment ago. A socket of our own user there
-    // is a dead instance's leftover; anything else is not ours to remove.
+    // Nobody answered on the path a moment ago, and this start holds the
+    // start lock. A socket of our own user there whose connect is refused is
+    // a dead instance's leftover; anything else is not ours to remove.
     const QByteArray native = QFile::encodeName(m_socketPath);
     struct stat status;
     if (::lstat(native.constData(), &status) == 0) {
@@ -307,6 +382,11 @@ bool SingleInstance::listen()
             Log::write("[instance] socket path taken by a %@ of uid=%d socket=%@; left alone, running alone",
                        S_ISSOCK(status.st_mode) ? QStringLiteral("socket") : QStringLiteral("non-socket"),
                        int(status.st_uid), m_socketPath);
+            return false;
+        }
+        if (!handover::isDeadSocket(native.toStdString(), m_user)) {
+            Log::write("[instance] listen failed socket=%@ error=a listener answers there now; running alone",
+                       m_socketPath);
             return false;
         }
         ::unlink(native.constData());
@@ -325,6 +405,8 @@ bool SingleInstance::listen()
         return failed(errnoText());
     if (::bind(socket.get(), reinterpret_cast<const sockaddr *>(&*address), sizeof *address) != 0)
         return failed(errnoText());
+    if (onBoundBeforeListen)
+        onBoundBeforeListen();
     // The umask may have taken our own bits too, and without write permission
     // not even our own later start could connect.
     if (::chmod(native.constData(), S_IRWXU) != 0 || ::lstat(native.constData(), &status) != 0 ||
@@ -361,6 +443,17 @@ void SingleInstance::watch()
     connect(m_listener->notifier.get(), &QSocketNotifier::activated, this, [this] { accept(); });
 }
 
+void SingleInstance::stopListening()
+{
+    if (!m_listener)
+        return;
+    // The file first: no start can reach this socket from now on.
+    removeIfStillBound(m_listener->path, m_listener->device, m_listener->inode);
+    accept();
+    Log::write("[instance] stopped listening socket=%@", m_socketPath);
+    m_listener.reset();
+}
+
 void SingleInstance::accept()
 {
     for (;;) {
@@ -371,6 +464,8 @@ void SingleInstance::accept()
             if (errno == EAGAIN || errno == EWOULDBLOCK)
                 return;
             Log::write("[instance] accept failed error=%@; trying again in %d ms", errnoText(), kAcceptPauseMs);
+            if (!m_listener->notifier)
+                return;
             m_listener->notifier->setEnabled(false);
             QTimer::singleShot(kAcceptPauseMs, this, [this] {
                 if (m_listener)
@@ -405,13 +500,27 @@ void SingleInstance::handleLine(const QByteArray &line)
     }
 }
 
-QByteArray SingleInstance::reopenMessageWith(const QStringList &arguments)
+namespace {
+
+std::vector<std::string> utf8(const QStringList &arguments)
 {
     std::vector<std::string> bytes;
     bytes.reserve(size_t(arguments.size()));
     for (const QString &argument : arguments)
         bytes.push_back(argument.toStdString());
-    return QByteArray::fromStdString(handover::reopenMessageWith(bytes));
+    return bytes;
+}
+
+} // namespace
+
+void SingleInstance::setHandOverArguments(const QStringList &arguments)
+{
+    m_handOverArguments = utf8(arguments);
+}
+
+QByteArray SingleInstance::reopenMessageWith(const QStringList &arguments)
+{
+    return QByteArray::fromStdString(handover::reopenMessageWith(utf8(arguments)));
 }
 
 std::optional<QStringList> SingleInstance::parseReopenMessage(const QByteArray &line)

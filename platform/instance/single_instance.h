@@ -11,6 +11,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 #include <sys/types.h>
 
 // One running launcher per user, state directory and display. The first start listens
@@ -36,6 +38,10 @@ public:
         handedOver,
         // Neither: the socket could not be set up; run on alone.
         standalone,
+        // Another instance runs but did not take this start: its line is too
+        // long, or it did not answer in time. Said in one "[instance]" line;
+        // this start ends rather than run beside it.
+        refused,
     };
 
     // `socketPath`: the local socket's full path, see socketPathFor(). `user`:
@@ -77,6 +83,12 @@ public:
     // application object exists; acquire() does it itself when one exists
     // already.
     void watch();
+    // The first step of shutting down: the socket file goes, so that a start
+    // from now on becomes the next launcher instead of handing over to one
+    // that is ending; the starts already queued are taken (their lines
+    // handled now), then the socket closes. Nothing for an instance that
+    // does not listen.
+    void stopListening();
 
     QString socketPath() const { return m_socketPath; }
 
@@ -87,11 +99,19 @@ public:
     std::function<void(const QStringList &arguments)> onReopenWithArguments;
 
     // What a later start hands over besides the reopen itself.
-    void setHandOverArguments(const QStringList &arguments) { m_handOverArguments = arguments; }
+    void setHandOverArguments(const QStringList &arguments);
+    // The same as the bytes the process was given: a path that is not UTF-8
+    // reaches the running launcher as it is.
+    void setHandOverArguments(std::vector<std::string> arguments) { m_handOverArguments = std::move(arguments); }
 
     // How long a connection may take to send its whole line before it is
     // closed (a few seconds unless set); for connections accepted afterwards.
     void setMessageTimeout(std::chrono::milliseconds timeout) { m_messageTimeout = timeout; }
+
+    // Called, when set, while this start's socket file is bound but does not
+    // listen yet: a start that comes then has to wait for it, not take the
+    // file for a dead launcher's (for tests).
+    std::function<void()> onBoundBeforeListen;
 
     // The one message of the hand-over protocol (handover::reopenMessage),
     // with each argument's UTF-8.
@@ -102,8 +122,11 @@ public:
     static std::optional<QStringList> parseReopenMessage(const QByteArray &line);
 
 private:
-    enum class HandOver { done, nobody, stranger };
+    enum class HandOver { done, nobody, unanswered, refused, stranger };
     HandOver handOver();
+    // The start lock (see handover::startLockPathFor()), held while the
+    // descriptor is open; nothing when it cannot be had (said in one line).
+    handover::Descriptor lockStart();
     // Whether the socket's directory is one only our user can enter; makes
     // the private fallback directory when it is missing.
     bool directoryIsPrivate();
@@ -118,7 +141,7 @@ private:
 
     QString m_socketPath;
     unsigned m_user = 0;
-    QStringList m_handOverArguments;
+    std::vector<std::string> m_handOverArguments;
     std::chrono::milliseconds m_messageTimeout;
     std::unique_ptr<Listener> m_listener;
     // Accepted connections still waiting for their line, oldest first.

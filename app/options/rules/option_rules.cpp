@@ -95,8 +95,18 @@ const KnownOption *findOption(std::string_view name)
 
 bool wantsHelp(const Arguments &arguments)
 {
-    return std::any_of(arguments.begin() + std::min<size_t>(1, arguments.size()), arguments.end(),
-                       [](const std::string &argument) { return argument == "--help" || argument == "-h"; });
+    const Arguments own = withoutToolkitOptions(arguments);
+    for (size_t i = 1; i < own.size(); ++i) {
+        const std::string &argument = own[i];
+        if (argument == "--help" || argument == "-h")
+            return true;
+        // A value is taken as value() takes it: anything after the option
+        // but another "--" option.
+        const KnownOption *option = findOption(argument);
+        if (option && option->kind != Kind::flag && i + 1 < own.size() && !startsWithDashes(own[i + 1]))
+            ++i;
+    }
+    return false;
 }
 
 std::string usage()
@@ -195,6 +205,12 @@ std::string instanceKey(const Arguments &arguments)
         return *state;
     const std::string home = environment("HOME");
     return handover::cleanPath(home.empty() ? std::string_view("/") : std::string_view(home));
+}
+
+std::string socketPath(const Arguments &arguments)
+{
+    return handover::socketPathFor(instanceKey(withoutToolkitOptions(arguments)), displayName(arguments),
+                                   unsigned(::getuid()));
 }
 
 std::string currentDirectory()

@@ -37,7 +37,8 @@ std::span<const KnownOption> knownOptions();
 // The option named `name`; nothing for an unknown one.
 const KnownOption *findOption(std::string_view name);
 
-// "--help" (or "-h") after the executable.
+// "--help" (or "-h") after the executable, as an option: not as the value of
+// one ("--search -h" searches for "-h").
 bool wantsHelp(const Arguments &arguments);
 // Every option, one line each: "  --page N   start on page N ...".
 std::string usage();
@@ -78,6 +79,11 @@ std::optional<std::string> effectiveStateDirectory(const std::optional<std::stri
 std::string instanceKey(const Arguments &arguments);
 // This process's current directory; empty when it cannot be told.
 std::string currentDirectory();
+// The single instance's socket for this process's command line `arguments`
+// (the executable first, toolkit options included): its key, display and
+// user. The program and the launcher's module both take it from here, from
+// the bytes the process was given.
+std::string socketPath(const Arguments &arguments);
 
 // `arguments` without those the toolkit takes for itself (QApplication
 // removes them from its own list): what the launcher's options are read from.

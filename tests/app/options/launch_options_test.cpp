@@ -347,9 +347,26 @@ TEST(LaunchOptionsUsage, EveryKnownOptionHasOneLine)
 
 TEST(LaunchOptionsUsage, HelpIsAskedForAnywhereButNotByAValue)
 {
-    EXPECT_TRUE(LaunchOptions::wantsHelp(command({QStringLiteral("--show"), QStringLiteral("--help")})));
-    EXPECT_TRUE(LaunchOptions::wantsHelp(command({QStringLiteral("-h")})));
-    EXPECT_FALSE(LaunchOptions::wantsHelp(command({QStringLiteral("--search"), QStringLiteral("help")})));
+    const struct
+    {
+        QStringList arguments;
+        bool help;
+    } rows[] = {
+        {{QStringLiteral("--show"), QStringLiteral("--help")}, true},
+        {{QStringLiteral("-h")}, true},
+        {{QStringLiteral("--search"), QStringLiteral("help")}, false},
+        // "-h" as a value is the value: a search for it, a file named so.
+        {{QStringLiteral("--search"), QStringLiteral("-h")}, false},
+        {{QStringLiteral("--import-path"), QStringLiteral("-h"), QStringLiteral("--show")}, false},
+        {{QStringLiteral("--page"), QStringLiteral("-h")}, false},
+        {{QStringLiteral("-style"), QStringLiteral("-h")}, false},
+        // An option after a value, or where a value would be, is one.
+        {{QStringLiteral("--search"), QStringLiteral("x"), QStringLiteral("-h")}, true},
+        {{QStringLiteral("--search"), QStringLiteral("--help")}, true},
+        {{QStringLiteral("--show"), QStringLiteral("-h")}, true},
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(LaunchOptions::wantsHelp(command(row.arguments)), row.help) << row.arguments.join(' ').toStdString();
     EXPECT_FALSE(LaunchOptions::wantsHelp(QStringList{QStringLiteral("--help")})) << "the executable's own name";
 }
 

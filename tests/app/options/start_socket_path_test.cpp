@@ -43,14 +43,10 @@ std::string programSocketPath(const option_rules::Arguments &arguments)
                                    option_rules::displayName(arguments), unsigned(::getuid()));
 }
 
-// What the module computes on Qt (app/module/launcher_module.cpp).
+// What the module hands its single instance (app/module/launcher_module.cpp).
 QString moduleSocketPath(const option_rules::Arguments &arguments)
 {
-    QStringList own;
-    for (const std::string &argument : option_rules::withoutToolkitOptions(arguments))
-        own.append(QString::fromLocal8Bit(argument));
-    return SingleInstance::socketPathFor(LaunchOptions::instanceKey(own),
-                                         QString::fromLocal8Bit(option_rules::displayName(arguments)));
+    return QFile::decodeName(option_rules::socketPath(arguments).c_str());
 }
 
 TEST_P(StartSocketPathTest, ProgramAndModuleNameOneSocket)
@@ -60,6 +56,8 @@ TEST_P(StartSocketPathTest, ProgramAndModuleNameOneSocket)
     ASSERT_TRUE(scratch.isValid());
     ASSERT_TRUE(QDir(scratch.path()).mkpath(QStringLiteral("work/sub")));
     ASSERT_TRUE(QDir(scratch.path()).mkpath(QStringLiteral("runtime")));
+    ASSERT_TRUE(QFile::setPermissions(scratch.filePath(QStringLiteral("runtime")),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     // Relative state directories are read against the current one.
     ASSERT_TRUE(QDir::setCurrent(scratch.filePath(QStringLiteral("work/sub"))));
     ScopedEnv env;
@@ -68,10 +66,13 @@ TEST_P(StartSocketPathTest, ProgramAndModuleNameOneSocket)
         env.set("XDG_RUNTIME_DIR", scratch.filePath(QStringLiteral("runtime")) + QLatin1Char('/'));
     else
         env.unset("XDG_RUNTIME_DIR");
-    if (row.appStateDir)
-        env.set("APP_STATE_DIR", QString::fromUtf8(*row.appStateDir));
-    else
+    if (row.appStateDir) {
+        // As the bytes are, UTF-8 or not.
+        env.set("APP_STATE_DIR", QString());
+        qputenv("APP_STATE_DIR", QByteArray(*row.appStateDir));
+    } else {
         env.unset("APP_STATE_DIR");
+    }
     if (row.display)
         env.set("DISPLAY", QString::fromUtf8(*row.display));
     else
@@ -102,6 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"StateDirLast", {"--state-dir"}, std::nullopt, ":0"},
         StartCase{"StateDirTwice", {"--state-dir", "/one", "--state-dir", "/two"}, std::nullopt, ":0"},
         StartCase{"StateDirNonAscii", {"--state-dir", "\xc3\xa9tat/\xe7\x8a\xb6\xe6\x80\x81"}, std::nullopt, ":0"},
+        StartCase{"StateDirNotUtf8", {"--state-dir", "/srv/\xff\xfe-state"}, std::nullopt, ":0"},
+        StartCase{"EnvironmentNotUtf8", {}, "/srv/\xe9tat", ":0"},
         StartCase{"EnvironmentState", {}, "/env/state", ":0"},
         StartCase{"EnvironmentRelative", {}, "rel/../env/", ":0"},
         StartCase{"EnvironmentEmpty", {}, "", ":0"},

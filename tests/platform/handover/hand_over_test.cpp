@@ -3,11 +3,18 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -134,5 +141,91 @@ INSTANTIATE_TEST_SUITE_P(
                       ForeignLineCase{"SpaceInField", "reopen\tYW Jj\n"},
                       ForeignLineCase{"SecondFieldBroken", "reopen\tYWJj\t!!!!\n"}),
     [](const ::testing::TestParamInfo<ForeignLineCase> &info) { return std::string(info.param.name); });
+
+struct DeadSocketCase
+{
+    const char *name;
+    // What is at the path: "none", "file", "bound" (a socket nobody listens
+    // on), "listening", "link-to-bound" (a link to a socket nobody listens on).
+    const char *kind;
+    bool dead;
+};
+
+class DeadSocketTest : public ::testing::TestWithParam<DeadSocketCase>
+{
+};
+
+// Bound at `path`; listening when asked to. Not open when it cannot be.
+handover::Descriptor boundSocket(const std::string &path, bool listening)
+{
+    handover::Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    const std::optional<sockaddr_un> address = handover::addressOf(path);
+    if (!socket || !address ||
+        ::bind(socket.get(), reinterpret_cast<const sockaddr *>(&*address), sizeof *address) != 0 ||
+        (listening && ::listen(socket.get(), 4) != 0))
+        return {};
+    return socket;
+}
+
+// Only a socket of ours whose connect is refused is a leftover to remove: not
+// one that is bound and about to listen... as long as it does not listen yet,
+// which is why starts take the start lock around binding and listening.
+TEST_P(DeadSocketTest, OnlyARefusingSocketOfOursIsDead)
+{
+    QTemporaryDir directory;
+    const std::string path = QFile::encodeName(directory.filePath(QStringLiteral("socket"))).toStdString();
+    const std::string other = QFile::encodeName(directory.filePath(QStringLiteral("other"))).toStdString();
+    const std::string kind = GetParam().kind;
+    handover::Descriptor socket;
+    if (kind == "file") {
+        QFile file(QString::fromStdString(path));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    } else if (kind == "bound" || kind == "listening") {
+        socket = boundSocket(path, kind == "listening");
+        ASSERT_TRUE(socket);
+    } else if (kind == "link-to-bound") {
+        socket = boundSocket(other, false);
+        ASSERT_TRUE(socket);
+        ASSERT_EQ(::symlink(other.c_str(), path.c_str()), 0);
+    }
+    EXPECT_EQ(handover::isDeadSocket(path, unsigned(::getuid())), GetParam().dead);
+    if (kind == "bound")
+        EXPECT_FALSE(handover::isDeadSocket(path, unsigned(::getuid()) + 1)) << "another user's socket";
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DeadSocketTest,
+                         ::testing::Values(DeadSocketCase{"Nothing", "none", false},
+                                           DeadSocketCase{"RegularFile", "file", false},
+                                           DeadSocketCase{"NobodyListens", "bound", true},
+                                           DeadSocketCase{"Listening", "listening", false},
+                                           DeadSocketCase{"LinkToADeadSocket", "link-to-bound", false}),
+                         [](const ::testing::TestParamInfo<DeadSocketCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
+// A link of the user's own counts as the folder it names: that folder is
+// checked, and its owner and mode are the ones reported.
+TEST(SocketDirectoryCheck, ALinkIsCheckedAsTheFolderItNames)
+{
+    QTemporaryDir root;
+    const std::string open = QFile::encodeName(root.filePath(QStringLiteral("open"))).toStdString();
+    const std::string closed = QFile::encodeName(root.filePath(QStringLiteral("closed"))).toStdString();
+    ASSERT_EQ(::mkdir(open.c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(open.c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(closed.c_str(), 0700), 0);
+    const std::string toOpen = open + "-link";
+    const std::string toClosed = closed + "-link";
+    ASSERT_EQ(::symlink(open.c_str(), toOpen.c_str()), 0);
+    ASSERT_EQ(::symlink(closed.c_str(), toClosed.c_str()), 0);
+    const unsigned me = unsigned(::getuid());
+
+    const handover::DirectoryCheck closedCheck = handover::checkDirectory(toClosed, me, false);
+    EXPECT_EQ(closedCheck.outcome, handover::DirectoryCheck::Outcome::isPrivate);
+    EXPECT_EQ(closedCheck.mode, 0700u);
+    const handover::DirectoryCheck openCheck = handover::checkDirectory(toOpen, me, false);
+    EXPECT_EQ(openCheck.outcome, handover::DirectoryCheck::Outcome::unsafe);
+    EXPECT_EQ(openCheck.mode, 0755u);
+    EXPECT_EQ(handover::checkDirectory(toClosed, me + 1, false).outcome, handover::DirectoryCheck::Outcome::unsafe);
+}
 
 } // namespace

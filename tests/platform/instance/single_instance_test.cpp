@@ -1,5 +1,7 @@
 #include "instance/single_instance.h"
 
+#include "handover/hand_over.h"
+#include "handover/socket_path.h"
 #include "support/temp_env.h"
 
 #include <QDir>
@@ -17,6 +19,7 @@
 #include <dirent.h>
 #include <optional>
 #include <fcntl.h>
+#include <future>
 #include <set>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -351,6 +354,153 @@ TEST_F(SingleInstanceTest, UnendingLineIsCutOffAtTheCap)
     EXPECT_FALSE(log.contains(QStringLiteral("[instance] ignored message")));
 }
 
+// Runs a later start's acquire() on a thread of its own while this thread's
+// event loop serves the running instance; the start's own deadlines bound it.
+template <typename Start>
+std::optional<SingleInstance::Role> acquireOnAThread(Start start)
+{
+    std::future<SingleInstance::Role> role = std::async(std::launch::async, start);
+    if (!spinUntil([&] { return role.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }))
+        return std::nullopt;
+    return role.get();
+}
+
+// A later start whose line is too long for the running instance is told so,
+// says so, and ends: it neither takes the running instance's socket for a
+// dead one's nor starts a second instance beside it.
+TEST_F(SingleInstanceTest, ALineTooLongIsRefusedAndTheLaterStartEnds)
+{
+    LogCapture log;
+    SingleInstance running(path());
+    int reopens = 0;
+    running.onReopen = [&] { ++reopens; };
+    ASSERT_EQ(running.acquire(), SingleInstance::Role::primary);
+    struct stat before;
+    ASSERT_EQ(::lstat(QFile::encodeName(path()).constData(), &before), 0);
+
+    const QString search(100000, QLatin1Char('a'));
+    const QStringList arguments{QStringLiteral("--show"), QStringLiteral("--search"), search,
+                                QStringLiteral("--search"), search, QStringLiteral("--search"), search};
+    const std::optional<SingleInstance::Role> role = acquireOnAThread([&] {
+        SingleInstance later(path());
+        later.setHandOverArguments(arguments);
+        return later.acquire();
+    });
+    ASSERT_TRUE(role);
+    EXPECT_EQ(*role, SingleInstance::Role::refused);
+    EXPECT_TRUE(log.contains(QStringLiteral("[instance] refused message bytes=")));
+    EXPECT_TRUE(log.contains(QStringLiteral("[instance] refused by the running launcher socket=") + path() +
+                             QStringLiteral(" reason=too-long limit=65536")));
+
+    struct stat after;
+    ASSERT_EQ(::lstat(QFile::encodeName(path()).constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the running instance's socket was replaced";
+    SingleInstance next(path());
+    EXPECT_EQ(next.acquire(), SingleInstance::Role::handedOver);
+    ASSERT_TRUE(spinUntil([&] { return reopens == 1; }));
+}
+
+// Just over the limit the line may fit in the socket's buffer whole before
+// the running instance reads any of it: the later start still waits for the
+// refusal instead of taking the line for handed over.
+TEST_F(SingleInstanceTest, ALineJustOverTheLimitIsRefused)
+{
+    SingleInstance running(path());
+    int reopens = 0;
+    running.onReopen = [&] { ++reopens; };
+    ASSERT_EQ(running.acquire(), SingleInstance::Role::primary);
+    const QStringList arguments{QStringLiteral("--search"), QString(49200, QLatin1Char('b'))};
+    ASSERT_GT(SingleInstance::reopenMessageWith(arguments).size(), 64 * 1024);
+    ASSERT_LT(SingleInstance::reopenMessageWith(arguments).size(), 64 * 1024 + 4096);
+    const std::optional<SingleInstance::Role> role = acquireOnAThread([&] {
+        SingleInstance later(path());
+        later.setHandOverArguments(arguments);
+        return later.acquire();
+    });
+    ASSERT_TRUE(role);
+    EXPECT_EQ(*role, SingleInstance::Role::refused);
+    EXPECT_EQ(reopens, 0);
+}
+
+// A start held between bind() and listen() while another start comes: the
+// later one waits for it and hands over, instead of taking the bound file,
+// which refuses connections for that moment, for a dead instance's.
+TEST_F(SingleInstanceTest, AStartBetweenBindAndListenIsWaitedForNotReplaced)
+{
+    LogCapture log;
+    SingleInstance first(path());
+    int reopens = 0;
+    first.onReopen = [&] { ++reopens; };
+    std::future<SingleInstance::Role> second;
+    bool secondWaited = false;
+    first.onBoundBeforeListen = [&] {
+        second = std::async(std::launch::async, [this] {
+            SingleInstance later(path());
+            return later.acquire();
+        });
+        // Held here until the later start is seen waiting for this one, or
+        // has finished without waiting.
+        spinUntil([&] {
+            secondWaited = log.contains(QStringLiteral("[instance] waiting for another start socket=") + path());
+            return secondWaited || second.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        });
+    };
+    ASSERT_EQ(first.acquire(), SingleInstance::Role::primary);
+    ASSERT_TRUE(second.valid());
+    ASSERT_TRUE(spinUntil([&] { return second.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    EXPECT_EQ(second.get(), SingleInstance::Role::handedOver);
+    EXPECT_TRUE(secondWaited);
+    ASSERT_TRUE(spinUntil([&] { return reopens == 1; }));
+    // The one listener is the first's: a third start reaches it.
+    SingleInstance third(path());
+    EXPECT_EQ(third.acquire(), SingleInstance::Role::handedOver);
+    ASSERT_TRUE(spinUntil([&] { return reopens == 2; }));
+}
+
+// Shutting down, the instance stops listening first: a start that was
+// already queued is taken, and one that comes after becomes the next
+// instance instead of handing over to one that is ending.
+TEST_F(SingleInstanceTest, AStartDuringShutdownReachesTheInstanceOrBecomesTheNextOne)
+{
+    LogCapture log;
+    SingleInstance running(path());
+    QList<QStringList> received;
+    running.onReopenWithArguments = [&](const QStringList &arguments) { received.append(arguments); };
+    ASSERT_EQ(running.acquire(), SingleInstance::Role::primary);
+
+    SingleInstance queued(path());
+    queued.setHandOverArguments(QStringList{QStringLiteral("--show")});
+    ASSERT_EQ(queued.acquire(), SingleInstance::Role::handedOver);
+    running.stopListening();
+    EXPECT_EQ(received, QList<QStringList>{QStringList{QStringLiteral("--show")}});
+    EXPECT_TRUE(log.contains(QStringLiteral("[instance] stopped listening socket=") + path()));
+
+    SingleInstance next(path());
+    EXPECT_EQ(next.acquire(), SingleInstance::Role::primary);
+}
+
+// connect() follows a symbolic link to whatever socket it names: a link at
+// the socket's path is looked at as listen() looks at it, not connected
+// through.
+TEST_F(SingleInstanceTest, ALinkAtTheSocketPathIsNotConnectedThrough)
+{
+    SingleInstance elsewhere(dir.filePath(QStringLiteral("elsewhere")));
+    int reopens = 0;
+    elsewhere.onReopen = [&] { ++reopens; };
+    ASSERT_EQ(elsewhere.acquire(), SingleInstance::Role::primary);
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("elsewhere")), path()));
+
+    LogCapture log;
+    EXPECT_EQ(handover::handOver(QFile::encodeName(path()).toStdString(), unsigned(::getuid()), "reopen\n").outcome,
+              handover::HandOverResult::Outcome::nobody);
+    SingleInstance start(path());
+    EXPECT_EQ(start.acquire(), SingleInstance::Role::standalone);
+    EXPECT_TRUE(log.contains(QStringLiteral("[instance] socket path taken by a non-socket")));
+    ASSERT_TRUE(spinUntil([] { return true; }));
+    EXPECT_EQ(reopens, 0);
+    EXPECT_TRUE(QFileInfo(path()).isSymLink());
+}
+
 TEST(SingleInstanceMessage, ReopenLinesAndOthers)
 {
     EXPECT_EQ(SingleInstance::reopenMessageWith({}), SingleInstance::reopenMessage);
@@ -422,17 +572,24 @@ TEST(SingleInstancePath, OnePerUserAndStateDirectory)
     ScopedEnv env;
     QTemporaryDir runtime;
     env.set("XDG_RUNTIME_DIR", runtime.path());
-    const QString mine = SingleInstance::socketPathFor(QStringLiteral("/home/a/state"), 1000);
+    // The runtime directory is ours, so it is our socket's.
+    const unsigned me = unsigned(::getuid());
+    const QString prefix = QStringLiteral("tessellon-%1-").arg(me);
+    const QString mine = SingleInstance::socketPathFor(QStringLiteral("/home/a/state"), me);
     EXPECT_EQ(QFileInfo(mine).absolutePath(), QDir(runtime.path()).absolutePath());
-    EXPECT_TRUE(QFileInfo(mine).fileName().startsWith(QStringLiteral("tessellon-1000-")));
-    EXPECT_EQ(mine, SingleInstance::socketPathFor(QStringLiteral("/home/a/state/"), 1000));
-    EXPECT_NE(mine, SingleInstance::socketPathFor(QStringLiteral("/home/a/other"), 1000));
-    EXPECT_NE(mine, SingleInstance::socketPathFor(QStringLiteral("/home/a/state"), 1001));
+    EXPECT_TRUE(QFileInfo(mine).fileName().startsWith(prefix));
+    EXPECT_EQ(mine, SingleInstance::socketPathFor(QStringLiteral("/home/a/state/"), me));
+    EXPECT_NE(mine, SingleInstance::socketPathFor(QStringLiteral("/home/a/other"), me));
+    EXPECT_NE(QFileInfo(mine).fileName(),
+              QFileInfo(SingleInstance::socketPathFor(QStringLiteral("/home/a/state"), me + 1)).fileName());
 
     env.unset("XDG_RUNTIME_DIR");
-    const QString fallback = SingleInstance::socketPathFor(QStringLiteral("/home/a/state"), 1000);
+    QTemporaryDir temporary;
+    env.set("TMPDIR", temporary.path());
+    const QString fallback = SingleInstance::socketPathFor(QStringLiteral("/home/a/state"), me);
     // Never directly in the shared temporary directory, where anyone could take the name first.
-    EXPECT_EQ(QFileInfo(fallback).absolutePath(), QDir(QDir::tempPath()).filePath(QStringLiteral("tessellon-1000")));
+    EXPECT_EQ(QFileInfo(fallback).absolutePath(),
+              QDir(temporary.path()).filePath(QStringLiteral("tessellon-%1").arg(me)));
 }
 
 struct DisplayKeyCase
@@ -455,13 +612,15 @@ TEST_P(SingleInstanceDisplayTest, OnePerDisplayServerAndScreen)
     QTemporaryDir runtime;
     env.set("XDG_RUNTIME_DIR", runtime.path());
     const QString state = QStringLiteral("/home/a/state");
-    const QString first = SingleInstance::socketPathFor(state, QString::fromLatin1(GetParam().first), 1000);
-    const QString second = SingleInstance::socketPathFor(state, QString::fromLatin1(GetParam().second), 1000);
+    const unsigned me = unsigned(::getuid());
+    const QString first = SingleInstance::socketPathFor(state, QString::fromLatin1(GetParam().first), me);
+    const QString second = SingleInstance::socketPathFor(state, QString::fromLatin1(GetParam().second), me);
     EXPECT_EQ(first == second, GetParam().same) << first.toStdString() << " " << second.toStdString();
     EXPECT_EQ(QFileInfo(first).absolutePath(), QDir(runtime.path()).absolutePath());
-    EXPECT_NE(first, SingleInstance::socketPathFor(state, QString::fromLatin1(GetParam().first), 1001));
+    const QString otherUser = SingleInstance::socketPathFor(state, QString::fromLatin1(GetParam().first), me + 1);
+    EXPECT_NE(QFileInfo(first).fileName(), QFileInfo(otherUser).fileName());
     EXPECT_NE(first, SingleInstance::socketPathFor(QStringLiteral("/home/a/other"),
-                                                   QString::fromLatin1(GetParam().first), 1000));
+                                                   QString::fromLatin1(GetParam().first), me));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -499,6 +658,86 @@ bool chownTo(const QString &path, unsigned uid)
 {
     return ::lchown(QFile::encodeName(path).constData(), uid, gid_t(-1)) == 0;
 }
+
+struct SocketFolderCase
+{
+    const char *name;
+    // XDG_RUNTIME_DIR: "unset", or a folder "private" (0700), "read-only"
+    // (0500), "open" (0755), "of-another-user", or "link-to-private" (a link
+    // of ours to a 0700 folder of ours).
+    const char *runtime;
+    // $TMPDIR/tessellon-<uid> was made first by another user.
+    bool temporaryTaken;
+    // Where the socket goes: "runtime", "temporary" ($TMPDIR/tessellon-<uid>)
+    // or "cache" ($XDG_CACHE_HOME/tessellon-<uid>).
+    const char *expected;
+};
+
+class SingleInstanceSocketFolderTest : public ::testing::TestWithParam<SocketFolderCase>
+{
+};
+
+// A folder the socket cannot be in passes to the next private one: no start
+// runs alone for want of a folder while one of the user's own is at hand. A
+// link of the user's own to a private folder is that folder.
+TEST_P(SingleInstanceSocketFolderTest, TheFirstUsablePrivateFolderIsTaken)
+{
+    const SocketFolderCase &row = GetParam();
+    const unsigned me = unsigned(::getuid());
+    QTemporaryDir root;
+    const QString temporary = root.filePath(QStringLiteral("tmp"));
+    const QString cache = root.filePath(QStringLiteral("cache"));
+    const QString runtime = root.filePath(QStringLiteral("runtime"));
+    ASSERT_TRUE(QDir().mkpath(temporary));
+    ASSERT_TRUE(QDir().mkpath(cache));
+    ScopedEnv env;
+    env.set("TMPDIR", temporary);
+    env.set("XDG_CACHE_HOME", cache);
+    const std::string kind = row.runtime;
+    if (kind == "unset") {
+        env.unset("XDG_RUNTIME_DIR");
+    } else {
+        env.set("XDG_RUNTIME_DIR", runtime);
+        const QString folder = kind == "link-to-private" ? root.filePath(QStringLiteral("elsewhere")) : runtime;
+        ASSERT_EQ(::mkdir(QFile::encodeName(folder).constData(), 0700), 0);
+        const mode_t mode = kind == "read-only" ? 0500 : kind == "open" ? 0755 : 0700;
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), mode), 0);
+        if (kind == "link-to-private")
+            ASSERT_TRUE(QFile::link(folder, runtime));
+        if (kind == "of-another-user" && !chownTo(folder, kOtherUser))
+            GTEST_SKIP() << "cannot give a directory to another user here";
+    }
+    const QString taken = temporary + QStringLiteral("/tessellon-%1").arg(me);
+    if (row.temporaryTaken) {
+        ASSERT_EQ(::mkdir(QFile::encodeName(taken).constData(), 0700), 0);
+        if (!chownTo(taken, kOtherUser))
+            GTEST_SKIP() << "cannot give a directory to another user here";
+    }
+
+    const QString path = SingleInstance::socketPathFor(QStringLiteral("/home/a/state"));
+    const std::string expected = row.expected;
+    const QString folder = expected == "runtime"     ? runtime
+                           : expected == "temporary" ? taken
+                                                     : cache + QStringLiteral("/tessellon-%1").arg(me);
+    EXPECT_EQ(QFileInfo(path).absolutePath(), folder);
+    LogCapture log;
+    SingleInstance instance(path);
+    EXPECT_EQ(instance.acquire(), SingleInstance::Role::primary) << log.lines().join(QLatin1Char('\n')).toStdString();
+    // The program, before any of Qt, names the same socket.
+    EXPECT_EQ(QFile::encodeName(path).toStdString(), handover::socketPathFor("/home/a/state", me));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SingleInstanceSocketFolderTest,
+    ::testing::Values(SocketFolderCase{"PrivateRuntime", "private", false, "runtime"},
+                      SocketFolderCase{"LinkToAPrivateRuntime", "link-to-private", false, "runtime"},
+                      SocketFolderCase{"ReadOnlyRuntime", "read-only", false, "temporary"},
+                      SocketFolderCase{"OpenRuntime", "open", false, "temporary"},
+                      SocketFolderCase{"RuntimeOfAnotherUser", "of-another-user", false, "temporary"},
+                      SocketFolderCase{"NoRuntime", "unset", false, "temporary"},
+                      SocketFolderCase{"TemporaryFolderTakenFirst", "unset", true, "cache"},
+                      SocketFolderCase{"NothingButTheCache", "read-only", true, "cache"}),
+    [](const ::testing::TestParamInfo<SocketFolderCase> &info) { return std::string(info.param.name); });
 
 void bindStaleSocket(const QString &path)
 {
@@ -587,7 +826,10 @@ TEST(SingleInstanceStrangerTest, ListenerOfAnotherUserIsNotHandedOverTo)
 struct UnsafeDirectoryCase
 {
     const char *name;
-    const char *kind; // "group-writable", "other-owner", "symlink"
+    // "mode" (a folder of ours with `mode`), "other-owner", "link-to-open"
+    // (a link to a folder of ours that others can enter).
+    const char *kind;
+    mode_t mode = 0700;
 };
 
 class SingleInstanceDirectoryTest : public ::testing::TestWithParam<UnsafeDirectoryCase>
@@ -599,12 +841,15 @@ TEST_P(SingleInstanceDirectoryTest, SocketDirectoryOthersCanEnterIsRefused)
     QTemporaryDir parent;
     const QString directory = parent.filePath(QStringLiteral("sockets"));
     const std::string kind = GetParam().kind;
-    if (kind == "symlink") {
-        ASSERT_TRUE(QFile::link(parent.path(), directory));
+    if (kind == "link-to-open") {
+        const QString open = parent.filePath(QStringLiteral("open"));
+        ASSERT_EQ(::mkdir(QFile::encodeName(open).constData(), 0700), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(open).constData(), 0755), 0);
+        ASSERT_TRUE(QFile::link(open, directory));
     } else {
         ASSERT_EQ(::mkdir(QFile::encodeName(directory).constData(), 0700), 0);
-        if (kind == "group-writable")
-            ASSERT_EQ(::chmod(QFile::encodeName(directory).constData(), 0770), 0);
+        if (kind == "mode")
+            ASSERT_EQ(::chmod(QFile::encodeName(directory).constData(), GetParam().mode), 0);
         else if (!chownTo(directory, kOtherUser))
             GTEST_SKIP() << "cannot give a directory to another user here";
     }
@@ -616,9 +861,12 @@ TEST_P(SingleInstanceDirectoryTest, SocketDirectoryOthersCanEnterIsRefused)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SingleInstanceDirectoryTest,
-                         ::testing::Values(UnsafeDirectoryCase{"GroupWritable", "group-writable"},
+                         ::testing::Values(UnsafeDirectoryCase{"GroupWritable", "mode", 0770},
+                                           UnsafeDirectoryCase{"OpenToAll", "mode", 0755},
+                                           UnsafeDirectoryCase{"EnterableByAll", "mode", 0711},
+                                           UnsafeDirectoryCase{"EnterableByTheGroup", "mode", 0710},
                                            UnsafeDirectoryCase{"OwnedByAnotherUser", "other-owner"},
-                                           UnsafeDirectoryCase{"SymbolicLink", "symlink"}),
+                                           UnsafeDirectoryCase{"LinkToAFolderOthersCanEnter", "link-to-open"}),
                          [](const ::testing::TestParamInfo<UnsafeDirectoryCase> &info) {
                              return std::string(info.param.name);
                          });
