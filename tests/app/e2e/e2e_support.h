@@ -341,7 +341,8 @@ public:
     // The exit code of a normal end on its own (-1 otherwise).
     int waitForExit(int timeoutMs = kStepTimeoutMs)
     {
-        if (!m_process.waitForFinished(testCeilingMs(timeoutMs)))
+        // waitForFinished() says false for a process that has already ended.
+        if (m_process.state() != QProcess::NotRunning && !m_process.waitForFinished(testCeilingMs(timeoutMs)))
             return -1;
         lines();
         return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
