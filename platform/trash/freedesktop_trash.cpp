@@ -88,11 +88,11 @@ bool prepareTrash(const QString &trash, QString &why)
 }
 
 // The top folder of the mount that holds `folder` (a resolved path): the
-// highest ancestor still on device `device`.
-QString topFolder(const QString &folder, dev_t device)
+// highest ancestor still on device `device`, `systemRoot` at the highest.
+QString topFolder(const QString &folder, dev_t device, const QString &systemRoot)
 {
     QString top = folder;
-    while (top != QLatin1String("/")) {
+    while (top != QLatin1String("/") && top != systemRoot) {
         const QString parent = parentOf(top);
         struct stat info = {};
         if (::stat(encoded(parent).constData(), &info) != 0 || info.st_dev != device)
@@ -394,10 +394,10 @@ TrashOutcome FreedesktopTrash::moveOne(const QString &path, const QString &root)
 
     QString trash = m_homeTrash;
     if (!hasHomeTrash || homeFiles.st_dev != item.st_dev) {
-        const QString top = topFolder(*folder, item.st_dev);
+        const QString top = topFolder(*folder, item.st_dev, m_systemRoot);
         // Without a home there is no home Trash; the root file system's top
         // folder is the system's, never a place for this user's Trash.
-        if (!hasHomeTrash && top == QLatin1String("/"))
+        if (!hasHomeTrash && top == m_systemRoot)
             return stayed(path, QStringLiteral("there is no home Trash without a home folder"));
         const std::optional<QString> volume = volumeTrash(top, why);
         if (!volume)

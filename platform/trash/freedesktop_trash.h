@@ -3,6 +3,7 @@
 #include "trash_service.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -54,6 +55,12 @@ public:
     using BeforeRename = std::function<void(const QString &filesFolder, const QString &name)>;
     void setBeforeRename(BeforeRename hook) { m_beforeRename = std::move(hook); }
 
+    // The top folder of the root file system: "/", or a scratch folder that
+    // tests stand in for it, so that what must never happen at the system's
+    // top can be tried where it harms nothing. The walk up to a volume's top
+    // folder stops there.
+    void setSystemRoot(QString folder) { m_systemRoot = QDir::cleanPath(folder); }
+
     QList<TrashOutcome> moveToTrash(const QStringList &paths) override;
     QList<TrashOutcome> moveToTrashWithin(const QString &root, const QStringList &paths) override;
 
@@ -69,6 +76,7 @@ private:
     Clock m_now;
     MountPoints m_mountPoints;
     BeforeRename m_beforeRename;
+    QString m_systemRoot = QStringLiteral("/");
     // The Trashes whose records without an item were removed since
     // m_cleanedSince: each is looked at once in that time, before its first
     // move.

@@ -334,6 +334,27 @@ TEST_F(FreedesktopTrashTest, ATrashIsCleanedOfRecordsWithoutTheirItemOncePerOrph
     EXPECT_TRUE(exists(info + QStringLiteral("second.txt.trashinfo")));
 }
 
+// Without a home there is no home Trash, and the root file system's top
+// folder is the system's: an item there stays, and no Trash is made at the
+// top. A scratch folder stands in for "/", so nothing is written there even
+// should the refusal go.
+TEST_F(FreedesktopTrashTest, WithoutAHomeNoTrashIsMadeAtTheTopOfTheRootFileSystem)
+{
+    const QString root = m_home.filePath(QStringLiteral("root"));
+    const QString bundle = root + QStringLiteral("/Applications/Example.app");
+    writeFile(bundle + QStringLiteral("/Contents/Info.plist"), "<plist/>");
+    FreedesktopTrash trash(QString(), {}, [] { return QStringList(); });
+    trash.setSystemRoot(root);
+    for (const TrashOutcome &outcome :
+         {trash.moveToTrash({bundle}).constFirst(), trash.moveToTrashWithin(root, {bundle}).constFirst()}) {
+        EXPECT_FALSE(outcome.moved) << outcome.trashedPath.toStdString();
+        EXPECT_EQ(outcome.reason.toStdString(), "there is no home Trash without a home folder");
+    }
+    EXPECT_EQ(readFile(bundle + QStringLiteral("/Contents/Info.plist")), "<plist/>");
+    EXPECT_EQ(QDir(root).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(' ').toStdString(),
+              "Applications");
+}
+
 // A second device: a small tmpfs mounted inside the test's own folder.
 class SecondDeviceTrashTest : public FreedesktopTrashTest
 {
@@ -372,6 +393,18 @@ TEST_F(SecondDeviceTrashTest, UsesTheVolumesOwnTrashAndRestores)
     EXPECT_TRUE(QDir(homeTrash() + QStringLiteral("/files")).isEmpty());
     restore(outcome);
     EXPECT_EQ(readFile(file), "volume data");
+}
+
+// Without a home, a volume other than the root file system still has a
+// Trash of its own.
+TEST_F(SecondDeviceTrashTest, WithoutAHomeAnotherVolumesTrashIsUsed)
+{
+    const QString file = m_volume + QStringLiteral("/a.txt");
+    writeFile(file, "a");
+    const TrashOutcome outcome = FreedesktopTrash(QString()).moveToTrash({file}).constFirst();
+    ASSERT_TRUE(outcome.moved) << outcome.reason.toStdString();
+    EXPECT_EQ(outcome.trashedPath,
+              m_volume + QStringLiteral("/.Trash-") + QString::number(::getuid()) + QStringLiteral("/files/a.txt"));
 }
 
 TEST_F(SecondDeviceTrashTest, PrefersAnAdministratorsStickyTrash)
