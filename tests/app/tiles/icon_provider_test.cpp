@@ -679,6 +679,17 @@ INSTANTIATE_TEST_SUITE_P(
                                         {"ic07", encoded(solid(128, 128, Qt::blue))}});
                        },
                        QSize(128, 128), QColor(Qt::blue)},
+        // 1600² and 1700² spend all but 2.94 million of the 8.39 million
+        // pixels an icon may decode: the readable 2048² frame after them
+        // no longer fits, the small one still does.
+        IconFramesCase{"FrameBeyondWhatIsLeftOfTheBudgetIsSkipped",
+                       [] {
+                           return icns({{"ic10", corruptPng(1600)},
+                                        {"ic10", corruptPng(1700)},
+                                        {"ic10", encoded(solid(2048, 2048, Qt::red))},
+                                        {"ic07", encoded(solid(128, 128, Qt::blue))}});
+                       },
+                       QSize(128, 128), QColor(Qt::blue)},
         IconFramesCase{"RgbFrameWithItsMask",
                        [] {
                            return icns({{"ic08", corruptPng(256)}, {"it32", rle128(Qt::green)}, {"t8mk", mask128()}});
@@ -749,6 +760,17 @@ INSTANTIATE_TEST_SUITE_P(
         MissingIconCase{"IcnsOfFramesTooLarge", QString("AppIcon"),
                         [] { return Resources{{"AppIcon.icns", icns({{"ic10", hugePng()}})}}; }, true,
                         "[icons] icon too large to decode"},
+        // Two unreadable frames of 2048² spend the pixels an icon may decode:
+        // neither the third nor the small one after it is decoded.
+        MissingIconCase{"UnreadableFramesSpendTheBudget", QString("AppIcon"),
+                        [] {
+                            const QByteArray corrupt = corruptPng(2048);
+                            return Resources{{"AppIcon.icns", icns({{"ic10", corrupt},
+                                                                    {"ic10", corrupt},
+                                                                    {"ic10", corrupt},
+                                                                    {"ic07", encoded(solid(128, 128, Qt::blue))}})}};
+                        },
+                        true, "[icons] unreadable icon"},
         MissingIconCase{"PngTooLarge", QString("Icon.png"), [] { return Resources{{"Icon.png", hugePng()}}; }, true,
                         "[icons] icon too large to decode"},
         // The directory says 256 x 256; the data is what gets decoded.
