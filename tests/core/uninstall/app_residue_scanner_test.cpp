@@ -242,47 +242,92 @@ TEST(ResidueScan, ReadsNothingWithoutCandidates)
     EXPECT_EQ(fs.calls, 0);
 }
 
+// Shows the scratch home's Library folder as "/Library", so that a scan or a
+// check that took "/" for a home would find its entries there; keeps every
+// path it is asked about.
+class RootLibraryAccess : public LocalFileSystemAccess
+{
+public:
+    explicit RootLibraryAccess(QString root) : m_root(std::move(root)) {}
+    QList<Entry> entries(const QString &directory) const override
+    {
+        asked(directory);
+        return LocalFileSystemAccess::entries(mapped(directory));
+    }
+    EntryType entryType(const QString &path) const override
+    {
+        asked(path);
+        return LocalFileSystemAccess::entryType(mapped(path));
+    }
+    std::optional<QString> resolvedPath(const QString &path) const override
+    {
+        asked(path);
+        std::optional<QString> resolved = LocalFileSystemAccess::resolvedPath(mapped(path));
+        if (resolved && resolved->startsWith(m_root + QStringLiteral("/Library")))
+            resolved = resolved->mid(m_root.size());
+        return resolved;
+    }
+    std::optional<QVariantMap> infoPlist(const QString &bundlePath) const override
+    {
+        asked(bundlePath);
+        return LocalFileSystemAccess::infoPlist(bundlePath);
+    }
+    QStringList mountPoints() const override
+    {
+        asked(QStringLiteral("<mount table>"));
+        return LocalFileSystemAccess::mountPoints();
+    }
+
+    mutable QStringList askedPaths;
+
+private:
+    void asked(const QString &path) const { askedPaths.append(path); }
+    QString mapped(const QString &path) const
+    {
+        return path == QLatin1String("/Library") || path.startsWith(QLatin1String("/Library/")) ? m_root + path : path;
+    }
+    QString m_root;
+};
+
+const QList<QString> kNoHomes{QStringLiteral("/"), QStringLiteral("//"), QString(), QStringLiteral("relative/home")};
+
 // Without a home, "Library" is the system's: with the root folder, an empty
-// or a relative path as the home, nothing is looked for, and nothing there
-// may be taken. The access below shows the scratch home's Library folder as
-// "/Library", so a scan that took "/" for a home would find its entries.
+// or a relative path as the home, the scan looks for nothing and reads
+// nothing, before any check of a path could be asked.
 TEST(ResidueScan, TheRootFolderIsNoHome)
 {
-    class RootLibraryAccess : public LocalFileSystemAccess
-    {
-    public:
-        explicit RootLibraryAccess(QString root) : m_root(std::move(root)) {}
-        QList<Entry> entries(const QString &directory) const override
-        {
-            return LocalFileSystemAccess::entries(mapped(directory));
-        }
-        EntryType entryType(const QString &path) const override { return LocalFileSystemAccess::entryType(mapped(path)); }
-        std::optional<QString> resolvedPath(const QString &path) const override
-        {
-            std::optional<QString> resolved = LocalFileSystemAccess::resolvedPath(mapped(path));
-            if (resolved && resolved->startsWith(m_root + QStringLiteral("/Library")))
-                resolved = resolved->mid(m_root.size());
-            return resolved;
-        }
-
-    private:
-        QString mapped(const QString &path) const
-        {
-            return path == QLatin1String("/Library") || path.startsWith(QLatin1String("/Library/")) ? m_root + path : path;
-        }
-        QString m_root;
-    };
     ScratchHome home;
     home.file("Library/Preferences/com.example.editor.plist");
     home.file("Library/Caches/com.example.editor/cache.db");
     const RootLibraryAccess fs(home.home());
     ASSERT_EQ(fs.entryType(QStringLiteral("/Library/Preferences/com.example.editor.plist")),
               FileSystemAccess::EntryType::file);
-    for (const QString &notAHome : {QStringLiteral("/"), QStringLiteral("//"), QString(), QStringLiteral("relative/home")}) {
+    for (const QString &notAHome : kNoHomes) {
+        fs.askedPaths.clear();
         EXPECT_TRUE(AppResidueScanner(notAHome, fs).scan({editor(home)}).isEmpty()) << notAHome.toStdString();
+        EXPECT_EQ(fs.askedPaths.join(QLatin1Char('|')).toStdString(), "") << notAHome.toStdString();
+    }
+}
+
+// The check made again right before each move refuses on its own, whatever
+// the scan found: without a home nothing may be taken, and the disk is not
+// asked.
+TEST(ResidueScan, WithoutAHomeNothingMayBeTaken)
+{
+    ScratchHome home;
+    home.file("Library/Preferences/com.example.editor.plist");
+    home.folder("Library/Caches/com.example.editor");
+    const RootLibraryAccess fs(home.home());
+    for (const QString &notAHome : kNoHomes) {
         const ResidueSafety safety(notAHome, {}, {}, fs);
         EXPECT_TRUE(safety.libraryPath().isEmpty()) << notAHome.toStdString();
-        EXPECT_TRUE(safety.refusal(QStringLiteral("/Library/Preferences/com.example.editor.plist")).has_value());
+        fs.askedPaths.clear();
+        for (const QString &path : {QStringLiteral("/Library/Preferences/com.example.editor.plist"),
+                                    QStringLiteral("/Library/Caches/com.example.editor")}) {
+            EXPECT_EQ(safety.refusal(path).value_or(QString()).toStdString(), "no home folder to take leftovers from")
+                << notAHome.toStdString() << " " << path.toStdString();
+        }
+        EXPECT_EQ(fs.askedPaths.join(QLatin1Char('|')).toStdString(), "") << notAHome.toStdString();
     }
 }
 
