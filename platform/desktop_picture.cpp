@@ -14,8 +14,12 @@
 #include <QStandardPaths>
 #include <QXmlStreamReader>
 
+#include <cerrno>
+#include <cstring>
 #include <dlfcn.h>
-
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
 #include <type_traits>
@@ -39,6 +43,7 @@ struct Gio
     decltype(&g_settings_schema_unref) schemaUnref = nullptr;
     decltype(&g_settings_new_full) settingsNewFull = nullptr;
     decltype(&g_settings_get_value) settingsGetValue = nullptr;
+    decltype(&g_settings_get_user_value) settingsGetUserValue = nullptr;
     decltype(&g_memory_settings_backend_new) memoryBackendNew = nullptr;
     decltype(&g_object_unref) objectUnref = nullptr;
     decltype(&g_variant_print) variantPrint = nullptr;
@@ -81,6 +86,7 @@ private:
         need("g_settings_schema_unref", gio.schemaUnref);
         need("g_settings_new_full", gio.settingsNewFull);
         need("g_settings_get_value", gio.settingsGetValue);
+        need("g_settings_get_user_value", gio.settingsGetUserValue);
         need("g_memory_settings_backend_new", gio.memoryBackendNew);
         need("g_object_unref", gio.objectUnref);
         need("g_variant_print", gio.variantPrint);
@@ -146,12 +152,16 @@ struct SourceRelease
     }
 };
 
-// One key of one schema. GSettings aborts the process on an unknown schema or
+// One key of one schema: the value in force ("get") or the one the user set
+// ("get-user-value"). GSettings aborts the process on an unknown schema or
 // key, so both are looked up first.
 std::optional<QByteArray> readSetting(const Gio &gio, GSettingsSchemaSource *source, GSettingsBackend *backend,
                                       const QStringList &arguments)
 {
-    if (!source || arguments.size() != 3 || arguments.at(0) != QLatin1String("get"))
+    if (!source || arguments.size() != 3)
+        return std::nullopt;
+    const bool usersOnly = arguments.at(0) == QLatin1String("get-user-value");
+    if (!usersOnly && arguments.at(0) != QLatin1String("get"))
         return std::nullopt;
     const QByteArray schemaID = arguments.at(1).toUtf8();
     const QByteArray key = arguments.at(2).toUtf8();
@@ -160,7 +170,8 @@ std::optional<QByteArray> readSetting(const Gio &gio, GSettingsSchemaSource *sou
     if (!schema || !gio.schemaHasKey(schema.get(), key.constData()))
         return std::nullopt;
     const std::unique_ptr<GSettings, GObjectRelease> settings(gio.settingsNewFull(schema.get(), backend, nullptr));
-    GVariant *value = gio.settingsGetValue(settings.get(), key.constData());
+    GVariant *value = usersOnly ? gio.settingsGetUserValue(settings.get(), key.constData())
+                                : gio.settingsGetValue(settings.get(), key.constData());
     if (!value)
         return std::nullopt;
     gchar *text = gio.variantPrint(value, FALSE);
@@ -198,15 +209,25 @@ std::optional<QUrl> localFileUrl(const QString &value)
 std::optional<QByteArray> readSettingsFile(const QString &path)
 {
     constexpr qint64 kMaxBytes = 4 * 1024 * 1024;
-    QFile file(path);
-    if (!file.exists())
+    if (!QFileInfo::exists(path))
         return std::nullopt;
-    // Opening a FIFO would wait for a writer, a device could be endless.
-    if (!QFileInfo(path).isFile()) {
+    // Opening a FIFO would wait for a writer, a device could be endless: the
+    // file is opened without waiting, and only a regular one is read (what
+    // is read is what was looked at, should the path change meanwhile).
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        Log::write("[desktop] unreadable file=%@ error=%@", path, QString::fromLocal8Bit(std::strerror(errno)));
+        return std::nullopt;
+    }
+    struct stat info = {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
         Log::write("[desktop] unreadable file=%@ error=%@", path, QStringLiteral("not a regular file"));
         return std::nullopt;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         Log::write("[desktop] unreadable file=%@ error=%@", path, file.errorString());
         return std::nullopt;
     }
@@ -241,16 +262,76 @@ void DesktopPicture::useSystem(std::shared_ptr<DesktopPicture> picture)
     systemPicture() = std::move(picture);
 }
 
+namespace {
+
+// The desktops whose settings name a picture, in the order they are asked
+// when none of them is the one running.
+enum class Desktop { Gnome, Cinnamon, Mate, Xfce, Plasma };
+
+// The desktop XDG_CURRENT_DESKTOP names: the first of its names that is one
+// of ours (GNOME's relatives keep their picture in GNOME's settings).
+std::optional<Desktop> runningDesktop(const QString &currentDesktop)
+{
+    static const QList<std::pair<QString, Desktop>> names{
+        {QStringLiteral("GNOME"), Desktop::Gnome},
+        {QStringLiteral("GNOME-Classic"), Desktop::Gnome},
+        {QStringLiteral("GNOME-Flashback"), Desktop::Gnome},
+        {QStringLiteral("Unity"), Desktop::Gnome},
+        {QStringLiteral("Budgie"), Desktop::Gnome},
+        {QStringLiteral("Pantheon"), Desktop::Gnome},
+        {QStringLiteral("X-Cinnamon"), Desktop::Cinnamon},
+        {QStringLiteral("Cinnamon"), Desktop::Cinnamon},
+        {QStringLiteral("MATE"), Desktop::Mate},
+        {QStringLiteral("XFCE"), Desktop::Xfce},
+        {QStringLiteral("KDE"), Desktop::Plasma},
+    };
+    for (const QString &part : currentDesktop.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+        for (const auto &[name, desktop] : names) {
+            if (part.trimmed().compare(name, Qt::CaseInsensitive) == 0)
+                return desktop;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 std::shared_ptr<DesktopPicture> DesktopPicture::desktopSettings()
 {
-    const GnomeDesktopPicture::Runner reader = GnomeDesktopPicture::settingsReader();
-    return std::make_shared<FirstDesktopPicture>(QList<std::shared_ptr<DesktopPicture>>{
-        std::make_shared<GnomeDesktopPicture>(reader, GnomeDesktopPicture::gnomeKeys()),
-        std::make_shared<GnomeDesktopPicture>(reader, GnomeDesktopPicture::cinnamonKeys()),
-        std::make_shared<GnomeDesktopPicture>(reader, GnomeDesktopPicture::mateKeys()),
-        std::make_shared<XfceDesktopPicture>(),
-        std::make_shared<PlasmaDesktopPicture>(),
-    });
+    return desktopSettings(qEnvironmentVariable("XDG_CURRENT_DESKTOP"), GnomeDesktopPicture::settingsReader());
+}
+
+std::shared_ptr<DesktopPicture> DesktopPicture::desktopSettings(const QString &currentDesktop, SettingsReader reader)
+{
+    QList<Desktop> order{Desktop::Gnome, Desktop::Cinnamon, Desktop::Mate, Desktop::Xfce, Desktop::Plasma};
+    const std::optional<Desktop> running = runningDesktop(currentDesktop);
+    if (running)
+        order.move(order.indexOf(*running), 0);
+    QList<std::shared_ptr<DesktopPicture>> sources;
+    for (const Desktop desktop : order) {
+        // A schema's default is what its own desktop shows when the user
+        // chose no picture; on any other desktop it is no one's choice.
+        const GnomeDesktopPicture::Values values =
+            desktop == running ? GnomeDesktopPicture::Values::InForce : GnomeDesktopPicture::Values::SetByTheUser;
+        switch (desktop) {
+        case Desktop::Gnome:
+            sources.append(std::make_shared<GnomeDesktopPicture>(reader, GnomeDesktopPicture::gnomeKeys(), values));
+            break;
+        case Desktop::Cinnamon:
+            sources.append(std::make_shared<GnomeDesktopPicture>(reader, GnomeDesktopPicture::cinnamonKeys(), values));
+            break;
+        case Desktop::Mate:
+            sources.append(std::make_shared<GnomeDesktopPicture>(reader, GnomeDesktopPicture::mateKeys(), values));
+            break;
+        case Desktop::Xfce:
+            sources.append(std::make_shared<XfceDesktopPicture>());
+            break;
+        case Desktop::Plasma:
+            sources.append(std::make_shared<PlasmaDesktopPicture>());
+            break;
+        }
+    }
+    return std::make_shared<FirstDesktopPicture>(sources);
 }
 
 FirstDesktopPicture::FirstDesktopPicture(QList<std::shared_ptr<DesktopPicture>> sources)
@@ -268,7 +349,12 @@ std::optional<QUrl> FirstDesktopPicture::screenImageURL(const QRect &screenArea)
     for (const std::shared_ptr<DesktopPicture> &source : m_sources) {
         if (!source)
             continue;
-        if (std::optional<QUrl> url = source->screenImageURL(screenArea))
+        std::optional<QUrl> url = source->screenImageURL(screenArea);
+        // A picture that is not there is no answer: the next source may name
+        // the one the desktop shows.
+        if (url && url->isLocalFile() && !QFileInfo(url->toLocalFile()).isFile())
+            continue;
+        if (url)
             return url;
     }
     return std::nullopt;
@@ -333,8 +419,8 @@ GnomeDesktopPicture::Runner GnomeDesktopPicture::settingsReader(const QString &s
     };
 }
 
-GnomeDesktopPicture::GnomeDesktopPicture(Runner runner, Keys keys)
-    : m_runner(std::move(runner)), m_keys(std::move(keys))
+GnomeDesktopPicture::GnomeDesktopPicture(Runner runner, Keys keys, Values values)
+    : m_runner(std::move(runner)), m_keys(std::move(keys)), m_values(values)
 {
 }
 
@@ -365,8 +451,9 @@ std::optional<QUrl> GnomeDesktopPicture::desktopImageURL() const
         if (scheme && prefersDark(*scheme))
             keys.prepend(m_keys.key + QStringLiteral("-dark"));
     }
+    const QString read = m_values == Values::SetByTheUser ? QStringLiteral("get-user-value") : QStringLiteral("get");
     for (const QString &key : keys) {
-        const std::optional<QByteArray> output = m_runner({QStringLiteral("get"), m_keys.schema, key});
+        const std::optional<QByteArray> output = m_runner({read, m_keys.schema, key});
         if (!output)
             continue;
         if (const std::optional<QUrl> url = parsePictureUri(*output))

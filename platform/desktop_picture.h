@@ -48,13 +48,31 @@ public:
     // Chosen once by main(), before any window; null goes back to the default.
     static void useSystem(std::shared_ptr<DesktopPicture> picture);
 
-    // The settings of the common desktops, the first that names a picture:
-    // GNOME's, Cinnamon's, MATE's, Xfce's, Plasma's.
+    // Reads a GSettings key: arguments "get", schema, key for the value in
+    // force (the user's, else the schema's default), or "get-user-value",
+    // schema, key for the value the user set (nothing when none was); the
+    // value in GVariant text form, as gsettings prints it, or nothing when
+    // the schema or the key is unknown. Called on any thread, never by two at
+    // once.
+    using SettingsReader = std::function<std::optional<QByteArray>(const QStringList &arguments)>;
+
+    // The settings of the common desktops, the first that names a picture
+    // that exists: the running desktop's own (XDG_CURRENT_DESKTOP) first, then
+    // GNOME's, Cinnamon's, MATE's, Xfce's and Plasma's. The GSettings of a
+    // desktop that is not the one running count only where the user set a
+    // value: their defaults name that desktop's own pictures, which need not
+    // even be installed.
     static std::shared_ptr<DesktopPicture> desktopSettings();
+    // The same for the desktop named by `currentDesktop` (XDG_CURRENT_DESKTOP's
+    // form: names separated by colons, the first known one counts; empty for
+    // none), with GSettings read through `reader`.
+    static std::shared_ptr<DesktopPicture> desktopSettings(const QString &currentDesktop, SettingsReader reader);
 };
 
-// The first of several sources that names a picture; its pictures that are
-// no files are read from the source that named them.
+// The first of several sources that names a picture, skipping a source whose
+// picture is a local file that does not exist (a setting left behind, or a
+// default naming a picture that is not installed); its pictures that are no
+// files are read from the source that named them.
 class FirstDesktopPicture : public DesktopPicture
 {
 public:
@@ -89,14 +107,17 @@ public:
     static Keys cinnamonKeys();
     static Keys mateKeys();
 
-    // Reads a setting: arguments "get", schema, key; the value in GVariant
-    // text form, as gsettings prints it, or nothing when the schema or the
-    // key is unknown. Called on any thread, never by two at once.
-    using Runner = std::function<std::optional<QByteArray>(const QStringList &arguments)>;
+    // Reads a setting (see SettingsReader).
+    using Runner = SettingsReader;
+
+    // Which values of the picture's keys count: those in force, the schema's
+    // default included (what the running desktop shows when the user chose
+    // none), or only those the user set.
+    enum class Values { InForce, SetByTheUser };
 
     // Through the system's schemas and settings backend.
     GnomeDesktopPicture();
-    explicit GnomeDesktopPicture(Runner runner, Keys keys = gnomeKeys());
+    explicit GnomeDesktopPicture(Runner runner, Keys keys = gnomeKeys(), Values values = Values::InForce);
 
     std::optional<QUrl> desktopImageURL() const override;
 
@@ -115,6 +136,7 @@ public:
 private:
     Runner m_runner;
     Keys m_keys;
+    Values m_values;
     // One look-up at a time: a Runner need not allow two at once.
     mutable std::mutex m_mutex;
 };

@@ -139,8 +139,12 @@ void WallpaperBackdrop::refresh()
             // pixels; a file is read by the renderer.
             std::optional<QImage> image;
             if (!picture.isLocalFile()) {
-                if (const std::optional<QImage> pixels = source->imageAt(picture))
+                if (const std::optional<QImage> pixels = source->imageAt(picture)) {
                     image = renderImage(*pixels);
+                    if (!image)
+                        Log::write("[wallpaper] unreadable url=%@ error=%@", picture.toString(),
+                                   QStringLiteral("cannot be scaled and blurred"));
+                }
             } else if (renderer) {
                 image = renderer(picture);
             }
@@ -353,35 +357,61 @@ QSize WallpaperBackdrop::boundedSize(const QSize &size)
     return QSize(std::max(1, int(std::lround(size.width() * scale))), std::max(1, int(std::lround(size.height() * scale))));
 }
 
+namespace {
+
+// A picture of a colour table (a palette PNG, a one-bit bitmap): Qt's smooth
+// scaling of a one-bit picture loses its colours (every pixel comes out of a
+// black and white table), so such a picture is decoded whole and turned into
+// true colour before it is scaled.
+bool hasColorTable(QImage::Format format)
+{
+    return format == QImage::Format_Mono || format == QImage::Format_MonoLSB || format == QImage::Format_Indexed8;
+}
+
+} // namespace
+
 std::optional<QImage> WallpaperBackdrop::renderWallpaper(const QUrl &url)
 {
-    QImageReader reader(url.toLocalFile());
+    const QString file = url.toLocalFile();
+    QImageReader reader(file);
     reader.setAutoTransform(true);
     // Decoders that can scale while decoding (JPEG) save most of the work on
     // large pictures.
     const QSize full = reader.size();
     if (full.isValid() && qint64(full.width()) * full.height() > maximumPixels) {
-        Log::write("[wallpaper] unreadable file=%@ error=%@", url.toLocalFile(),
+        Log::write("[wallpaper] unreadable file=%@ error=%@", file,
                    QStringLiteral("picture too large (%1x%2)").arg(full.width()).arg(full.height()));
         return std::nullopt;
     }
-    if (full.isValid()) {
+    if (full.isValid() && !hasColorTable(reader.imageFormat())) {
         if (const QSize scaled = boundedSize(full); scaled != full)
             reader.setScaledSize(scaled);
     }
     QImage image = reader.read();
     if (image.isNull()) {
-        Log::write("[wallpaper] unreadable file=%@ error=%@", url.toLocalFile(), reader.errorString());
+        Log::write("[wallpaper] unreadable file=%@ error=%@", file, reader.errorString());
         return std::nullopt;
     }
-    return renderImage(image);
+    std::optional<QImage> rendered = renderImage(std::move(image));
+    if (!rendered)
+        Log::write("[wallpaper] unreadable file=%@ error=%@", file, QStringLiteral("cannot be scaled and blurred"));
+    return rendered;
 }
 
 std::optional<QImage> WallpaperBackdrop::renderImage(QImage image)
 {
     if (image.isNull())
         return std::nullopt;
+    if (hasColorTable(image.format()))
+        image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (const QSize scaled = boundedSize(image.size()); scaled != image.size())
         image = image.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return GaussianBlur::apply(image, blurRadius);
+    // A conversion or a scaling that could not have its memory leaves a
+    // null picture: no picture, not a blank one.
+    if (image.isNull())
+        return std::nullopt;
+    QImage blurred = GaussianBlur::apply(image, blurRadius);
+    if (blurred.isNull())
+        return std::nullopt;
+    return blurred;
 }

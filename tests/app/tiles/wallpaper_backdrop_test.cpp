@@ -15,10 +15,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -526,6 +530,56 @@ INSTANTIATE_TEST_SUITE_P(Cases, WallpaperScaleTest,
                                            ScaleCase{"FarTallerThanWide", {400, 12800}, {200, 6400}}),
                          [](const ::testing::TestParamInfo<ScaleCase> &info) { return std::string(info.param.name); });
 
+// The same picture, left half blue and right half red, stored with a colour
+// table (a one-bit or an eight-bit palette PNG) or in true colour, becomes the
+// same backdrop.
+struct PictureFormatCase
+{
+    const char *name;
+    QImage::Format format;
+};
+
+class WallpaperPictureFormatTest : public ::testing::TestWithParam<PictureFormatCase>
+{
+};
+
+TEST_P(WallpaperPictureFormatTest, ShowsThePicturesColours)
+{
+    const QColor blue(30, 30, 200);
+    const QColor red(200, 30, 30);
+    QImage halves(1920, 1080, QImage::Format_Mono);
+    halves.setColorTable({blue.rgb(), red.rgb()});
+    halves.fill(0);
+    for (int y = 0; y < halves.height(); ++y) {
+        for (int x = halves.width() / 2; x < halves.width(); ++x)
+            halves.setPixel(x, y, 1);
+    }
+    const QImage stored = halves.convertToFormat(GetParam().format);
+    ASSERT_EQ(stored.format(), GetParam().format);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("desk.png"));
+    ASSERT_TRUE(stored.save(file));
+    ASSERT_EQ(QImageReader(file).read().format(), GetParam().format) << "stored as it is";
+
+    LogCapture log;
+    for (const std::optional<QImage> &image :
+         {WallpaperBackdrop::renderWallpaper(QUrl::fromLocalFile(file)), WallpaperBackdrop::renderImage(stored)}) {
+        ASSERT_TRUE(image.has_value());
+        ASSERT_EQ(image->size(), QSize(1600, 900));
+        EXPECT_EQ(image->pixelColor(400, 450).name().toStdString(), blue.name().toStdString());
+        EXPECT_EQ(image->pixelColor(1200, 450).name().toStdString(), red.name().toStdString());
+    }
+    EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join(QLatin1Char('\n')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, WallpaperPictureFormatTest,
+                         ::testing::Values(PictureFormatCase{"OneBitPalette", QImage::Format_Mono},
+                                           PictureFormatCase{"EightBitPalette", QImage::Format_Indexed8},
+                                           PictureFormatCase{"TrueColour", QImage::Format_RGB32}),
+                         [](const ::testing::TestParamInfo<PictureFormatCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
 // A few hundred bytes can declare a picture of billions of pixels, and a
 // progressive JPEG's decoder sets aside memory for all of them even when
 // asked for a picture 1600 wide: such a picture is not read.
@@ -694,15 +748,19 @@ TEST(GnomeDesktopPictureTest, DarkStyleReadsTheDarkPictureFirst)
 class GSettingsSchemaTest : public ::testing::Test
 {
 protected:
-    void compile(const QString &fileName, const QByteArray &xml)
+    // Into `folder`, the test's own directory when empty.
+    void compile(const QString &fileName, const QByteArray &xml, QString folder = QString())
     {
         ASSERT_TRUE(dir.isValid());
-        QFile file(dir.filePath(fileName));
+        if (folder.isEmpty())
+            folder = dir.path();
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QFile file(QDir(folder).filePath(fileName));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(xml);
         file.close();
         QProcess compiler;
-        compiler.start(QStringLiteral("glib-compile-schemas"), {dir.path()});
+        compiler.start(QStringLiteral("glib-compile-schemas"), {folder});
         ASSERT_TRUE(compiler.waitForFinished(10000)) << "glib-compile-schemas is needed (libglib2.0-bin)";
         ASSERT_EQ(compiler.exitCode(), 0) << compiler.readAllStandardError().toStdString();
     }
@@ -732,6 +790,10 @@ TEST_F(GSettingsSchemaTest, ReadsThePictureOfTheStyleInForce)
     EXPECT_EQ(reader({"get", "org.gnome.desktop.background", "picture-uri"}),
               QByteArray("'file:///pictures/light.jpg'"));
     EXPECT_EQ(GnomeDesktopPicture(reader).desktopImageURL(), QUrl::fromLocalFile("/pictures/it's dark.jpg"));
+    // The defaults are no one's choice: the user set no value.
+    EXPECT_EQ(reader({"get-user-value", "org.gnome.desktop.background", "picture-uri"}), std::nullopt);
+    EXPECT_FALSE(GnomeDesktopPicture(reader, GnomeDesktopPicture::gnomeKeys(), GnomeDesktopPicture::Values::SetByTheUser)
+                     .desktopImageURL());
 }
 
 // The backdrop looks the picture up on worker threads, several at once when
@@ -800,6 +862,115 @@ TEST_F(GSettingsSchemaTest, CinnamonAndMateSchemasNameTheirPictures)
               QUrl::fromLocalFile("/pictures/cinnamon.jpg"));
     EXPECT_EQ(GnomeDesktopPicture(reader, GnomeDesktopPicture::mateKeys()).desktopImageURL(),
               QUrl::fromLocalFile("/pictures/mate.jpg"));
+}
+
+// A system with GNOME's settings schemas but not its pictures (a stock
+// install running another desktop): the defaults of GNOME's and MATE's
+// schemas name files that do not exist, and the scratch home's Xfce channel
+// names the picture the desktop shows. Whichever desktop runs, that picture
+// is the backdrop.
+class OtherDesktopsPictureTest : public GSettingsSchemaTest, public ::testing::WithParamInterface<const char *>
+{
+protected:
+    void SetUp() override
+    {
+        const QString missing = home.filePath(QStringLiteral("data/backgrounds/gnome/adwaita-l.webp"));
+        compile(QStringLiteral("desktops.gschema.xml"), QStringLiteral(R"(<schemalist>
+  <schema id="org.gnome.desktop.background" path="/org/gnome/desktop/background/">
+    <key name="picture-uri" type="s"><default>'%1'</default></key>
+    <key name="picture-uri-dark" type="s"><default>'%1'</default></key>
+  </schema>
+  <schema id="org.gnome.desktop.interface" path="/org/gnome/desktop/interface/">
+    <key name="color-scheme" type="s"><default>'default'</default></key>
+  </schema>
+  <schema id="org.mate.background" path="/org/mate/desktop/background/">
+    <key name="picture-filename" type="s"><default>'%2'</default></key>
+  </schema>
+</schemalist>
+)").arg(QUrl::fromLocalFile(missing).toString(), missing).toUtf8(),
+                home.filePath(QStringLiteral("data/glib-2.0/schemas")));
+        picture = home.filePath(QStringLiteral("Pictures/xfce blue.png"));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(picture).path()));
+        ASSERT_TRUE(solid(300, 200, QColor(20, 40, 220)).save(picture));
+        writeFile(home.filePath(QStringLiteral("config/xfce4/xfconf/xfce4-perchannel-xml/xfce4-desktop.xml")),
+                  QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>
+<channel name="xfce4-desktop" version="1.0">
+  <property name="backdrop" type="empty"><property name="screen0" type="empty">
+    <property name="monitor0" type="empty"><property name="workspace0" type="empty">
+      <property name="last-image" type="string" value="%1"/>
+    </property></property>
+  </property></property>
+</channel>
+)").arg(picture).toUtf8());
+    }
+
+    TempHome home;
+    QString picture;
+};
+
+TEST_P(OtherDesktopsPictureTest, ThePictureTheDesktopShowsIsTheBackdrop)
+{
+    const std::shared_ptr<DesktopPicture> settings = DesktopPicture::desktopSettings(
+        QString::fromLatin1(GetParam()),
+        GnomeDesktopPicture::settingsReader(home.filePath(QStringLiteral("data/glib-2.0/schemas"))));
+    EXPECT_EQ(settings->desktopImageURL(), QUrl::fromLocalFile(picture));
+
+    WallpaperBackdrop backdrop(settings);
+    backdrop.resize(100, 100);
+    backdrop.setExecutor([](std::function<void()> job) { job(); });
+    backdrop.refresh();
+    ASSERT_TRUE(pumpUntil([&] { return backdrop.isReady(); }));
+    EXPECT_EQ(backdrop.wallpaperURL(), QUrl::fromLocalFile(picture));
+    ASSERT_TRUE(backdrop.blurredImage().has_value());
+    // Far from the edges a flat picture stays flat.
+    EXPECT_EQ(backdrop.blurredImage()->pixelColor(150, 100), QColor(20, 40, 220));
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, OtherDesktopsPictureTest,
+                         ::testing::Values("XFCE", "", "KDE", "MATE", "GNOME", "ubuntu:GNOME", "X-Cinnamon"),
+                         [](const ::testing::TestParamInfo<const char *> &info) {
+                             const QString name = QString::fromLatin1(info.param).remove(QLatin1Char(':'))
+                                                      .remove(QLatin1Char('-'));
+                             return name.isEmpty() ? std::string("None") : name.toStdString();
+                         });
+
+// A GSettings value counts on another desktop than its own only where the
+// user set it; on its own desktop, the schema's default is the picture shown.
+TEST(DesktopSettingsOrderTest, AnotherDesktopsDefaultIsNoOnesChoice)
+{
+    QTemporaryDir dir;
+    const QString byDefault = dir.filePath(QStringLiteral("default.png"));
+    const QString chosen = dir.filePath(QStringLiteral("chosen.png"));
+    for (const QString &file : {byDefault, chosen})
+        ASSERT_TRUE(solid(8, 8, Qt::gray).save(file));
+    TempHome home; // no Xfce or Plasma settings
+    QHash<QString, QByteArray> defaults{
+        {QStringLiteral("org.gnome.desktop.background picture-uri"), "'" + QUrl::fromLocalFile(byDefault).toEncoded() + "'"},
+        {QStringLiteral("org.cinnamon.desktop.background picture-uri"), "'" + QUrl::fromLocalFile(byDefault).toEncoded() + "'"},
+    };
+    QHash<QString, QByteArray> userValues;
+    const DesktopPicture::SettingsReader reader = [&](const QStringList &arguments) -> std::optional<QByteArray> {
+        const QString key = arguments.mid(1).join(QLatin1Char(' '));
+        if (userValues.contains(key))
+            return userValues.value(key);
+        if (arguments.first() == QLatin1String("get") && defaults.contains(key))
+            return defaults.value(key);
+        return std::nullopt;
+    };
+    EXPECT_EQ(DesktopPicture::desktopSettings(QStringLiteral("XFCE"), reader)->desktopImageURL(), std::nullopt);
+    EXPECT_EQ(DesktopPicture::desktopSettings(QString(), reader)->desktopImageURL(), std::nullopt);
+    EXPECT_EQ(DesktopPicture::desktopSettings(QStringLiteral("GNOME"), reader)->desktopImageURL(),
+              QUrl::fromLocalFile(byDefault));
+    EXPECT_EQ(DesktopPicture::desktopSettings(QStringLiteral("X-Cinnamon"), reader)->desktopImageURL(),
+              QUrl::fromLocalFile(byDefault));
+
+    userValues.insert(QStringLiteral("org.cinnamon.desktop.background picture-uri"),
+                      "'" + QUrl::fromLocalFile(chosen).toEncoded() + "'");
+    EXPECT_EQ(DesktopPicture::desktopSettings(QStringLiteral("XFCE"), reader)->desktopImageURL(),
+              QUrl::fromLocalFile(chosen));
+    // The running desktop is asked first.
+    EXPECT_EQ(DesktopPicture::desktopSettings(QStringLiteral("GNOME"), reader)->desktopImageURL(),
+              QUrl::fromLocalFile(byDefault));
 }
 
 // The settings files of Xfce and Plasma, each read from a file of the
@@ -899,15 +1070,34 @@ TEST(DesktopSettingsFileTest, MissingFileIsNothing)
 }
 
 // Opening a FIFO for reading waits for a writer: a settings file that is one
-// would hold the worker that looks the picture up for good.
+// would hold the worker that looks the picture up for good. The look-ups run
+// on a thread of their own, so that a wait fails the test instead of hanging
+// it; a writer then lets the thread go.
 TEST(DesktopSettingsFileTest, FifoIsNothingAndNotWaitedOn)
 {
     QTemporaryDir dir;
     const QString fifo = dir.filePath("fifo");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     LogCapture log;
-    EXPECT_FALSE(XfceDesktopPicture(fifo).desktopImageURL());
-    EXPECT_FALSE(PlasmaDesktopPicture(fifo).desktopImageURL());
+    std::promise<std::pair<bool, bool>> found;
+    std::future<std::pair<bool, bool>> answer = found.get_future();
+    std::thread lookUp([&] {
+        found.set_value({XfceDesktopPicture(fifo).desktopImageURL().has_value(),
+                         PlasmaDesktopPicture(fifo).desktopImageURL().has_value()});
+    });
+    const bool answered = answer.wait_for(std::chrono::milliseconds(testCeilingMs(5000))) == std::future_status::ready;
+    while (answer.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
+        // Each open of the FIFO waiting for a writer ends once one comes.
+        const int writer = ::open(QFile::encodeName(fifo).constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        if (writer >= 0)
+            ::close(writer);
+        answer.wait_for(std::chrono::milliseconds(50));
+    }
+    lookUp.join();
+    ASSERT_TRUE(answered) << "the look-up waited on the FIFO";
+    const std::pair<bool, bool> urls = answer.get();
+    EXPECT_FALSE(urls.first);
+    EXPECT_FALSE(urls.second);
     EXPECT_TRUE(log.contains(QStringLiteral("[desktop] unreadable file=") + fifo))
         << log.lines().join(QLatin1Char('\n')).toStdString();
 }
@@ -945,9 +1135,14 @@ private:
 
 TEST(FirstDesktopPictureTest, TheFirstSourceThatAnswersNamesThePictureAndReadsItsPixels)
 {
+    QTemporaryDir dir;
+    ASSERT_TRUE(solid(8, 8, Qt::gray).save(dir.filePath("file.png")));
     const auto nothing = std::make_shared<FakeDesktopPicture>();
     const auto file = std::make_shared<FakeDesktopPicture>();
-    file->url = QUrl::fromLocalFile("/pictures/file.jpg");
+    file->url = QUrl::fromLocalFile(dir.filePath("file.png"));
+    // A setting left behind, or a default naming a picture not installed.
+    const auto missing = std::make_shared<FakeDesktopPicture>();
+    missing->url = QUrl::fromLocalFile(dir.filePath("missing.png"));
     const auto pixels = std::make_shared<PixelsPicture>(QStringLiteral("root"), Qt::red);
 
     FirstDesktopPicture first({nothing, pixels, file});
@@ -958,9 +1153,13 @@ TEST(FirstDesktopPictureTest, TheFirstSourceThatAnswersNamesThePictureAndReadsIt
     EXPECT_EQ(image->pixelColor(0, 0), QColor(Qt::red));
     EXPECT_FALSE(first.imageAt(QUrl("x-test:other")));
 
-    EXPECT_EQ(FirstDesktopPicture({nothing, file, pixels}).desktopImageURL(), QUrl::fromLocalFile("/pictures/file.jpg"));
+    EXPECT_EQ(FirstDesktopPicture({nothing, file, pixels}).desktopImageURL(), file->url);
+    // A picture that does not exist is no answer: the next source is asked.
+    EXPECT_EQ(FirstDesktopPicture({missing, file, pixels}).desktopImageURL(), file->url);
+    EXPECT_EQ(FirstDesktopPicture({missing, pixels, file}).desktopImageURL(), QUrl("x-test:root"));
     // None answers: nothing, and the backdrop stays grey.
     EXPECT_FALSE(FirstDesktopPicture({nothing, nullptr}).desktopImageURL());
+    EXPECT_FALSE(FirstDesktopPicture({nothing, missing}).desktopImageURL());
 }
 
 // A picture that only its source holds (the X root window's) is read from
