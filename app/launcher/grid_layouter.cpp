@@ -118,15 +118,26 @@ std::optional<int> GridLayouter::tileIndex(const QPointF &point) const
 
 std::optional<int> GridLayouter::hitTileIndex(const QPointF &point) const
 {
-    const std::optional<int> index = tileIndex(point);
-    if (!index)
-        return std::nullopt;
-    const QRectF hit =
-        GridGeometry::iconHitRect(m_frames.at(*index), m_geometry.iconSide(), showsLabels(), 0);
-    // A press in a cell's margin is a press on empty space.
-    if (!containsPoint(hit, gridPoint(point)))
-        return std::nullopt;
-    return index;
+    return hitAt(gridPoint(point));
+}
+
+std::optional<int> GridLayouter::seenTileIndex(const QPointF &point) const
+{
+    return hitAt(m_canvas ? m_canvas->mapFrom(&m_view, point) : point);
+}
+
+std::optional<int> GridLayouter::hitAt(const QPointF &p) const
+{
+    for (int i = 0; i < m_frames.size(); ++i) {
+        if (!containsPoint(m_frames.at(i), p))
+            continue;
+        // A press in a cell's margin is a press on empty space.
+        const QRectF hit = GridGeometry::iconHitRect(m_frames.at(i), m_geometry.iconSide(), showsLabels(), 0);
+        if (!containsPoint(hit, p))
+            return std::nullopt;
+        return i;
+    }
+    return std::nullopt;
 }
 
 int GridLayouter::insertionIndex(const QPointF &point) const

@@ -64,6 +64,10 @@ public:
     std::optional<int> tileIndex(const QPointF &point) const;
     // As tileIndex, but a point in a cell's margin hits nothing.
     std::optional<int> hitTileIndex(const QPointF &point) const;
+    // As hitTileIndex, but where the tiles stand now: during a turn, the
+    // tile seen under the point on the sliding canvas, not the one the
+    // slide will bring there.
+    std::optional<int> seenTileIndex(const QPointF &point) const;
     // The slot a point inserts at (never none).
     int insertionIndex(const QPointF &point) const;
     // The frame of slot `index` of the shown page, in the view's coordinates.
@@ -77,6 +81,9 @@ signals:
     void layoutChanged();
 
 private:
+    // The tile whose icon (and label) holds `canvasPoint`, a point in the
+    // tiles' own coordinates.
+    std::optional<int> hitAt(const QPointF &canvasPoint) const;
     // The frames of the entries shown, from the geometry; true (and told)
     // when they changed.
     bool layOut();

@@ -4,6 +4,7 @@
 #include "launcher/page_canvas.h"
 #include "options/launch_options.h"
 #include "session/launcher_session.h"
+#include "tiles/app_tile.h"
 
 #include <algorithm>
 #include <utility>
@@ -61,6 +62,25 @@ LauncherGrid::Shown LauncherGrid::selectShownEntries(int transientPages)
     m_entries.setEntries(shown.entries);
     m_page.setPages(shown.pageCount, shown.currentPage);
     return Shown{pages, shown.dotsHidden};
+}
+
+std::optional<LayoutEntry> LauncherGrid::entrySeenAt(const QPointF &point) const
+{
+    if (const std::optional<int> index = m_layouter.seenTileIndex(point); index && *index < entries().size())
+        return entries().at(*index);
+    if (!m_outgoingHost)
+        return std::nullopt;
+    const QPointF p = m_outgoingHost->mapFrom(&view, point);
+    for (const AppTile *tile : m_outgoingTiles) {
+        if (!tile || !tile->geometry().contains(p.toPoint()))
+            continue;
+        const QRectF hit =
+            GridGeometry::iconHitRect(QRectF(tile->geometry()), m_layouter.geometry().iconSide(), showsLabels(), 0);
+        if (!hit.contains(p))
+            return std::nullopt;
+        return tile->entry();
+    }
+    return std::nullopt;
 }
 
 double LauncherGrid::now() const

@@ -9,6 +9,7 @@
 #include "model/layout_entry.h"
 
 #include <QList>
+#include <QPointF>
 #include <QString>
 
 #include <optional>
@@ -108,6 +109,12 @@ public:
     // view's relayout gives it the geometry for its size.
     const GridLayouter &layouter() const { return m_layouter; }
     void setGeometry(const GridGeometry &geometry) { m_layouter.setGeometry(geometry); }
+
+    // The entry of the tile seen under `point` (the view's coordinates): on
+    // the page shown or, during a turn, on the page being left, each where
+    // it stands at this moment of the slide. A point in a cell's margin hits
+    // nothing.
+    std::optional<LayoutEntry> entrySeenAt(const QPointF &point) const;
 
     // --- Derived ------------------------------------------------------------------------
     double now() const;

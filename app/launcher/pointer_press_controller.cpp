@@ -4,6 +4,7 @@
 #include "launcher/launcher_grid.h"
 #include "launcher/tile_drag_controller.h"
 #include "paging/page_turner.h"
+#include "session/launcher_session.h"
 #include "options/launch_options.h"
 #include "tiles/app_tile.h"
 
@@ -44,7 +45,7 @@ void PointerPressController::press(const QPointF &p, Qt::KeyboardModifiers modif
 {
     m_backgroundClick = false;
     m_backgroundPressPoint.reset();
-    m_clickedIndex.reset();
+    m_clickedEntry.reset();
     m_editMode.setPressedBadge(std::nullopt);
     m_editMode.setExitsOnRelease(false);
     m_turner.pointerDrag().reset();
@@ -65,22 +66,37 @@ void PointerPressController::press(const QPointF &p, Qt::KeyboardModifiers modif
         return;
     }
 
-    const std::optional<int> hit = m_grid.layouter().hitTileIndex(p);
+    // The tile the person sees under the pointer, also while a page slides:
+    // a tile of the page entering where it is now, or one of the page
+    // being left.
+    const std::optional<LayoutEntry> pressed = m_grid.entrySeenAt(p);
     m_pressEventTime = eventTime;
-    if (m_editMode.gate().press(hit, p, m_grid.now()))
+    // Only a tile of the page shown arms the long press; one sliding away
+    // is left for good.
+    std::optional<int> shownIndex;
+    if (pressed) {
+        const QList<LayoutEntry> &entries = m_grid.entries();
+        for (int i = 0; i < entries.size(); ++i) {
+            if (entries.at(i).id == pressed->id) {
+                shownIndex = i;
+                break;
+            }
+        }
+    }
+    if (m_editMode.gate().press(shownIndex, p, m_grid.now()))
         m_editMode.scheduleLongPress();
     else
         m_editMode.cancelLongPress();
 
-    if (hit) {
-        const LayoutEntry &entry = m_grid.entries().at(*hit);
+    if (pressed) {
+        const LayoutEntry entry = *pressed;
         m_dragStartPoint = p;
         m_dragEntryID = entry.id;
         m_hasDragged = false;
-        m_clickedIndex = hit;
+        m_clickedEntry = entry;
         if (modifiers & (Qt::ControlModifier | Qt::ShiftModifier)) {
             // A click that changes the selection only selects.
-            m_clickedIndex.reset();
+            m_clickedEntry.reset();
             m_grid.selection().toggle(entry.id);
             m_highlight = false;
         } else {
@@ -94,7 +110,7 @@ void PointerPressController::press(const QPointF &p, Qt::KeyboardModifiers modif
     m_highlight = false;
     m_dragEntryID.reset();
     m_dragStartPoint.reset();
-    m_clickedIndex.reset();
+    m_clickedEntry.reset();
     m_backgroundClick = true;
     m_backgroundPressPoint = p;
     if (m_host.pointerPagingAllowed())
@@ -115,7 +131,7 @@ void PointerPressController::move(const QPointF &p)
             m_pointerDragEngaged = true;
             m_hasDragged = true;
             m_backgroundClick = false;
-            m_clickedIndex.reset();
+            m_clickedEntry.reset();
             m_editMode.cancelLongPress();
         }
         return;
@@ -152,7 +168,7 @@ void PointerPressController::release(const QPointF &point, quint64 eventTime)
         if (m_pointerDragEngaged) {
             m_hasDragged = true;
             m_backgroundClick = false;
-            m_clickedIndex.reset();
+            m_clickedEntry.reset();
         }
         m_pointerDragEngaged = false;
     }
@@ -161,7 +177,7 @@ void PointerPressController::release(const QPointF &point, quint64 eventTime)
         m_dragEntryID.reset();
         m_dragStartPoint.reset();
         m_hasDragged = false;
-        m_clickedIndex.reset();
+        m_clickedEntry.reset();
         m_backgroundClick = false;
         m_backgroundPressPoint.reset();
         m_editMode.cancelLongPress();
@@ -193,10 +209,11 @@ void PointerPressController::release(const QPointF &point, quint64 eventTime)
         return;
     }
 
-    if (m_clickedIndex && *m_clickedIndex >= 0 && *m_clickedIndex < m_grid.entries().size()) {
-        const LayoutEntry entry = m_grid.entries().at(*m_clickedIndex);
+    if (m_clickedEntry) {
+        const std::optional<LayoutEntry> entry = entryToOpen(*m_clickedEntry);
         clearPress();
-        m_host.activate(entry);
+        if (entry)
+            m_host.activate(*entry);
         return;
     }
 
@@ -211,6 +228,23 @@ void PointerPressController::release(const QPointF &point, quint64 eventTime)
         return;
     }
     clearPress();
+}
+
+std::optional<LayoutEntry> PointerPressController::entryToOpen(const LayoutEntry &pressed) const
+{
+    for (const LayoutEntry &entry : m_grid.entries()) {
+        if (entry.id == pressed.id)
+            return entry;
+    }
+    // Pressed on the page a turn was leaving, or the grid changed under the
+    // press: the entry is opened as the layout holds it, if it still does.
+    for (const QList<LayoutEntry> &page : m_grid.session.displayPages()) {
+        for (const LayoutEntry &entry : page) {
+            if (entry.id == pressed.id)
+                return entry;
+        }
+    }
+    return std::nullopt;
 }
 
 void PointerPressController::endHighlight()
@@ -237,7 +271,7 @@ void PointerPressController::clear()
     // A release still to come opens nothing and hides nothing.
     m_dragEntryID.reset();
     m_dragStartPoint.reset();
-    m_clickedIndex.reset();
+    m_clickedEntry.reset();
     m_backgroundClick = false;
     m_backgroundPressPoint.reset();
     endHighlight();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/layout_entry.h"
+
 #include <QPointF>
 #include <QString>
 #include <Qt>
@@ -12,7 +14,6 @@ class EditModeController;
 class LauncherGrid;
 class PageTurner;
 class TileDragController;
-struct LayoutEntry;
 
 // The primary button on the launcher grid, from press to release: a press
 // selects (or toggles with Ctrl or Shift) and arms the long press; moved
@@ -78,6 +79,10 @@ public:
     static int sideButtonNumber(Qt::MouseButton button);
 
 private:
+    // What releasing the press on `pressed` opens: the entry as the grid
+    // holds it now, wherever it stands; nothing when it has left the grid.
+    std::optional<LayoutEntry> entryToOpen(const LayoutEntry &pressed) const;
+
     LauncherGrid &m_grid;
     EditModeController &m_editMode;
     TileDragController &m_tileDrag;
@@ -87,7 +92,9 @@ private:
     std::optional<QPointF> m_dragStartPoint;
     std::optional<QString> m_dragEntryID;
     bool m_hasDragged = false;
-    std::optional<int> m_clickedIndex;
+    // The entry of the tile under the pointer when the press began; a page
+    // turn that slides another tile under the pointer changes nothing.
+    std::optional<LayoutEntry> m_clickedEntry;
     bool m_backgroundClick = false;
     std::optional<QPointF> m_backgroundPressPoint;
     // The window system's time of the press: how long a press was held is

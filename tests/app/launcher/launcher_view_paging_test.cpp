@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <utility>
 
 using session_test::SessionTest;
 
@@ -610,16 +611,80 @@ TEST_F(LauncherViewPagingTest, SlideKeepsTheLeftPageUntilTheEnd)
     EXPECT_FALSE(left);
 }
 
-TEST_F(LauncherViewPagingTest, TileIsHitAtItsRestingPlaceWhileThePageSlides)
+// Where `tile` is seen in the view: the middle of its icon, wherever its
+// canvas has slid.
+static QPointF seenIconCentre(const QWidget &view, const QWidget &tile)
 {
-    LauncherView &v = build({"--slide-progress", "0.5"});
-    v.goToPage(1); // frozen half way
-    ASSERT_EQ(v.tilesHost()->x(), 600);
+    return tile.mapTo(&view, QPointF(tile.width() / 2.0, 10));
+}
+
+// The first of `tiles` whose icon is on screen, with where it is seen.
+static std::pair<AppTile *, QPointF> firstSeenTile(const QWidget &view, const QList<AppTile *> &tiles)
+{
+    for (AppTile *tile : tiles) {
+        const QPointF at = seenIconCentre(view, *tile);
+        if (QRectF(view.rect()).contains(at))
+            return {tile, at};
+    }
+    return {nullptr, {}};
+}
+
+struct TurnClickCase
+{
+    const char *name;
+    const char *progress;
+    // A tile of the page being left, else one of the page entering.
+    bool leavingPage;
+};
+
+class LauncherViewTurnClickTest : public LauncherViewPagingTest, public ::testing::WithParamInterface<TurnClickCase>
+{
+};
+
+// A click on a page held half way through its turn opens the tile seen
+// under the pointer, on whichever of the two pages it is, never the tile
+// that the slide will bring to that place.
+TEST_P(LauncherViewTurnClickTest, OpensTheTileSeenUnderThePointer)
+{
+    LauncherView &v = build({"--slide-progress", GetParam().progress});
+    const QList<AppTile *> leaving = v.tiles();
+    v.goToPage(1); // frozen at the progress
+    ASSERT_NE(v.tilesHost()->x(), 0);
+    const auto [tile, at] = firstSeenTile(v, GetParam().leavingPage ? leaving : v.tiles());
+    ASSERT_NE(tile, nullptr);
     QStringList opened;
     v.onOpenApp = [&](const AppItem &app) { opened << app.stableID(); };
-    const QRectF frame = v.tileFrames().at(0);
-    click(QPointF(frame.center().x(), frame.top() + 10));
-    EXPECT_EQ(opened, QStringList{v.entries().at(0).appID.value_or(QString())});
+    click(at);
+    EXPECT_EQ(opened, QStringList{tile->entry().appID.value_or(QString())});
+}
+
+INSTANTIATE_TEST_SUITE_P(Turns, LauncherViewTurnClickTest,
+                         ::testing::Values(TurnClickCase{"HalfWayOnThePageLeft", "0.5", true},
+                                           TurnClickCase{"HalfWayOnThePageEntering", "0.5", false},
+                                           TurnClickCase{"EarlyOnThePageLeft", "0.2", true},
+                                           TurnClickCase{"LateOnThePageEntering", "0.8", false}),
+                         [](const ::testing::TestParamInfo<TurnClickCase> &info) { return std::string(info.param.name); });
+
+// A press on a tile of the page being left, released after the turn has
+// brought the next page's tiles under the pointer: the tile pressed opens.
+TEST_F(LauncherViewPagingTest, AClickThatOutlastsTheTurnOpensTheTilePressed)
+{
+    LauncherView &v = build();
+    const QList<AppTile *> leaving = v.tiles();
+    v.goToPage(1);
+    now += 0.1;
+    v.slideClock().fire();
+    ASSERT_TRUE(v.slideClock().isRunning());
+    const auto [tile, at] = firstSeenTile(v, leaving);
+    ASSERT_NE(tile, nullptr);
+    const QString pressed = tile->entry().appID.value_or(QString());
+    QStringList opened;
+    v.onOpenApp = [&](const AppItem &app) { opened << app.stableID(); };
+    mouse(QEvent::MouseButtonPress, at);
+    runSlide();
+    ASSERT_EQ(v.currentPage(), 1);
+    mouse(QEvent::MouseButtonRelease, at);
+    EXPECT_EQ(opened, QStringList{pressed});
 }
 
 TEST_F(LauncherViewPagingTest, ScrollModeScrollsTheGridFromAnywhere)
