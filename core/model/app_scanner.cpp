@@ -254,6 +254,8 @@ struct AppScanner::Walk
     // as deep or deeper has nothing new to give.
     std::map<DirectoryKey, int> folders;
     std::set<DirectoryKey> bundles;
+    // Each folder listed, once, in the order listed.
+    QStringList listed;
 };
 
 const QStringList &AppScanner::defaultDirectories()
@@ -273,7 +275,7 @@ AppScanner::AppScanner(QStringList directories)
 {
 }
 
-QList<AppItem> AppScanner::scan(const QStringList &extraDirectories) const
+QList<AppItem> AppScanner::scan(const QStringList &extraDirectories, QStringList *listedFolders) const
 {
     QStringList bundles;
     Walk walk;
@@ -283,6 +285,8 @@ QList<AppItem> AppScanner::scan(const QStringList &extraDirectories) const
         if (!root.isEmpty())
             bundles += applicationPaths(rootPath(root), 0, walk);
     }
+    if (listedFolders != nullptr)
+        *listedFolders = walk.listed;
 
     // The walk has just seen that every bundle is a directory.
     const std::vector<Inspection> inspected = inspectAll(bundles);
@@ -414,6 +418,8 @@ void AppScanner::listFolder(const QString &folder, int depth, Walk &walk, QStrin
     // deeper folders are now within reach.
     if (const auto listed = walk.folders.find(*self); listed != walk.folders.end() && listed->second <= depth)
         return;
+    if (walk.folders.find(*self) == walk.folders.end())
+        walk.listed.append(folder);
     walk.folders[*self] = depth;
 
     for (const QByteArray &raw : entryNames(folder)) {

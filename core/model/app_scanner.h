@@ -31,8 +31,11 @@ public:
 
     // The standard folders, then `extraDirectories` in order; the first record
     // found for a stable identifier wins. Records come back in the order found.
-    // Never fails: folders that cannot be read contribute nothing.
-    QList<AppItem> scan(const QStringList &extraDirectories = {}) const;
+    // Never fails: folders that cannot be read contribute nothing. With
+    // `listedFolders`, also the folders the walk listed, in the order listed
+    // (the roots that exist and the folders it descended into): where a
+    // bundle added or removed changes what the next scan finds.
+    QList<AppItem> scan(const QStringList &extraDirectories = {}, QStringList *listedFolders = nullptr) const;
 
     // The bundles directly in `directory` and up to two folder levels below it
     // (`depth` is the level of `directory`, 0 for a scan root). Bundles are
