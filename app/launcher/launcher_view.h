@@ -306,6 +306,9 @@ private:
     // The zoom's pictures, as large as the window, are not kept while hidden.
     void dropZoomPictures();
     bool isFolderOpen() const { return folderHost().isOpen(); }
+    // Every way the view opens an application ends here (click, Return, a
+    // folder's member, the context menu).
+    void openApp(const AppItem &app);
     // Carries out what a key routes to; false when the key is not the launcher's.
     bool performKeyAction(LauncherKeyRouting::Action action);
 
@@ -345,6 +348,10 @@ private:
     // What the grid shows; every part reads it.
     LauncherGrid m_grid;
     bool m_built = false;
+    // An application was opened from the search shown: the next show starts
+    // on an empty field and the whole grid, so what is typed then is a new
+    // search rather than the end of the last one.
+    bool m_searchEndsAtNextShow = false;
     // A rebuild runs: the page it clamps is the page it builds.
     bool m_rebuilding = false;
     QSizeF m_backdropSize{0, 0};

@@ -66,6 +66,16 @@ void LauncherView::clearSearch()
     rebuild();
 }
 
+void LauncherView::openApp(const AppItem &app)
+{
+    // The search stays on screen while the launcher fades out; it ends when
+    // the launcher comes back.
+    if (!m_grid.query().isEmpty())
+        m_searchEndsAtNextShow = true;
+    if (onOpenApp)
+        onOpenApp(app);
+}
+
 bool LauncherView::handleSearchFieldKey(int key)
 {
     if (key == Qt::Key_Escape && cancelTileDrag())
@@ -98,8 +108,8 @@ bool LauncherView::performKeyAction(LauncherKeyRouting::Action action)
                 if (action == LauncherKeyRouting::Action::openFirstEntry)
                     openFolder(first);
             } else if (first.appID) {
-                if (const std::optional<AppItem> app = m_grid.session.app(*first.appID); app && onOpenApp)
-                    onOpenApp(*app);
+                if (const std::optional<AppItem> app = m_grid.session.app(*first.appID))
+                    openApp(*app);
             }
         }
         return true;

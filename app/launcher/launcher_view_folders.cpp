@@ -38,11 +38,7 @@ struct LauncherView::FolderParts final : FolderHost::Host, ContextMenuActions::H
         view.m_tileDrag.updateDropTarget(point, std::nullopt, false);
     }
     void clearDropIndicators() override { view.m_tileDrag.clearDropIndicators(); }
-    void openApp(const AppItem &app) override
-    {
-        if (view.onOpenApp)
-            view.onOpenApp(app);
-    }
+    void openApp(const AppItem &app) override { view.openApp(app); }
     void overlayChanged(FolderOverlay *overlay) override
     {
         // Typing filters the grid again once the folder is closed.

@@ -119,8 +119,7 @@ void LauncherView::activate(const LayoutEntry &entry)
     if (entry.isFolder()) {
         openFolder(entry);
     } else if (const std::optional<AppItem> app = m_grid.session.appFor(entry)) {
-        if (onOpenApp)
-            onOpenApp(*app);
+        openApp(*app);
     }
 }
 

@@ -13,6 +13,8 @@
 
 #include <QScrollArea>
 
+#include <utility>
+
 
 bool LauncherView::presentationAnimates() const
 {
@@ -30,6 +32,12 @@ void LauncherView::applyPresentation(double progress)
 void LauncherView::animateIn()
 {
     m_pages.turner().resetScrollInput();
+    if (std::exchange(m_searchEndsAtNextShow, false))
+        clearSearch();
+    // Bundles came or went while the launcher was away: the grid follows the
+    // folders as they are now, read off the main thread; the session's
+    // change rebuilds it when the reading is in.
+    m_grid.session.refreshIfStale();
     // Shown on another monitor than before, which may show another picture.
     if (m_built)
         m_backdrop->refreshIfMonitorChanged();

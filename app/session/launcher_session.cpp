@@ -63,6 +63,7 @@ LauncherSession::Environment LauncherSession::Environment::system()
     // its own time limit.
     env.runner = {};
     env.importer = LayoutSourceImporter::Environment::system();
+    env.folderWatch = [] { return std::unique_ptr<FolderWatch>(std::make_unique<FileSystemFolderWatch>()); };
     return env;
 }
 
@@ -92,6 +93,11 @@ LauncherSession::LauncherSession(const LaunchOptions &options, Environment envir
         Log::write("[options] unreadable value option=--language value=%@; ignored", *m_options.language);
     configureLanguage();
     applyCommandLineOverrides();
+    if (m_env.folderWatch) {
+        m_folderWatch = m_env.folderWatch();
+        if (m_folderWatch)
+            connect(m_folderWatch.get(), &FolderWatch::folderChanged, this, &LauncherSession::folderChanged);
+    }
 }
 
 LauncherSession::~LauncherSession() = default;
@@ -203,21 +209,29 @@ void LauncherSession::prefetchScan()
     PrefetchedScan prefetch{m_env.applicationDirectories, m_layout.customSources, {}};
     prefetch.apps = std::async(std::launch::async, [directories = prefetch.directories,
                                                     customSources = prefetch.customSources] {
-        return AppScanner(directories).scan(customSources);
+        return readFolders(directories, customSources);
     });
     m_prefetchedScan = std::move(prefetch);
 }
 
-QList<AppItem> LauncherSession::scanApplications()
+LauncherSession::ScanResult LauncherSession::readFolders(const QStringList &directories,
+                                                         const QStringList &customSources)
+{
+    ScanResult result;
+    result.apps = AppScanner(directories).scan(customSources, &result.folders);
+    return result;
+}
+
+LauncherSession::ScanResult LauncherSession::scanApplications()
 {
     if (std::optional<PrefetchedScan> prefetch = std::exchange(m_prefetchedScan, std::nullopt)) {
-        QList<AppItem> apps = prefetch->apps.get();
+        ScanResult scanned = prefetch->apps.get();
         // Folders or sources changed since (an import that brought its own
         // sources) make that reading stale.
         if (prefetch->directories == m_env.applicationDirectories && prefetch->customSources == m_layout.customSources)
-            return apps;
+            return scanned;
     }
-    return AppScanner(m_env.applicationDirectories).scan(m_layout.customSources);
+    return readFolders(m_env.applicationDirectories, m_layout.customSources);
 }
 
 void LauncherSession::importRequested(const LaunchOptions &options)
@@ -247,7 +261,69 @@ void LauncherSession::importRequested(const LaunchOptions &options)
 
 void LauncherSession::rescan(const QSet<QString> &excludingAppIDs)
 {
-    const QList<AppItem> scanned = scanApplications();
+    // What changes from here on is news to the reading below; a refresh
+    // still reading is older than it.
+    m_scanStale = false;
+    if (m_refresh)
+        m_refresh->superseded = true;
+    applyScan(scanApplications(), excludingAppIDs);
+}
+
+bool LauncherSession::refreshIfStale()
+{
+    if (!m_scanStale || m_refresh)
+        return false;
+    m_scanStale = false;
+    Log::write("[scan] refresh reason=folders-changed");
+    const quint64 generation = ++m_refreshGeneration;
+    Refresh refresh;
+    refresh.generation = generation;
+    // The session outlives the worker (its future waits for it), and a call
+    // posted to it that is still queued when it goes is dropped with it.
+    refresh.result = std::async(std::launch::async, [this, generation, directories = m_env.applicationDirectories,
+                                                     customSources = m_layout.customSources] {
+        ScanResult result = readFolders(directories, customSources);
+        QMetaObject::invokeMethod(this, [this, generation] { finishRefresh(generation); }, Qt::QueuedConnection);
+        return result;
+    });
+    m_refresh = std::move(refresh);
+    return true;
+}
+
+void LauncherSession::finishRefresh(quint64 generation)
+{
+    if (!m_refresh || m_refresh->generation != generation)
+        return;
+    Refresh refresh = std::move(*std::exchange(m_refresh, std::nullopt));
+    const ScanResult scanned = refresh.result.get();
+    if (refresh.superseded)
+        return;
+    if (scanned.apps == m_lastScanned) {
+        watchFolders(scanned.folders);
+        return;
+    }
+    applyScan(scanned, {});
+}
+
+void LauncherSession::watchFolders(const QStringList &folders)
+{
+    if (m_folderWatch)
+        m_folderWatch->watch(folders);
+}
+
+void LauncherSession::folderChanged(const QString &folder)
+{
+    if (m_scanStale)
+        return;
+    m_scanStale = true;
+    Log::write("[scan] stale folder=%@", folder);
+}
+
+void LauncherSession::applyScan(const ScanResult &scannedFolders, const QSet<QString> &excludingAppIDs)
+{
+    const QList<AppItem> &scanned = scannedFolders.apps;
+    m_lastScanned = scanned;
+    watchFolders(scannedFolders.folders);
 
     // One lookup of the system launcher's database serves both reads.
     const std::optional<QString> database =

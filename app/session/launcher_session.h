@@ -10,6 +10,7 @@
 #include "import/sql_runner.h"
 #include "localization/app_language.h"
 #include "model/app_item.h"
+#include "model/folder_watch.h"
 #include "model/launcher_layout.h"
 #include "model/layout_entry.h"
 #include "model/layout_store.h"
@@ -86,6 +87,9 @@ public:
         // Reading a layout source.
         SQLRunner runner;
         LayoutSourceImporter::Environment importer;
+        // Makes the watch on the folders each scan listed, which marks the
+        // scan stale when a bundle comes or goes; unset: nothing is watched.
+        std::function<std::unique_ptr<FolderWatch>()> folderWatch;
 
         static Environment system();
     };
@@ -141,6 +145,14 @@ public:
     // Scans the application folders and the custom sources, merges the system
     // launcher's catalog, fits the layout to the result, saves, emits changed().
     void rescan(const QSet<QString> &excludingAppIDs = {});
+    // A bundle was added to or removed from a folder the last scan listed
+    // since that scan (the folder watch said so).
+    bool scanIsStale() const { return m_scanStale; }
+    // When the scan is stale: scans again on a worker thread and, back on
+    // the main thread, fits the layout to the result as rescan() does
+    // (changed() tells when), or only renews the watch when the same
+    // applications were found. True when such a scan started.
+    bool refreshIfStale();
     // True when a non-empty layout was read and applied; the layout file it
     // replaced is then kept as "layout.previous.json" (LayoutBackup). An
     // empty or unreadable source changes nothing, that backup included.
@@ -233,9 +245,23 @@ private:
     // launcher since it was last applied, so a realignment would lose them.
     bool layoutFollowsNative(const LaunchpadLayout &native, const QList<AppItem> &placedApps) const;
 
+    // What one reading of the folders found, and the folders it listed.
+    struct ScanResult
+    {
+        QList<AppItem> apps;
+        QStringList folders;
+    };
+    static ScanResult readFolders(const QStringList &directories, const QStringList &customSources);
+
     // The applications in the folders and custom sources: the prefetched
     // reading when it was of these, a new one otherwise.
-    QList<AppItem> scanApplications();
+    ScanResult scanApplications();
+    // rescan() on a reading already made.
+    void applyScan(const ScanResult &scanned, const QSet<QString> &excludingAppIDs);
+    void watchFolders(const QStringList &folders);
+    void folderChanged(const QString &folder);
+    // Back on the main thread once the refresh's reading is done.
+    void finishRefresh(quint64 generation);
 
     // A reading started by prefetchScan() and not taken yet. The future's
     // destructor waits for the worker, so a session ended early leaves no
@@ -244,11 +270,26 @@ private:
     {
         QStringList directories;
         QStringList customSources;
-        std::future<QList<AppItem>> apps;
+        std::future<ScanResult> apps;
+    };
+
+    // A reading started by refreshIfStale(); dropped unapplied when a rescan
+    // came first. Its future waits for the worker like the prefetch's.
+    struct Refresh
+    {
+        quint64 generation = 0;
+        bool superseded = false;
+        std::future<ScanResult> result;
     };
 
     Environment m_env;
     std::optional<PrefetchedScan> m_prefetchedScan;
+    std::unique_ptr<FolderWatch> m_folderWatch;
+    bool m_scanStale = false;
+    // What the last reading found, before the system launcher's catalog.
+    QList<AppItem> m_lastScanned;
+    std::optional<Refresh> m_refresh;
+    quint64 m_refreshGeneration = 0;
     QList<AppItem> m_apps;
     QHash<QString, AppItem> m_appsByID;
     // Brought up to date with the layout's renames at each search.

@@ -58,7 +58,9 @@ AppDelegate::Platform AppDelegate::Platform::system()
     // rather than quit(), which would first ask the windows to close, and
     // the launcher window refuses to.
     platform.terminate = [] { QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection); };
-    platform.openApplication = [opener = std::make_shared<AppOpener>()](const AppItem &app) { opener->open(app); };
+    platform.openApplication = [opener = std::make_shared<AppOpener>()](const AppItem &app) {
+        return opener->open(app);
+    };
     return platform;
 }
 
@@ -90,6 +92,16 @@ AppDelegate::AppDelegate(LaunchOptions options, Platform platform)
         m_platform.showInformation = [this, inform = std::move(m_platform.showInformation)](
                                          const QString &message, const QString &informative) {
             m_stepAside->lowering(m_stepAside->shownLauncherWindow(), [&] { inform(message, informative); });
+        };
+    }
+    if (m_platform.openApplication) {
+        // A tile whose bundle went away, or an app nothing can start, would
+        // otherwise do nothing at all once the launcher has hidden.
+        m_platform.openApplication = [this, open = std::move(m_platform.openApplication)](const AppItem &app) {
+            const AppOpener::Outcome outcome = open(app);
+            if (outcome != AppOpener::Outcome::opened)
+                tellOpenFailed(app, outcome);
+            return outcome;
         };
     }
     const PollTimerFactory timers = m_platform.pollTimers ? m_platform.pollTimers : QtPollTimer::factory();
@@ -393,6 +405,28 @@ void AppDelegate::wireUninstall(LauncherView &view)
                                                       ? m_platform.uninstallEnvironment(session())
                                                       : UninstallFlow::Environment::system());
     view.setUninstallRequests(m_uninstall.get());
+}
+
+void AppDelegate::tellOpenFailed(const AppItem &app, AppOpener::Outcome outcome)
+{
+    // The name the person sees on the tile, their own rename included.
+    const QString name = displayName(app, session().layout().nameOverrides);
+    const QString message = L(QStringLiteral("无法打开“%@”。"), name);
+    const QString informative = outcome == AppOpener::Outcome::bundleMissing
+                                    ? L(QStringLiteral("该应用已不在原来的位置，可能已被移动或删除。"))
+                                    : L(QStringLiteral("该应用无法启动，桌面的默认打开方式也无法打开它。"));
+    Log::write("[open] failed name=%@ reason=%@", app.name,
+               outcome == AppOpener::Outcome::bundleMissing ? QStringLiteral("bundle-missing")
+                                                            : QStringLiteral("not-started"));
+    // Not inside the click or key that opened it: the alert's modal loop
+    // would run in the middle of that event.
+    QMetaObject::invokeMethod(
+        this,
+        [this, message, informative] {
+            if (m_platform.showInformation)
+                m_platform.showInformation(message, informative);
+        },
+        Qt::QueuedConnection);
 }
 
 void AppDelegate::wireCallbacks()

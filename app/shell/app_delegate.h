@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/app_opener.h"
 #include "shell/automation_hooks.h"
 #include "options/launch_options.h"
 #include "shell/launcher_controller.h"
@@ -83,8 +84,9 @@ public:
         // Asks the application to end; termination then runs
         // applicationWillTerminate().
         std::function<void()> terminate;
-        // Opens an application (the launcher is already hiding).
-        std::function<void(const AppItem &app)> openApplication;
+        // Opens an application (the launcher is already hiding) and says
+        // what came of it; the delegate tells the person when nothing opened.
+        std::function<AppOpener::Outcome(const AppItem &app)> openApplication;
         // Runs the uninstall confirmation modally and returns its response.
         std::function<int(QDialog &alert)> runUninstallAlert;
         // Shows the uninstall's result report and returns when it is
@@ -195,6 +197,9 @@ private:
     void quit();
     void openAppFromMenu(QAction *item);
     void open(const AppItem &app);
+    // An alert saying that `app` could not be opened, and why; it comes once
+    // the event that opened it is done.
+    void tellOpenFailed(const AppItem &app, AppOpener::Outcome outcome);
     // The launcher view of the launcher window; null only without one.
     LauncherView *launcherView();
 

@@ -62,7 +62,7 @@ std::optional<QString> AppOpener::executablePath(const QString &bundlePath, QStr
     return executable;
 }
 
-void AppOpener::open(const AppItem &app) const
+AppOpener::Outcome AppOpener::open(const AppItem &app) const
 {
     QString error;
     std::optional<QString> failure;
@@ -72,10 +72,13 @@ void AppOpener::open(const AppItem &app) const
         failure = error;
     }
     if (!failure)
-        return;
+        return Outcome::opened;
     // Written as it is: a percent sign in the name or the reason stays literal.
     Log::writeLine(QStringLiteral("[Tessellon] 启动 ") + app.name + QStringLiteral(" 失败: ") + *failure);
-    m_urlOpener(app.url());
+    const bool handled = m_urlOpener(app.url());
+    if (!QFileInfo(app.path).isDir())
+        return Outcome::bundleMissing;
+    return handled ? Outcome::opened : Outcome::failed;
 }
 
 AppOpener::ProcessStarter AppOpener::systemStarter()

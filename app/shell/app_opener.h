@@ -12,11 +12,22 @@
 // <bundle>/Contents/MacOS/<CFBundleExecutable of Contents/Info.plist>, as a
 // detached process working in Contents/MacOS. When that fails it writes one
 // "[Tessellon] 启动 <name> 失败: <reason>" line and opens the bundle's path
-// with the desktop's default handler instead, once, ignoring the outcome.
-// Hiding the launcher first is the caller's business.
+// with the desktop's default handler instead, once. Hiding the launcher
+// first, and telling the person when nothing opened, are the caller's
+// business.
 class AppOpener
 {
 public:
+    enum class Outcome
+    {
+        // The executable started, or the desktop's handler took the bundle.
+        opened,
+        // The bundle is no longer where the scan found it (moved, deleted).
+        bundleMissing,
+        // The executable did not start, nor did the desktop's handler.
+        failed,
+    };
+
     // Starts `program` (no arguments) detached in `workingDirectory`; nothing
     // on success, else why it failed.
     using ProcessStarter = std::function<std::optional<QString>(const QString &program, const QString &workingDirectory)>;
@@ -27,9 +38,10 @@ public:
     // QDesktopServices::openUrl).
     explicit AppOpener(ProcessStarter starter = {}, URLOpener urlOpener = {});
 
-    // Never reports failure to the caller: the log line and the fallback are
-    // all that a failure leads to.
-    void open(const AppItem &app) const;
+    // What came of it. A bundle that is gone is still handed to the desktop's
+    // handler, which may know better, but nothing can have opened it: the
+    // handler's answer only says that it was asked.
+    Outcome open(const AppItem &app) const;
 
     // The executable that opening `bundlePath` starts, or nothing with the
     // reason in `error`. CFBundleExecutable must be a plain file name: a value

@@ -2,6 +2,7 @@
 #include "support/temp_env.h"
 #include "support/test_files.h"
 
+#include <QDir>
 #include <QJsonDocument>
 #include <QStandardPaths>
 
@@ -309,6 +310,101 @@ TEST_F(SessionTest, TheFirstRescanTakesAPrefetchedReadingOnlyWhileItsSourcesStan
         auto session = makeSession();
         session->prefetchScan();
     }
+}
+
+// A bundle deleted and another installed while the launcher runs: the watch
+// on the folders the scan listed marks the scan stale, and the refresh,
+// read on a worker, fits the layout to the folders as they are now, the
+// user's folder and order kept as a rescan keeps them.
+TEST_F(SessionTest, AChangedFolderMakesTheScanStaleAndTheRefreshFollowsTheFolders)
+{
+    watchFolders = Watch::fake;
+    makeApp("Alpha");
+    const QString beta = makeApp("Beta");
+    makeApp("Gamma");
+    makeApp(path("Applications/Utilities"), QStringLiteral("Delta"), id("Delta"));
+    auto session = makeSession();
+    session->start();
+    ASSERT_NE(folderWatch, nullptr);
+    EXPECT_EQ(folderWatch->folders, (QStringList{appsDir(), appsDir() + QStringLiteral("/Utilities")}));
+    session->commit([&](LauncherLayout &l) { l.merge(QStringLiteral("app:") + id("Delta"), QStringLiteral("app:") + id("Alpha")); });
+    const QString before = describe(session->layout().pages);
+    ASSERT_TRUE(before.startsWith(QStringLiteral("[")) && before.contains(id("Delta"))) << before.toStdString();
+
+    // Nothing changed: nothing is read again.
+    EXPECT_FALSE(session->refreshIfStale());
+
+    ASSERT_TRUE(QDir(beta).removeRecursively());
+    makeApp("Epsilon");
+    int changes = 0;
+    QObject::connect(session.get(), &LauncherSession::changed, [&] { ++changes; });
+    LogCapture log;
+    folderWatch->change(appsDir());
+    folderWatch->change(appsDir());
+    EXPECT_TRUE(session->scanIsStale());
+    EXPECT_EQ(log.lines().filter(QStringLiteral("[scan] stale folder=")).size(), 1);
+    EXPECT_EQ(changes, 0) << "marked, not read, until asked";
+
+    ASSERT_TRUE(session->refreshIfStale());
+    EXPECT_FALSE(session->refreshIfStale()) << "one reading at a time";
+    ASSERT_TRUE(waitFor([&] { return changes > 0; })) << log.lines().join('\n').toStdString();
+    EXPECT_EQ(changes, 1);
+    EXPECT_FALSE(session->app(id("Beta")));
+    EXPECT_TRUE(session->app(id("Epsilon")));
+    QString expected = before;
+    expected.replace(QStringLiteral(" ") + id("Beta"), QString());
+    EXPECT_EQ(describe(session->layout().pages), expected + QStringLiteral(" ") + id("Epsilon"));
+    EXPECT_EQ(storedPages(), describe(session->layout().pages));
+    EXPECT_FALSE(session->scanIsStale());
+
+    // A change that brings no application (a file beside the bundles) is
+    // read again and changes nothing; the watch is renewed.
+    writeFile(appsDir() + QStringLiteral("/notes.txt"), "x");
+    const int watches = folderWatch->watches;
+    folderWatch->change(appsDir());
+    ASSERT_TRUE(session->refreshIfStale());
+    ASSERT_TRUE(waitFor([&] { return folderWatch->watches > watches; }));
+    EXPECT_EQ(changes, 1);
+}
+
+// A rescan asked for while a refresh is reading makes that reading's result
+// worthless: it is dropped rather than applied over the newer one.
+TEST_F(SessionTest, ARescanSupersedesARefreshStillReading)
+{
+    watchFolders = Watch::fake;
+    makeApp("Alpha");
+    auto session = makeSession();
+    session->start();
+    ASSERT_NE(folderWatch, nullptr);
+    folderWatch->change(appsDir());
+    ASSERT_TRUE(session->refreshIfStale());
+    makeApp("Beta");
+    session->rescan();
+    ASSERT_TRUE(session->app(id("Beta")));
+    const int watches = folderWatch->watches;
+    int changes = 0;
+    QObject::connect(session.get(), &LauncherSession::changed, [&] { ++changes; });
+    // The refresh ends; nothing follows from it, and the next one may start.
+    ASSERT_TRUE(waitFor([&] {
+        folderWatch->change(appsDir());
+        return session->refreshIfStale();
+    }));
+    ASSERT_TRUE(waitFor([&] { return folderWatch->watches > watches; }));
+    EXPECT_EQ(changes, 0);
+    EXPECT_TRUE(session->app(id("Beta")));
+}
+
+// The file system's own notification reaches the session: a bundle deleted
+// from a watched folder marks the scan stale.
+TEST_F(SessionTest, TheFileSystemWatchSeesABundleDeleted)
+{
+    watchFolders = Watch::fileSystem;
+    const QString alpha = makeApp("Alpha");
+    auto session = makeSession();
+    session->start();
+    ASSERT_FALSE(session->scanIsStale());
+    ASSERT_TRUE(QDir(alpha).removeRecursively());
+    EXPECT_TRUE(waitFor([&] { return session->scanIsStale(); }));
 }
 
 TEST_F(SessionTest, RescanMergesTheSystemLauncherCatalog)

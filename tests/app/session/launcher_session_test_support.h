@@ -3,6 +3,7 @@
 #include "foundation/child_process.h"
 #include "import/dock_grid_preference.h"
 #include "localization/l10n.h"
+#include "model/folder_watch.h"
 #include "model/layout_store.h"
 #include "model/memory_user_defaults.h"
 #include "session/launcher_session.h"
@@ -85,6 +86,22 @@ inline QString describe(const QList<LayoutEntry> &entries)
 {
     return describe(QList<QList<LayoutEntry>>{entries});
 }
+
+// A watch on the application folders that the test drives: it records what
+// it was asked to watch and tells of a change when the test says so.
+class FakeFolderWatch : public FolderWatch
+{
+public:
+    void watch(const QStringList &watched) override
+    {
+        folders = watched;
+        ++watches;
+    }
+    void change(const QString &folder) { emit folderChanged(folder); }
+
+    QStringList folders;
+    int watches = 0;
+};
 
 class SessionTest : public ::testing::Test
 {
@@ -206,6 +223,18 @@ protected:
         env.darwinUserDirectory = [this] { return std::optional<QString>(darwinDir()); };
         env.temporaryDirectory = path(QStringLiteral("tmp/T"));
         env.importer.grid = [this] { return grid; };
+        // Unwatched unless a test asks: a change a test makes to its folders
+        // is then read only when the test rescans.
+        env.folderWatch = {};
+        if (watchFolders == Watch::fake) {
+            env.folderWatch = [this] {
+                auto watch = std::make_unique<FakeFolderWatch>();
+                folderWatch = watch.get();
+                return std::unique_ptr<FolderWatch>(std::move(watch));
+            };
+        } else if (watchFolders == Watch::fileSystem) {
+            env.folderWatch = [] { return std::unique_ptr<FolderWatch>(std::make_unique<FileSystemFolderWatch>()); };
+        }
         return env;
     }
 
@@ -222,6 +251,17 @@ protected:
     {
         return defaults.object(Settings::key(QString::fromLatin1(field))).value_or(QVariant());
     }
+
+    enum class Watch
+    {
+        none,
+        fake,
+        fileSystem,
+    };
+    // How the next session made watches its folders.
+    Watch watchFolders = Watch::none;
+    // The fake watch of the last session made with Watch::fake.
+    FakeFolderWatch *folderWatch = nullptr;
 
     TempHome home;
     QTemporaryDir dir;

@@ -33,7 +33,7 @@ struct OpenRow
     const char *reason;
 };
 
-class AppOpenerTest : public ::testing::TestWithParam<OpenRow>
+class AppOpenerFixture : public ::testing::Test
 {
 protected:
     struct Start
@@ -86,13 +86,19 @@ protected:
             },
             [this](const QUrl &url) {
                 opened.append(url);
-                return true;
+                return handlerOpens;
             });
     }
 
     QTemporaryDir dir;
     QList<Start> starts;
     QList<QUrl> opened;
+    // What the desktop's handler answers.
+    bool handlerOpens = true;
+};
+
+class AppOpenerTest : public AppOpenerFixture, public ::testing::WithParamInterface<OpenRow>
+{
 };
 
 TEST_P(AppOpenerTest, StartsTheBundleExecutableOrFallsBackToOpeningThePath)
@@ -147,6 +153,49 @@ TEST_F(AppOpenerTest, FailureLineKeepsPercentSignsLiterally)
     EXPECT_TRUE(log.lines().first().startsWith(QStringLiteral("[Tessellon] 启动 100% %@ %d Pro 失败: no Info.plist")));
     EXPECT_EQ(opened.size(), 1);
 }
+
+struct OutcomeRow
+{
+    const char *name;
+    // The bundle was deleted after the scan.
+    bool bundleGone;
+    bool starterFails;
+    bool handlerOpens;
+    AppOpener::Outcome outcome;
+};
+
+class AppOpenerOutcomeTest : public AppOpenerFixture, public ::testing::WithParamInterface<OutcomeRow>
+{
+};
+
+// The caller learns when nothing opened: a bundle that is gone can open
+// nothing, whatever the desktop's handler says it did with its path; a
+// bundle whose executable fails opens when the handler takes it.
+TEST_P(AppOpenerOutcomeTest, SaysWhetherAnythingOpened)
+{
+    const OutcomeRow &row = GetParam();
+    const QString bundle = makeBundle(QStringLiteral("Atlas"), Defect::none);
+    if (row.bundleGone)
+        ASSERT_TRUE(QDir(bundle).removeRecursively());
+    handlerOpens = row.handlerOpens;
+    const AppItem app(QStringLiteral("org.example.Atlas"), QStringLiteral("Atlas"), bundle);
+    LogCapture log;
+    const AppOpener::Outcome outcome =
+        opener(row.starterFails ? std::optional<QString>(QStringLiteral("Permission denied")) : std::nullopt).open(app);
+    EXPECT_EQ(int(outcome), int(row.outcome));
+    const bool fellBack = row.bundleGone || row.starterFails;
+    EXPECT_EQ(opened.size(), fellBack ? 1 : 0) << "the desktop's handler is asked once, after a failure only";
+    EXPECT_EQ(log.lines().size(), fellBack ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, AppOpenerOutcomeTest,
+    ::testing::Values(OutcomeRow{"Starts", false, false, true, AppOpener::Outcome::opened},
+                      OutcomeRow{"HandlerOpensWhatDidNotStart", false, true, true, AppOpener::Outcome::opened},
+                      OutcomeRow{"NeitherStarts", false, true, false, AppOpener::Outcome::failed},
+                      OutcomeRow{"GoneWhatEverTheHandlerSays", true, false, true, AppOpener::Outcome::bundleMissing},
+                      OutcomeRow{"GoneAndRefused", true, false, false, AppOpener::Outcome::bundleMissing}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST(AppOpenerSystem, StarterReportsAProgramThatCannotStart)
 {

@@ -89,7 +89,7 @@ TEST_P(CatalogRowTest, EveryCellIsFilledAndCarriesTheKeysConversionsInOrder)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllRows, CatalogRowTest, ::testing::Range(0, 188),
+INSTANTIATE_TEST_SUITE_P(AllRows, CatalogRowTest, ::testing::Range(0, 191),
                          [](const ::testing::TestParamInfo<int> &info) {
                              char name[16];
                              std::snprintf(name, sizeof name, "Row%03d", info.param + 1);
@@ -233,14 +233,14 @@ TEST(LocalizationCatalog, NoTextNamesTheMacHotKeyInterface)
 TEST(LocalizationCatalog, HasAllRowsWithDistinctKeys)
 {
     const auto &rows = LocalizationCatalog::rows();
-    ASSERT_EQ(rows.size(), 188u);
+    ASSERT_EQ(rows.size(), 191u);
     QSet<QString> keys;
     for (size_t i = 0; i < rows.size(); ++i)
         keys.insert(cell(i, 0));
-    EXPECT_EQ(keys.size(), 188);
+    EXPECT_EQ(keys.size(), 191);
 
     const QStringList allKeys = L10n::allKeys();
-    ASSERT_EQ(allKeys.size(), 188);
+    ASSERT_EQ(allKeys.size(), 191);
     EXPECT_EQ(allKeys.first(), QStringLiteral(" 等"));
     EXPECT_EQ(allKeys.last(), QStringLiteral("没有可用的主目录（HOME 未设置、不是绝对路径、是根目录或不属于你），不查找残留，本次只卸载应用本体。"));
     for (size_t i = 0; i < rows.size(); ++i)
@@ -260,8 +260,8 @@ TEST(LocalizationCatalog, ConversionCountsOverAllKeys)
         keysWithInteger += integers > 0;
         integerOccurrences += integers;
     }
-    EXPECT_EQ(keysWithText, 19);
-    EXPECT_EQ(textOccurrences, 21);
+    EXPECT_EQ(keysWithText, 20);
+    EXPECT_EQ(textOccurrences, 22);
     EXPECT_EQ(keysWithInteger, 13);
     EXPECT_EQ(integerOccurrences, 18);
 
@@ -323,7 +323,7 @@ TEST(LocalizationCatalog, TablesHoldEveryRowForTranslatedLanguagesOnly)
 {
     for (AppLanguage language : {AppLanguage::en, AppLanguage::fr, AppLanguage::de, AppLanguage::ja,
                                  AppLanguage::ru, AppLanguage::es})
-        EXPECT_EQ(L10n::table(language).size(), 188) << language.rawValue().toStdString();
+        EXPECT_EQ(L10n::table(language).size(), 191) << language.rawValue().toStdString();
     EXPECT_TRUE(L10n::table(AppLanguage::zhHans).isEmpty());
     EXPECT_TRUE(L10n::table(AppLanguage::system).isEmpty());
 
