@@ -294,6 +294,34 @@ private:
     QHash<QString, AppItem> m_appsByID;
     // Brought up to date with the layout's renames at each search.
     mutable SearchIndex m_searchIndex;
+    // What a search keeps for the next keystroke: the layout's top-level
+    // entries with their keys looked up, for as long as the layout, the
+    // hidden set and the keys are the ones they were made from, and which of
+    // them the last query matched.
+    struct SearchMemo
+    {
+        struct Candidate
+        {
+            explicit Candidate(qsizetype entry);
+            qsizetype entry;       // in `entries`
+            qsizetype key = -1;    // an application's, in the search index
+            std::optional<Search::Text> folderName;
+            QList<qsizetype> memberKeys; // a folder's known members'
+        };
+        bool prepared = false;
+        quint64 keysGeneration = 0;
+        QList<LauncherLayout::Page> pages;
+        QSet<QString> hiddenIDs;
+        QList<LayoutEntry> entries;
+        // Applications not hidden and known, and folders, in layout order.
+        QList<Candidate> candidates;
+        Search::Text query;
+        // The candidates `query` matched, in layout order.
+        QList<qsizetype> matched;
+    };
+    void prepareSearch() const;
+    std::optional<int> searchScore(const SearchMemo::Candidate &candidate, const Search::Text &typed) const;
+    mutable SearchMemo m_searchMemo;
     LaunchOptions m_options;
     LayoutStore m_store;
     LauncherLayout m_layout;

@@ -180,49 +180,113 @@ QList<QList<LayoutEntry>> LauncherSession::displayPages() const
     return DisplayPaging::pages(m_layout, m_settings.showHidden, hiddenEntries, m_settings.pageSize());
 }
 
+LauncherSession::SearchMemo::Candidate::Candidate(qsizetype entry) : entry(entry) {}
+
+void LauncherSession::prepareSearch() const
+{
+    SearchMemo &memo = m_searchMemo;
+    memo.keysGeneration = m_searchIndex.generation();
+    memo.pages = m_layout.pages;
+    memo.hiddenIDs = m_layout.hiddenIDs;
+    memo.entries = m_layout.allEntries();
+    memo.candidates.clear();
+    memo.candidates.reserve(memo.entries.size());
+    for (qsizetype i = 0; i < memo.entries.size(); ++i) {
+        const LayoutEntry &entry = memo.entries.at(i);
+        if (entry.folder) {
+            SearchMemo::Candidate candidate(i);
+            // Compared as the applications' names are: composed, and never
+            // matching half of a character.
+            candidate.folderName = Search::query(entry.folder->name);
+            for (const QString &id : std::as_const(entry.folder->bundleIDs)) {
+                if (const qsizetype key = m_searchIndex.indexOf(id); key >= 0)
+                    candidate.memberKeys.append(key);
+            }
+            memo.candidates.append(std::move(candidate));
+        } else if (entry.appID && !m_layout.hiddenIDs.contains(*entry.appID)) {
+            // A hidden application is never a search result, even when a
+            // stored page still lists it; an unknown one never matches.
+            if (const qsizetype key = m_searchIndex.indexOf(*entry.appID); key >= 0) {
+                SearchMemo::Candidate candidate(i);
+                candidate.key = key;
+                memo.candidates.append(std::move(candidate));
+            }
+        }
+    }
+    memo.query = Search::Text();
+    memo.matched.clear();
+    memo.prepared = true;
+}
+
+std::optional<int> LauncherSession::searchScore(const SearchMemo::Candidate &candidate,
+                                                const Search::Text &typed) const
+{
+    if (!candidate.folderName)
+        return Search::score(m_searchIndex.keyAt(candidate.key), typed);
+    if (candidate.folderName->contains(typed))
+        return 700;
+    const bool memberMatches =
+        std::any_of(candidate.memberKeys.cbegin(), candidate.memberKeys.cend(),
+                    [&](qsizetype key) { return Search::score(m_searchIndex.keyAt(key), typed).has_value(); });
+    return memberMatches ? std::optional<int>(200) : std::nullopt;
+}
+
 QList<LayoutEntry> LauncherSession::searchEntries(const QString &query) const
 {
-    const QString normalizedQuery = Search::normalized(query);
-    if (normalizedQuery.isEmpty()) {
+    const Search::Text typed = Search::query(query);
+    if (typed.isEmpty()) {
         QList<LayoutEntry> all;
         for (const QList<LayoutEntry> &page : displayPages())
             all.append(page);
         return all;
     }
 
-    struct Match
-    {
-        LayoutEntry entry;
-        int score;
-    };
-    QList<Match> matches;
     m_searchIndex.setOverrides(m_layout.nameOverrides);
-    const Search::Text typed = Search::query(query);
-    for (const LayoutEntry &entry : m_layout.allEntries()) {
-        if (entry.folder) {
-            // Compared as the applications' names are: composed, and never
-            // matching half of a character.
-            if (Search::query(entry.folder->name).contains(typed)) {
-                matches.append({entry, 700});
-                continue;
-            }
-            const bool memberMatches =
-                std::any_of(entry.folder->bundleIDs.cbegin(), entry.folder->bundleIDs.cend(),
-                            [&](const QString &id) { return m_searchIndex.score(id, typed).has_value(); });
-            if (memberMatches)
-                matches.append({entry, 200});
-        } else if (entry.appID && !m_layout.hiddenIDs.contains(*entry.appID)) {
-            // A hidden application is never a search result, even when a
-            // stored page still lists it.
-            if (const std::optional<int> score = m_searchIndex.score(*entry.appID, typed))
-                matches.append({entry, *score});
-        }
-    }
-    std::stable_sort(matches.begin(), matches.end(), [](const Match &a, const Match &b) { return a.score > b.score; });
+    SearchMemo &memo = m_searchMemo;
+    // Unchanged lists compare at once (shared data); anything else is made
+    // again, keys looked up once for all the keystrokes that follow.
+    if (!memo.prepared || memo.keysGeneration != m_searchIndex.generation() || memo.pages != m_layout.pages
+        || memo.hiddenIDs != m_layout.hiddenIDs)
+        prepareSearch();
 
+    // Whatever matches a query also matches every query it extends by whole
+    // characters (a prefix, an initials prefix, or a substring of the longer
+    // one is one of the shorter), so typing on only looks at what the last
+    // query matched. An added combining mark changes the last character, so
+    // the query it changed is no prefix of the new one.
+    const bool narrows = !memo.query.isEmpty() && typed.startsWith(memo.query);
+    struct Scored
+    {
+        int score;
+        qsizetype candidate;
+    };
+    std::vector<Scored> scored;
+    const auto consider = [&](qsizetype candidate) {
+        if (const std::optional<int> score = searchScore(memo.candidates.at(candidate), typed))
+            scored.push_back({*score, candidate});
+    };
+    if (narrows) {
+        scored.reserve(size_t(memo.matched.size()));
+        for (const qsizetype candidate : std::as_const(memo.matched))
+            consider(candidate);
+    } else {
+        for (qsizetype candidate = 0; candidate < memo.candidates.size(); ++candidate)
+            consider(candidate);
+    }
+    memo.query = typed;
+    memo.matched.resize(qsizetype(scored.size()));
+    for (size_t i = 0; i < scored.size(); ++i)
+        memo.matched[qsizetype(i)] = scored[i].candidate;
+
+    // Best score first, equal scores in layout order: the candidates are in
+    // layout order, so their places break the ties and a plain sort of
+    // integers does what a stable sort of the entries would.
+    std::sort(scored.begin(), scored.end(), [](const Scored &a, const Scored &b) {
+        return a.score != b.score ? a.score > b.score : a.candidate < b.candidate;
+    });
     QList<LayoutEntry> result;
-    result.reserve(matches.size());
-    for (const Match &match : std::as_const(matches))
-        result.append(match.entry);
+    result.reserve(qsizetype(scored.size()));
+    for (const Scored &match : scored)
+        result.append(memo.entries.at(memo.candidates.at(match.candidate).entry));
     return result;
 }

@@ -16,9 +16,9 @@
 //   - the edit-mode wobble: one frame of a full page, and its share of a core;
 //   - the icon cache after every page was seen (counters).
 // Goals: each frame step under 4 ms (a fade frame or a turn's first frame at
-// 3840 x 2160 under 8 ms), a keystroke to its repaint under 8 ms, a folder
-// open within a frame (16.7 ms), start to "[ready]" under 1 s, under 50 KB of
-// icon per application.
+// 3840 x 2160 under 8 ms), a keystroke to its repaint under 8 ms (16 ms at
+// 20,000 applications), a folder open within a frame (16.7 ms), start to
+// "[ready]" under 1 s, under 50 KB of icon per application.
 #include "folders/folder_overlay.h"
 #include "folders/folder_tiles_view.h"
 #include "launcher/launcher_view.h"
@@ -634,7 +634,8 @@ BENCHMARK(BM_RebuildPageAndPaint)->Unit(benchmark::kMillisecond);
 // Typing "s", "st", ... "studio" and back with Backspace: each key reaches
 // the search field as the keyboard's would, filters the applications (300,
 // or the benchmark's argument) and rebuilds the grid, and (with `paint`) the
-// whole view is painted.
+// whole view is painted. Goals: 8 ms up to 5,000 applications, 16 ms at
+// 20,000.
 void keystrokes(benchmark::State &state, bool paint)
 {
     LiveView live(kScreen, state.range(0));
@@ -666,20 +667,20 @@ void BM_SearchKeystroke(benchmark::State &state)
 {
     keystrokes(state, false);
 }
-BENCHMARK(BM_SearchKeystroke)->Arg(kApps)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchKeystroke)->Arg(kApps)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 void BM_SearchKeystrokeAndPaint(benchmark::State &state)
 {
     keystrokes(state, true);
 }
-BENCHMARK(BM_SearchKeystrokeAndPaint)->Arg(kApps)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchKeystrokeAndPaint)->Arg(kApps)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 // The first keystroke after a show, at 5,000 applications (or the argument):
 // the search was cleared, the launcher hidden (its hide's end gives back the
 // style's pixmaps, as the controller does) and shown again, its show's
 // animation played to the end and the grid painted at rest; then "s"
 // reaches the search field and the whole view is painted. Goal: 8 ms, as
-// for any keystroke.
+// for any keystroke (16 ms at 20,000).
 void BM_FirstKeystrokeAfterShow(benchmark::State &state)
 {
     LiveView live(kScreen, int(state.range(0)));
@@ -705,7 +706,7 @@ void BM_FirstKeystrokeAfterShow(benchmark::State &state)
     if (live.view->query() != QStringLiteral("s") || live.view->entries().isEmpty())
         state.SkipWithError("the key never reached the search");
 }
-BENCHMARK(BM_FirstKeystrokeAfterShow)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstKeystrokeAfterShow)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------------------------
 // A folder opening

@@ -11,6 +11,7 @@ void SearchIndex::setApps(QList<AppItem> apps, const QHash<QString, QString> &ov
 {
     m_apps = std::move(apps);
     m_overrides = overrides;
+    ++m_generation;
     m_ranksLocale.reset();
     m_keys.clear();
     m_keys.reserve(m_apps.size());
@@ -31,18 +32,28 @@ void SearchIndex::setOverrides(const QHash<QString, QString> &overrides)
         return;
     }
     m_overrides = overrides;
+    bool changed = false;
     for (qsizetype i = 0; i < m_apps.size(); ++i) {
         const AppItem &app = m_apps.at(i);
         const QString name = displayName(app, m_overrides);
-        if (name != m_keys.at(i).displayName)
+        if (name != m_keys.at(i).displayName) {
             m_keys[i] = Search::key(app, name);
+            changed = true;
+        }
     }
+    if (changed)
+        ++m_generation;
 }
 
 const Search::Key *SearchIndex::key(const QString &stableID) const
 {
     const auto found = m_indexByID.constFind(stableID);
     return found == m_indexByID.cend() ? nullptr : &m_keys.at(*found);
+}
+
+qsizetype SearchIndex::indexOf(const QString &stableID) const
+{
+    return m_indexByID.value(stableID, -1);
 }
 
 std::optional<int> SearchIndex::score(const QString &stableID, const Search::Text &query) const

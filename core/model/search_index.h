@@ -28,6 +28,13 @@ public:
     // The key of the application with this stable identifier (the last one
     // when several share it).
     const Search::Key *key(const QString &stableID) const;
+    // Where that application's key is (keyAt()), -1 when unknown. A place
+    // holds while generation() stays the same.
+    qsizetype indexOf(const QString &stableID) const;
+    const Search::Key &keyAt(qsizetype index) const { return m_keys.at(index); }
+    // Changes whenever a key may have changed: new applications, or renames
+    // that changed a display name.
+    quint64 generation() const { return m_generation; }
     // Nothing when no such application is known or it does not match.
     std::optional<int> score(const QString &stableID, const Search::Text &query) const;
     // As Search::ranked over the applications and the current overrides.
@@ -38,6 +45,7 @@ private:
     QList<Search::Key> m_keys;
     QHash<QString, qsizetype> m_indexByID;
     QHash<QString, QString> m_overrides;
+    quint64 m_generation = 0;
     // Name order depends on the locale: remade when the default changes.
     mutable QList<int> m_nameRanks;
     mutable std::optional<QLocale> m_ranksLocale;

@@ -1,5 +1,9 @@
 #include "launcher_session_test_support.h"
 
+#include <functional>
+#include <optional>
+#include <utility>
+
 using session_test::describe;
 using session_test::SessionTest;
 
@@ -334,5 +338,135 @@ TEST_F(SessionSearchTest, FolderNamesMatchWholeCharactersInAnySpelling)
     EXPECT_EQ(describe(session->searchEntries(QStringLiteral("caf\u00e9"))), "[Cafe\u0301 Tools: com.t.terminal com.t.console]");
     EXPECT_EQ(describe(session->searchEntries(QStringLiteral("cafe"))), "");
 }
+
+// A search typed key by key gives what the same query gives a session that
+// never searched before, whatever changed between the keys.
+struct TypingStep
+{
+    QString query;                                        // typed, when there is no change
+    std::function<void(LauncherLayout &)> change = {};    // committed to the layout
+    // A bundle renamed on disk (the same identifier under a new name), then a rescan.
+    std::optional<std::pair<QString, QString>> bundleRenamed = {};
+};
+
+struct TypingCase
+{
+    const char *name;
+    QList<TypingStep> steps;
+};
+
+void PrintTo(const TypingCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class SessionTypingTest : public SessionTest, public ::testing::WithParamInterface<TypingCase>
+{
+protected:
+    static const inline QStringList kOptions{QStringLiteral("--no-launchpad-names")};
+};
+
+TypingStep typed(const char16_t *query)
+{
+    return TypingStep{QString::fromUtf16(query)};
+}
+
+TypingStep changed(std::function<void(LauncherLayout &)> change)
+{
+    return TypingStep{QString(), std::move(change)};
+}
+
+QString folderID(const LauncherLayout &layout)
+{
+    for (const LayoutEntry &entry : layout.allEntries()) {
+        if (entry.folder)
+            return entry.id;
+    }
+    return QString();
+}
+
+// Layout: [Sound Tools: mixer tuner] studio stocks sticky beta cafe accent
+// musicstudio, with stocks hidden though its page still lists it.
+TEST_P(SessionTypingTest, MatchesAFreshSearchAfterEveryKey)
+{
+    const QList<std::pair<QString, QString>> apps{
+        {QStringLiteral("Mixer"), QStringLiteral("com.t.mixer")},
+        {QStringLiteral("Tuner"), QStringLiteral("com.t.tuner")},
+        {QStringLiteral("Studio"), QStringLiteral("com.t.studio")},
+        {QStringLiteral("Stocks"), QStringLiteral("com.t.stocks")},
+        {QStringLiteral("Sticky Notes"), QStringLiteral("com.t.sticky")},
+        {QStringLiteral("Beta"), QStringLiteral("com.t.beta")},
+        {QStringLiteral("Caf\u00e9"), QStringLiteral("com.t.cafe")},
+        // A letter with a mark that has no composed form.
+        {QStringLiteral("Q\u0301 Tools"), QStringLiteral("com.t.accent")},
+        {QStringLiteral("Music Studio"), QStringLiteral("com.t.musicstudio")}};
+    for (const auto &[name, bundleID] : apps)
+        makeApp(appsDir(), name, bundleID);
+    auto session = makeSession(kOptions);
+    session->start();
+    session->commit([](LauncherLayout &l) {
+        QList<LayoutEntry> page{LayoutEntry::makeFolder(LayoutFolder(
+            QStringLiteral("f1"), QStringLiteral("Sound Tools"), {QStringLiteral("com.t.mixer"), QStringLiteral("com.t.tuner")}))};
+        for (const char *id : {"studio", "stocks", "sticky", "beta", "cafe", "accent", "musicstudio"})
+            page.append(LayoutEntry::app(QStringLiteral("com.t.") + QLatin1String(id)));
+        l.pages = {page};
+        l.hiddenIDs = {QStringLiteral("com.t.stocks")};
+    });
+
+    for (const TypingStep &step : GetParam().steps) {
+        if (step.change) {
+            session->commit(step.change);
+            continue;
+        }
+        if (step.bundleRenamed) {
+            const auto &[from, to] = *step.bundleRenamed;
+            ASSERT_TRUE(QDir(appsDir() + QLatin1Char('/') + from + QStringLiteral(".app")).removeRecursively());
+            makeApp(appsDir(), to, QStringLiteral("com.t.") + from.toLower());
+            session->rescan();
+            continue;
+        }
+        auto fresh = makeSession(kOptions);
+        fresh->start();
+        const QString expected = describe(fresh->searchEntries(step.query));
+        EXPECT_EQ(describe(session->searchEntries(step.query)), expected) << "typed: " << step.query.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, SessionTypingTest,
+    ::testing::Values(
+        TypingCase{"TypingOn", {typed(u"s"), typed(u"st"), typed(u"stu"), typed(u"stud"), typed(u"studio")}},
+        TypingCase{"Backspace", {typed(u"studio"), typed(u"stu"), typed(u"st"), typed(u"s"), typed(u"sti")}},
+        // "q" matches no name (it is half of a character); "q\u0301" does.
+        TypingCase{"MarkAfterALetter", {typed(u"q"), typed(u"q\u0301"), typed(u"q\u0301t"), typed(u"caf"),
+                                       typed(u"cafe"), typed(u"cafe\u0301"), typed(u"cafe\u0301")}},
+        TypingCase{"Spaces", {typed(u"music"), typed(u"music "), typed(u"music s"), typed(u"musics"), typed(u" m")}},
+        TypingCase{"FoldersByNameAndByMember",
+                   {typed(u"t"), typed(u"tu"), typed(u"tun"), typed(u"s"), typed(u"so"), typed(u"sou")}},
+        TypingCase{"AppRenamedBetweenKeys",
+                   {typed(u"st"), changed([](LauncherLayout &l) { l.renameApp(QStringLiteral("com.t.beta"), QStringLiteral("Stump")); }),
+                    typed(u"stu"), changed([](LauncherLayout &l) { l.renameApp(QStringLiteral("com.t.studio"), QStringLiteral("Editor")); }),
+                    typed(u"stud")}},
+        TypingCase{"FolderRenamedBetweenKeys",
+                   {typed(u"s"), changed([](LauncherLayout &l) { l.rename(folderID(l), QStringLiteral("Audio")); }),
+                    typed(u"so"), changed([](LauncherLayout &l) { l.rename(folderID(l), QStringLiteral("Sound")); }),
+                    typed(u"sou")}},
+        TypingCase{"HiddenBetweenKeys",
+                   {typed(u"s"), changed([](LauncherLayout &l) { l.hide({QStringLiteral("com.t.studio")}); }),
+                    typed(u"st"), changed([](LauncherLayout &l) { l.hiddenIDs.clear(); }), typed(u"sto")}},
+        // Equal scores follow the layout's order, which changed: "Studio" and
+        // "Q\u0301 Tools" are both six characters long, so "o" scores them the same.
+        TypingCase{"MovedBetweenKeys",
+                   {typed(u"o"), changed([](LauncherLayout &l) { l.move(QStringLiteral("app:com.t.accent"), 0, 0); }),
+                    typed(u"o"), typed(u"oo")}},
+        TypingCase{"MergedBetweenKeys",
+                   {typed(u"s"),
+                    changed([](LauncherLayout &l) { l.merge(QStringLiteral("app:com.t.beta"), QStringLiteral("app:com.t.studio")); }),
+                    typed(u"st"), typed(u"stu")}},
+        TypingCase{"ApplicationRenamedOnDiskBetweenKeys",
+                   {typed(u"st"),
+                    TypingStep{QString(), {}, std::pair{QStringLiteral("Beta"), QStringLiteral("Stamp")}},
+                    typed(u"sta")}}),
+    [](const ::testing::TestParamInfo<TypingCase> &info) { return std::string(info.param.name); });
 
 } // namespace
