@@ -467,6 +467,35 @@ TEST(StoredFileTest, SetAsideMovesASymlinkNotItsTarget)
     EXPECT_EQ(readAll(target), QByteArray("outside"));
 }
 
+// Copies of a file read in part, kept within one second, each get a name of
+// their own: none replaces an earlier one, whatever stands at its name.
+TEST(StoredFileTest, KeptCopiesNeverShareANameNorFollowALink)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("layout.json"));
+    const QDateTime now(QDate(2024, 3, 1), QTime(12, 30, 5), Qt::UTC);
+    const QString base = path + QStringLiteral(".corrupt-20240301-123005");
+    writeFile(path, "in use");
+
+    EXPECT_EQ(StoredFile::keepCopy(path, "first", now), base);
+    EXPECT_EQ(StoredFile::keepCopy(path, "second", now), base + QStringLiteral("-2"));
+    EXPECT_EQ(readAll(base), QByteArray("first"));
+    EXPECT_EQ(readAll(base + QStringLiteral("-2")), QByteArray("second"));
+
+    // Links planted at the next names: to a file of the user's, and to none.
+    const QString precious = dir.filePath(QStringLiteral("profile"));
+    const QString nowhere = dir.filePath(QStringLiteral("nowhere"));
+    writeFile(precious, "export PATH=$HOME/bin:$PATH\n");
+    ASSERT_TRUE(QFile::link(precious, base + QStringLiteral("-3")));
+    ASSERT_TRUE(QFile::link(nowhere, base + QStringLiteral("-4")));
+    EXPECT_EQ(StoredFile::keepCopy(path, "third", now), base + QStringLiteral("-5"));
+    EXPECT_EQ(readAll(precious), QByteArray("export PATH=$HOME/bin:$PATH\n"));
+    EXPECT_FALSE(QFileInfo::exists(nowhere));
+    EXPECT_TRUE(QFileInfo(base + QStringLiteral("-3")).isSymLink());
+    EXPECT_EQ(readAll(base + QStringLiteral("-5")), QByteArray("third"));
+    EXPECT_EQ(readAll(path), QByteArray("in use"));
+}
+
 struct DirectoryCase
 {
     const char *name;
