@@ -188,8 +188,9 @@ int IconDiskCache::folder() const
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     const QString parent = slash == 0 ? QStringLiteral("/") : path.left(slash);
     const QByteArray name = QFile::encodeName(path.mid(slash + 1));
-    // Every missing folder above it is made 0700; links on the way to the
-    // parent are followed (~/.cache may be one), the parent is checked below.
+    // Every missing folder above it is made 0700, and none inside a folder of
+    // another user's; links on the way to the parent are followed (~/.cache
+    // may be one), the parent is checked below.
     QString notMade;
     if (!StoredFile::makeDirectory(parent, &notMade))
         return refuse(notMade);

@@ -23,7 +23,9 @@
 // The folder is the user's alone: it is created 0700, and one that is a
 // link, not a folder, owned by someone else or writable by others, or whose
 // parent is any of those, is named in one log line and not used at all (and
-// nothing is made inside such a parent). Every entry is opened relative to
+// nothing is made inside such a parent). Missing folders above it are not
+// made inside a folder of another user's either (the superuser started with
+// a user's XDG_CACHE_HOME): one line, and no cache. Every entry is opened relative to
 // the folder's handle, never through a link; a new entry is written to a
 // fresh temporary file there and renamed into place, so a reader never sees
 // half a file and nothing outside the folder is ever written.

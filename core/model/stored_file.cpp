@@ -19,6 +19,11 @@
 
 namespace {
 
+QString errorText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
 StoredFile::Identity identityOf(const struct stat &status)
 {
     StoredFile::Identity identity;
@@ -210,24 +215,81 @@ bool StoredFile::othersCanWrite(mode_t mode, gid_t group)
 
 bool StoredFile::makeDirectory(const QString &directory, QString *error)
 {
-    QString prefix;
-    for (const QString &part : directory.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        prefix += QLatin1Char('/') + part;
-        const QByteArray name = QFile::encodeName(prefix);
-        if (::mkdir(name.constData(), 0700) == 0 || errno == EEXIST)
-            continue;
-        // A folder that is there already, where mkdir() is refused (a
-        // read-only file system), is no failure.
-        const int mkdirError = errno;
-        struct stat status;
-        if (::stat(name.constData(), &status) == 0 && S_ISDIR(status.st_mode))
-            continue;
+    const auto fail = [error](const QString &text) {
         if (error)
-            *error = QStringLiteral("cannot create directory %1: %2")
-                         .arg(prefix, QString::fromLocal8Bit(std::strerror(mkdirError)));
+            *error = text;
         return false;
+    };
+    const QStringList parts = directory.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    const auto pathOf = [&parts](qsizetype count) {
+        QString path;
+        for (qsizetype i = 0; i < count; ++i)
+            path += QLatin1Char('/') + parts.at(i);
+        return path.isEmpty() ? QStringLiteral("/") : path;
+    };
+    // The nearest folder that is there already; links on the way are
+    // followed (~/.cache may be one).
+    qsizetype existing = parts.size();
+    struct stat status;
+    while (existing > 0 && ::stat(QFile::encodeName(pathOf(existing)).constData(), &status) != 0)
+        --existing;
+    if (existing == parts.size())
+        return true;
+
+    // Nothing is made inside another user's folder: what is made there is
+    // theirs to remove, rename or swap, and theirs to find in their way (the
+    // superuser started with a user's XDG folders). A sticky folder such as
+    // /tmp is shared on purpose: no one else can move what is made there, and
+    // that is checked below as this user's own.
+    const QString base = pathOf(existing);
+    const QString first = pathOf(existing + 1);
+    int folderFd = ::open(QFile::encodeName(base).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0)
+        return fail(QStringLiteral("cannot create directory %1: %2").arg(first, errorText(errno)));
+    if (::fstat(folderFd, &status) != 0) {
+        const int statError = errno;
+        ::close(folderFd);
+        return fail(QStringLiteral("cannot create directory %1: %2").arg(first, errorText(statError)));
     }
+    if (status.st_uid != ::geteuid() && !(status.st_mode & S_ISVTX)) {
+        ::close(folderFd);
+        return fail(QStringLiteral("cannot create directory %1: %2 is owned by another user").arg(first, base));
+    }
+    // Each new folder is made and entered through its parent's handle, never
+    // through a link, so that one put in its place in between leads nowhere.
+    for (qsizetype i = existing; i < parts.size(); ++i) {
+        const QString path = pathOf(i + 1);
+        const QByteArray name = QFile::encodeName(parts.at(i));
+        if (::mkdirat(folderFd, name.constData(), 0700) != 0 && errno != EEXIST) {
+            const int mkdirError = errno;
+            ::close(folderFd);
+            return fail(QStringLiteral("cannot create directory %1: %2").arg(path, errorText(mkdirError)));
+        }
+        const int made = ::openat(folderFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int openError = errno;
+        ::close(folderFd);
+        if (made < 0)
+            return fail(QStringLiteral("cannot create directory %1: %2").arg(path, errorText(openError)));
+        // Made by someone else in the meantime.
+        if (::fstat(made, &status) != 0 || status.st_uid != ::geteuid()) {
+            ::close(made);
+            return fail(QStringLiteral("directory %1 is owned by another user").arg(path));
+        }
+        folderFd = made;
+    }
+    ::close(folderFd);
     return true;
+}
+
+int StoredFile::openFolder(const QString &directory, QString *error)
+{
+    QString reason;
+    int fd = -1;
+    if (makeDirectory(directory, &reason))
+        fd = openOwnFolder(directory, &reason);
+    if (fd < 0 && error)
+        *error = reason;
+    return fd;
 }
 
 bool StoredFile::writeAtomically(const QString &path, const QByteArray &bytes, QString *error, const Writer &writer)
@@ -240,9 +302,7 @@ bool StoredFile::writeAtomically(const QString &path, const QByteArray &bytes, Q
     const QFileInfo info(path);
     const QString directory = info.absolutePath();
     QString reason;
-    if (!makeDirectory(directory, &reason))
-        return fail(reason);
-    const int folderFd = openOwnFolder(directory, &reason);
+    const int folderFd = openFolder(directory, &reason);
     if (folderFd < 0)
         return fail(reason);
 
@@ -350,9 +410,10 @@ QString StoredFile::keepCopy(const QString &path, const QByteArray &bytes, const
         const QString suffix = attempt == 1 ? base : base + QLatin1Char('-') + QString::number(attempt);
         const QByteArray name = QFile::encodeName(info.fileName() + suffix);
         // O_EXCL: never replaces an earlier backup, nor follows a link planted there.
-        const int fd = ::openat(folderFd, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        const int fd =
+            ::openat(folderFd, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) {
-            if (errno == EEXIST)
+            if (errno == EEXIST || errno == ELOOP)
                 continue;
             break;
         }

@@ -68,8 +68,16 @@ public:
     static bool othersCanWrite(mode_t mode, gid_t group);
 
     // Creates the missing folders of `directory`, each 0700. False, with
-    // `error`, when one cannot be made.
+    // `error`, when one cannot be made, and when the nearest folder that is
+    // there belongs to another user and is not a sticky one (such as /tmp):
+    // nothing is made then.
     static bool makeDirectory(const QString &directory, QString *error = nullptr);
+
+    // The folder that the files of `directory` are saved into, made when
+    // missing (makeDirectory()) and opened when it is this user's, no link,
+    // and no one else can write to it: a descriptor to reach its files by
+    // (openat()), which the caller closes; -1, with `error`, otherwise.
+    static int openFolder(const QString &directory, QString *error = nullptr);
 
     // Creates the parent directories (makeDirectory()), writes to a temporary
     // file beside `path`, flushes it to the disk and renames it over `path`, so

@@ -472,6 +472,68 @@ INSTANTIATE_TEST_SUITE_P(
                           "its parent is owned by another user"}),
     [](const ::testing::TestParamInfo<RefusedFolderCase> &info) { return std::string(info.param.name); });
 
+// The cache's folders missing, under the nearest folder that is there: none
+// is made inside a folder of another user's (the superuser started with a
+// user's XDG_CACHE_HOME), whatever its permissions; a shared sticky folder
+// such as /tmp stays usable, what is made there being this user's own.
+struct CacheParentCase
+{
+    const char *name;
+    bool anotherUsers; // owned by another user rather than this one
+    mode_t mode;
+    bool usable;
+};
+
+class IconDiskCacheParentTest : public ::testing::TestWithParam<CacheParentCase>
+{
+};
+
+TEST_P(IconDiskCacheParentTest, NothingIsMadeInsideAnotherUsersFolder)
+{
+    const CacheParentCase &row = GetParam();
+    if (row.anotherUsers && ::geteuid() != 0)
+        GTEST_SKIP() << "needs root";
+    QTemporaryDir dir;
+    const QString parent = dir.filePath("theirs");
+    const QByteArray name = QFile::encodeName(parent);
+    ASSERT_EQ(::mkdir(name.constData(), 0700), 0);
+    if (row.anotherUsers)
+        ASSERT_EQ(::chown(name.constData(), 12345, 12345), 0);
+    ASSERT_EQ(::chmod(name.constData(), row.mode), 0);
+
+    IconDiskCache cache(parent + "/cache/Tessellon/icons");
+    LogCapture log;
+    EXPECT_EQ(cache.usable(), row.usable);
+    cache.write("/Apps/A.app", 64, solid(64, 64, Qt::red), {});
+    EXPECT_EQ(cache.read("/Apps/A.app", 64).has_value(), row.usable);
+    if (row.usable) {
+        EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join('\n').toStdString();
+        for (const QString &made : {parent + "/cache", parent + "/cache/Tessellon", cache.directory()}) {
+            struct stat info{};
+            ASSERT_EQ(::lstat(QFile::encodeName(made).constData(), &info), 0) << made.toStdString();
+            EXPECT_EQ(info.st_uid, ::geteuid()) << made.toStdString();
+            EXPECT_EQ(info.st_mode & 07777, 0700u) << made.toStdString();
+        }
+        return;
+    }
+    EXPECT_EQ(tree(parent).join(' ').toStdString(), "");
+    EXPECT_EQ(log.lines().join('\n').toStdString(),
+              ("[icons] cannot use icon cache folder=" + cache.directory() + " reason=cannot create directory " + parent
+               + "/cache: " + parent + " is owned by another user; icons are read from their bundles")
+                  .toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, IconDiskCacheParentTest,
+                         ::testing::Values(CacheParentCase{"AnotherUsersPrivateFolder", true, 0700, false},
+                                           CacheParentCase{"AnotherUsersFolder", true, 0755, false},
+                                           CacheParentCase{"AnotherUsersFolderOpenToEveryone", true, 0777, false},
+                                           CacheParentCase{"AnotherUsersStickyFolder", true, 01777, true},
+                                           CacheParentCase{"ThisUsersStickyFolder", false, 01777, true},
+                                           CacheParentCase{"ThisUsersFolder", false, 0755, true}),
+                         [](const ::testing::TestParamInfo<CacheParentCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
 // --- Writes that fail
 
 // Files may grow to a few bytes only, as on a full disk, while it lives.

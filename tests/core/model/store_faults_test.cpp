@@ -372,6 +372,79 @@ INSTANTIATE_TEST_SUITE_P(Cases, StateFolderTest,
                              return std::string(info.param.name);
                          });
 
+// The state folder missing, under the nearest folder that is there: nothing
+// is made inside a folder of another user's (the superuser started with a
+// user's XDG folders), whatever its permissions. A shared sticky folder such
+// as /tmp stays usable: no one else can move what is made there, and that is
+// this user's own.
+struct FolderParentCase
+{
+    const char *name;
+    bool anotherUsers; // owned by another user rather than this one
+    mode_t mode;
+    bool saves;
+};
+
+class FolderParentTest : public ::testing::TestWithParam<FolderParentCase>
+{
+protected:
+    static constexpr uid_t kAnotherUser = 12345;
+    TempHome home;
+    QString parent = home.filePath(QStringLiteral("theirs"));
+    QString stateDir = parent + QStringLiteral("/state/Tessellon");
+};
+
+TEST_P(FolderParentTest, NothingIsMadeInsideAnotherUsersFolder)
+{
+    const FolderParentCase &row = GetParam();
+    if (row.anotherUsers && ::geteuid() != 0)
+        GTEST_SKIP() << "only the superuser can give a folder to another user";
+    const QByteArray name = QFile::encodeName(parent);
+    ASSERT_EQ(::mkdir(name.constData(), 0700), 0);
+    if (row.anotherUsers)
+        ASSERT_EQ(::chown(name.constData(), kAnotherUser, kAnotherUser), 0);
+    ASSERT_EQ(::chmod(name.constData(), row.mode), 0);
+    const QString defaultsPath = stateDir + QStringLiteral("/defaults.json");
+
+    LogCapture log;
+    LayoutStore store(stateDir);
+    EXPECT_EQ(store.save(bigLayout(2)), row.saves);
+    FileUserDefaults defaults(defaultsPath);
+    defaults.setInteger(QStringLiteral("columns"), 5);
+    EXPECT_EQ(defaults.integer(QStringLiteral("columns")), 5);
+    if (row.saves) {
+        EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(LayoutStore(stateDir).load(), bigLayout(2));
+        EXPECT_EQ(FileUserDefaults(defaultsPath).integer(QStringLiteral("columns")), 5);
+        for (const QString &made : {parent + QStringLiteral("/state"), stateDir}) {
+            struct stat status {};
+            ASSERT_EQ(::lstat(QFile::encodeName(made).constData(), &status), 0);
+            EXPECT_EQ(status.st_uid, ::geteuid()) << made.toStdString();
+            EXPECT_EQ(status.st_mode & 07777, mode_t(0700)) << made.toStdString();
+        }
+        return;
+    }
+    EXPECT_EQ(entriesOf(parent).join(QLatin1Char(' ')).toStdString(), "");
+    // One line for each save, naming the folder that was not made and why.
+    const QString why = QStringLiteral("cannot create directory ") + parent + QStringLiteral("/state: ") + parent
+                        + QStringLiteral(" is owned by another user");
+    const QStringList expected{
+        QStringLiteral("[Tessellon] 布局保存失败: ") + stateDir + QStringLiteral("/layout.json: ") + why,
+        QStringLiteral("[settings] defaults save failed file=") + defaultsPath + QStringLiteral(" error=") + why};
+    EXPECT_EQ(log.lines().join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FolderParentTest,
+                         ::testing::Values(FolderParentCase{"AnotherUsersPrivateFolder", true, 0700, false},
+                                           FolderParentCase{"AnotherUsersFolder", true, 0755, false},
+                                           FolderParentCase{"AnotherUsersFolderOpenToEveryone", true, 0777, false},
+                                           FolderParentCase{"AnotherUsersStickyFolder", true, 01777, true},
+                                           FolderParentCase{"ThisUsersStickyFolder", false, 01777, true},
+                                           FolderParentCase{"ThisUsersFolder", false, 0755, true}),
+                         [](const ::testing::TestParamInfo<FolderParentCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
 // ---------------------------------------------------------------- interrupted saves
 
 // A save killed between its write and its rename leaves its temporary file;
