@@ -5,15 +5,22 @@
 #include "stored_file.h"
 #include "valid_utf8.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
-#include <QLockFile>
 #include <QStandardPaths>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -64,9 +71,91 @@ QVariantMap decodedValues(const QJsonObject &object, QStringList *rejected)
 // running: the file is a few kilobytes, written and synced in one go.
 constexpr qint64 kLeftoverTemporaryAgeSeconds = 10 * 60;
 
-// A save holds the lock for one small read and write; a holder that keeps it
-// longer is stuck, and a save does not wait for it longer than this.
-constexpr int kLockWaitMs = 2000;
+// A save holds the lock for one small read and write. A waiting save asks
+// for it again at a short, fixed interval, so that it finds the lock free
+// between two saves of another process however many that process makes one
+// after another (gaps that grow with the wait would let a busy writer keep
+// it). A wait this long means a holder that is stuck, or one that is not a
+// launcher of this user's: the change then stays in memory for the next save
+// rather than the store waiting on it for ever. A blocking flock() cannot be
+// given up, and whoever could open the file once would hold every save.
+constexpr int kLockWaitMs = 10000;
+constexpr int kLockRetryMicroseconds = 1000;
+
+// The name of the lock beside the defaults file.
+QString lockFileName(const QString &fileName)
+{
+    return fileName + QStringLiteral(".lock");
+}
+
+// Takes the lock for saving the file named `fileName` in the folder opened
+// as `folderFd`: the descriptor that holds it (closing it lets it go), or -1
+// with `error`. The lock file is opened through the folder's handle, never
+// through a link, and only a regular file of this user's serves.
+int takeLock(int folderFd, const QString &fileName, QString *error)
+{
+    const QByteArray name = QFile::encodeName(lockFileName(fileName));
+    // Non-blocking, so that a FIFO in its place is never waited on.
+    const int fd =
+        ::openat(folderFd, name.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        const int openError = errno;
+        struct stat link;
+        if (openError == ELOOP && ::fstatat(folderFd, name.constData(), &link, AT_SYMLINK_NOFOLLOW) == 0
+            && S_ISLNK(link.st_mode))
+            *error = QStringLiteral("is a symbolic link");
+        else
+            *error = QString::fromLocal8Bit(std::strerror(openError));
+        return -1;
+    }
+    struct stat status;
+    if (::fstat(fd, &status) != 0) {
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+    } else if (!S_ISREG(status.st_mode)) {
+        *error = QStringLiteral("not a regular file");
+    } else if (status.st_uid != ::geteuid()) {
+        *error = QStringLiteral("owned by another user");
+    } else {
+        // One left by an earlier version may be readable by others, who
+        // could then hold it.
+        if (status.st_mode & 077)
+            ::fchmod(fd, 0600);
+        QDeadlineTimer deadline(kLockWaitMs);
+        for (;;) {
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+                return fd;
+            if (errno != EWOULDBLOCK && errno != EINTR) {
+                *error = QString::fromLocal8Bit(std::strerror(errno));
+                break;
+            }
+            if (deadline.hasExpired()) {
+                *error = QStringLiteral("held by another process for %1 ms").arg(kLockWaitMs);
+                break;
+            }
+            ::usleep(kLockRetryMicroseconds);
+        }
+    }
+    ::close(fd);
+    return -1;
+}
+
+// Closes a descriptor when the scope ends.
+class ScopedDescriptor
+{
+public:
+    explicit ScopedDescriptor(int fd) : m_fd(fd) {}
+    ~ScopedDescriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    ScopedDescriptor(const ScopedDescriptor &) = delete;
+    ScopedDescriptor &operator=(const ScopedDescriptor &) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
 
 // A file whose stray bytes read as U+FFFD, or with a value this store cannot
 // hold, stays in use: one such byte in a text costs that character, one such
@@ -220,11 +309,25 @@ bool FileUserDefaults::synchronize()
         return false;
     // Other launchers may share the file: the save is this store's changes
     // over what the file holds now, read and written under a lock, so that
-    // one store's save never reverts another's setting. A lock that cannot be
-    // had in time (its folder missing, a holder stuck) does not stop the save.
-    StoredFile::makeDirectory(QFileInfo(m_filePath).absolutePath());
-    QLockFile lock(m_filePath + QStringLiteral(".lock"));
-    lock.tryLock(kLockWaitMs);
+    // one store's save never reverts another's setting. Nothing is written
+    // without the lock: when it cannot be had, the changes stay in memory
+    // and the next save tries again.
+    const QFileInfo file(m_filePath);
+    QString error;
+    const ScopedDescriptor folder(StoredFile::openFolder(file.absolutePath(), &error));
+    if (folder.get() < 0) {
+        Log::write("[settings] defaults save failed file=%@ error=%@", m_filePath, error);
+        return false;
+    }
+    const ScopedDescriptor lock(takeLock(folder.get(), file.fileName(), &error));
+    if (lock.get() < 0) {
+        if (!m_lockFailureLogged)
+            Log::write("[settings] cannot lock defaults file=%@ lock=%@ error=%@; changes are kept in memory",
+                       m_filePath, lockFileName(m_filePath), error);
+        m_lockFailureLogged = true;
+        return false;
+    }
+    m_lockFailureLogged = false;
     QVariantMap values = dictionaryRepresentation();
     if (!m_writeWhole) {
         bool ok = true;
@@ -249,7 +352,6 @@ bool FileUserDefaults::synchronize()
             values = std::move(onDisk);
         }
     }
-    QString error;
     if (!StoredFile::writeAtomically(m_filePath, encodeValues(values), &error, m_writer)) {
         Log::write("[settings] defaults save failed file=%@ error=%@", m_filePath, error);
         return false;

@@ -12,8 +12,11 @@
 // store is made; every change rewrites it atomically (or once at the end of a
 // Batch). Stores of several processes may share the file: a save writes the
 // keys this store changed since its last save over what the file holds then,
-// under a lock file beside it ("defaults.json.lock"), and takes the others'
-// values in.
+// under a lock (flock) on a file beside it ("defaults.json.lock", which
+// stays), and takes the others' values in. Nothing is written without the
+// lock: when it cannot be had (a folder or a link in its place, a holder that
+// never lets go), that is logged once and the changes stay in memory until a
+// later save has it.
 //
 // The values are held as the in-memory store holds them; this class adds the
 // file. Bytes that are not UTF-8 read as U+FFFD, and a key whose value this
@@ -79,6 +82,8 @@ private:
     bool m_dirty = false;
     // The file on disk could not be read nor moved aside: never replace it.
     bool m_writeBlocked = false;
+    // That the lock could not be had was said; said again only after it was had.
+    bool m_lockFailureLogged = false;
     // The keys set or removed since the last save.
     QSet<QString> m_changedKeys;
     // The next save writes this store's values whole (a file read in part is

@@ -130,9 +130,9 @@ TEST_P(FullDiskTest, FailedSaveKeepsThePreviousFilesAndSaysSo)
     EXPECT_EQ(readAll(defaultsPath), defaultsBefore);
     EXPECT_TRUE(log.contains(QStringLiteral("[Tessellon] 布局保存失败: ") + store.fileURL() + QStringLiteral(": ")));
     EXPECT_TRUE(log.contains(QStringLiteral("[settings] defaults save failed file=") + defaultsPath));
-    // No temporary file is left behind.
+    // No temporary file is left behind (the lock file stays for the next save).
     EXPECT_EQ(entriesOf(stateDir), (QStringList{"layout.json", "pinned.json"}));
-    EXPECT_EQ(entriesOf(QFileInfo(defaultsPath).absolutePath()), QStringList{"defaults.json"});
+    EXPECT_EQ(entriesOf(QFileInfo(defaultsPath).absolutePath()), (QStringList{"defaults.json", "defaults.json.lock"}));
 
     // The next start still reads everything the user had.
     EXPECT_EQ(LayoutStore(stateDir).load(), bigLayout(3));

@@ -6,11 +6,22 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
 #include <limits>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -176,7 +187,6 @@ TEST_F(FileUserDefaultsTest, TwoStoresOnOneFileKeepEachOthersChanges)
     // Each store took the other's saved values in with its own save.
     EXPECT_EQ(first.dictionaryRepresentation(), expected);
     EXPECT_EQ(second.integer(QStringLiteral("columns")), 9);
-    EXPECT_FALSE(QFileInfo::exists(path + ".lock"));
 }
 
 TEST_F(FileUserDefaultsTest, DefaultLocationIsUnderTheConfigDirectory)
@@ -460,5 +470,180 @@ TEST_F(FileUserDefaultsTest, FailedWriteIsLoggedAndReported)
     EXPECT_FALSE(defaults.synchronize());
     EXPECT_EQ(readAll(home.filePath(QStringLiteral("prefs/sub"))), QByteArray("file"));
 }
+
+// Launchers saving one file at the same moment, each its own keys, one save
+// after another: every key of each is in the file afterwards. A save reads
+// the file and writes it back whole, so without the lock one process's save
+// landing between the other's read and write drops that key for good.
+TEST_F(FileUserDefaultsTest, ProcessesSavingAtOnceKeepEveryKey)
+{
+    constexpr int kWriters = 2;
+    constexpr int kKeysEach = 100;
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    int start[2];
+    ASSERT_EQ(::pipe2(start, O_CLOEXEC), 0);
+    std::vector<pid_t> writers;
+    for (int writer = 0; writer < kWriters; ++writer) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            // Every writer starts when the test closes the pipe.
+            ::close(start[1]);
+            char byte = 0;
+            while (::read(start[0], &byte, 1) < 0 && errno == EINTR) {
+            }
+            {
+                FileUserDefaults defaults(path);
+                for (int i = 0; i < kKeysEach; ++i)
+                    defaults.setInteger(QStringLiteral("writer%1.key%2").arg(writer).arg(i), i);
+            }
+            ::_exit(0);
+        }
+        if (pid > 0)
+            writers.push_back(pid);
+        EXPECT_GT(pid, 0) << std::strerror(errno);
+    }
+    ::close(start[0]);
+    ::close(start[1]);
+    // The writers' ends are what is waited for; the ceiling only ends one
+    // that hangs.
+    QDeadlineTimer ceiling(std::chrono::minutes(3));
+    for (const pid_t pid : writers) {
+        int status = 0;
+        pid_t ended = 0;
+        while ((ended = ::waitpid(pid, &status, WNOHANG)) == 0 && !ceiling.hasExpired())
+            ::usleep(20 * 1000);
+        if (ended == 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            ADD_FAILURE() << "a writer did not end";
+            continue;
+        }
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    }
+
+    const QVariantMap saved = FileUserDefaults(path).dictionaryRepresentation();
+    QStringList lost;
+    for (int writer = 0; writer < kWriters; ++writer) {
+        for (int i = 0; i < kKeysEach; ++i) {
+            const QString key = QStringLiteral("writer%1.key%2").arg(writer).arg(i);
+            if (saved.value(key) != QVariant(qint64(i)))
+                lost.append(key);
+        }
+    }
+    EXPECT_EQ(lost.join(QLatin1Char(' ')).toStdString(), "");
+}
+
+// Something other than a lock file at the lock's name (a folder, a link):
+// the lock cannot be had, which is said once, and nothing is written without
+// it; the changes stay in memory and are saved once it can be had.
+struct PlantedLockCase
+{
+    const char *name;
+    const char *kind; // "folder", "link", "dangling-link"
+};
+
+class FileUserDefaultsPlantedLockTest : public FileUserDefaultsTest,
+                                        public ::testing::WithParamInterface<PlantedLockCase>
+{
+};
+
+TEST_P(FileUserDefaultsPlantedLockTest, ChangesWaitInMemoryUntilTheLockCanBeHad)
+{
+    const QByteArray before = "{\n  \"kept\" : 1\n}\n";
+    writeFile(path, before);
+    const QString lock = path + QStringLiteral(".lock");
+    const QString target = home.filePath(QStringLiteral("target"));
+    const std::string kind = GetParam().kind;
+    if (kind == "folder") {
+        ASSERT_TRUE(QDir().mkpath(lock));
+    } else {
+        if (kind == "link")
+            writeFile(target, "precious");
+        ASSERT_TRUE(QFile::link(target, lock));
+    }
+
+    FileUserDefaults defaults(path);
+    LogCapture log;
+    defaults.setInteger(QStringLiteral("a"), 1);
+    defaults.setInteger(QStringLiteral("b"), 2);
+    EXPECT_FALSE(defaults.synchronize());
+    EXPECT_EQ(defaults.integer(QStringLiteral("b")), 2);
+    ASSERT_EQ(log.lines().size(), 1) << log.lines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(log.lines().first().startsWith(QStringLiteral("[settings] cannot lock defaults file=") + path
+                                               + QStringLiteral(" lock=") + lock))
+        << log.lines().first().toStdString();
+    EXPECT_EQ(readAll(path), before);
+    if (kind == "link")
+        EXPECT_EQ(readAll(target), QByteArray("precious"));
+    else if (kind == "dangling-link")
+        EXPECT_FALSE(QFileInfo::exists(target));
+
+    // Once the lock can be had, the next save takes every change along.
+    if (kind == "folder")
+        ASSERT_TRUE(QDir(lock).removeRecursively());
+    else
+        ASSERT_TRUE(QFile::remove(lock));
+    defaults.setInteger(QStringLiteral("c"), 3);
+    EXPECT_EQ(FileUserDefaults(path).dictionaryRepresentation(),
+              (QVariantMap{{"kept", qint64(1)}, {"a", qint64(1)}, {"b", qint64(2)}, {"c", qint64(3)}}));
+    EXPECT_EQ(log.lines().size(), 1) << log.lines().join(QLatin1Char('\n')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FileUserDefaultsPlantedLockTest,
+                         ::testing::Values(PlantedLockCase{"Folder", "folder"},
+                                           PlantedLockCase{"LinkToAFile", "link"},
+                                           PlantedLockCase{"DanglingLink", "dangling-link"}),
+                         [](const ::testing::TestParamInfo<PlantedLockCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
+// The file turned into something that cannot be read after the store was
+// made: it is kept in place, never replaced by a save; the changes stay in
+// memory.
+struct LaterUnreadableCase
+{
+    const char *name;
+    const char *kind; // "dangling-link", "fifo"
+};
+
+class FileUserDefaultsLaterUnreadableTest : public FileUserDefaultsTest,
+                                            public ::testing::WithParamInterface<LaterUnreadableCase>
+{
+};
+
+TEST_P(FileUserDefaultsLaterUnreadableTest, IsKeptInPlaceAndNotSavedOver)
+{
+    FileUserDefaults defaults(path);
+    defaults.setInteger(QStringLiteral("a"), 1);
+    ASSERT_TRUE(QFileInfo(path).isFile());
+    ASSERT_TRUE(QFile::remove(path));
+    const QString target = home.filePath(QStringLiteral("gone"));
+    const QByteArray name = QFile::encodeName(path);
+    if (std::string(GetParam().kind) == "fifo")
+        ASSERT_EQ(::mkfifo(name.constData(), 0600), 0);
+    else
+        ASSERT_TRUE(QFile::link(target, path));
+    struct stat planted {};
+    ASSERT_EQ(::lstat(name.constData(), &planted), 0);
+
+    LogCapture log;
+    defaults.setInteger(QStringLiteral("b"), 2);
+    EXPECT_FALSE(defaults.synchronize());
+    EXPECT_EQ(defaults.integer(QStringLiteral("b")), 2);
+    EXPECT_TRUE(log.contains(QStringLiteral("[settings] unreadable defaults file=") + path))
+        << log.lines().join(QLatin1Char('\n')).toStdString();
+    struct stat after {};
+    ASSERT_EQ(::lstat(name.constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, planted.st_ino);
+    EXPECT_EQ(after.st_mode, planted.st_mode);
+    EXPECT_FALSE(QFileInfo::exists(target));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FileUserDefaultsLaterUnreadableTest,
+                         ::testing::Values(LaterUnreadableCase{"DanglingLink", "dangling-link"},
+                                           LaterUnreadableCase{"Fifo", "fifo"}),
+                         [](const ::testing::TestParamInfo<LaterUnreadableCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
