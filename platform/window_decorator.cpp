@@ -1,5 +1,7 @@
 #include "window_decorator.h"
 
+#include <QWidget>
+#include <QWindow>
 
 namespace {
 
@@ -12,6 +14,19 @@ public:
 };
 
 } // namespace
+
+void WindowDecorator::activate(QWidget *window)
+{
+    if (!window || !window->isVisible())
+        return;
+    // QWidget::activateWindow() asks nothing while the window counts as
+    // active, which it does while a window tied to it has Qt's focus: the
+    // request goes to the window itself.
+    if (QWindow *handle = window->windowHandle())
+        handle->requestActivate();
+    else
+        window->activateWindow();
+}
 
 std::unique_ptr<WindowDecorator> WindowDecorator::passive()
 {

@@ -43,6 +43,15 @@ public:
         (void)owner;
     }
 
+    // Gives the shown top-level `window` the keyboard, in answer to what the
+    // user just did (closed another window of the program over it). Asked
+    // of the desktop every time: a toolkit that still counts the window
+    // active (while a window tied to it, just closed, held the focus) would
+    // ask nothing, and a window manager that has moved the focus to no
+    // window after the close would leave it there. Null or hidden does
+    // nothing.
+    virtual void activate(QWidget *window);
+
     // One that does nothing and reports a compositing desktop: for a desktop
     // that needs no hints and always composites (offscreen, Wayland), and
     // wherever no decorator was handed in.

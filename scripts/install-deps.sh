@@ -14,7 +14,7 @@ packages=(
   libplist-dev libglib2.0-dev libglib2.0-bin libfontconfig-dev libpixman-1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libx11-dev libxi-dev libxtst-dev libxfixes-dev libgl-dev
-  sqlite3 xvfb xdotool x11-utils x11-xserver-utils dbus-daemon openbox
+  sqlite3 xvfb xdotool x11-utils x11-xserver-utils dbus-daemon openbox xfwm4
   fonts-noto-cjk qt6-translations-l10n
 )
 if [ "${1:-test}" = "run" ]; then

@@ -160,6 +160,8 @@ void SettingControls::use(const SettingRow &row, double value)
         Settings chosen;
         change(chosen);
         row.report(m_context, chosen);
+    } else {
+        m_context.showTip();
     }
 }
 
@@ -169,6 +171,10 @@ void SettingControls::sliderMoved(const Bound &bound)
     const double value = slider->doubleValue();
     if (bound.valueLabel)
         bound.valueLabel->setText(percentText(value));
+    // The first step of a slider is a new action: what the line said of
+    // the one before goes.
+    if (m_pendingSlider != slider)
+        m_context.showTip();
     // Another slider's value waiting to be written goes first.
     if (m_pendingSlider && m_pendingSlider != slider)
         commitPendingSlider();

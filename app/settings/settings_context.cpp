@@ -3,6 +3,8 @@
 #include "settings_status_bar.h"
 #include "settings_style.h"
 
+#include "localization/l10n.h"
+
 #include "timer_scheduler.h"
 
 #include <QFontMetrics>
@@ -45,6 +47,11 @@ void SettingsContext::setStatus(const QString &text)
     m_statusText = text;
     m_statusLabel->setText(fittedStatus(text, m_statusLabel->font()));
     m_statusLabel->setToolTip(text);
+}
+
+void SettingsContext::showTip()
+{
+    setStatus(L(QStringLiteral("提示：改动即时生效；多源导入只读 sqlite / plist，不修改来源数据。")));
 }
 
 QString SettingsContext::fittedStatus(const QString &text, const QFont &font)

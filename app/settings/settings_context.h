@@ -51,6 +51,10 @@ public:
     // whole text is the line's tooltip and statusText().
     QLabel *statusLabel() const { return m_statusLabel; }
     void setStatus(const QString &text);
+    // The status line's resting text, the tip of a new window. An action
+    // that reports nothing of its own shows it, so that no message is left
+    // standing that spoke of an earlier action.
+    void showTip();
     // What the status line shows of `text` in `font`.
     static QString fittedStatus(const QString &text, const QFont &font);
     QString statusText() const { return m_statusText; }

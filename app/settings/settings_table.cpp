@@ -186,7 +186,7 @@ std::vector<SettingRow> makeTable()
         sliderRow("marginSlider", QStringLiteral("两侧留白"), S::grid, &Settings::sideInset, 0.02, 0.28,
                   "marginValueLabel"),
         sliderRow("iconSlider", QStringLiteral("图标大小"), S::grid, &Settings::iconScale, 0.75, 1.25, "iconValueLabel"),
-        sliderRow("dimSlider", QStringLiteral("背景暗度"), S::appearance, &Settings::dim, 0, 0.85),
+        sliderRow("dimSlider", QStringLiteral("背景暗度"), S::appearance, &Settings::dim, 0, 0.85, "dimValueLabel"),
         switchRow("animateButton", QStringLiteral("页面滑动动画"), S::appearance, &Settings::animate),
         switchRow("labelsButton", QStringLiteral("显示应用名称"), S::appearance, &Settings::showLabels),
         switchRow("hiddenButton", QStringLiteral("显示已隐藏应用"), S::appearance, &Settings::showHidden),

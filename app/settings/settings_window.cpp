@@ -31,11 +31,14 @@ QWidget *SettingsWindow::replaceContent(QWidget *content)
 
 void SettingsWindow::closeEvent(QCloseEvent *event)
 {
-    // Kept for the next show, with the same controls.
+    // Kept for the next show, with the same controls. The owner is told
+    // while the window still holds the keyboard, so that it can hand it on
+    // before the window goes (a window manager left to choose after the
+    // unmap may give it to no window).
     event->ignore();
-    hide();
     if (onCloseRequest)
         onCloseRequest();
+    hide();
 }
 
 void SettingsWindow::keyPressEvent(QKeyEvent *event)

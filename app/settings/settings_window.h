@@ -6,7 +6,7 @@
 
 // The settings window's top-level widget: fixed in size, white, and never
 // destroyed by closing it: a close request (the title bar's button, Escape,
-// Ctrl+W) hides it and tells onCloseRequest.
+// Ctrl+W) tells onCloseRequest, then hides it.
 // Its one content widget fills it and is replaced on every rebuild.
 class SettingsWindow : public QWidget
 {

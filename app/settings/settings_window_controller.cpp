@@ -26,10 +26,11 @@
 #include <QScrollBar>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace {
 
 const QString kTitleKey = QStringLiteral("Tessellon 设置");
-const QString kTipKey = QStringLiteral("提示：改动即时生效；多源导入只读 sqlite / plist，不修改来源数据。");
 const QString kLanguageSetKey = QStringLiteral("界面语言已设为 %@");
 
 // The settings window sits above the launcher, which floats two levels above
@@ -54,6 +55,7 @@ SettingsWindowController::SettingsWindowController(SettingsHost &host, Environme
     m_pageScroll->setObjectName(QStringLiteral("pageScroll"));
 
     m_window = std::make_unique<SettingsWindow>(windowWidth, windowHeight);
+    m_window->installEventFilter(this);
     m_context->setWindow(m_window.get());
     m_window->setWindowTitle(L(kTitleKey));
     m_window->onCloseRequest = [this] {
@@ -113,7 +115,7 @@ QWidget *SettingsWindowController::buildContent()
 {
     auto *root = new QWidget;
     root->setObjectName(QStringLiteral("settingsContent"));
-    root->resize(windowWidth, windowHeight);
+    root->resize(m_window->size());
     QPalette palette = root->palette();
     palette.setColor(QPalette::Window, Qt::white);
     root->setPalette(palette);
@@ -124,16 +126,21 @@ QWidget *SettingsWindowController::buildContent()
         tabs.append({page->tabSymbol(), L(page->tabCaption())});
     auto *tabBar = new SettingsTabBar(tabs, root);
     tabBar->setObjectName(QStringLiteral("tabBar"));
-    tabBar->setGeometry(0, 0, windowWidth, toolbarHeight);
     tabBar->setSelectedIndex(m_selectedTab);
-    connect(tabBar, &SettingsTabBar::tabClicked, this, &SettingsWindowController::showPage);
+    connect(tabBar, &SettingsTabBar::tabClicked, this, [this](int index) {
+        // Another page is another action: a message about the last page's
+        // controls would be read as one about this page's.
+        if (index != m_selectedTab)
+            m_context->showTip();
+        showPage(index);
+    });
     m_tabBar = tabBar;
 
     m_pageScroll->setParent(root);
-    m_pageScroll->setGeometry(0, toolbarHeight, windowWidth, windowHeight - toolbarHeight - statusHeight);
     m_pageScroll->setFrameShape(QFrame::NoFrame);
     m_pageScroll->setWidgetResizable(true);
-    m_pageScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Only a monitor narrower than the window's own width needs it.
+    m_pageScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_pageScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_pageScroll->viewport()->setAutoFillBackground(false);
     m_pageScroll->show();
@@ -143,9 +150,9 @@ QWidget *SettingsWindowController::buildContent()
     statusLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     statusLabel->setFont(SettingsStyle::font(11.5));
     SettingsStyle::setTextColor(statusLabel, SettingsStyle::secondaryLabel());
-    m_context->setStatus(L(kTipKey));
+    m_context->showTip();
     auto *statusBar = new SettingsStatusBar(statusLabel, root);
-    statusBar->setGeometry(0, windowHeight - statusHeight, windowWidth, statusHeight);
+    statusBar->setObjectName(QStringLiteral("statusBar"));
 
     m_pages.clear();
     for (int i = 0; i < int(m_pageKinds.size()); ++i) {
@@ -156,7 +163,22 @@ QWidget *SettingsWindowController::buildContent()
         m_pages.append(built);
     }
     showPage(m_selectedTab);
+    m_content = root;
+    layOutContent();
     return root;
+}
+
+void SettingsWindowController::layOutContent()
+{
+    if (!m_content)
+        return;
+    const QSize size = m_window->size();
+    m_content->setGeometry(QRect(QPoint(0, 0), size));
+    if (m_tabBar)
+        m_tabBar->setGeometry(0, 0, size.width(), toolbarHeight);
+    m_pageScroll->setGeometry(0, toolbarHeight, size.width(), size.height() - toolbarHeight - statusHeight);
+    if (auto *statusBar = m_content->findChild<SettingsStatusBar *>(QString(), Qt::FindDirectChildrenOnly))
+        statusBar->setGeometry(0, size.height() - statusHeight, size.width(), statusHeight);
 }
 
 void SettingsWindowController::refresh()
@@ -209,19 +231,65 @@ void SettingsWindowController::placeFocus(QWidget *preferred)
 
 // ---------------------------------------------------------------- showing
 
+QSize SettingsWindowController::fittedSize(const QRect &available, const QMargins &frame)
+{
+    // Enough for the tab row, the status bar and a few rows of a page
+    // between them, on whatever monitor.
+    constexpr int minimumWidth = 360;
+    constexpr int minimumHeight = toolbarHeight + statusHeight + 120;
+    const int width = available.width() - frame.left() - frame.right();
+    const int height = available.height() - frame.top() - frame.bottom();
+    return QSize(std::clamp(width, minimumWidth, int(windowWidth)), std::clamp(height, minimumHeight, int(windowHeight)));
+}
+
 void SettingsWindowController::placeOnUserScreen()
 {
     const QScreen *screen = userScreen();
     if (!screen)
         return;
+    const QRect available = screen->availableGeometry();
+    const QSize size = fittedSize(available, m_frame);
+    const bool resized = size != m_window->size();
+    if (resized) {
+        m_window->setFixedSize(size);
+        layOutContent();
+    }
     // Where the user left it on this monitor, it stays; from another one it
     // comes to the middle of this one.
-    if (m_placed && screen->geometry().contains(m_window->geometry().center()))
+    if (!resized && m_placed && screen->geometry().contains(m_window->geometry().center()))
         return;
     m_placed = true;
+    // A top-level widget's position is its frame's.
+    const QSize framed = size.grownBy(m_frame);
+    m_window->move(available.x() + (available.width() - framed.width()) / 2,
+                   available.y() + (available.height() - framed.height()) / 2);
+}
+
+void SettingsWindowController::fitFrameOnScreen()
+{
+    if (!m_window || !m_window->isVisible())
+        return;
+    const QRect frameRect = m_window->frameGeometry();
+    const QRect inner = m_window->geometry();
+    const QMargins frame(inner.left() - frameRect.left(), inner.top() - frameRect.top(),
+                         frameRect.right() - inner.right(), frameRect.bottom() - inner.bottom());
+    if (frame == m_frame)
+        return;
+    m_frame = frame;
+    const QScreen *screen = m_window->screen();
+    if (!screen)
+        return;
     const QRect available = screen->availableGeometry();
-    m_window->move(available.x() + (available.width() - m_window->width()) / 2,
-                   available.y() + (available.height() - m_window->height()) / 2);
+    if (available.contains(frameRect))
+        return;
+    const QSize size = fittedSize(available, frame);
+    if (size != m_window->size()) {
+        m_window->setFixedSize(size);
+        layOutContent();
+    }
+    const QSize framed = size.grownBy(frame);
+    m_window->move(available.x() + (available.width() - framed.width()) / 2,
+                   available.y() + (available.height() - framed.height()) / 2);
 }
 
 void SettingsWindowController::showWindow()
@@ -256,6 +324,10 @@ void SettingsWindowController::showWindow()
 
 bool SettingsWindowController::eventFilter(QObject *watched, QEvent *event)
 {
+    // The manager's frame shows in the window's first move after it was
+    // framed; the fitting waits for the move to be over.
+    if (watched == m_window.get() && (event->type() == QEvent::Move || event->type() == QEvent::Show))
+        QMetaObject::invokeMethod(this, &SettingsWindowController::fitFrameOnScreen, Qt::QueuedConnection);
     if (watched == m_watchedLauncher && m_window && m_window->isVisible() &&
         (event->type() == QEvent::Show || event->type() == QEvent::WindowActivate)) {
         // Raised, not activated: the launcher keeps the keyboard. A window

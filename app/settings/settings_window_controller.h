@@ -7,6 +7,7 @@
 #include "foundation/notification_center.h"
 
 #include <QList>
+#include <QMargins>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -24,7 +25,8 @@ class SettingsHost;
 class SettingsPage;
 class SettingsWindow;
 
-// The settings window: a fixed-size window with a row of five tabs (General,
+// The settings window: a window of fixed size (its own 620 x 730 where the
+// monitor holds it, else what the monitor's free area holds) with a row of five tabs (General,
 // Interface, Apps, Advanced, About), a scrolling page area and a
 // status bar. It keeps the five pages (each its own class, the setting rows
 // of the settings table among their own rows) and the table's controls for
@@ -82,11 +84,31 @@ protected:
     // Raises the window again whenever the launcher comes up under it.
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+    // The window's size on a monitor whose free area is `available`, inside
+    // a frame of `frame`: its own windowWidth x windowHeight where frame and
+    // window fit the area, else as much as the area holds (the pages
+    // scroll), never less than the tab row and the status bar with room
+    // for a few rows between them.
+    static QSize fittedSize(const QRect &available, const QMargins &frame);
+    // What a window manager's frame is taken to add before the window has
+    // been framed once: a title bar and thin borders.
+    static constexpr QMargins assumedFrame{4, 32, 4, 4};
+
 private:
     // Centres the window on the monitor the user is on, unless it is on that
-    // monitor already (where the user may have moved it).
+    // monitor already (where the user may have moved it), at the size that
+    // monitor's free area holds.
     void placeOnUserScreen();
+    // Lays the tab row, the page area and the status bar out in the
+    // window's size.
+    void layOutContent();
+    // Once the window manager has framed the window, a frame other than the
+    // one assumed may leave part of it off its monitor: it is fitted and
+    // centred anew. A window the user moved is left where it is.
+    void fitFrameOnScreen();
     bool m_placed = false;
+    // The frame the window has (or is taken to have before its first show).
+    QMargins m_frame = assumedFrame;
 
     QWidget *buildContent();
     void refresh();

@@ -89,7 +89,7 @@ void LauncherController::takeKeyboard()
 {
     if (!m_window || !m_window->isVisible())
         return;
-    m_window->activateWindow();
+    m_environment.decorator->activate(m_window);
     if (LauncherView *view = launcherView())
         view->focusSearchField();
 }

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QList>
 #include <QWidget>
+#include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
 
 #include <X11/Xlib.h>
@@ -59,6 +60,38 @@ void sendToRoot(xcb_connection_t *connection, xcb_window_t root, xcb_window_t wi
     xcb_send_event(connection, 0, root,
                    XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                    reinterpret_cast<const char *>(&event));
+}
+
+// Whether the keyboard may be taken from `holder`: it is with a window of
+// this program, or with no client (none, the pointer's window, a root
+// window, the window manager's own check window). Never from another
+// program's window.
+bool mayTakeFocusFrom(xcb_connection_t *connection, xcb_window_t holder)
+{
+    constexpr xcb_window_t pointerRoot = 1;
+    if (holder == XCB_WINDOW_NONE || holder == pointerRoot)
+        return true;
+    for (QWindow *window : QGuiApplication::allWindows()) {
+        if (window->handle() != nullptr && xcb_window_t(window->winId()) == holder)
+            return true;
+    }
+    for (auto screens = xcb_setup_roots_iterator(xcb_get_setup(connection)); screens.rem != 0;
+         xcb_screen_next(&screens)) {
+        const xcb_window_t root = screens.data->root;
+        if (holder == root)
+            return true;
+        static const char kCheck[] = "_NET_SUPPORTING_WM_CHECK";
+        XcbReply<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 1, uint16_t(sizeof(kCheck) - 1), kCheck), nullptr));
+        if (!atom || atom->atom == XCB_ATOM_NONE)
+            continue;
+        XcbReply<xcb_get_property_reply_t> check(xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr));
+        if (check && check->format == 32 && xcb_get_property_value_length(check.get()) >= 4 &&
+            *static_cast<const xcb_window_t *>(xcb_get_property_value(check.get())) == holder)
+            return true;
+    }
+    return false;
 }
 
 QNativeInterface::QX11Application *qtX11()
@@ -194,6 +227,32 @@ public:
             xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW,
                                 32, 1, &ownerID);
         }
+        xcb_flush(connection);
+    }
+
+    void activate(QWidget *window) override
+    {
+        if (!window || !window->isVisible())
+            return;
+        // The manager is asked (Qt's request carries the time of the user's
+        // last input, which a manager weighs against the focused window's).
+        WindowDecorator::activate(window);
+        const auto [connection, id] = nativeWindow(window);
+        if (connection == nullptr)
+            return;
+        // A request is only a request: a manager may leave the keyboard where
+        // it is, or, when the window that had it goes, hand it to a window of
+        // its own or to none (the launcher is kept out of its window cycling,
+        // so the manager never picks it). While the keyboard is with a window
+        // of this program, or with no client at all, the program hands it on
+        // itself, as ICCCM lets a client that has the focus do: done before
+        // the window that has it goes, the server never takes the focus back
+        // to the root, and the manager has nothing to pick.
+        XcbReply<xcb_get_input_focus_reply_t> focus(
+            xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+        if (!focus || focus->focus == id || !mayTakeFocusFrom(connection, focus->focus))
+            return;
+        xcb_set_input_focus(connection, XCB_INPUT_FOCUS_POINTER_ROOT, id, XCB_CURRENT_TIME);
         xcb_flush(connection);
     }
 

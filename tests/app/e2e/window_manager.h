@@ -1,8 +1,9 @@
-// A window manager (openbox) on a test's own virtual display, and what the
-// tests read back from it: the active window and the window that has the
-// keyboard. Users run the launcher under one; a bare server neither frames,
-// stacks by layers nor moves the focus, so what a manager does to the
-// launcher's windows is only seen with one running.
+// A window manager (openbox, or xfwm4) on a test's own virtual display, and
+// what the tests read back from it: the active window and the window that
+// has the keyboard. Users run the launcher under one; a bare server neither
+// frames, stacks by layers nor moves the focus, so what a manager does to
+// the launcher's windows is only seen with one running. Managers differ in
+// what focus requests they grant, so the focus is tested under two.
 #pragma once
 
 #include "app/e2e/e2e_support.h"
@@ -16,11 +17,19 @@
 namespace e2e {
 
 // The X server a test runs on: bare, or with a window manager.
-enum class Desktop { bare, openbox };
+enum class Desktop { bare, openbox, xfwm4 };
 
 inline const char *desktopName(Desktop desktop)
 {
-    return desktop == Desktop::openbox ? "openbox" : "bare";
+    switch (desktop) {
+    case Desktop::openbox:
+        return "openbox";
+    case Desktop::xfwm4:
+        return "xfwm4";
+    case Desktop::bare:
+        break;
+    }
+    return "bare";
 }
 
 // The window id an `xprop` line names ("... window id # 0x400007"), as a
@@ -48,30 +57,44 @@ inline std::optional<qulonglong> rootWindowProperty(const QProcessEnvironment &e
     return window && *window != 0 ? window : std::nullopt;
 }
 
-// Openbox on the display, with a configuration of its own (the user's
-// is never read) and no session manager. start() returns once the manager
-// manages windows: it has announced itself on the root window
+// A window manager on the display, with a configuration of its own (the
+// user's is never read) and no session manager. start() returns once the
+// manager manages windows: it has announced itself on the root window
 // (_NET_SUPPORTING_WM_CHECK naming a window that names itself, as the
-// EWMH has it), which it does after it has taken
-// the screen.
+// EWMH has it), which it does after it has taken the screen. xfwm4 reads its
+// settings from a settings service on the session bus and manages nothing
+// without one: it gets a bus of its own.
 class WindowManager
 {
 public:
     ~WindowManager() { stop(); }
 
-    std::optional<QString> start(const QString &display)
+    std::optional<QString> start(const QString &display, Desktop desktop = Desktop::openbox)
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("DISPLAY"), display);
         environment.insert(QStringLiteral("HOME"), m_dir.path());
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
         environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_dir.filePath(QStringLiteral("cache")));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), m_dir.filePath(QStringLiteral("data")));
         environment.remove(QStringLiteral("XDG_CONFIG_DIRS"));
+        // No accessibility bus to start for the manager's toolkit.
+        environment.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1"));
+        QString program = QStringLiteral("openbox");
+        QStringList arguments{QStringLiteral("--sm-disable")};
+        if (desktop == Desktop::xfwm4) {
+            const std::optional<QString> bus = startBus(environment);
+            if (!bus)
+                return QStringLiteral("no session bus for xfwm4: ") + QString::fromLocal8Bit(m_bus.readAll());
+            environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), *bus);
+            program = QStringLiteral("xfwm4");
+            arguments = {QStringLiteral("--compositor=off"), QStringLiteral("--sm-client-disable")};
+        }
         m_process.setProcessEnvironment(environment);
         m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        m_process.start(program, arguments);
         if (!m_process.waitForStarted(testCeilingMs(5000)))
-            return QStringLiteral("openbox could not be started: ") + m_process.errorString();
+            return program + QStringLiteral(" could not be started: ") + m_process.errorString();
         const bool managing = eventually(
             [&] {
                 if (m_process.state() == QProcess::NotRunning)
@@ -85,21 +108,23 @@ public:
                             environment);
                 return own.exitCode == 0 && windowInXprop(own.output) == check;
             },
-            15000);
+            30000);
         if (m_process.state() == QProcess::NotRunning)
-            return QStringLiteral("openbox ended at start: ") + QString::fromLocal8Bit(m_process.readAll());
+            return program + QStringLiteral(" ended at start: ") + QString::fromLocal8Bit(m_process.readAll());
         if (!managing)
-            return QStringLiteral("openbox did not announce itself on ") + display;
+            return program + QStringLiteral(" did not announce itself on ") + display;
         return std::nullopt;
     }
 
     void stop()
     {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.terminate();
-            if (!m_process.waitForFinished(testCeilingMs(5000))) {
-                m_process.kill();
-                m_process.waitForFinished(5000);
+        for (QProcess *process : {&m_process, &m_bus}) {
+            if (process->state() != QProcess::NotRunning) {
+                process->terminate();
+                if (!process->waitForFinished(testCeilingMs(5000))) {
+                    process->kill();
+                    process->waitForFinished(5000);
+                }
             }
         }
     }
@@ -107,12 +132,36 @@ public:
     bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
 
 private:
+    // A session bus of the manager's own; its address once it listens
+    // (the daemon prints it then).
+    std::optional<QString> startBus(const QProcessEnvironment &environment)
+    {
+        m_bus.setProcessEnvironment(environment);
+        m_bus.setProcessChannelMode(QProcess::SeparateChannels);
+        m_bus.start(QStringLiteral("dbus-daemon"),
+                    {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+        if (!m_bus.waitForStarted(testCeilingMs(5000)))
+            return std::nullopt;
+        QByteArray address;
+        QElapsedTimer clock;
+        clock.start();
+        const int ceiling = testCeilingMs(15000);
+        while (!address.contains('\n')) {
+            const int left = ceiling - int(clock.elapsed());
+            if (left <= 0 || !m_bus.waitForReadyRead(left))
+                return std::nullopt;
+            address += m_bus.readAllStandardOutput();
+        }
+        return QString::fromLocal8Bit(address.trimmed());
+    }
+
     QTemporaryDir m_dir;
+    QProcess m_bus;
     QProcess m_process;
 };
 
-// Three bundles on a display of the test's own, bare or with openbox, as the
-// test's parameter says.
+// Three bundles on a display of the test's own, bare or with a window
+// manager, as the test's parameter says.
 class DesktopTest : public ThreeAppTest, public testing::WithParamInterface<Desktop>
 {
 public:
@@ -121,8 +170,8 @@ public:
         ThreeAppTest::SetUp();
         if (HasFatalFailure())
             return;
-        if (GetParam() == Desktop::openbox) {
-            const std::optional<QString> failure = m_windowManager.start(m_display.display());
+        if (GetParam() != Desktop::bare) {
+            const std::optional<QString> failure = m_windowManager.start(m_display.display(), GetParam());
             ASSERT_FALSE(failure) << failure->toStdString();
         }
     }

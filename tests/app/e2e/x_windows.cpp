@@ -6,6 +6,8 @@
 
 #include <xcb/xcb.h>
 
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace e2e {
@@ -76,7 +78,93 @@ private:
     QList<qulonglong> m_found;
 };
 
+// A window's rectangle in root coordinates; empty when it is gone.
+QRect rootRect(xcb_connection_t *connection, xcb_window_t window, xcb_window_t root)
+{
+    const auto geometry = owned(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
+    if (!geometry)
+        return QRect();
+    const auto place = owned(xcb_translate_coordinates_reply(
+        connection, xcb_translate_coordinates(connection, window, root, 0, 0), nullptr));
+    if (!place)
+        return QRect();
+    return QRect(place->dst_x, place->dst_y, geometry->width, geometry->height);
+}
+
+// The ancestor of `window` that is a child of the root (its frame under a
+// manager), and the root; none when the server does not know the window.
+std::optional<std::pair<xcb_window_t, xcb_window_t>> topLevel(xcb_connection_t *connection, xcb_window_t window)
+{
+    xcb_window_t current = window;
+    for (int depth = 0; depth < 16; ++depth) {
+        const auto tree = owned(xcb_query_tree_reply(connection, xcb_query_tree(connection, current), nullptr));
+        if (!tree)
+            return std::nullopt;
+        if (tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE)
+            return std::make_pair(current, tree->root);
+        current = tree->parent;
+    }
+    return std::nullopt;
+}
+
+// The viewable, drawn (InputOutput) windows under `parent`, all levels.
+void drawnDescendants(xcb_connection_t *connection, xcb_window_t parent, QList<xcb_window_t> &found)
+{
+    const auto tree = owned(xcb_query_tree_reply(connection, xcb_query_tree(connection, parent), nullptr));
+    if (!tree)
+        return;
+    const xcb_window_t *children = xcb_query_tree_children(tree.get());
+    const int count = xcb_query_tree_children_length(tree.get());
+    for (int i = 0; i < count; ++i) {
+        const auto state =
+            owned(xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, children[i]), nullptr));
+        if (!state || state->map_state != XCB_MAP_STATE_VIEWABLE)
+            continue;
+        if (state->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT)
+            found.append(children[i]);
+        drawnDescendants(connection, children[i], found);
+    }
+}
+
 } // namespace
+
+QRect topLevelGeometry(const QString &display, qulonglong window)
+{
+    XcbConnection connection(xcb_connect(display.toLocal8Bit().constData(), nullptr));
+    if (xcb_connection_has_error(connection.get()))
+        return QRect();
+    const auto top = topLevel(connection.get(), xcb_window_t(window));
+    return top ? rootRect(connection.get(), top->first, top->second) : QRect();
+}
+
+std::optional<QPoint> closeButtonCentre(const QString &display, qulonglong window)
+{
+    XcbConnection connection(xcb_connect(display.toLocal8Bit().constData(), nullptr));
+    if (xcb_connection_has_error(connection.get()))
+        return std::nullopt;
+    const auto top = topLevel(connection.get(), xcb_window_t(window));
+    if (!top || top->first == xcb_window_t(window))
+        return std::nullopt;
+    const auto [frame, root] = *top;
+    const QRect client = rootRect(connection.get(), xcb_window_t(window), root);
+    if (client.isEmpty())
+        return std::nullopt;
+    QList<xcb_window_t> drawn;
+    drawnDescendants(connection.get(), frame, drawn);
+    std::optional<QRect> button;
+    for (xcb_window_t candidate : drawn) {
+        const QRect rect = rootRect(connection.get(), candidate, root);
+        // A button: small, square-ish, wholly above the client's top edge.
+        const bool small = rect.width() >= 6 && rect.height() >= 6 && rect.width() <= 48 && rect.height() <= 48;
+        if (!small || rect.bottom() >= client.top())
+            continue;
+        if (!button || rect.right() > button->right())
+            button = rect;
+    }
+    if (!button)
+        return std::nullopt;
+    return button->center();
+}
 
 QList<qulonglong> viewableWindowsNamed(const QString &display, const QString &title)
 {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 
 namespace {
@@ -122,6 +123,78 @@ INSTANTIATE_TEST_SUITE_P(
         Binding{"IconSliderHeld", "iconSlider", Use::hold, 800, "iconScale", "0.8", false, nullptr, 0, 0},
         Binding{"DimSliderHeld", "dimSlider", Use::hold, 700, "dim", "0.7", false, nullptr, 0, 0}),
     [](const ::testing::TestParamInfo<Binding> &info) { return std::string(info.param.name); });
+
+class StatusAfterNextActionTest;
+
+struct NextAction
+{
+    const char *name;
+    std::function<void(StatusAfterNextActionTest &)> act;
+};
+
+void PrintTo(const NextAction &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class StatusAfterNextActionTest : public SettingsWindowTest, public ::testing::WithParamInterface<NextAction>
+{
+public:
+    // What the rows of the table do: the fixture's own helpers are protected.
+    void chooseItem(const char *popup, int index) { choose(popup, index); }
+    void clickSwitch(const char *name) { control<ToggleSwitch>(name)->click(); }
+    void dragSlider(const char *name, double value)
+    {
+        dragTo(name, value);
+        release(name);
+    }
+    void clickTab(int index) { emit controller->tabBar()->tabClicked(index); }
+};
+
+// The status line speaks of the last action: one that has no message of its
+// own, or a click on another tab, takes the previous message away.
+TEST_P(StatusAfterNextActionTest, TheMessageOfTheActionBeforeGoes)
+{
+    open();
+    controller->showWindow();
+    control<ToggleSwitch>("f4Button")->click();
+    ASSERT_EQ(status(), QStringLiteral("F4 key disabled."));
+    GetParam().act(*this);
+    EXPECT_EQ(status(), QString::fromUtf8(kTip));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Actions, StatusAfterNextActionTest,
+    ::testing::Values(
+        NextAction{"Columns", [](StatusAfterNextActionTest &test) { test.chooseItem("columnsPopup", 3); }},
+        NextAction{"Mode", [](StatusAfterNextActionTest &test) { test.chooseItem("modePopup", 1); }},
+        NextAction{"Labels", [](StatusAfterNextActionTest &test) { test.clickSwitch("labelsButton"); }},
+        NextAction{"Dimming", [](StatusAfterNextActionTest &test) { test.dragSlider("dimSlider", 0.5); }},
+        NextAction{"IconSize", [](StatusAfterNextActionTest &test) { test.dragSlider("iconSlider", 1.1); }},
+        NextAction{"AnotherTab", [](StatusAfterNextActionTest &test) { test.clickTab(1); }}),
+    [](const ::testing::TestParamInfo<NextAction> &info) { return std::string(info.param.name); });
+
+// The dimming slider shows its value beside it, as the other sliders do,
+// and the value follows the slider.
+TEST_F(SettingsWindowTest, TheDimmingSliderShowsItsValue)
+{
+    defaults.setObject(Settings::key(u"dim"), 0.34);
+    open();
+    controller->showWindow();
+    controller->selectTabForAutomation(1);
+    auto *value = control<QLabel>("dimValueLabel");
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->text(), QStringLiteral("34%"));
+    SettingsSlider *slider = control<SettingsSlider>("dimSlider");
+    EXPECT_TRUE(value->isVisibleTo(controller->window()));
+    EXPECT_EQ(value->parentWidget(), slider->parentWidget());
+    EXPECT_GT(value->x(), slider->x() + slider->width() - 1);
+
+    dragTo("dimSlider", 0.62);
+    EXPECT_EQ(value->text(), QStringLiteral("62%"));
+    release("dimSlider");
+    EXPECT_EQ(value->text(), QStringLiteral("62%"));
+}
 
 // A key that another program holds never reaches the launcher; the status
 // line once said it was set all the same, and then said nothing of what to do.

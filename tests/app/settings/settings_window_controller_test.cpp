@@ -14,6 +14,9 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QScrollBar>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -21,6 +24,10 @@
 #include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <ostream>
 
 namespace {
 
@@ -43,7 +50,10 @@ TEST_F(SettingsWindowTest, ANewWindowShowsTheGeneralPageAndTheTip)
     EXPECT_EQ(controller->selectedTab(), 0);
     EXPECT_EQ(controller->pages().size(), 5);
     EXPECT_EQ(controller->window()->windowTitle(), QStringLiteral("Tessellon Settings"));
-    EXPECT_EQ(controller->window()->size(), QSize(620, 730));
+    // Its own size wherever the monitor holds it (SettingsWindowFitTest).
+    EXPECT_EQ(controller->window()->size(),
+              SettingsWindowController::fittedSize(QGuiApplication::primaryScreen()->availableGeometry(),
+                                                   SettingsWindowController::assumedFrame));
     EXPECT_EQ(status(), QStringLiteral("Tip: changes apply immediately. Imports only read sqlite / plist files and "
                                        "never modify the source data."));
     const QStringList expected{"General", "Interface", "Apps", "Advanced", "About"};
@@ -388,6 +398,88 @@ TEST_F(SettingsWindowTest, TheWindowStaysAboveTheLauncher)
     controller.reset();
 }
 
+struct FitCase
+{
+    const char *name;
+    QRect available;
+    QMargins frame;
+    QSize size;
+};
+
+void PrintTo(const FitCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class SettingsWindowFitTest : public ::testing::TestWithParam<FitCase>
+{
+};
+
+// The window keeps its own 620 x 730 where it fits with its frame, and is
+// cut to the monitor's free area where it does not.
+TEST_P(SettingsWindowFitTest, TheWindowAndItsFrameFitTheFreeArea)
+{
+    const FitCase &row = GetParam();
+    const QSize size = SettingsWindowController::fittedSize(row.available, row.frame);
+    EXPECT_EQ(size, row.size);
+    EXPECT_TRUE(row.available.height() < 400 || size.grownBy(row.frame).height() <= row.available.height());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Monitors, SettingsWindowFitTest,
+    ::testing::Values(FitCase{"FullHd", QRect(0, 0, 1920, 1080), QMargins(1, 22, 1, 1), QSize(620, 730)},
+                      FitCase{"Wxga", QRect(0, 0, 1366, 768), QMargins(1, 22, 1, 1), QSize(620, 730)},
+                      FitCase{"WxgaWithPanel", QRect(0, 28, 1366, 740), QMargins(1, 22, 1, 1), QSize(620, 717)},
+                      FitCase{"Hd", QRect(0, 0, 1280, 720), QMargins(1, 22, 1, 1), QSize(620, 697)},
+                      FitCase{"HdBare", QRect(1280, 0, 1280, 720), QMargins(), QSize(620, 720)},
+                      FitCase{"Narrow", QRect(0, 0, 600, 800), QMargins(4, 32, 4, 4), QSize(592, 730)},
+                      FitCase{"Tiny", QRect(0, 0, 320, 240), QMargins(), QSize(360, 284)}),
+    [](const ::testing::TestParamInfo<FitCase> &info) { return std::string(info.param.name); });
+
+// On a monitor lower than the window's own height (the offscreen screen is
+// 800 x 600), the window and its frame fit the free area, centred, and
+// every page can be scrolled to its end.
+TEST_F(SettingsWindowTest, OnALowMonitorTheWindowFitsAndEveryPageScrolls)
+{
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_LT(available.height(), 730 + 36) << "a monitor too high to show the fault";
+    open();
+    controller->showWindow();
+    QCoreApplication::processEvents();
+    QWidget *window = controller->window();
+    EXPECT_TRUE(available.contains(window->frameGeometry()))
+        << window->frameGeometry().y() << "+" << window->frameGeometry().height() << " in " << available.height();
+    EXPECT_LE(std::abs((window->frameGeometry().top() - available.top()) -
+                       (available.bottom() - window->frameGeometry().bottom())),
+              1);
+
+    // The tab row on top, the status bar along the bottom, the page area
+    // between them.
+    auto *scroll = window->findChild<QScrollArea *>(QStringLiteral("pageScroll"));
+    ASSERT_NE(scroll, nullptr);
+    auto *statusBar = window->findChild<QWidget *>(QStringLiteral("statusBar"));
+    ASSERT_NE(statusBar, nullptr);
+    EXPECT_EQ(statusBar->mapTo(window, QPoint(0, statusBar->height())).y(), window->height());
+    EXPECT_EQ(scroll->mapTo(window, QPoint(0, scroll->height())).y(), statusBar->mapTo(window, QPoint(0, 0)).y());
+    EXPECT_EQ(scroll->mapTo(window, QPoint(0, 0)).y(), controller->tabBar()->height());
+
+    for (int page = 0; page < SettingsWindowController::pageCount; ++page) {
+        controller->selectTabForAutomation(page);
+        QCoreApplication::processEvents();
+        QWidget *shown = scroll->widget();
+        ASSERT_NE(shown, nullptr);
+        int lastBottom = 0;
+        for (QWidget *child : shown->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (child->isVisibleTo(shown))
+                lastBottom = std::max(lastBottom, child->geometry().bottom() + 1);
+        }
+        ASSERT_GT(lastBottom, 0) << "page " << page;
+        // Scrolled to the end, the page's last row is in view.
+        EXPECT_GE(scroll->verticalScrollBar()->maximum() + scroll->viewport()->height(), lastBottom)
+            << "page " << page;
+    }
+}
+
 TEST_F(SettingsWindowTest, AboutShowsTheBuildsVersion)
 {
     version = QString();
@@ -409,8 +501,8 @@ TEST_F(SettingsWindowTest, TheWindowLineDescribesTheWindow)
         QStringLiteral("^\\[windows\\] settings x=-?\\d+ y=-?\\d+ w=(\\d+) h=(\\d+) id=(\\d+)$"));
     const QRegularExpressionMatch match = shape.match(line);
     ASSERT_TRUE(match.hasMatch()) << line.toStdString();
-    EXPECT_GE(match.captured(1).toInt(), 620);
-    EXPECT_GE(match.captured(2).toInt(), 730);
+    EXPECT_GE(match.captured(1).toInt(), controller->window()->width());
+    EXPECT_GE(match.captured(2).toInt(), controller->window()->height());
     EXPECT_EQ(match.captured(3).toULongLong(), quint64(controller->window()->winId()));
 }
 
