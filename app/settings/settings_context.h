@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -24,6 +25,9 @@ struct SettingsEnvironment
     TimerScheduler *scheduler = nullptr;
     // Shown on the About page.
     QString version;
+    // The free area (without panels) of the monitor the window opens on;
+    // null: that of the monitor the user is on.
+    std::function<QRect()> availableArea;
 
     static SettingsEnvironment system();
 };

@@ -242,12 +242,21 @@ QSize SettingsWindowController::fittedSize(const QRect &available, const QMargin
     return QSize(std::clamp(width, minimumWidth, int(windowWidth)), std::clamp(height, minimumHeight, int(windowHeight)));
 }
 
+std::optional<QRect> SettingsWindowController::availableArea() const
+{
+    if (m_context->environment().availableArea)
+        return m_context->environment().availableArea();
+    if (const QScreen *screen = userScreen())
+        return screen->availableGeometry();
+    return std::nullopt;
+}
+
 void SettingsWindowController::placeOnUserScreen()
 {
-    const QScreen *screen = userScreen();
-    if (!screen)
+    const std::optional<QRect> area = availableArea();
+    if (!area)
         return;
-    const QRect available = screen->availableGeometry();
+    const QRect available = *area;
     const QSize size = fittedSize(available, m_frame);
     const bool resized = size != m_window->size();
     if (resized) {
@@ -256,13 +265,21 @@ void SettingsWindowController::placeOnUserScreen()
     }
     // Where the user left it on this monitor, it stays; from another one it
     // comes to the middle of this one.
-    if (!resized && m_placed && screen->geometry().contains(m_window->geometry().center()))
+    if (!resized && m_placed && available.contains(m_window->geometry().center()))
         return;
     m_placed = true;
-    // A top-level widget's position is its frame's.
-    const QSize framed = size.grownBy(m_frame);
-    m_window->move(available.x() + (available.width() - framed.width()) / 2,
-                   available.y() + (available.height() - framed.height()) / 2);
+    placeCentred(available);
+}
+
+void SettingsWindowController::placeCentred(const QRect &available)
+{
+    // The window itself is placed, inside the frame it is known (or taken)
+    // to have: a frame's position would be taken for the window's own by a
+    // toolkit that has forgotten the frame since the last unmap.
+    const QSize framed = m_window->size().grownBy(m_frame);
+    const QPoint frameTopLeft(available.x() + (available.width() - framed.width()) / 2,
+                              available.y() + (available.height() - framed.height()) / 2);
+    m_window->setGeometry(QRect(frameTopLeft + QPoint(m_frame.left(), m_frame.top()), m_window->size()));
 }
 
 void SettingsWindowController::fitFrameOnScreen()
@@ -276,10 +293,10 @@ void SettingsWindowController::fitFrameOnScreen()
     if (frame == m_frame)
         return;
     m_frame = frame;
-    const QScreen *screen = m_window->screen();
-    if (!screen)
+    const std::optional<QRect> area = availableArea();
+    if (!area)
         return;
-    const QRect available = screen->availableGeometry();
+    const QRect available = *area;
     if (available.contains(frameRect))
         return;
     const QSize size = fittedSize(available, frame);
@@ -287,9 +304,7 @@ void SettingsWindowController::fitFrameOnScreen()
         m_window->setFixedSize(size);
         layOutContent();
     }
-    const QSize framed = size.grownBy(frame);
-    m_window->move(available.x() + (available.width() - framed.width()) / 2,
-                   available.y() + (available.height() - framed.height()) / 2);
+    placeCentred(available);
 }
 
 void SettingsWindowController::showWindow()

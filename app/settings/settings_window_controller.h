@@ -80,10 +80,6 @@ public:
     SettingsTabBar *tabBar() const { return m_tabBar; }
     QString statusText() const;
 
-protected:
-    // Raises the window again whenever the launcher comes up under it.
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
     // The window's size on a monitor whose free area is `available`, inside
     // a frame of `frame`: its own windowWidth x windowHeight where frame and
     // window fit the area, else as much as the area holds (the pages
@@ -94,11 +90,19 @@ protected:
     // been framed once: a title bar and thin borders.
     static constexpr QMargins assumedFrame{4, 32, 4, 4};
 
+protected:
+    // Raises the window again whenever the launcher comes up under it.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     // Centres the window on the monitor the user is on, unless it is on that
     // monitor already (where the user may have moved it), at the size that
     // monitor's free area holds.
     void placeOnUserScreen();
+    // The free area of the monitor the window opens on.
+    std::optional<QRect> availableArea() const;
+    // Centres the window and its frame in `available`.
+    void placeCentred(const QRect &available);
     // Lays the tab row, the page area and the status bar out in the
     // window's size.
     void layOutContent();

@@ -155,7 +155,8 @@ std::optional<QPoint> closeButtonCentre(const QString &display, qulonglong windo
     for (xcb_window_t candidate : drawn) {
         const QRect rect = rootRect(connection.get(), candidate, root);
         // A button: small, square-ish, wholly above the client's top edge.
-        const bool small = rect.width() >= 6 && rect.height() >= 6 && rect.width() <= 48 && rect.height() <= 48;
+        // (Thinner pieces are the frame's edges and corners.)
+        const bool small = rect.width() >= 12 && rect.height() >= 12 && rect.width() <= 48 && rect.height() <= 48;
         if (!small || rect.bottom() >= client.top())
             continue;
         if (!button || rect.right() > button->right())

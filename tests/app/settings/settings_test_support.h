@@ -61,6 +61,8 @@ protected:
         SettingsWindowController::Environment environment;
         environment.scheduler = &timers;
         environment.version = version;
+        if (availableArea)
+            environment.availableArea = [area = *availableArea] { return area; };
         environment.chooseFolder = [this](QWidget *) {
             ++panelRuns;
             return chosenFolder;
@@ -117,6 +119,8 @@ protected:
     std::unique_ptr<SettingsWindowController> controller;
     ManualTimerScheduler timers;
     QString version = QStringLiteral("9.8.7");
+    // The free area of the monitor the window opens on; none: the screen's.
+    std::optional<QRect> availableArea;
     QStringList logLines;
     int hotKeyChanges = 0;
     // Another program holds the hot key of the current preset.

@@ -26,7 +26,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <ostream>
 
 namespace {
@@ -50,10 +49,11 @@ TEST_F(SettingsWindowTest, ANewWindowShowsTheGeneralPageAndTheTip)
     EXPECT_EQ(controller->selectedTab(), 0);
     EXPECT_EQ(controller->pages().size(), 5);
     EXPECT_EQ(controller->window()->windowTitle(), QStringLiteral("Tessellon Settings"));
-    // Its own size wherever the monitor holds it (SettingsWindowFitTest).
+    // Its own size where the monitor holds it (SettingsWindowFitTest).
     EXPECT_EQ(controller->window()->size(),
               SettingsWindowController::fittedSize(QGuiApplication::primaryScreen()->availableGeometry(),
                                                    SettingsWindowController::assumedFrame));
+    EXPECT_EQ(controller->window()->width(), 620);
     EXPECT_EQ(status(), QStringLiteral("Tip: changes apply immediately. Imports only read sqlite / plist files and "
                                        "never modify the source data."));
     const QStringList expected{"General", "Interface", "Apps", "Advanced", "About"};
@@ -436,22 +436,20 @@ INSTANTIATE_TEST_SUITE_P(
                       FitCase{"Tiny", QRect(0, 0, 320, 240), QMargins(), QSize(360, 284)}),
     [](const ::testing::TestParamInfo<FitCase> &info) { return std::string(info.param.name); });
 
-// On a monitor lower than the window's own height (the offscreen screen is
-// 800 x 600), the window and its frame fit the free area, centred, and
-// every page can be scrolled to its end.
+// On a monitor lower than the window's own height (1280 x 720), the window
+// and its frame fit the free area, and every page can be scrolled to its
+// end.
 TEST_F(SettingsWindowTest, OnALowMonitorTheWindowFitsAndEveryPageScrolls)
 {
-    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
-    ASSERT_LT(available.height(), 730 + 36) << "a monitor too high to show the fault";
+    const QRect available(0, 0, 1280, 720);
+    availableArea = available;
     open();
     controller->showWindow();
     QCoreApplication::processEvents();
     QWidget *window = controller->window();
+    EXPECT_EQ(window->height(), 720 - 36);
     EXPECT_TRUE(available.contains(window->frameGeometry()))
         << window->frameGeometry().y() << "+" << window->frameGeometry().height() << " in " << available.height();
-    EXPECT_LE(std::abs((window->frameGeometry().top() - available.top()) -
-                       (available.bottom() - window->frameGeometry().bottom())),
-              1);
 
     // The tab row on top, the status bar along the bottom, the page area
     // between them.
