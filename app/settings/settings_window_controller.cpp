@@ -239,7 +239,8 @@ QSize SettingsWindowController::fittedSize(const QRect &available, const QMargin
     constexpr int minimumHeight = toolbarHeight + statusHeight + 120;
     const int width = available.width() - frame.left() - frame.right();
     const int height = available.height() - frame.top() - frame.bottom();
-    return QSize(std::clamp(width, minimumWidth, int(windowWidth)), std::clamp(height, minimumHeight, int(windowHeight)));
+    return QSize(std::clamp(width, minimumWidth, int(windowWidth)),
+                 std::clamp(height, minimumHeight, int(windowHeight)));
 }
 
 std::optional<QRect> SettingsWindowController::availableArea() const

@@ -26,9 +26,9 @@ class SettingsPage;
 class SettingsWindow;
 
 // The settings window: a window of fixed size (its own 620 x 730 where the
-// monitor holds it, else what the monitor's free area holds) with a row of five tabs (General,
-// Interface, Apps, Advanced, About), a scrolling page area and a
-// status bar. It keeps the five pages (each its own class, the setting rows
+// monitor holds it, else what the monitor's free area holds) with a row of
+// five tabs (General, Interface, Apps, Advanced, About), a scrolling page
+// area and a status bar. It keeps the five pages (each its own class, the setting rows
 // of the settings table among their own rows) and the table's controls for
 // its whole life, copies the settings into them (refresh), and rebuilds its
 // content in place when the interface language changes. Main thread only.
