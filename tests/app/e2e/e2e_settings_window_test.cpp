@@ -1,14 +1,14 @@
 // The settings window of the real binary on a bare X server and under two
-// window managers. The keyboard after it closes over the shown launcher, as
-// a person has it: the settings window is opened (by
-// the launcher's button or by a second start with "--settings"), clicked
-// into, so that the manager activates it, and closed by Escape or by the
-// close button of the manager's frame; then a name is typed and Return
-// opens the application. A manager weighs every focus request against the
-// user's last input and may leave the keyboard with no window when the
-// focused one goes, so each sequence is repeated in one run, on a bare
-// server and under two managers. And on a monitor lower than the window's
-// own height, the whole frame is on the monitor.
+// window managers.
+// The keyboard after it closes over the shown launcher, as a person has it:
+// the settings window is opened (by the launcher's button or by a second
+// start with "--settings"), clicked into, so that the manager activates it,
+// and closed by Escape or by the close button of the manager's frame; then
+// a name is typed and Return opens the application. A manager that is left
+// to choose a window when the focused one goes may choose none, and does so
+// only now and then, so each sequence is repeated in one run.
+// On a monitor lower than the window's own height, the whole frame is on
+// the monitor, at its first show and at the next.
 #include "app/e2e/window_manager.h"
 
 #include <QFile>
