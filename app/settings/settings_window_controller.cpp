@@ -291,15 +291,25 @@ void SettingsWindowController::fitFrameOnScreen()
     const QRect inner = m_window->geometry();
     const QMargins frame(inner.left() - frameRect.left(), inner.top() - frameRect.top(),
                          frameRect.right() - inner.right(), frameRect.bottom() - inner.bottom());
-    if (frame == m_frame)
-        return;
+    const bool framedAnew = frame != m_frame;
     m_frame = frame;
+    // Right after a show the manager may still place the window where the
+    // program did not ask (a toolkit that forgot the frame over the unmap
+    // asks for the wrong place): a few corrections are allowed then. Later
+    // only a new frame is looked at, so a window the user moved stays.
+    if (!framedAnew && m_placementChecks <= 0)
+        return;
     const std::optional<QRect> area = availableArea();
     if (!area)
         return;
     const QRect available = *area;
-    if (available.contains(frameRect))
+    if (available.contains(frameRect)) {
+        // Framed and on the monitor: the manager has placed it.
+        if (!frame.isNull())
+            m_placementChecks = 0;
         return;
+    }
+    --m_placementChecks;
     const QSize size = fittedSize(available, frame);
     if (size != m_window->size()) {
         m_window->setFixedSize(size);
@@ -310,8 +320,10 @@ void SettingsWindowController::fitFrameOnScreen()
 
 void SettingsWindowController::showWindow()
 {
-    if (!m_window->isVisible())
+    if (!m_window->isVisible()) {
         placeOnUserScreen();
+        m_placementChecks = 3;
+    }
     // Stacked above the launcher: transient for its window, so a window
     // manager keeps it on top of that full-screen window, and on top of
     // ordinary windows by its level.

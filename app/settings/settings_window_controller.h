@@ -113,6 +113,8 @@ private:
     bool m_placed = false;
     // The frame the window has (or is taken to have before its first show).
     QMargins m_frame = assumedFrame;
+    // Corrections of a misplaced frame still allowed since the last show.
+    int m_placementChecks = 0;
 
     QWidget *buildContent();
     void refresh();
