@@ -62,11 +62,18 @@ QVariant toVariant(plist_t node, int depth)
         return QVariant(value);
     }
     case PLIST_STRING: {
-        char *raw = nullptr;
-        plist_get_string_val(node, &raw);
-        return QVariant(takeString(raw));
+        // By its length: the copying getter asserts that the string holds no
+        // NUL, and the library keeps its assertions. Lists whose strings hold
+        // one are refused before they are parsed; this read never aborts all
+        // the same.
+        uint64_t length = 0;
+        const char *raw = plist_get_string_ptr(node, &length);
+        return QVariant(raw ? QString::fromUtf8(raw, qsizetype(length)) : QString());
     }
     case PLIST_KEY: {
+        // The library has no getter that gives a key's length, and this one
+        // asserts as the string's does: a key holding a NUL is refused before
+        // the parse.
         char *raw = nullptr;
         plist_get_key_val(node, &raw);
         return QVariant(takeString(raw));
@@ -93,10 +100,22 @@ QVariant toVariant(plist_t node, int depth)
     }
     case PLIST_ARRAY: {
         QVariantList list;
-        const uint32_t count = plist_array_get_size(node);
-        list.reserve(qsizetype(count));
-        for (uint32_t i = 0; i < count; ++i)
-            list.append(toVariant(plist_array_get_item(node, i), depth + 1));
+        list.reserve(qsizetype(plist_array_get_size(node)));
+        // By an iterator: the parser links an array's items in a chain, and a
+        // look-up by index walks it from the start, so that reading a long
+        // array item by item would take the square of its length.
+        plist_array_iter iter = nullptr;
+        plist_array_new_iter(node, &iter);
+        if (!iter)
+            return QVariant(list);
+        while (true) {
+            plist_t item = nullptr;
+            plist_array_next_item(node, iter, &item);
+            if (!item)
+                break;
+            list.append(toVariant(item, depth + 1));
+        }
+        std::free(iter);
         return QVariant(list);
     }
     case PLIST_DICT: {
@@ -108,6 +127,7 @@ QVariant toVariant(plist_t node, int depth)
         while (true) {
             char *key = nullptr;
             plist_t value = nullptr;
+            // Gives the key through the asserting getter (see PLIST_KEY).
             plist_dict_next_item(node, iter, &key, &value);
             if (!key)
                 break;
@@ -227,8 +247,22 @@ bool binaryWithinLimits(const QByteArray &bytes, QString *error)
         }
         return count;
     };
+    // Whether the `length` bytes of an ASCII (or, `wide`, UTF-16) string at
+    // `first` hold a NUL character. The library's getters of strings and keys
+    // assert that none does (and abort the process, its assertions being
+    // kept); an ASCII one it cuts short at the NUL. Such a list is refused.
+    const auto holdsNul = [&](qint64 first, quint64 length, bool wide) {
+        const char *const data = bytes.constData() + first;
+        if (!wide)
+            return std::memchr(data, 0, size_t(length)) != nullptr;
+        for (quint64 i = 0; i + 1 < length; i += 2) {
+            if (data[i] == 0 && data[i + 1] == 0)
+                return true;
+        }
+        return false;
+    };
     // The bytes a leaf's value takes: data, ASCII and UTF-16 strings.
-    const auto payloadOf = [&](qint64 offset, bool *bad) -> quint64 {
+    const auto payloadOf = [&](qint64 offset, bool *bad, bool *nul) -> quint64 {
         const int kind = quint8(bytes.at(offset)) >> 4;
         if (kind != 0x4 && kind != 0x5 && kind != 0x6)
             return 0;
@@ -239,6 +273,7 @@ bool binaryWithinLimits(const QByteArray &bytes, QString *error)
             *bad = true;
             return 0;
         }
+        *nul = kind != 0x4 && holdsNul(first, length, kind == 0x6);
         return length;
     };
     const auto childrenOf = [&](qint64 offset, bool *bad) -> std::optional<Children> {
@@ -283,11 +318,16 @@ bool binaryWithinLimits(const QByteArray &bytes, QString *error)
             return false;
         }
         bool bad = false;
+        bool nul = false;
         const std::optional<Children> children = childrenOf(*offset, &bad);
         if (!children && !bad)
-            payload += qint64(payloadOf(*offset, &bad));
+            payload += qint64(payloadOf(*offset, &bad, &nul));
         if (bad) {
             setError(error, QStringLiteral("malformed binary property list object"));
+            return false;
+        }
+        if (nul) {
+            setError(error, QStringLiteral("malformed: a string or key holds a NUL character"));
             return false;
         }
         if (payload > maxBytes) {
@@ -361,6 +401,12 @@ bool isNameEnd(char c)
 // with it nesting without end.
 bool xmlWithinLimits(const QByteArray &bytes, QString *error)
 {
+    // NUL is no XML character. The parser takes it into a string, whose
+    // getter then asserts (and aborts the process), or cuts a key short at it.
+    if (bytes.contains('\0')) {
+        setError(error, QStringLiteral("malformed: a NUL character, which XML does not allow"));
+        return false;
+    }
     const QByteArrayView view(bytes);
     const char *const data = bytes.constData();
     const qsizetype size = bytes.size();

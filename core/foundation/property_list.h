@@ -34,8 +34,9 @@ qint64 elementBudget(qint64 fileBytes);
 qint64 byteBudget(qint64 fileBytes);
 
 // Either format, detected from the bytes. Nothing for malformed input, and for
-// a list nested deeper than kMaxDepth or unfolding beyond its budgets, which
-// are refused before the parser sees them. `error` says why.
+// a list nested deeper than kMaxDepth, unfolding beyond its budgets or holding
+// a NUL character in a string or key (anywhere in an XML list), which are
+// refused before the parser sees them. `error` says why.
 std::optional<QVariant> parse(const QByteArray &bytes, QString *error = nullptr);
 // Reads and parses a regular file of at most kMaxFileBytes (a FIFO or device
 // is never read); nothing when it cannot be read or parsed.
@@ -44,9 +45,10 @@ std::optional<QVariant> parseFile(const QString &path, QString *error = nullptr)
 // values of `keys` (those present); nothing when the top is no dictionary.
 std::optional<QVariantMap> parseFileKeys(const QString &path, const QStringList &keys, QString *error = nullptr);
 
-// Whether a list is within kMaxDepth and its budgets, checked without
-// recursion: a binary list by walking its object table, an XML one by its
-// tags. Sets `error` when it is not.
+// Whether a list is within kMaxDepth and its budgets and holds no NUL where
+// the parser would take it in, checked without recursion: a binary list by
+// walking its object table, an XML one by its tags. Sets `error` when it is
+// not.
 bool withinLimits(const QByteArray &bytes, QString *error = nullptr);
 
 // Writers, used to build fixtures and demo bundles. Unsupported value types

@@ -63,6 +63,14 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
+    static void writeFileBytes(const QString &path, const QByteArray &bytes)
+    {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
     void writeStateFile(const QString &name, const QByteArray &bytes) const
     {
         QDir().mkpath(m_home.stateDirectory());
@@ -746,6 +754,59 @@ TEST_F(ShellEndToEndTest, ASecondStartsImportIsCarriedOutByTheRunningLauncher)
     EXPECT_TRUE(errors.contains(QStringLiteral("not applied: --columns"))) << errors.toStdString();
     EXPECT_FALSE(errors.contains(QStringLiteral("--show"))) << errors.toStdString();
 
+    EXPECT_EQ(first.terminate(), 0) << first.output().toStdString();
+}
+
+// A running launcher given a property list that holds a NUL character in a
+// string (XML, and UTF-16 in a binary list) refuses it with the usual two
+// lines, and goes on: the property-list library asserts on such a string, and
+// its assertions are kept.
+TEST_F(ShellEndToEndTest, AHandedOverPropertyListHoldingANulIsRefusedAndTheLauncherGoesOn)
+{
+    const QByteArray nul(1, '\0');
+    const QString xml = m_home.filePath(QStringLiteral("stores/nul.plist"));
+    writeFileBytes(xml, "<?xml version=\"1.0\"?>\n<plist version=\"1.0\"><dict><key>apps</key><array><string>"
+                            + id("canvas").toUtf8() + "</string><string>Ev" + nul + "il</string></array></dict></plist>\n");
+    // {"apps": ["Ev\0il"]}, the string in UTF-16; 1-byte offsets and references.
+    QByteArray utf16(1, char(0x65));
+    for (char c : QByteArray("Ev\0il", 5))
+        utf16 += nul + c;
+    const QList<QByteArray> objects{QByteArray("\xD1\x01\x02", 3), QByteArray("\x54" "apps", 5),
+                                    QByteArray("\xA1\x03", 2), utf16};
+    QByteArray binary("bplist00");
+    QByteArray table;
+    for (const QByteArray &object : objects) {
+        table += char(binary.size());
+        binary += object;
+    }
+    const char tableOffset = char(binary.size());
+    binary += table + QByteArray(6, '\0') + char(1) + char(1) + QByteArray(7, '\0') + char(objects.size())
+              + QByteArray(15, '\0') + tableOffset;
+    const QString bin = m_home.filePath(QStringLiteral("stores/nul.bplist"));
+    writeFileBytes(bin, binary);
+
+    Launcher first(environment());
+    ASSERT_TRUE(first.start(arguments({QStringLiteral("--dump-windows"), QStringLiteral("--no-event-tap")})));
+    ASSERT_TRUE(first.waitFor(kReady, 1, kStartTimeoutMs)) << first.output().toStdString();
+    const QByteArray arranged = stateFile(QStringLiteral("layout.json"));
+
+    const QStringList reasons{QStringLiteral("malformed: a NUL character, which XML does not allow"),
+                              QStringLiteral("malformed: a string or key holds a NUL character")};
+    const QStringList files{xml, bin};
+    for (int i = 0; i < files.size(); ++i) {
+        Launcher second(environment());
+        ASSERT_TRUE(second.start(arguments({QStringLiteral("--import-path"), files.at(i),
+                                            QStringLiteral("--import-source"), QStringLiteral("launchie")})));
+        EXPECT_EQ(second.waitForExit(), 0) << second.output().toStdString();
+        EXPECT_TRUE(second.output().contains(QStringLiteral("[instance] handed over"))) << second.output().toStdString();
+        ASSERT_TRUE(first.waitFor(QStringLiteral("[import] source=launchie reason="), i + 1))
+            << first.output().toStdString();
+        EXPECT_EQ(first.linesStartingWith(QStringLiteral("[import] ")).mid(2 * i),
+                  (QStringList{QStringLiteral("[import] source=launchie empty or unreadable"),
+                               QStringLiteral("[import] source=launchie reason=not a property list: ") + reasons.at(i)}));
+        ASSERT_TRUE(first.isRunning()) << first.output().toStdString();
+    }
+    EXPECT_EQ(stateFile(QStringLiteral("layout.json")), arranged);
     EXPECT_EQ(first.terminate(), 0) << first.output().toStdString();
 }
 

@@ -1,11 +1,19 @@
 #include "foundation/property_list.h"
 
+#include "support/test_files.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QList>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <functional>
+#include <future>
+#include <memory>
+#include <ostream>
+#include <thread>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -191,6 +199,101 @@ INSTANTIATE_TEST_SUITE_P(
                     "malformed"}),
     [](const ::testing::TestParamInfo<HostileCase> &info) { return std::string(info.param.name); });
 
+namespace {
+
+// A string object: ASCII, one byte a character, or UTF-16 (big-endian), two.
+QByteArray stringObject(const QByteArray &latin1, bool wide)
+{
+    QByteArray out(1, char((wide ? 0x60 : 0x50) | latin1.size()));
+    for (char c : latin1) {
+        if (wide)
+            out += '\0';
+        out += c;
+    }
+    return out;
+}
+
+// A dictionary of one key and its string value, in binary.
+QByteArray binaryDictionary(const QByteArray &key, const QByteArray &value, bool wide)
+{
+    return binaryList(3, [&](int i) {
+        if (i == 0)
+            return QByteArray(1, char(0xD1)) + ref(1) + ref(2);
+        return stringObject(i == 1 ? key : value, wide);
+    });
+}
+
+QByteArray xmlDictionary(const QByteArray &key, const QByteArray &value)
+{
+    return "<?xml version=\"1.0\"?>\n<plist version=\"1.0\"><dict><key>CFBundleIdentifier</key>"
+           "<string>org.example</string><key>"
+        + key + "</key><string>" + value + "</string></dict></plist>";
+}
+
+const QByteArray kNul(1, '\0');
+
+struct NulCase
+{
+    const char *name;
+    QByteArray bytes;
+};
+
+// Failure messages name the row instead of dumping its bytes.
+void PrintTo(const NulCase &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class PropertyListNulTest : public ::testing::TestWithParam<NulCase>
+{
+};
+
+} // namespace
+
+// The library's getters of strings and keys assert that they hold no NUL, and
+// its assertions are kept: such a list is refused as malformed, in a process
+// of its own here so that a regression shows as this case's failure.
+TEST_P(PropertyListNulTest, IsRefusedAsMalformed)
+{
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            QString error;
+            const std::optional<QVariant> parsed = PropertyList::parse(GetParam().bytes, &error);
+            std::_Exit(!parsed && error.contains(QStringLiteral("malformed")) && error.contains(QStringLiteral("NUL"))
+                           ? 0
+                           : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PropertyListNulTest,
+    ::testing::Values(NulCase{"XmlString", xmlDictionary("CFBundleName", "Ev" + kNul + "il")},
+                      NulCase{"XmlKey", xmlDictionary("CFBundle" + kNul + "Name", "Evil")},
+                      NulCase{"XmlComment", "<!--" + kNul + "-->" + xmlDictionary("CFBundleName", "Evil")},
+                      NulCase{"BinaryAsciiString", binaryDictionary("CFBundleName", "Ev" + kNul + "il", false)},
+                      NulCase{"BinaryAsciiKey", binaryDictionary("CFBundle" + kNul + "Name", "Evil", false)},
+                      NulCase{"BinaryUtf16String", binaryDictionary("CFBundleName", "Ev" + kNul + "il", true)},
+                      NulCase{"BinaryUtf16Key", binaryDictionary("CFBundle" + kNul + "Name", "Evil", true)}),
+    [](const ::testing::TestParamInfo<NulCase> &info) { return std::string(info.param.name); });
+
+// Zero bytes where they are no NUL character: a binary list's data, and the
+// high bytes of UTF-16 characters below U+0100.
+TEST(PropertyList, ZeroBytesThatAreNoNulCharacterAreRead)
+{
+    const std::optional<QVariant> wide = PropertyList::parse(binaryDictionary("CFBundleName", "Evil", true));
+    ASSERT_TRUE(wide.has_value());
+    EXPECT_EQ(wide->toMap(), (QVariantMap{{QStringLiteral("CFBundleName"), QStringLiteral("Evil")}}));
+    const std::optional<QVariant> data = PropertyList::parse(binaryList(1, [](int) {
+        return QByteArray(1, char(0x43)) + kNul + "a" + kNul;
+    }));
+    ASSERT_TRUE(data.has_value());
+    EXPECT_EQ(data->toByteArray(), kNul + "a" + kNul);
+}
+
 TEST(PropertyList, NestingWithinTheLimitStillParses)
 {
     const std::optional<QVariant> xml = PropertyList::parse(nestedXml(200));
@@ -255,15 +358,43 @@ class PropertyListFanOutTest : public ::testing::TestWithParam<FanOutCase>
 {
 };
 
+struct Parsed
+{
+    std::optional<QVariant> value;
+    QString error;
+};
+
+// Parses on a thread of its own and gives up at a deadline: a bound that is
+// gone shows as a parse still running then, not as a test that grinds on for
+// minutes. The thread is left to itself when it overruns.
+std::optional<Parsed> parseBefore(const QByteArray &bytes, int timeoutMs)
+{
+    auto promise = std::make_shared<std::promise<Parsed>>();
+    std::future<Parsed> result = promise->get_future();
+    std::thread parser([bytes, promise] {
+        Parsed parsed;
+        parsed.value = PropertyList::parse(bytes, &parsed.error);
+        promise->set_value(std::move(parsed));
+    });
+    if (result.wait_for(std::chrono::milliseconds(testCeilingMs(timeoutMs))) != std::future_status::ready) {
+        parser.detach();
+        return std::nullopt;
+    }
+    parser.join();
+    return result.get();
+}
+
 } // namespace
 
 // What a binary list unfolds to is bounded by a few times its size, whatever
-// the count of references.
+// the count of references, and so is the time it takes.
 TEST_P(PropertyListFanOutTest, IsBoundedByTheFilesSize)
 {
     const QByteArray bytes = GetParam().bytes();
-    QString error;
-    const std::optional<QVariant> parsed = PropertyList::parse(bytes, &error);
+    const std::optional<Parsed> outcome = parseBefore(bytes, 20000);
+    ASSERT_TRUE(outcome.has_value()) << "still parsing at the deadline";
+    const std::optional<QVariant> &parsed = outcome->value;
+    const QString &error = outcome->error;
     if (GetParam().refusedFor) {
         EXPECT_FALSE(parsed.has_value());
         EXPECT_TRUE(error.contains(QString::fromLatin1(GetParam().refusedFor))) << error.toStdString();
@@ -293,7 +424,9 @@ INSTANTIATE_TEST_SUITE_P(
         FanOutCase{"JustOverFourTimesItsSize", [] { return fanOut(5, 256 * 1024); }, "bytes"},
         FanOutCase{"ThreeTimesItsSize", [] { return fanOut(3, 256 * 1024); }, nullptr},
         // Small lists of repeated values are common and stay readable.
-        FanOutCase{"ManySmallRepeats", [] { return fanOut(2000, 16); }, nullptr}),
+        FanOutCase{"ManySmallRepeats", [] { return fanOut(2000, 16); }, nullptr},
+        // A long array within its budgets is read in time linear in its length.
+        FanOutCase{"ThreeHundredThousandShortRepeats", [] { return fanOut(300000, 8); }, nullptr}),
     [](const ::testing::TestParamInfo<FanOutCase> &info) { return std::string(info.param.name); });
 
 TEST(PropertyList, BudgetsFollowTheFileSizeUpToACeiling)

@@ -511,6 +511,66 @@ TEST(AppScannerTest, BrokenBundlesAreLoggedAndTheScanGoesOn)
     EXPECT_EQ(log.lines().size(), 6);
 }
 
+// A binary Info.plist of an application whose identifier, in UTF-16, holds a
+// NUL character (U+0000) in its middle.
+QByteArray binaryInfoPlistWithNulInIdentifier()
+{
+    const auto ascii = [](const QByteArray &text) { return char(0x50 | text.size()) + text; };
+    QByteArray identifier(1, char(0x60 | 7));
+    for (char c : QByteArray("org.e\0v", 7))
+        identifier += QByteArray(1, '\0') + c;
+    const QList<QByteArray> objects{
+        QByteArray("\xD2\x01\x02\x03\x04", 5),
+        ascii("CFBundleIdentifier"),
+        ascii("CFBundlePackageType"),
+        identifier,
+        ascii("APPL"),
+    };
+    QByteArray bytes("bplist00");
+    QByteArray table;
+    for (const QByteArray &object : objects) {
+        table += char(bytes.size());
+        bytes += object;
+    }
+    const char tableOffset = char(bytes.size());
+    // 1-byte offsets and references, five objects, the dictionary on top.
+    return bytes + table + QByteArray(6, '\0') + char(1) + char(1) + QByteArray(7, '\0') + char(objects.size())
+           + QByteArray(8, '\0') + QByteArray(7, '\0') + tableOffset;
+}
+
+// The property-list library asserts on a string or key holding a NUL, and its
+// assertions are kept: such an Info.plist is refused and logged as any
+// malformed one, and the scan goes on. In a process of its own, so that a
+// regression shows as this test's failure.
+TEST(AppScannerTest, InfoPlistsHoldingANulAreLoggedAsMalformed)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString root = dir.path();
+    makeBundle(root + "/Good.app", appInfo("good"));
+    const QByteArray nul(1, '\0');
+    makeBundle(root + "/XmlName.app", {}, Plist::raw,
+               "<plist><dict><key>CFBundleIdentifier</key><string>org.evil</string>"
+               "<key>CFBundleName</key><string>Ev" + nul + "il</string></dict></plist>");
+    makeBundle(root + "/XmlIdentifier.app", {}, Plist::raw,
+               "<plist><dict><key>CFBundleIdentifier</key><string>org.e" + nul + "vil</string></dict></plist>");
+    makeBundle(root + "/BinaryIdentifier.app", {}, Plist::raw, binaryInfoPlistWithNulInIdentifier());
+
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            LogCapture log;
+            const QList<AppItem> apps = AppScanner(QStringList{root}).scan();
+            bool logged = true;
+            for (const char *bundle : {"/XmlName.app", "/XmlIdentifier.app", "/BinaryIdentifier.app"})
+                logged = logged && log.contains("[scan] skipped path=" + root + bundle + " reason=bad-info-plist");
+            std::_Exit(logged && ids(apps) == QStringList{"good"} && log.lines().size() == 3 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
+}
+
 // A bundle, or a folder holding bundles, whose name is not valid UTF-8 has no
 // path the launcher could open it by: one line each per scan, the name's
 // other bytes as \xHH, and the scan goes on.
