@@ -11,7 +11,8 @@
 #
 # Every include is resolved to what it names, never judged by its text:
 #  - "quoted" includes: the including file's folder first, then the include
-#    roots (the including file's own tree first, then core/, platform/, app/),
+#    roots (the including file's own tree first, then core/, platform/, app/,
+#    fuzz/),
 #    with ../ normalised; a quoted name found nowhere in the tree is a system
 #    header, as for the compiler, and one that climbs out of the tree from
 #    the including file's folder is refused;
@@ -37,7 +38,7 @@ endif()
 cmake_path(ABSOLUTE_PATH SOURCE_DIR NORMALIZE)
 string(REGEX REPLACE "/$" "" SOURCE_DIR "${SOURCE_DIR}")
 
-set(roots core platform app)
+set(roots core platform app fuzz)
 set(kinds_named_by_prefix "")
 foreach(row IN LISTS TESSELLON_SYSTEM_HEADERS)
   if(NOT row MATCHES "^([A-Za-z0-9_]+):[ ]*(.+)$")

@@ -66,4 +66,8 @@ set(TESSELLON_LAYERS
   # its factories, the X11 backend.
   "app/main.cpp:      app/entry app/options/rules platform/handover"
   "app/module:        QtCore QtGui QtWidgets app/entry app/shell platform/instance platform/x11"
+
+  # The fuzz targets: programs that feed hostile input to the entry points the
+  # launcher reads it through.
+  "fuzz:              QtCore QtGui core platform/instance app/options app/tiles"
 )
