@@ -25,7 +25,6 @@ public:
     // Installs the handlers. False (with one "[signals]" line) when another
     // instance is installed or the pipe or a handler cannot be set up.
     bool install();
-    bool isInstalled() const { return m_installed; }
 
     // Called on the main thread with the signal number. Default: ask the
     // application to quit, which runs its normal shutdown.

@@ -10,8 +10,5 @@ void GridEntries::setEntries(const QList<LayoutEntry> &entries)
 
 void GridEntries::setQuery(const QString &query)
 {
-    if (query == m_query)
-        return;
     m_query = query;
-    emit queryChanged(m_query);
 }

@@ -9,7 +9,7 @@
 // What the launcher grid shows: the entries of the page (or of the search,
 // or the whole scrolling list) in grid order, and the query that chose them.
 // Parts read them; only the grid's rebuild and the search field write, and
-// through these methods, so that a listener hears of every change.
+// through these methods, so that a new set of entries is always announced.
 class GridEntries : public QObject
 {
     Q_OBJECT
@@ -29,7 +29,6 @@ public:
 
 signals:
     void entriesReset();
-    void queryChanged(const QString &query);
 
 private:
     QList<LayoutEntry> m_entries;

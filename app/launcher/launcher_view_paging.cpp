@@ -53,17 +53,6 @@ void LauncherView::finishPaging()
     m_pages.turner().engine().finishPaging();
 }
 
-
-
-
-
-
-
-
-
-
-
-
 // --- Paging inputs ---------------------------------------------------------------------
 
 void LauncherView::wheelEvent(QWheelEvent *event)

@@ -15,7 +15,6 @@ class SearchIconView : public QWidget
 public:
     explicit SearchIconView(QWidget *parent = nullptr);
 
-    QColor tint() const { return m_tint; }
     void setTint(const QColor &tint);
 
     // Stroke width, lens centre and radius for a view of this size.

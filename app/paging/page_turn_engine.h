@@ -94,7 +94,6 @@ public:
     int pageCount() const { return m_grid.pageCount(); }
 
     int pagingFromPage() const { return m_pagingFromPage; }
-    int pagingDirection() const { return m_pagingDirection; }
     double pagingProgress() const { return m_pagingProgress; }
     // The x origin last given to the tiles host (before pixel snapping).
     double slideOffset() const { return m_slideOffset; }
@@ -105,7 +104,6 @@ public:
     double slideFrom() const { return m_slideFrom; }
     double slideTo() const { return m_slideTo; }
     double slideDuration() const { return m_slideDuration; }
-    double slideStart() const { return m_slideStart; }
     bool hasOutgoingHost() const { return m_hasOutgoing; }
     // The page a drag or a pointer drag counts from: the page the running
     // turn started at, else the current page.

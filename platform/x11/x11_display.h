@@ -74,7 +74,6 @@ public:
     // Waits until the server has handled every request sent so far; true when
     // none of them failed since the trap began.
     bool syncSucceeded();
-    int errorCount() const { return m_errorCount; }
     // Xlib's code of the first error (BadAccess is 10); 0 without error.
     int firstErrorCode() const { return m_firstErrorCode; }
 
