@@ -482,30 +482,34 @@ LauncherLayout LayoutStore::load() const
     return LauncherLayout::empty();
 }
 
-bool LayoutStore::save(const LauncherLayout &layout) const
+template <typename Decode>
+bool LayoutStore::writeFile(const QString &path, const QByteArray &bytes, Decode decode, QByteArray &held,
+                            Known &known, bool &blocked, QString *error) const
 {
-    const QByteArray bytes = encodeLayout(layout);
     if (m_inMemory) {
-        m_heldLayout = bytes;
+        held = bytes;
         return true;
     }
     const QByteArray digest = digestOf(bytes);
-    if (!m_layoutBlocked && alreadyHolds(fileURL(), m_knownLayout.identity, m_knownLayout.digest, digest))
+    if (!blocked && alreadyHolds(path, known.identity, known.digest, digest))
         return true;
+    const bool written = makeReplaceable(path, decode, known.identity, blocked, error)
+                         && StoredFile::writeAtomically(path, bytes, error, m_writer);
+    known = written ? Known{StoredFile::identity(path), digest} : Known{};
+    return written;
+}
+
+bool LayoutStore::save(const LauncherLayout &layout) const
+{
     QString error;
-    const bool written =
-        makeReplaceable(fileURL(), &LayoutStore::decodeLayout, m_knownLayout.identity, m_layoutBlocked, &error)
-        && StoredFile::writeAtomically(fileURL(), bytes, &error, m_writer);
-    if (!written) {
-        m_knownLayout = {};
-        // The same text in every interface language. The file is named: a
-        // reason such as "Permission denied" alone leaves the user guessing
-        // which folder to fix.
-        Log::write("[Tessellon] 布局保存失败: %@: %@", fileURL(), error);
-        return false;
-    }
-    m_knownLayout = {StoredFile::identity(fileURL()), digest};
-    return true;
+    if (writeFile(fileURL(), encodeLayout(layout), &LayoutStore::decodeLayout, m_heldLayout, m_knownLayout,
+                  m_layoutBlocked, &error))
+        return true;
+    // The same text in every interface language. The file is named: a
+    // reason such as "Permission denied" alone leaves the user guessing
+    // which folder to fix.
+    Log::write("[Tessellon] 布局保存失败: %@: %@", fileURL(), error);
+    return false;
 }
 
 bool LayoutStore::holdsLayout() const
@@ -536,18 +540,7 @@ QStringList LayoutStore::loadPinned() const
 
 bool LayoutStore::savePinned(const QStringList &pinned) const
 {
-    const QByteArray bytes = encodePinned(pinned);
-    if (m_inMemory) {
-        m_heldPinned = bytes;
-        return true;
-    }
-    const QByteArray digest = digestOf(bytes);
-    if (!m_pinnedBlocked && alreadyHolds(pinnedFileURL(), m_knownPinned.identity, m_knownPinned.digest, digest))
-        return true;
     QString error;
-    const bool written =
-        makeReplaceable(pinnedFileURL(), &LayoutStore::decodePinned, m_knownPinned.identity, m_pinnedBlocked, &error)
-        && StoredFile::writeAtomically(pinnedFileURL(), bytes, &error, m_writer);
-    m_knownPinned = written ? Known{StoredFile::identity(pinnedFileURL()), digest} : Known{};
-    return written;
+    return writeFile(pinnedFileURL(), encodePinned(pinned), &LayoutStore::decodePinned, m_heldPinned, m_knownPinned,
+                     m_pinnedBlocked, &error);
 }

@@ -114,5 +114,13 @@ private:
     // be copied aside, is never saved over in this run.
     mutable bool m_layoutBlocked = false;
     mutable bool m_pinnedBlocked = false;
+
+    // Writes one of the two files (or, in memory, keeps its bytes in `held`)
+    // unless it already holds `bytes`; `decode` tells whether a file in the
+    // way may be replaced. False, with the reason in `error`, when it could
+    // not be written.
+    template <typename Decode>
+    bool writeFile(const QString &path, const QByteArray &bytes, Decode decode, QByteArray &held, Known &known,
+                   bool &blocked, QString *error) const;
     StoredFile::Writer m_writer = StoredFile::Writer::system();
 };

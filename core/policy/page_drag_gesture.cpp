@@ -33,11 +33,11 @@ PageDragGesture::Configuration::Configuration(double travelPoints_, double commi
     smoothTailMax_ = finiteOr(smoothTailMax_, 2.6);
 
     travelPoints = std::max(1.0, finiteOr(travelPoints_, 340));
-    commitProgress = std::min(1.0, std::max(0.0, finiteOr(commitProgress_, 0.28)));
+    commitProgress = PageDragRelease::commitProgress(commitProgress_);
     discreteCommitProgress = std::min(1.0, std::max(0.0, finiteOr(discreteCommitProgress_, 0.02)));
-    flickVelocity = std::max(0.0, finiteOr(flickVelocity_, 1.1));
-    edgeResistance = std::min(0.5, std::max(0.01, finiteOr(edgeResistance_, 0.22)));
-    settleBase = std::max(0.05, finiteOr(settleBase_, 0.34));
+    flickVelocity = PageDragRelease::flickVelocity(flickVelocity_);
+    edgeResistance = PageDragRelease::edgeResistance(edgeResistance_);
+    settleBase = PageDragRelease::settleBase(settleBase_);
     tailLock = std::max(0.0, tailLock_);
     smoothTailMax = std::max(tailLock_, smoothTailMax_);
 }

@@ -33,19 +33,22 @@ struct PageDragGesture
     struct Configuration
     {
         double travelPoints = 340;
-        double commitProgress = 0.28;
+        double commitProgress = PageDragRelease::defaultCommitProgress;
         double discreteCommitProgress = 0.02;
-        double flickVelocity = 1.1;
-        double edgeResistance = 0.22;
-        double settleBase = 0.34;
+        double flickVelocity = PageDragRelease::defaultFlickVelocity;
+        double edgeResistance = PageDragRelease::defaultEdgeResistance;
+        double settleBase = PageDragRelease::defaultSettleBase;
         double tailLock = 0.45;
         double smoothTailMax = 2.6;
 
         // Clamps every argument into range; a NaN or infinite argument takes
         // the default. `smoothTailMax` is never shorter than `tailLock`.
-        Configuration(double travelPoints = 340, double commitProgress = 0.28, double discreteCommitProgress = 0.02,
-                      double flickVelocity = 1.1, double edgeResistance = 0.22, double settleBase = 0.34,
-                      double tailLock = 0.45, double smoothTailMax = 2.6);
+        Configuration(double travelPoints = 340, double commitProgress = PageDragRelease::defaultCommitProgress,
+                      double discreteCommitProgress = 0.02,
+                      double flickVelocity = PageDragRelease::defaultFlickVelocity,
+                      double edgeResistance = PageDragRelease::defaultEdgeResistance,
+                      double settleBase = PageDragRelease::defaultSettleBase, double tailLock = 0.45,
+                      double smoothTailMax = 2.6);
 
         friend bool operator==(const Configuration &, const Configuration &) = default;
     };

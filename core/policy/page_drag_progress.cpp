@@ -3,8 +3,14 @@
 #include "page_slide.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
+
+double finiteOr(double value, double fallback)
+{
+    return std::isfinite(value) ? value : fallback;
+}
 
 // Each sample moves the velocity 45% of the way to the newest estimate, so one
 // jittery event does not make a flick.
@@ -14,6 +20,26 @@ constexpr double kVelocityTake = 0.45;
 constexpr double kShortestSampleInterval = 0.001;
 
 } // namespace
+
+double PageDragRelease::commitProgress(double value)
+{
+    return std::min(1.0, std::max(0.0, finiteOr(value, defaultCommitProgress)));
+}
+
+double PageDragRelease::flickVelocity(double value)
+{
+    return std::max(0.0, finiteOr(value, defaultFlickVelocity));
+}
+
+double PageDragRelease::edgeResistance(double value)
+{
+    return std::min(0.5, std::max(0.01, finiteOr(value, defaultEdgeResistance)));
+}
+
+double PageDragRelease::settleBase(double value)
+{
+    return std::max(0.05, finiteOr(value, defaultSettleBase));
+}
 
 void PageDragProgress::begin(int direction, bool isAtEdge, double timestamp)
 {

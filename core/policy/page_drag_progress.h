@@ -1,5 +1,21 @@
 #pragma once
 
+// How an interactive page drag lets go, the same for the scroll drag and the
+// pointer drag so that both feel the same: the defaults, and each value
+// clamped into its range (a NaN or infinite value takes the default).
+struct PageDragRelease
+{
+    static constexpr double defaultCommitProgress = 0.28;
+    static constexpr double defaultFlickVelocity = 1.1;
+    static constexpr double defaultEdgeResistance = 0.22;
+    static constexpr double defaultSettleBase = 0.34;
+
+    static double commitProgress(double value);
+    static double flickVelocity(double value);
+    static double edgeResistance(double value);
+    static double settleBase(double value);
+};
+
 // How far one interactive page drag has pulled the neighbour page, shared by
 // the scroll drag and the pointer drag so that both feel the same: the
 // direction it started in, the points travelled along it, the fraction of a

@@ -18,10 +18,10 @@ PointerPageDrag::Configuration::Configuration(double activationDistance_, double
 {
     activationDistance = std::max(0.0, finiteOr(activationDistance_, 8));
     travelFraction = std::min(2.0, std::max(0.05, finiteOr(travelFraction_, 0.55)));
-    commitProgress = std::min(1.0, std::max(0.0, finiteOr(commitProgress_, 0.28)));
-    flickVelocity = std::max(0.0, finiteOr(flickVelocity_, 1.1));
-    edgeResistance = std::min(0.5, std::max(0.01, finiteOr(edgeResistance_, 0.22)));
-    settleBase = std::max(0.05, finiteOr(settleBase_, 0.34));
+    commitProgress = PageDragRelease::commitProgress(commitProgress_);
+    flickVelocity = PageDragRelease::flickVelocity(flickVelocity_);
+    edgeResistance = PageDragRelease::edgeResistance(edgeResistance_);
+    settleBase = PageDragRelease::settleBase(settleBase_);
 }
 
 PointerPageDrag::PointerPageDrag(const Configuration &configuration_)

@@ -14,15 +14,18 @@ struct PointerPageDrag
     {
         double activationDistance = 8;
         double travelFraction = 0.55;
-        double commitProgress = 0.28;
-        double flickVelocity = 1.1;
-        double edgeResistance = 0.22;
-        double settleBase = 0.34;
+        double commitProgress = PageDragRelease::defaultCommitProgress;
+        double flickVelocity = PageDragRelease::defaultFlickVelocity;
+        double edgeResistance = PageDragRelease::defaultEdgeResistance;
+        double settleBase = PageDragRelease::defaultSettleBase;
 
         // Clamps every argument into range; a NaN or infinite argument takes
         // the default.
-        Configuration(double activationDistance = 8, double travelFraction = 0.55, double commitProgress = 0.28,
-                      double flickVelocity = 1.1, double edgeResistance = 0.22, double settleBase = 0.34);
+        Configuration(double activationDistance = 8, double travelFraction = 0.55,
+                      double commitProgress = PageDragRelease::defaultCommitProgress,
+                      double flickVelocity = PageDragRelease::defaultFlickVelocity,
+                      double edgeResistance = PageDragRelease::defaultEdgeResistance,
+                      double settleBase = PageDragRelease::defaultSettleBase);
 
         friend bool operator==(const Configuration &, const Configuration &) = default;
     };
