@@ -25,13 +25,9 @@ struct LaunchOptions;
 
 // The grid on screen as every part of the launcher view sees it: the entries
 // shown with their query, the selection, the page, where the tiles stand, and
-// the tiles. The view builds it; paging, edit mode, the tile drag, folder
-// hosting and the context menu read it and change only what their job is,
-// then tell the view through their own small host. The entries with their
-// query, the selection, the page and the layout are objects of their own,
-// read-only here and written through their methods; their signals tell
-// whoever shows them, with no host call to forget. The tiles are read here
-// and written only by whoever makes them and whoever slides them out.
+// the tiles (see docs/architecture.md). Each of these is an object of its own,
+// written only through its methods and announcing its changes by signal, so
+// that whoever shows it cannot miss a change as it could a host call.
 class LauncherGrid
 {
 public:

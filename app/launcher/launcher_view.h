@@ -64,27 +64,10 @@ class WindowUnderPointer;
 // The whole content of the launcher window: blurred wallpaper, search plate,
 // the grid of tiles (one page at a time, or one scrolling list), page dots,
 // hint line, drop marker and settings button, with every input that acts on
-// them. It reads and changes the model only through the session; the
-// session's changed signal rebuilds it, and so does the grid's page changed.
-//
-// The view holds its subviews, routes events and names the launcher's
-// operations. What the grid shows (entries, tiles, frames, page, query,
-// selection, geometry) is one LauncherGrid that every part reads, where
-// the page and the layouter (geometry, frames, hit tests) are owners of
-// their own with signals; each
-// interaction is a part the view owns, which tells the view what it did
-// through a host of a few methods: the pages and their turner, the pointer
-// press, the tiles, the presentation animator (show and hide), the edit-mode
-// controller, the tile drag with the row reflow and the edge paging beside
-// it, the folder host, the context-menu actions, the chrome (hint line and
-// settings button) and the uninstall entry points. Its sources by
-// responsibility:
-//   launcher_view.cpp              construction, the parts' hosts, drag and drop
-//   launcher_view_build.cpp        subviews, rebuild, relayout
-//   launcher_view_presentation.cpp show and hide
-//   launcher_view_chrome.cpp       localized texts, search and keys
-//   launcher_view_paging.cpp       page turns, wheel and mouse events
-//   launcher_view_folders.cpp      folder hosting, context menu, modal prompts
+// them. It holds the subviews, routes events to the parts it owns and reads
+// and changes the model only through the session; the session's changed
+// signal rebuilds it, and so does the grid's page changed. The parts, the
+// grid they share and the source files are described in docs/architecture.md.
 class LauncherView : public QWidget,
                      private PresentationAnimator::Host,
                      private EditModeController::Host,
@@ -193,9 +176,6 @@ public:
     std::optional<QImage> folderPreview(const LayoutEntry &entry) { return m_tiles.folderPreview(entry); }
     void applyPresentationTransform();
     void applyEditModeTransforms(double time) { m_tiles.applyJiggle(time); }
-    // Each tile's highlight becomes whether the selection holds its entry; the
-    // selection's own `changed` does the same after every write.
-    void updateSelectionDisplay() { m_tiles.showSelection(); }
     // The scale the presentation currently puts on a grid host (1 when none).
     static double appliedCenteredScale(const QWidget *view) { return CenteredScaleEffect::scaleOf(view); }
 

@@ -45,7 +45,7 @@ set(TESSELLON_LAYERS
   "platform/instance: QtCore core/foundation platform/handover"
   "platform/x11:      QtCore QtGui QtWidgets X11 platform"
 
-  # app: in the README's order, each folder only those above it. The options
+  # app: in docs/architecture.md's order, each folder only those above it. The options
   # and the session stand alone, and so does what runs modally over the
   # launcher; the settings window reaches the rest only through its host.
   "app/entry:"
