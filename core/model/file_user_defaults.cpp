@@ -50,8 +50,9 @@ QByteArray encodeValues(const QVariantMap &values)
     return bytes;
 }
 
-// The values of a defaults file. A key whose value this store cannot hold (a
-// null inside a list or a dictionary) is left out and named in `rejected`:
+// The values of a defaults file. A key whose name or value this store cannot
+// hold (a null inside a list or a dictionary, half of a surrogate pair) is
+// left out and named in `rejected`:
 // the file is read only in part, and the next save would drop that key.
 QVariantMap decodedValues(const QJsonObject &object, QStringList *rejected)
 {
@@ -59,7 +60,9 @@ QVariantMap decodedValues(const QJsonObject &object, QStringList *rejected)
     for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
         if (it.value().isNull())
             continue;
-        if (std::optional<QVariant> stored = UserDefaults::normalized(it.value().toVariant()))
+        if (!QStringView(it.key()).isValidUtf16())
+            rejected->append(QStringLiteral("key %1 (unsupported name)").arg(it.key()));
+        else if (std::optional<QVariant> stored = UserDefaults::normalized(it.value().toVariant()))
             values.insert(it.key(), *stored);
         else
             rejected->append(QStringLiteral("key %1 (unsupported value)").arg(it.key()));

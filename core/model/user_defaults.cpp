@@ -176,12 +176,19 @@ std::optional<QVariant> UserDefaults::normalized(const QVariant &value)
     case QMetaType::Float:
     case QMetaType::Double:
         return QVariant(value.toDouble());
+    // A text with a lone surrogate (JSON can escape one) has no UTF-8 form:
+    // the file would hold another text after the next save.
     case QMetaType::QString:
+        if (!QStringView(value.toString()).isValidUtf16())
+            return std::nullopt;
         return value;
     case QMetaType::QStringList: {
         QVariantList items;
-        for (const QString &item : value.toStringList())
+        for (const QString &item : value.toStringList()) {
+            if (!QStringView(item).isValidUtf16())
+                return std::nullopt;
             items.append(item);
+        }
         return QVariant(items);
     }
     case QMetaType::QVariantList: {
@@ -199,6 +206,8 @@ std::optional<QVariant> UserDefaults::normalized(const QVariant &value)
         QVariantMap map;
         const QVariantMap source = value.toMap();
         for (auto it = source.cbegin(); it != source.cend(); ++it) {
+            if (!QStringView(it.key()).isValidUtf16())
+                return std::nullopt;
             std::optional<QVariant> stored = normalized(it.value());
             if (!stored)
                 return std::nullopt;

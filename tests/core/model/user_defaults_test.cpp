@@ -383,7 +383,12 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, FileUserDefaultsUnsupportedValueTest,
     ::testing::Values(UnsupportedValueCase{"NullInAList", "Other.list", "[1, null]"},
                       UnsupportedValueCase{"NullInADictionary", "Other.map", "{\"a\": 1, \"b\": null}"},
-                      UnsupportedValueCase{"NullDeepInside", "Other.deep", "[{\"c\": [null]}]"}),
+                      UnsupportedValueCase{"NullDeepInside", "Other.deep", "[{\"c\": [null]}]"},
+                      // JSON may escape half of a surrogate pair, which no
+                      // UTF-8 file can hold.
+                      UnsupportedValueCase{"LoneSurrogate", "Other.text", "\"a\\ud88d\""},
+                      UnsupportedValueCase{"LoneSurrogateInAList", "Other.list", "[\"\\udc00\"]"},
+                      UnsupportedValueCase{"LoneSurrogateAsAKeyInside", "Other.map", "{\"\\ud800\": 1}"}),
     [](const ::testing::TestParamInfo<UnsupportedValueCase> &info) { return std::string(info.param.name); });
 
 // A save killed midway leaves its temporary file. Other launchers may be saving
