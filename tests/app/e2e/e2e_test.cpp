@@ -98,18 +98,43 @@ TEST_F(EndToEndTest, TheHotKeyItHoldsTogglesOnceWithTheEventTapOn)
     EXPECT_EQ(launcher.terminate(), 0);
 }
 
+// Another X client that holds Alt+Space, the default hot key, for as long as
+// it lives: with every lock variant, as a desktop's own shortcut handler
+// grabs a key.
+class AltSpaceHeldElsewhere
+{
+public:
+    explicit AltSpaceHeldElsewhere(const QString &display)
+        : m_display(XOpenDisplay(display.toLatin1().constData()))
+    {
+        if (!m_display)
+            return;
+        const KeyCode space = XKeysymToKeycode(m_display, XK_space);
+        for (unsigned locks : {0u, unsigned(LockMask), unsigned(Mod2Mask), unsigned(LockMask | Mod2Mask)})
+            XGrabKey(m_display, space, Mod1Mask | locks, DefaultRootWindow(m_display), False, GrabModeAsync,
+                     GrabModeAsync);
+        XSync(m_display, False);
+    }
+    ~AltSpaceHeldElsewhere()
+    {
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+    AltSpaceHeldElsewhere(const AltSpaceHeldElsewhere &) = delete;
+    AltSpaceHeldElsewhere &operator=(const AltSpaceHeldElsewhere &) = delete;
+
+    bool held() const { return m_display != nullptr; }
+
+private:
+    Display *m_display;
+};
+
 // Another X client holds Alt+Space, the default hot key: the X server refuses
 // the launcher's grab. The start says so instead of going on as if it were set.
 TEST_F(EndToEndTest, AHotKeyThatAnotherClientHoldsIsReportedAtStart)
 {
-    const QByteArray name = m_display.display().toLatin1();
-    Display *other = XOpenDisplay(name.constData());
-    ASSERT_NE(other, nullptr);
-    const KeyCode space = XKeysymToKeycode(other, XK_space);
-    // Every lock variant, as a desktop's own shortcut handler grabs a key.
-    for (unsigned locks : {0u, unsigned(LockMask), unsigned(Mod2Mask), unsigned(LockMask | Mod2Mask)})
-        XGrabKey(other, space, Mod1Mask | locks, DefaultRootWindow(other), False, GrabModeAsync, GrabModeAsync);
-    XSync(other, False);
+    const AltSpaceHeldElsewhere other(m_display.display());
+    ASSERT_TRUE(other.held());
 
     Launcher launcher(environment());
     ASSERT_TRUE(launcher.start(arguments({QStringLiteral("--show"), QStringLiteral("--no-event-tap")})));
@@ -119,7 +144,6 @@ TEST_F(EndToEndTest, AHotKeyThatAnotherClientHoldsIsReportedAtStart)
     EXPECT_EQ(launcher.count(QStringLiteral("[hotkey] grab=failed keyCode=49 modifiers=2048 reason=taken")), 1)
         << launcher.output().toStdString();
     EXPECT_EQ(launcher.terminate(), 0) << launcher.output().toStdString();
-    XCloseDisplay(other);
 }
 
 // The event tap hears Alt+Space also while another client holds it (a
@@ -128,13 +152,8 @@ TEST_F(EndToEndTest, AHotKeyThatAnotherClientHoldsIsReportedAtStart)
 // F4, through the same tap, still toggles, once.
 TEST_F(EndToEndTest, AHotKeyThatAnotherClientHoldsDoesNotToggleThroughTheTap)
 {
-    const QByteArray name = m_display.display().toLatin1();
-    Display *other = XOpenDisplay(name.constData());
-    ASSERT_NE(other, nullptr);
-    const KeyCode space = XKeysymToKeycode(other, XK_space);
-    for (unsigned locks : {0u, unsigned(LockMask), unsigned(Mod2Mask), unsigned(LockMask | Mod2Mask)})
-        XGrabKey(other, space, Mod1Mask | locks, DefaultRootWindow(other), False, GrabModeAsync, GrabModeAsync);
-    XSync(other, False);
+    const AltSpaceHeldElsewhere other(m_display.display());
+    ASSERT_TRUE(other.held());
 
     Launcher launcher(environment());
     ASSERT_TRUE(launcher.start(arguments({QStringLiteral("--show"), QStringLiteral("--dump-windows")})));
@@ -160,7 +179,6 @@ TEST_F(EndToEndTest, AHotKeyThatAnotherClientHoldsDoesNotToggleThroughTheTap)
     EXPECT_FALSE(launcher.waitFor(QStringLiteral("[trigger] "), 4, 1500)) << launcher.output().toStdString();
     EXPECT_EQ(launcher.terminate(), 0) << launcher.output().toStdString();
     EXPECT_EQ(launcher.count(QStringLiteral("[trigger] ")), 3) << launcher.output().toStdString();
-    XCloseDisplay(other);
 }
 
 // The visible windows named "Tessellon": the launcher, and an alert when one is up.
