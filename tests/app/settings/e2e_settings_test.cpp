@@ -75,9 +75,15 @@ TEST_P(SettingsOpenEndToEndTest, TheWindowAndItsTabAreLogged)
             QStringLiteral("^\\[windows\\] settings x=(-?\\d+) y=(-?\\d+) w=(\\d+) h=(\\d+) id=(\\d+)$"));
         const QRegularExpressionMatch match = shape.match(windowLines.first());
         ASSERT_TRUE(match.hasMatch()) << windowLines.first().toStdString();
-        // 620 × 730, centred on the 1280 × 800 screen.
-        EXPECT_EQ(match.captured(1).toInt(), (e2e::VirtualDisplay::width - 620) / 2);
-        EXPECT_EQ(match.captured(2).toInt(), (e2e::VirtualDisplay::height - 730) / 2);
+        // 620 × 730 on the 1280 × 800 screen, centred with the frame a window
+        // manager is taken to add until the window has been framed once (4 px
+        // borders, a 32 px title bar): that frame, not the bare window, is
+        // what a person sees in the middle. This server has no manager, and
+        // the window keeps the place it was given.
+        constexpr int border = 4;
+        constexpr int titleBar = 32;
+        EXPECT_EQ(match.captured(1).toInt(), (e2e::VirtualDisplay::width - 620 - 2 * border) / 2 + border);
+        EXPECT_EQ(match.captured(2).toInt(), (e2e::VirtualDisplay::height - 730 - titleBar - border) / 2 + titleBar);
         EXPECT_EQ(match.captured(3).toInt(), 620);
         EXPECT_EQ(match.captured(4).toInt(), 730);
         // The id is the X window that carries the settings title.
