@@ -353,8 +353,10 @@ void SettingsWindowController::showWindow()
 bool SettingsWindowController::eventFilter(QObject *watched, QEvent *event)
 {
     // The manager's frame shows in the window's first move after it was
-    // framed; the fitting waits for the move to be over.
-    if (watched == m_window.get() && (event->type() == QEvent::Move || event->type() == QEvent::Show))
+    // framed; the fitting waits for the move to be over. Not at the show:
+    // the window then still has the place it had before it was last
+    // unmapped, which would pass for placed before the manager has placed it.
+    if (watched == m_window.get() && event->type() == QEvent::Move)
         QMetaObject::invokeMethod(this, &SettingsWindowController::fitFrameOnScreen, Qt::QueuedConnection);
     if (watched == m_watchedLauncher && m_window && m_window->isVisible() &&
         (event->type() == QEvent::Show || event->type() == QEvent::WindowActivate)) {
