@@ -20,12 +20,13 @@
 #include <QTimer>
 #include <QWidget>
 
-ContextMenuActions::ContextMenuActions(LauncherGrid &grid, Host &host) : m_grid(grid), m_host(host)
+ContextMenuActions::ContextMenuActions(const LauncherGrid &grid, GridSelection &selection, LauncherSession &session,
+                                       QWidget &view, Host &host)
+    : m_grid(grid), m_selection(selection), m_session(session), m_view(view), m_host(host)
 {
     presentMenu = [this](const Request &request) {
         builder().show(request.selectionCount, request.isFolder, request.isHidden, request.isInFolder,
-                       request.canUninstall, request.entryIDs, request.appIDs, request.globalPosition,
-                       &m_grid.view);
+                       request.canUninstall, request.entryIDs, request.appIDs, request.globalPosition, &m_view);
     };
 }
 
@@ -35,7 +36,7 @@ ContextMenuBuilder &ContextMenuActions::builder()
 {
     if (!m_builder)
         m_builder = std::make_shared<ContextMenuBuilder>(
-            &m_grid.view, [this](const ContextMenuBuilder::Payload &payload) { choose(payload); });
+            &m_view, [this](const ContextMenuBuilder::Payload &payload) { choose(payload); });
     return *m_builder;
 }
 
@@ -47,8 +48,8 @@ void ContextMenuActions::secondaryClick(const QPointF &point, const QPoint &glob
         const QList<LayoutEntry> &entries = m_grid.entries();
         if (*hit >= 0 && *hit < entries.size()) {
             const QString id = entries.at(*hit).id;
-            if (!m_grid.selection().contains(id))
-                m_grid.selection().set({id});
+            if (!m_selection.contains(id))
+                m_selection.set({id});
         }
     }
     if (const std::optional<Request> request = requestForSelection(globalPosition); request && presentMenu)
@@ -57,10 +58,10 @@ void ContextMenuActions::secondaryClick(const QPointF &point, const QPoint &glob
 
 std::optional<ContextMenuActions::Request> ContextMenuActions::requestForSelection(const QPoint &globalPosition) const
 {
-    const QSet<QString> selection = m_grid.selection().ids();
+    const QSet<QString> selection = m_selection.ids();
     if (selection.isEmpty())
         return std::nullopt;
-    LauncherSession &session = m_grid.session;
+    const LauncherSession &session = m_grid.session();
     QList<LayoutEntry> selected;
     for (const LayoutEntry &entry : m_grid.entries()) {
         if (selection.contains(entry.id))
@@ -91,7 +92,7 @@ std::unique_ptr<ContextMenu> ContextMenuActions::menuFor(const Request &request)
 
 void ContextMenuActions::choose(const ContextMenuBuilder::Payload &payload)
 {
-    const QPointer<QWidget> view(&m_grid.view);
+    const QPointer<QWidget> view(&m_view);
     QTimer::singleShot(0, view, [this, view, payload] {
         if (view)
             perform(payload.action, payload.entryIDs, payload.appIDs);
@@ -100,10 +101,10 @@ void ContextMenuActions::choose(const ContextMenuBuilder::Payload &payload)
 
 void ContextMenuActions::perform(MenuAction action, const QStringList &entryIDs, const QStringList &appIDs)
 {
-    LauncherSession &session = m_grid.session;
+    LauncherSession &session = m_session;
     const std::optional<LayoutEntry> entry =
         entryIDs.isEmpty() ? std::nullopt : session.layout().entry(entryIDs.first());
-    const QPointer<QWidget> view(&m_grid.view);
+    const QPointer<QWidget> view(&m_view);
 
     switch (MenuAction::Value(action)) {
     case MenuAction::open:
@@ -141,8 +142,7 @@ void ContextMenuActions::perform(MenuAction action, const QStringList &entryIDs,
                              // Empty restores the default name, as the prompt says.
                              const QString stored =
                                  name.trimmed().isEmpty() ? LayoutFolder::defaultName() : name;
-                             m_grid.session.commit(
-                                 [&](LauncherLayout &layout) { layout.rename(entryID, stored); });
+                             m_session.commit([&](LauncherLayout &layout) { layout.rename(entryID, stored); });
                          });
             return;
         }
@@ -154,15 +154,14 @@ void ContextMenuActions::perform(MenuAction action, const QStringList &entryIDs,
                          [this, view, appID](const QString &name) {
                              if (!view)
                                  return;
-                             m_grid.session.commit(
-                                 [&](LauncherLayout &layout) { layout.renameApp(appID, name); });
+                             m_session.commit([&](LauncherLayout &layout) { layout.renameApp(appID, name); });
                          });
         }
         return;
     case MenuAction::hide:
         session.commit([&](LauncherLayout &layout) { layout.hide(appIDs); });
         if (view)
-            m_grid.selection().clear();
+            m_selection.clear();
         return;
     case MenuAction::unhide: {
         const QList<AppItem> apps = session.apps();
@@ -197,7 +196,7 @@ void ContextMenuActions::promptRename(const QString &title, const QString &curre
                                       const std::function<void(const QString &name)> &apply)
 {
     RenamePrompt prompt(title, current);
-    const QPointer<QWidget> view(&m_grid.view);
+    const QPointer<QWidget> view(&m_view);
     if (m_stepAside)
         m_stepAside->stepAside();
     const int response = m_host.menuRunModal(prompt);
@@ -214,7 +213,7 @@ void ContextMenuActions::reportShowFailure(const QString &folder)
     QMessageBox alert(QMessageBox::Warning, QStringLiteral("Tessellon"),
                       L(QStringLiteral("无法在文件管理器中显示“%@”。"), folder), QMessageBox::NoButton);
     alert.addButton(L(QStringLiteral("确定")), QMessageBox::AcceptRole);
-    const QPointer<QWidget> view(&m_grid.view);
+    const QPointer<QWidget> view(&m_view);
     if (m_stepAside)
         m_stepAside->stepAside();
     m_host.menuRunModal(alert);

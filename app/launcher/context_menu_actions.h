@@ -19,7 +19,9 @@
 
 class ContextMenu;
 class FileManager;
+class GridSelection;
 class LauncherGrid;
+class LauncherSession;
 class ModalStepAside;
 class QDialog;
 class QWidget;
@@ -34,8 +36,8 @@ class UninstallRequests;
 class ContextMenuActions
 {
 public:
-    // What the menu asks of the launcher view; the entries, the selection
-    // and the view itself it reads from the LauncherGrid.
+    // What the menu asks of the launcher view; the entries and the selection
+    // it reads from the LauncherGrid.
     class Host
     {
     public:
@@ -65,7 +67,10 @@ public:
     // At most this many applications open from one menu command.
     static constexpr int maxOpened = 6;
 
-    ContextMenuActions(LauncherGrid &grid, Host &host);
+    // The menu picks the selection, commits its commands to the session, and
+    // shows its menus and prompts over `view`.
+    ContextMenuActions(const LauncherGrid &grid, GridSelection &selection, LauncherSession &session, QWidget &view,
+                       Host &host);
     ~ContextMenuActions();
 
     // Shows a request; the default runs the ContextMenuBuilder's menu on the
@@ -97,7 +102,10 @@ public:
 private:
     ContextMenuBuilder &builder();
 
-    LauncherGrid &m_grid;
+    const LauncherGrid &m_grid;
+    GridSelection &m_selection;
+    LauncherSession &m_session;
+    QWidget &m_view;
     Host &m_host;
     ModalStepAside *m_stepAside = nullptr;
     std::shared_ptr<ContextMenuBuilder> m_builder;

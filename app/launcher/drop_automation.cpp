@@ -8,7 +8,7 @@
 
 #include "foundation/log.h"
 
-DropAutomation::DropAutomation(LauncherGrid &grid, PageTurner &turner, TileDragController &tileDrag)
+DropAutomation::DropAutomation(const LauncherGrid &grid, PageTurner &turner, TileDragController &tileDrag)
     : m_grid(grid), m_turner(turner), m_tileDrag(tileDrag)
 {
 }
@@ -34,7 +34,7 @@ void DropAutomation::run(const QString &spec)
     for (int i = m_grid.pageCount(); i > 0; --i)
         if (m_grid.currentPage() < page)
             m_turner.engine().goToPage(m_grid.currentPage() + 1);
-    LauncherSession &session = m_grid.session;
+    const LauncherSession &session = m_grid.session();
     const QList<QList<LayoutEntry>> pages = session.displayPages();
     if (m_grid.currentPage() != page || page >= pages.size() || from >= pages.at(page).size() ||
         to >= pages.at(page).size()) {

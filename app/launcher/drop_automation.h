@@ -13,12 +13,12 @@ class TileDragController;
 class DropAutomation
 {
 public:
-    DropAutomation(LauncherGrid &grid, PageTurner &turner, TileDragController &tileDrag);
+    DropAutomation(const LauncherGrid &grid, PageTurner &turner, TileDragController &tileDrag);
 
     void run(const QString &spec);
 
 private:
-    LauncherGrid &m_grid;
+    const LauncherGrid &m_grid;
     PageTurner &m_turner;
     TileDragController &m_tileDrag;
 };

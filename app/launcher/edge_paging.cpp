@@ -3,6 +3,7 @@
 #include "launcher/launcher_grid.h"
 #include "launcher/precise_one_shot.h"
 #include "options/launch_options.h"
+#include "paging/page_turner.h"
 
 #include "foundation/log.h"
 
@@ -10,15 +11,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
-EdgePaging::EdgePaging(LauncherGrid &grid, Host &host) : m_grid(grid), m_host(host)
+EdgePaging::EdgePaging(const LauncherGrid &grid, GridPage &page, PageTurner &turner, Allowed allowed)
+    : m_grid(grid), m_page(page), m_turner(turner), m_allowed(std::move(allowed))
 {
     PreciseOneShot::prepare(m_timer, [this] { timerFired(); });
 }
 
 void EdgePaging::update(const QPointF &point, const std::optional<QString> &draggedID)
 {
-    if (!draggedID || !m_host.edgePagingAllowed()) {
+    if (!draggedID || (m_allowed && !m_allowed())) {
         cancel();
         return;
     }
@@ -42,16 +45,16 @@ void EdgePaging::update(const QPointF &point, const std::optional<QString> &drag
 EdgeAutoPagePolicy::Action EdgePaging::apply(const QPointF &point, const std::optional<QString> &draggedID,
                                              double timestamp)
 {
-    const EdgeAutoPagePolicy::Edge edge = m_policy.edge(point.x(), m_grid.view.width());
+    const EdgeAutoPagePolicy::Edge edge = m_policy.edge(point.x(), m_grid.view().width());
     const EdgeAutoPagePolicy::Action action =
-        m_policy.update(edge, m_grid.currentPage(), m_grid.pageCount(), m_transientPageCount > 0, timestamp);
+        m_policy.update(edge, m_grid.currentPage(), m_grid.pageCount(), m_page.transientPages() > 0, timestamp);
     switch (action.kind) {
     case EdgeAutoPagePolicy::Action::wait:
     case EdgeAutoPagePolicy::Action::idle:
         break;
     case EdgeAutoPagePolicy::Action::turn: {
         const int from = m_grid.currentPage();
-        m_host.goToPage(m_grid.currentPage() + action.direction);
+        m_turner.engine().goToPage(m_grid.currentPage() + action.direction);
         if (m_grid.options.dumpWindows) {
             Log::write("[edge-page] turn direction=%d from=%d to=%d app=%@", action.direction, from,
                        m_grid.currentPage(), draggedID.value_or(QStringLiteral("-")));
@@ -99,19 +102,21 @@ void EdgePaging::cancel()
 void EdgePaging::createTransientPage()
 {
     const int page = m_grid.pageCount();
-    ++m_transientPageCount;
-    m_host.rebuildGrid();
-    m_host.goToPage(page);
+    // The grid is built again with one more page before the turn to it.
+    m_page.setTransientPages(m_page.transientPages() + 1);
+    m_turner.engine().goToPage(page);
     if (m_grid.options.dumpWindows) {
-        Log::write("[edge-page] create page=%d transient=%d", page, m_transientPageCount);
+        Log::write("[edge-page] create page=%d transient=%d", page, m_page.transientPages());
         Log::write("[page] %d", m_grid.currentPage());
     }
 }
 
 void EdgePaging::discardTransientPages()
 {
-    if (m_transientPageCount <= 0)
-        return;
-    m_transientPageCount = 0;
-    m_host.rebuildGrid();
+    m_page.setTransientPages(0);
+}
+
+void EdgePaging::dropCommitted()
+{
+    m_page.forgetTransientPages();
 }

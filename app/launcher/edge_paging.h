@@ -6,37 +6,33 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
 #include <optional>
 
+class GridPage;
 class LauncherGrid;
+class PageTurner;
 
 // Paging at the screen's edges while a tile is dragged: held at an edge, the
 // drag turns the page; held at the trailing edge of the last page, it opens
 // an empty page at the end (a transient page: the grid shows it until the
 // drag ends, and keeps it only when the drop lands there).
+//
+// It reads the grid, turns pages through the grid's turner and writes only
+// the grid's transient pages, whose signal has the grid built again.
 class EdgePaging
 {
 public:
-    // What edge paging asks of the view that shows the grid.
-    class Host
-    {
-    public:
-        virtual ~Host() = default;
-        // Builds the grid again (its page count follows the transient pages).
-        virtual void rebuildGrid() = 0;
-        virtual void goToPage(int page) = 0;
-        // Nothing else holds the pages still: no edit mode, folder, search or lock.
-        virtual bool edgePagingAllowed() const = 0;
-    };
+    // Whether anything else holds the pages still (edit mode, a folder, a
+    // search, the lock); asked at every hover.
+    using Allowed = std::function<bool()>;
 
-    EdgePaging(LauncherGrid &grid, Host &host);
+    EdgePaging(const LauncherGrid &grid, GridPage &page, PageTurner &turner, Allowed allowed);
 
     EdgePaging(const EdgePaging &) = delete;
     EdgePaging &operator=(const EdgePaging &) = delete;
 
     EdgeAutoPagePolicy &policy() { return m_policy; }
-    // Empty pages opened at the end by a drag waiting at the trailing edge.
-    int transientPageCount() const { return m_transientPageCount; }
 
     // One hover of a drag at `point` (none without a dragged entry, which
     // pages nothing): a step now, and a wake-up while the pointer rests.
@@ -54,14 +50,16 @@ public:
     void discardTransientPages();
     // A drop was committed: the rebuild that follows it already leaves the
     // transient pages out.
-    void dropCommitted() { m_transientPageCount = 0; }
+    void dropCommitted();
 
 private:
     void scheduleTimer(double seconds);
     void cancelTimer();
 
-    LauncherGrid &m_grid;
-    Host &m_host;
+    const LauncherGrid &m_grid;
+    GridPage &m_page;
+    PageTurner &m_turner;
+    Allowed m_allowed;
     EdgeAutoPagePolicy m_policy;
     // Its own timer: it stops and goes with it.
     QTimer m_timer;
@@ -69,5 +67,4 @@ private:
     // Where the hover that armed the timer was, to go on from there.
     std::optional<QPointF> m_lastPoint;
     std::optional<QString> m_lastID;
-    int m_transientPageCount = 0;
 };

@@ -1,5 +1,6 @@
 #include "launcher/edit_mode_controller.h"
 
+#include "launcher/grid_selection.h"
 #include "launcher/launcher_grid.h"
 #include "options/launch_options.h"
 #include "tiles/app_tile.h"
@@ -13,13 +14,14 @@
 #include <algorithm>
 #include <cmath>
 
-EditModeController::EditModeController(LauncherGrid &grid, Host &host) : m_grid(grid), m_host(host)
+EditModeController::EditModeController(const LauncherGrid &grid, GridSelection &selection)
+    : m_grid(grid), m_selection(selection)
 {
     m_clock.prepare();
     m_longPressTimer.setSingleShot(true);
     // A coarse timer may fire up to 5 % early, which the gate would refuse.
     m_longPressTimer.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&m_longPressTimer, &QTimer::timeout, &m_longPressTimer, [this] { longPressTimerFired(); });
+    connect(&m_longPressTimer, &QTimer::timeout, this, [this] { longPressTimerFired(); });
 }
 
 EditModeController::~EditModeController()
@@ -77,12 +79,12 @@ void EditModeController::enter()
     if (!isEditing())
         return;
     cancelLongPress();
-    m_grid.selection().clear();
-    m_host.applyEditModeAppearance();
+    m_selection.clear();
+    emit editingChanged(true);
     m_clockStart = m_grid.now();
     const bool frozen = m_grid.options.freezeJiggle;
     if (frozen) {
-        m_host.applyEditModeTransformsAt(0);
+        emit jiggleFrame(0);
     } else {
         m_clock.start([this](double time) { jiggleTick(time); });
     }
@@ -104,7 +106,7 @@ void EditModeController::exit()
     cancelLongPress();
     m_clock.stop();
     resetTileTransforms();
-    m_host.applyEditModeAppearance();
+    emit editingChanged(false);
     m_pressedBadge.reset();
     m_exitsOnRelease = false;
     m_source = QStringLiteral("none");
@@ -149,7 +151,7 @@ void EditModeController::enterEditModeViaOption()
 void EditModeController::jiggleTick(double time)
 {
     if (isEditing())
-        m_host.applyEditModeTransformsAt(time - m_clockStart);
+        emit jiggleFrame(time - m_clockStart);
 }
 
 void EditModeController::applyJiggle(AppTile *tile, double rotationRadians, double translationX,
@@ -220,7 +222,7 @@ void EditModeController::handleBadgeTap(int index, bool previewOnly)
     const QList<AppTile *> &tiles = m_grid.tiles();
     if (index < 0 || index >= tiles.size() || !tiles.at(index) || !tiles.at(index)->showsDeleteBadge())
         return;
-    m_host.deleteBadgeTapped(index, previewOnly);
+    emit deleteBadgeTapped(index, previewOnly);
 }
 
 void EditModeController::simulateOptionKeyForAutomation()

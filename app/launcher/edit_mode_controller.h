@@ -5,36 +5,29 @@
 #include "policy/edit_mode_gate.h"
 #include "policy/option_key_trigger.h"
 
+#include <QObject>
 #include <QPointF>
-#include <QTimer>
 #include <QString>
+#include <QTimer>
 
 #include <optional>
 
 class AppTile;
+class GridSelection;
 class LauncherGrid;
 
 // Edit mode of a grid: entering it (long press, Option key, automation),
 // the jiggle clock, delete badges and leaving it.
-class EditModeController
+//
+// It reads the grid and clears the selection on entry; what shows the mode
+// (badges, hint line, wobble) follows its signals.
+class EditModeController : public QObject
 {
-public:
-    // What edit mode asks of the view that shows the grid; the tiles
-    // themselves it reads from the LauncherGrid.
-    class Host
-    {
-    public:
-        virtual ~Host() = default;
-        // Re-dresses every tile (badges) and the hint line for the current mode.
-        virtual void applyEditModeAppearance() = 0;
-        // One wobble pose for every tile, `time` seconds after entry.
-        virtual void applyEditModeTransformsAt(double time) = 0;
-        // A delete badge was tapped.
-        virtual void deleteBadgeTapped(int index, bool previewOnly) = 0;
-    };
+    Q_OBJECT
 
-    EditModeController(LauncherGrid &grid, Host &host);
-    ~EditModeController();
+public:
+    EditModeController(const LauncherGrid &grid, GridSelection &selection);
+    ~EditModeController() override;
 
     EditModeController(const EditModeController &) = delete;
     EditModeController &operator=(const EditModeController &) = delete;
@@ -78,14 +71,23 @@ public:
     void releaseOptionForAutomation();
     void enterEditModeForAutomation();
 
+signals:
+    // Edit mode began or ended: every tile is dressed again (badges), and
+    // the hint line follows.
+    void editingChanged(bool editing);
+    // One wobble pose for every tile, `time` seconds after entry.
+    void jiggleFrame(double time);
+    // A delete badge was tapped on tile `index`.
+    void deleteBadgeTapped(int index, bool previewOnly);
+
 private:
     void enter();
     // "left" or "right", as the log names the badges' side.
     QString badgePlacementName() const;
     void armLongPressTimer(double seconds);
 
-    LauncherGrid &m_grid;
-    Host &m_host;
+    const LauncherGrid &m_grid;
+    GridSelection &m_selection;
     EditModeGate m_gate{EditModeGate::Tuning{0.5, 7}};
     FrameClock m_clock;
     double m_clockStart = 0;

@@ -16,7 +16,9 @@
 
 #include <algorithm>
 
-FolderHost::FolderHost(LauncherGrid &grid, Host &host) : m_grid(grid), m_host(host)
+FolderHost::FolderHost(const LauncherGrid &grid, LauncherSession &session, IconProvider &icons, QWidget &view,
+                       Host &host)
+    : m_grid(grid), m_session(session), m_icons(icons), m_view(view), m_host(host)
 {
 }
 
@@ -44,7 +46,7 @@ QString FolderHost::nameAfterEdit(const QString &typed)
 
 QList<FolderItem> FolderHost::itemsOf(const LayoutFolder &folder) const
 {
-    LauncherSession &session = m_grid.session;
+    const LauncherSession &session = m_grid.session();
     QList<FolderItem> items;
     for (const QString &id : folder.bundleIDs) {
         const std::optional<AppItem> app = session.app(id);
@@ -54,7 +56,7 @@ QList<FolderItem> FolderHost::itemsOf(const LayoutFolder &folder) const
         // placeholder for the moment its load takes on the worker (from the
         // disk cache, else its bundle), ahead of the grid's queued loads:
         // nothing is decoded here, so the folder opens within a frame.
-        const std::optional<QImage> icon = m_grid.icons.icon(*app, true);
+        const std::optional<QImage> icon = m_icons.icon(*app, true);
         items.append(FolderItem{id, session.titleFor(LayoutEntry::app(id)), icon});
     }
     return items;
@@ -69,8 +71,8 @@ void FolderHost::iconArrived(const QString &appID)
                                     [&](const FolderItem &item) { return item.id == appID && !item.icon; });
     if (!member)
         return;
-    if (const std::optional<AppItem> app = m_grid.session.app(appID)) {
-        if (const std::optional<QImage> icon = m_grid.icons.cachedIcon(*app))
+    if (const std::optional<AppItem> app = m_grid.session().app(appID)) {
+        if (const std::optional<QImage> icon = m_icons.cachedIcon(*app))
             m_overlay->setMemberIcon(appID, *icon);
     }
 }
@@ -89,7 +91,7 @@ void FolderHost::show(const LayoutFolder &folder, std::optional<int> initialPage
     Log::write("[folder] name=%@ items=%d columns=7 rows=5 pages=%d page=%d", folder.name, int(items.size()), pages,
                std::min(page, pages - 1));
 
-    QWidget *parent = &m_grid.view;
+    QWidget *parent = &m_view;
     auto *overlay = new FolderOverlay(parent->rect(), folder, items, page, parent);
     const QPointer<FolderOverlay> weak(overlay);
     const QPointer<QWidget> view(parent);
@@ -98,9 +100,7 @@ void FolderHost::show(const LayoutFolder &folder, std::optional<int> initialPage
 
     overlay->gridIconSide = m_grid.layouter().geometry().iconSide();
     overlay->gridIconSideProvider = [this, view] { return view ? m_grid.layouter().geometry().iconSide() : 88.0; };
-    overlay->sideInsetRatioProvider = [this, view] {
-        return view ? m_grid.session.settings().sideInset : 0.16;
-    };
+    overlay->sideInsetRatioProvider = [this, view] { return view ? m_grid.session().settings().sideInset : 0.16; };
     overlay->setPictures(m_pictures);
     if (const std::optional<QImage> backdrop = m_host.backdropImage())
         overlay->setBackdropImage(*backdrop);
@@ -113,7 +113,7 @@ void FolderHost::show(const LayoutFolder &folder, std::optional<int> initialPage
     overlay->onOpen = [this, current](const QString &appID) {
         if (!current())
             return;
-        if (const std::optional<AppItem> app = m_grid.session.app(appID))
+        if (const std::optional<AppItem> app = m_grid.session().app(appID))
             m_host.openApp(*app);
     };
     overlay->onRename = [this, current, folder](const QString &name) {
@@ -127,7 +127,7 @@ void FolderHost::show(const LayoutFolder &folder, std::optional<int> initialPage
     overlay->fileURLProvider = [this, view](const QString &appID) -> std::optional<QUrl> {
         if (!view)
             return std::nullopt;
-        if (const std::optional<AppItem> app = m_grid.session.app(appID))
+        if (const std::optional<AppItem> app = m_grid.session().app(appID))
             return app->url();
         return std::nullopt;
     };
@@ -155,7 +155,7 @@ void FolderHost::show(const LayoutFolder &folder, std::optional<int> initialPage
 
 void FolderHost::showDemo()
 {
-    const QList<LayoutEntry> all = m_grid.session.layout().allEntries();
+    const QList<LayoutEntry> all = m_grid.session().layout().allEntries();
     for (const LayoutEntry &entry : all) {
         if (entry.isFolder()) {
             show(*entry.folder, std::nullopt);
@@ -193,7 +193,7 @@ void FolderHost::rename(const LayoutFolder &folder, const QString &typed)
     if (name != typed && m_overlay)
         m_overlay->titleField()->setText(name);
     const QString entryID = QStringLiteral("folder:") + folder.id;
-    m_grid.session.commit([&](LauncherLayout &layout) { layout.rename(entryID, name); });
+    m_session.commit([&](LauncherLayout &layout) { layout.rename(entryID, name); });
     // However the edit ended (Return, a press in the panel or beside it), the
     // folder closes on its new name; the press that ended it acts on nothing.
     close();
@@ -201,7 +201,7 @@ void FolderHost::rename(const LayoutFolder &folder, const QString &typed)
 
 void FolderHost::removeMember(const QString &appID)
 {
-    LauncherSession &session = m_grid.session;
+    LauncherSession &session = m_session;
     const int pageSize = session.settings().pageSize();
     const int currentPage = m_grid.currentPage();
     session.commit([&](LauncherLayout &layout) {
@@ -216,7 +216,7 @@ void FolderHost::removeMember(const QString &appID)
 
 void FolderHost::dropFromFolder(const QString &appID, const QPointF &point)
 {
-    LauncherSession &session = m_grid.session;
+    LauncherSession &session = m_session;
     const Settings settings = session.settings();
     const int slot = m_grid.layouter().insertionIndex(point);
     const int dropPage = m_grid.currentPage();
@@ -224,7 +224,7 @@ void FolderHost::dropFromFolder(const QString &appID, const QPointF &point)
     const bool showHidden = settings.showHidden;
     m_host.clearDropIndicators();
 
-    const QPointer<QWidget> view(&m_grid.view);
+    const QPointer<QWidget> view(&m_view);
     QTimer::singleShot(0, view, [this, view, appID, slot, dropPage, pageSize, showHidden] {
         if (!view)
             return;
@@ -235,8 +235,7 @@ void FolderHost::dropFromFolder(const QString &appID, const QPointF &point)
         // pages keep the breaks the user gave them.
         const LauncherLayout::SlotTarget target{m_grid.scrollMode() ? 0 : dropPage, slot, pageSize, showHidden,
                                                 LauncherLayout::SlotTarget::Paging::keepBreaks};
-        m_grid.session.commit(
-            [&](LauncherLayout &layout) { layout.moveToSlot(LayoutEntry::app(appID).id, target); });
+        m_session.commit([&](LauncherLayout &layout) { layout.moveToSlot(LayoutEntry::app(appID).id, target); });
     });
 }
 
@@ -245,7 +244,7 @@ void FolderHost::refreshGeometry()
     if (!m_overlay)
         return;
     // The overlay covers the whole view, whatever its size now.
-    const QRect bounds = m_grid.view.rect();
+    const QRect bounds = m_grid.view().rect();
     if (m_overlay->geometry() != bounds)
         m_overlay->setGeometry(bounds);
     m_overlay->refreshGeometry();
@@ -269,14 +268,14 @@ void FolderHost::backdropChanged()
 void FolderHost::prepareShownFolders()
 {
     // Made before the desktop picture is there, a picture would soon be stale.
-    const QSize size = m_grid.view.size();
+    const QSize size = m_grid.view().size();
     if (!m_host.backdropReady() || size.isEmpty())
         return;
     // Without a desktop picture the overlay draws a flat grey.
     const QImage backdrop = m_host.backdropImage().value_or(QImage());
-    LauncherSession &session = m_grid.session;
+    const LauncherSession &session = m_grid.session();
     const double sideInset = session.settings().sideInset;
-    const double scale = m_grid.view.devicePixelRatioF();
+    const double scale = m_grid.view().devicePixelRatioF();
     QList<FolderBackdropPictures::Key> keys;
     for (const LayoutEntry &entry : m_grid.entries()) {
         if (!entry.folder)

@@ -16,7 +16,9 @@
 #include <memory>
 #include <optional>
 
+class IconProvider;
 class LauncherGrid;
+class LauncherSession;
 class QWidget;
 
 // The launcher's side of an open folder: builds the overlay with the
@@ -51,7 +53,9 @@ public:
     static constexpr int columns = 7;
     static constexpr int rows = 5;
 
-    FolderHost(LauncherGrid &grid, Host &host);
+    // The folder commits its renames and drags out to the session, takes
+    // its members' icons from `icons`, and shows its overlay over `view`.
+    FolderHost(const LauncherGrid &grid, LauncherSession &session, IconProvider &icons, QWidget &view, Host &host);
     ~FolderHost();
 
     FolderHost(const FolderHost &) = delete;
@@ -90,7 +94,10 @@ private:
     void rename(const LayoutFolder &folder, const QString &typed);
     void removeMember(const QString &appID);
 
-    LauncherGrid &m_grid;
+    const LauncherGrid &m_grid;
+    LauncherSession &m_session;
+    IconProvider &m_icons;
+    QWidget &m_view;
     Host &m_host;
     QPointer<FolderOverlay> m_overlay;
     std::shared_ptr<FolderBackdropPictures> m_pictures = std::make_shared<FolderBackdropPictures>();

@@ -29,3 +29,12 @@ void GridPage::setPages(int count, int page)
     if (turned)
         emit pageChanged(m_current);
 }
+
+void GridPage::setTransientPages(int count)
+{
+    const int clamped = std::max(0, count);
+    if (clamped == m_transient)
+        return;
+    m_transient = clamped;
+    emit transientPagesChanged(m_transient);
+}

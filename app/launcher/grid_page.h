@@ -25,11 +25,24 @@ public:
     // clamped to them.
     void setPages(int count, int page);
 
+    // The empty pages a tile drag opened after the last one; the grid counts
+    // them among its pages at every rebuild until they are discarded.
+    int transientPages() const { return m_transient; }
+    // Tells `transientPagesChanged` when the number changes: the grid is to
+    // be built again with that many.
+    void setTransientPages(int count);
+    // A drop was committed: the rebuild that its commit brings already
+    // leaves them out, so nobody is told (a rebuild now would clamp the page
+    // shown to the pages before the commit).
+    void forgetTransientPages() { m_transient = 0; }
+
 signals:
     void pageChanged(int page);
     void pageCountChanged(int count);
+    void transientPagesChanged(int count);
 
 private:
     int m_count = 1;
     int m_current = 0;
+    int m_transient = 0;
 };

@@ -32,8 +32,9 @@ constexpr int nearPages = 1;
 
 } // namespace
 
-GridTiles::GridTiles(LauncherGrid &grid, EditModeController &editMode, const TileDragController &tileDrag)
-    : m_grid(grid), m_editMode(editMode), m_tileDrag(tileDrag)
+GridTiles::GridTiles(LauncherGrid &grid, IconProvider &icons, EditModeController &editMode,
+                     const TileDragController &tileDrag)
+    : m_grid(grid), m_icons(icons), m_editMode(editMode), m_tileDrag(tileDrag)
 {
     // Whoever changes the selection, the highlight follows it.
     m_selectionShown = QObject::connect(&grid.selection(), &GridSelection::changed, [this] { showSelection(); });
@@ -55,19 +56,19 @@ void GridTiles::clear()
 void GridTiles::build()
 {
     const bool showLabels = m_grid.showsLabels();
-    IconProvider &icons = m_grid.icons;
+    IconProvider &icons = m_icons;
     const GridLayouter &layout = m_grid.layouter();
     for (int i = 0; i < m_grid.entries().size(); ++i) {
         const LayoutEntry &entry = m_grid.entries().at(i);
         const QRectF frame = layout.tileFrames().at(i);
-        auto *tile = new AppTile(frame, entry, m_grid.session.titleFor(entry), m_grid.tilesHost());
+        auto *tile = new AppTile(frame, entry, m_grid.session().titleFor(entry), m_grid.tilesHost());
         TileState state = tile->state();
         state.iconSide = layout.geometry().iconSide();
         state.showLabel = showLabels;
-        state.dimmed = m_grid.session.isHidden(entry);
+        state.dimmed = m_grid.session().isHidden(entry);
         state.selected = m_grid.selection().contains(entry.id);
         state.dragging = m_tileDrag.draggingEntryID() && *m_tileDrag.draggingEntryID() == entry.id;
-        if (const std::optional<AppItem> app = m_grid.session.appFor(entry))
+        if (const std::optional<AppItem> app = m_grid.session().appFor(entry))
             state.icon = icons.icon(*app);
         if (entry.isFolder())
             state.folderPreview = folderPreview(entry);
@@ -91,8 +92,8 @@ void GridTiles::dressForEditMode(AppTile *tile) const
     TileState state = tile->state();
     state.badgePlacement = EditModeBadgePlacement::parse(m_grid.options.badgeSide);
     const LayoutEntry &entry = tile->entry();
-    state.showsDeleteBadge = m_editMode.isEditing()
-                             && UninstallEligibility::canUninstall(entry.isFolder(), m_grid.session.appFor(entry));
+    state.showsDeleteBadge =
+        m_editMode.isEditing() && UninstallEligibility::canUninstall(entry.isFolder(), m_grid.session().appFor(entry));
     if (!state.showsDeleteBadge)
         state.deleteBadgePressed = false;
     tile->setState(state);
@@ -117,14 +118,14 @@ void GridTiles::showSelection() const
 
 void GridTiles::refreshIcons(const QString &appID) const
 {
-    const std::optional<AppItem> app = m_grid.session.app(appID);
+    const std::optional<AppItem> app = m_grid.session().app(appID);
     if (!app)
         return;
     const QList<AppTile *> all = m_grid.tiles() + m_grid.outgoingTiles();
     for (AppTile *tile : all) {
         if (tile->entry().appID == appID) {
             TileState state = tile->state();
-            state.icon = m_grid.icons.cachedIcon(*app);
+            state.icon = m_icons.cachedIcon(*app);
             tile->setState(state);
             tile->update();
         }
@@ -161,7 +162,7 @@ std::optional<QImage> GridTiles::folderPreview(const LayoutEntry &entry) const
         return std::nullopt;
     const GridLayouter &layout = m_grid.layouter();
     const QImage preview =
-        m_grid.icons.folderPreview(entry.folder->bundleIDs, layout.geometry().iconSide() * 0.86, layout.backingScale());
+        m_icons.folderPreview(entry.folder->bundleIDs, layout.geometry().iconSide() * 0.86, layout.backingScale());
     if (preview.isNull())
         return std::nullopt;
     return preview;
@@ -174,7 +175,7 @@ void GridTiles::logWhenPageDrawn()
     for (const AppTile *tile : std::as_const(m_grid.tiles())) {
         // A tile waits for an image only when its application is known:
         // one without stays blank for good.
-        const bool waitsForImage = tile->entry().isFolder() || m_grid.session.appFor(tile->entry()).has_value();
+        const bool waitsForImage = tile->entry().isFolder() || m_grid.session().appFor(tile->entry()).has_value();
         if (!tile->painted() || (waitsForImage && !tile->paintedImage()))
             return;
     }
@@ -204,7 +205,7 @@ void GridTiles::retainNearPageIcons(const QList<QList<LayoutEntry>> &pages) cons
     // `shown`: the page that shows, whose folders may open at the next click.
     const auto keepEntries = [&](const QList<LayoutEntry> &entries, bool load, bool shown) {
         for (const LayoutEntry &entry : entries) {
-            keepApp(m_grid.session.appFor(entry), load);
+            keepApp(m_grid.session().appFor(entry), load);
             if (!entry.folder)
                 continue;
             // The preview shows the first nine members (their icons are read
@@ -213,7 +214,7 @@ void GridTiles::retainNearPageIcons(const QList<QList<LayoutEntry>> &pages) cons
             const QStringList &members = entry.folder->bundleIDs;
             const qsizetype kept = shown ? members.size() : std::min<qsizetype>(9, members.size());
             for (qsizetype i = 0; i < kept; ++i)
-                keepApp(m_grid.session.app(members.at(i)), i >= 9);
+                keepApp(m_grid.session().app(members.at(i)), i >= 9);
         }
     };
     // What shows now, whatever page it came from (a page being left, a drag's
@@ -225,13 +226,13 @@ void GridTiles::retainNearPageIcons(const QList<QList<LayoutEntry>> &pages) cons
         if (page != m_grid.currentPage() && page >= 0 && page < pages.size())
             keepEntries(pages.at(page), true, false);
     }
-    m_grid.icons.retainOnly(keep);
-    TileRasters::keepIconsOf(m_grid.icons.cachedImageKeys());
+    m_icons.retainOnly(keep);
+    TileRasters::keepIconsOf(m_icons.cachedImageKeys());
     // The shown folders' further members and the neighbours' icons load
     // behind the page shown (it asked first), so that an opening folder and
     // a turn show them at once.
     for (const AppItem &app : std::as_const(later))
-        m_grid.icons.icon(app);
+        m_icons.icon(app);
 }
 
 QScrollArea *GridTiles::makeScrollContainer(QWidget *parent)

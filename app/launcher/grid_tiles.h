@@ -9,7 +9,10 @@
 
 class AppTile;
 class EditModeController;
+class IconProvider;
 class LauncherGrid;
+class QScrollArea;
+class QWidget;
 class TileDragController;
 struct LayoutEntry;
 
@@ -17,13 +20,13 @@ struct LayoutEntry;
 // its page canvas at their frames, and dressed for the selection, edit mode,
 // a drag and the icons as they arrive. Tiles are never reused: every state
 // that must survive a rebuild is derived anew from the grid and the parts.
-class QScrollArea;
-class QWidget;
-
+// The one part, with the pages, that writes the grid's tiles; it keeps the
+// icon cache to what the pages near the one shown need.
 class GridTiles
 {
 public:
-    GridTiles(LauncherGrid &grid, EditModeController &editMode, const TileDragController &tileDrag);
+    GridTiles(LauncherGrid &grid, IconProvider &icons, EditModeController &editMode,
+              const TileDragController &tileDrag);
 
     ~GridTiles();
 
@@ -69,6 +72,7 @@ public:
 
 private:
     LauncherGrid &m_grid;
+    IconProvider &m_icons;
     EditModeController &m_editMode;
     const TileDragController &m_tileDrag;
     bool m_pageDrawnLogged = false;

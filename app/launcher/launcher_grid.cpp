@@ -9,9 +9,8 @@
 #include <algorithm>
 #include <utility>
 
-LauncherGrid::LauncherGrid(QWidget &view, LauncherSession &session, IconProvider &icons,
-                           const LaunchOptions &options)
-    : view(view), session(session), icons(icons), options(options), m_openingPage(std::max(0, options.page))
+LauncherGrid::LauncherGrid(QWidget &view, const LauncherSession &session, const LaunchOptions &options)
+    : options(options), m_view(view), m_session(session), m_openingPage(std::max(0, options.page))
 {
 }
 
@@ -38,17 +37,17 @@ PageCanvas *LauncherGrid::takeOutgoingHost()
     return std::exchange(m_outgoingHost, nullptr);
 }
 
-LauncherGrid::Shown LauncherGrid::selectShownEntries(int transientPages)
+LauncherGrid::Shown LauncherGrid::selectShownEntries()
 {
     const QList<QList<LayoutEntry>> pages =
-        query().isEmpty() ? session.displayPages()
-                          : GridGeometry::chunk(session.searchEntries(query()), session.settings().pageSize());
+        query().isEmpty() ? m_session.displayPages()
+                          : GridGeometry::chunk(m_session.searchEntries(query()), m_session.settings().pageSize());
 
     // An entry that left the layout (uninstalled, merged into a folder) leaves
     // the selection too: coming back later, it must not be selected again.
     if (!m_selection.isEmpty()) {
         QSet<QString> present;
-        for (const QList<LayoutEntry> &page : query().isEmpty() ? pages : session.displayPages()) {
+        for (const QList<LayoutEntry> &page : query().isEmpty() ? pages : m_session.displayPages()) {
             for (const LayoutEntry &entry : page)
                 present.insert(entry.id);
         }
@@ -57,7 +56,7 @@ LauncherGrid::Shown LauncherGrid::selectShownEntries(int transientPages)
 
     const int wanted = std::exchange(m_openingPage, std::nullopt).value_or(currentPage());
     const LauncherLayoutPlan::Selection shown =
-        LauncherLayoutPlan::select(pages, scrollMode(), transientPages, wanted);
+        LauncherLayoutPlan::select(pages, scrollMode(), m_page.transientPages(), wanted);
     // The entries first: whoever hears of the page reads the page's entries.
     m_entries.setEntries(shown.entries);
     m_page.setPages(shown.pageCount, shown.currentPage);
@@ -70,7 +69,7 @@ std::optional<LayoutEntry> LauncherGrid::entrySeenAt(const QPointF &point) const
         return entries().at(*index);
     if (!m_outgoingHost)
         return std::nullopt;
-    const QPointF p = m_outgoingHost->mapFrom(&view, point);
+    const QPointF p = m_outgoingHost->mapFrom(&m_view, point);
     for (const AppTile *tile : m_outgoingTiles) {
         if (!tile || !tile->geometry().contains(p.toPoint()))
             continue;

@@ -15,7 +15,6 @@
 #include <optional>
 
 class AppTile;
-class IconProvider;
 class LauncherSession;
 class PageCanvas;
 class WallpaperBackdrop;
@@ -25,22 +24,26 @@ struct LaunchOptions;
 
 // The grid on screen as every part of the launcher view sees it: the entries
 // shown with their query, the selection, the page, where the tiles stand, and
-// the tiles (see docs/architecture.md). Each of these is an object of its own,
-// written only through its methods and announcing its changes by signal, so
-// that whoever shows it cannot miss a change as it could a host call.
+// the tiles. A part given the grid const reads all of it and writes none;
+// what a part may change (the selection, the page, the model) it is given
+// on its own.
 class LauncherGrid
 {
 public:
-    // The view, the session, the icons and the options outlive the grid.
-    LauncherGrid(QWidget &view, LauncherSession &session, IconProvider &icons, const LaunchOptions &options);
+    // The view, the session and the options outlive the grid.
+    LauncherGrid(QWidget &view, const LauncherSession &session, const LaunchOptions &options);
 
     LauncherGrid(const LauncherGrid &) = delete;
     LauncherGrid &operator=(const LauncherGrid &) = delete;
 
     // --- What the grid lives in -------------------------------------------------------
-    QWidget &view;
-    LauncherSession &session;
-    IconProvider &icons;
+    // The widget the grid is shown in; its children (the pages' canvases)
+    // are made only by those that hold the grid itself.
+    const QWidget &view() const { return m_view; }
+    QWidget &view() { return m_view; }
+    // The model the grid shows, read-only: a part that commits to it is
+    // given the session on its own.
+    const LauncherSession &session() const { return m_session; }
     const LaunchOptions &options;
     // The canvas of the page shown (set once the view has built its subviews).
     PageCanvas *tilesHost() const { return m_tilesHost; }
@@ -76,11 +79,11 @@ public:
         bool dotsHidden = false;
     };
     // Takes what the grid shows from the session: the current page's entries
-    // (the search results, or the whole list in scroll mode), with
-    // `transientPages` empty pages opened at the end; sets the pages (the
+    // (the search results, or the whole list in scroll mode), with the
+    // page's transient pages opened at the end; sets the pages (the
     // first time, on the page the command line asked for), and drops from
     // the selection what left the layout.
-    Shown selectShownEntries(int transientPages);
+    Shown selectShownEntries();
 
     // The entries shown and the query that chose them, read-only; the
     // rebuild and the search write them through shownEntries().
@@ -121,6 +124,8 @@ public:
     bool flat() const { return scrollMode() || searching(); }
 
 private:
+    QWidget &m_view;
+    const LauncherSession &m_session;
     GridEntries m_entries;
     GridSelection m_selection;
     GridPage m_page;
@@ -129,7 +134,7 @@ private:
     std::optional<int> m_openingPage;
     PageCanvas *m_tilesHost = nullptr;
     // After the entries: it follows their resets.
-    GridLayouter m_layouter{view, session, m_entries};
+    GridLayouter m_layouter{m_view, m_session, m_entries};
     QList<AppTile *> m_tiles;
     PageCanvas *m_outgoingHost = nullptr;
     QList<AppTile *> m_outgoingTiles;

@@ -4,6 +4,7 @@
 #include "launcher/launcher_layout_plan.h"
 #include "launcher/page_canvas.h"
 #include "options/launch_options.h"
+#include "session/launcher_session.h"
 #include "tiles/app_tile.h"
 
 #include <QCoreApplication>
@@ -12,8 +13,7 @@
 
 #include <cmath>
 
-LauncherPages::LauncherPages(LauncherGrid &grid, Host &host)
-    : m_grid(grid), m_host(host), m_turner(*this, configuration(grid.options))
+LauncherPages::LauncherPages(LauncherGrid &grid) : m_grid(grid), m_turner(*this, configuration(grid.options))
 {
     m_grid.setTurner(&m_turner);
 }
@@ -54,6 +54,11 @@ void LauncherPages::setSlideOrigin(QWidget *canvas, double x) const
     canvas->move(int(std::lround(snapped)), canvas->y());
 }
 
+bool LauncherPages::pagingEnabled() const
+{
+    return m_grid.session().settings().animate && !m_grid.options.noAnimation;
+}
+
 int LauncherPages::currentPage() const
 {
     return m_grid.currentPage();
@@ -66,7 +71,7 @@ int LauncherPages::pageCount() const
 
 double LauncherPages::viewWidth() const
 {
-    return m_grid.view.width();
+    return m_grid.view().width();
 }
 
 double LauncherPages::now() const
@@ -78,7 +83,7 @@ bool LauncherPages::detachCurrentTiles()
 {
     if (m_grid.scrollMode() || m_grid.tiles().isEmpty())
         return false;
-    auto *host = new PageCanvas(&m_grid.view);
+    auto *host = new PageCanvas(&m_grid.view());
     host->setGeometry(m_grid.tilesHost()->geometry());
     host->stackUnder(m_grid.tilesHost());
     // The tiles move as they are; the next rebuild only builds the page entered.

@@ -16,15 +16,7 @@ struct LaunchOptions;
 class LauncherPages final : private PageTurnEngine::Grid
 {
 public:
-    class Host
-    {
-    public:
-        virtual ~Host() = default;
-        // Animated page turns are switched on (settings and command line).
-        virtual bool pagingEnabled() const = 0;
-    };
-
-    LauncherPages(LauncherGrid &grid, Host &host);
+    explicit LauncherPages(LauncherGrid &grid);
     ~LauncherPages() override;
 
     LauncherPages(const LauncherPages &) = delete;
@@ -32,6 +24,9 @@ public:
 
     PageTurner &turner() { return m_turner; }
     const PageTurner &turner() const { return m_turner; }
+
+    // Animated page turns are switched on (settings and command line).
+    bool pagingEnabled() const override;
 
     // Hiding: a turn half-dragged by the pointer is abandoned, and the page
     // where the drag began stays; the pointer drag is forgotten.
@@ -50,7 +45,6 @@ private:
     // PageTurnEngine::Grid
     int currentPage() const override;
     int pageCount() const override;
-    bool pagingEnabled() const override { return m_host.pagingEnabled(); }
     double viewWidth() const override;
     double now() const override;
     bool detachCurrentTiles() override;
@@ -60,7 +54,6 @@ private:
     void resetHosts() override;
 
     LauncherGrid &m_grid;
-    Host &m_host;
     // Last: it goes first, before the canvases it moves.
     PageTurner m_turner;
 };

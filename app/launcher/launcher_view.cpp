@@ -7,8 +7,6 @@
 #include "foundation/notification_center.h"
 #include "localization/l10n.h"
 
-#include "window_under_pointer.h"
-
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
@@ -20,7 +18,7 @@
 
 LauncherView::LauncherView(const QRect &frame, LauncherSession &session, IconProvider &icons,
                            const LaunchOptions &options, QWidget *parent)
-    : QWidget(parent), m_options(options), m_grid(*this, session, icons, m_options)
+    : QWidget(parent), m_options(options), m_session(session), m_icons(icons), m_grid(*this, session, m_options)
 {
     setGeometry(frame);
     setFocusPolicy(Qt::StrongFocus);
@@ -31,7 +29,7 @@ LauncherView::LauncherView(const QRect &frame, LauncherSession &session, IconPro
     m_grid.shownEntries().setQuery(m_options.search);
 
     buildSubviews();
-    installCallbacks();
+    connectParts();
     // Parented to the view: it leaves the application's filters with it.
     qApp->installEventFilter(new OptionKeyFilter(this, [this](bool optionDown, int keyCode) {
         handleOptionFlags(optionDown, keyCode);
@@ -55,29 +53,41 @@ LauncherView::~LauncherView()
         NotificationCenter::defaultCenter().removeObserver(m_languageObserver);
 }
 
-void LauncherView::installCallbacks()
+void LauncherView::connectParts()
 {
     const QPointer<LauncherView> weak(this);
-    IconProvider &icons = m_grid.icons;
-    connect(&icons, &IconProvider::loaded, this, &LauncherView::refreshIcons);
+    connect(&m_icons, &IconProvider::loaded, this, &LauncherView::refreshIcons);
     // The session outlives every view; folder previews resolve members through it.
-    LauncherSession *session = &m_grid.session;
-    icons.onDemandApp = [session](const QString &appID) { return session->app(appID); };
+    LauncherSession *session = &m_session;
+    m_icons.onDemandApp = [session](const QString &appID) { return session->app(appID); };
 
-    connect(&m_grid.session, &LauncherSession::changed, this, &LauncherView::rebuild);
+    connect(&m_session, &LauncherSession::changed, this, &LauncherView::rebuild);
     // A turn, a click on a dot or a key writes the page; the page shown
     // follows. The rebuild's own clamp is the page it is building already.
     connect(&m_grid.page(), &GridPage::pageChanged, this, [this] {
         if (!m_rebuilding)
             rebuild();
     });
-    connect(&m_grid.session, &LauncherSession::settingsChanged, this, [weak] {
+    // A drag held at the last page's edge opened an empty page, or its
+    // empty pages were discarded.
+    connect(&m_grid.page(), &GridPage::transientPagesChanged, this, &LauncherView::rebuild);
+    connect(&m_session, &LauncherSession::settingsChanged, this, [weak] {
         if (!weak)
             return;
         weak->applySettingsAppearance();
         if (weak)
             weak->relayout();
     });
+
+    connect(&m_presentation, &PresentationAnimator::progressChanged, this, &LauncherView::showPresentation);
+    connect(&m_editMode, &EditModeController::editingChanged, this, &LauncherView::applyEditModeAppearance);
+    connect(&m_editMode, &EditModeController::jiggleFrame, this, &LauncherView::applyEditModeTransforms);
+    connect(&m_editMode, &EditModeController::deleteBadgeTapped, this, &LauncherView::handleBadgeTap);
+    connect(&m_press, &PointerPressController::deleteBadgeTapped, this, &LauncherView::handleBadgeTap);
+    connect(&m_press, &PointerPressController::activated, this, &LauncherView::activate);
+    connect(&m_press, &PointerPressController::backgroundClicked, this, &LauncherView::hideLauncher);
+    // A drop that made a folder opens it.
+    connect(&m_tileDrag, &TileDragController::mergedIntoFolder, this, &LauncherView::openFolder);
 
     // The interface language can change while the launcher is open.
     m_languageObserver =
@@ -125,16 +135,6 @@ void LauncherView::applyEditModeAppearance()
 {
     m_tiles.dressAllForEditMode();
     applyEditModeHint();
-}
-
-bool LauncherView::pointerOverOtherWindow()
-{
-    return m_windowUnderPointer && m_windowUnderPointer->pointerOverOtherWindow(window());
-}
-
-void LauncherView::setWindowUnderPointer(std::shared_ptr<WindowUnderPointer> windowUnderPointer)
-{
-    m_windowUnderPointer = std::move(windowUnderPointer);
 }
 
 void LauncherView::dragEnterEvent(QDragEnterEvent *event)

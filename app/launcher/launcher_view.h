@@ -63,18 +63,11 @@ class WindowUnderPointer;
 
 // The whole content of the launcher window: blurred wallpaper, search plate,
 // the grid of tiles (one page at a time, or one scrolling list), page dots,
-// hint line, drop marker and settings button, with every input that acts on
-// them. It holds the subviews, routes events to the parts it owns and reads
-// and changes the model only through the session; the session's changed
-// signal rebuilds it, and so does the grid's page changed. The parts, the
-// grid they share and the source files are described in docs/architecture.md.
-class LauncherView : public QWidget,
-                     private PresentationAnimator::Host,
-                     private EditModeController::Host,
-                     private EdgePaging::Host,
-                     private TileDragController::Host,
-                     private PointerPressController::Host,
-                     private LauncherPages::Host
+// hint line, drop marker and settings button. The view makes the subviews
+// and the parts, gives each part only what it may change, routes its events
+// to them and follows their signals; it names the launcher's operations for
+// the shell and the automation (see docs/architecture.md).
+class LauncherView : public QWidget
 {
     Q_OBJECT
 
@@ -90,9 +83,6 @@ public:
 
     // Hold-to-make-folder tuning of the merge hover.
     static inline const MergeHoverGate::Tuning mergeTuning = MergeHover::tuning;
-    // A frameless line edit draws its text this far inside its frame (Qt's
-    // fixed inner margin).
-    static constexpr double searchFieldTextInset = SearchPlate::fieldTextInset;
 
     // --- Outward callbacks (set by the owner) -----------------------------------
     std::function<void()> onHide;
@@ -102,13 +92,26 @@ public:
     // runner with its watchdog. Plain exec() when unset.
     std::function<int(QDialog &dialog)> runModal;
 
-    // --- Uninstall (UninstallPreviewAutomation) ------------------------------------------
-    // Where uninstall requests go; set by the owner, not owned.
+    // --- Set by the owner ------------------------------------------------------------
+    // Where uninstall requests go; not owned.
     void setUninstallRequests(UninstallRequests *requests) { m_uninstall.setRequests(requests); }
-    void uninstall(const QStringList &appIDs, bool previewOnly = false) { m_uninstall.uninstall(appIDs, previewOnly); }
-    void previewUninstall(const QString &matching) { m_uninstall.previewMatching(matching); }
-    void previewUninstallFromFirstBadge() { m_uninstall.previewFirstBadge(); }
-    void handleBadgeTap(int index, bool previewOnly) { m_uninstall.badgeTapped(index, previewOnly); }
+    // Tells a tile drag when the pointer is over another application's window
+    // stacked above the launcher; none by default (no other window is seen).
+    void setWindowUnderPointer(std::shared_ptr<WindowUnderPointer> windowUnderPointer)
+    {
+        m_tileDrag.setWindowUnderPointer(std::move(windowUnderPointer));
+    }
+    // Where the memory of the picture each show zooms is prepared (while the
+    // window goes up); what a show has not used is given back when it is over.
+    void setPictureReserve(std::shared_ptr<PictureReserve> reserve) { m_pictureReserve = std::move(reserve); }
+    // The plain colour the host paints under the view, while it knows it: the
+    // fade then draws the view in place rather than through a picture of it.
+    void setPresentationUnderlay(FadeEffect::Underlay underlay) { m_presentationUnderlay = std::move(underlay); }
+    const FadeEffect::Underlay &presentationUnderlay() const { return m_presentationUnderlay; }
+    // Where "show in the file manager" goes; the desktop's by default.
+    void setFileManager(std::shared_ptr<FileManager> fileManager);
+    // Replaces the media time of the view and its frame clocks (tests).
+    void setTimeSource(FrameClock::TimeSource timeSource);
 
     // --- Derived properties -------------------------------------------------------
     bool scrollMode() const { return m_grid.scrollMode(); }
@@ -119,14 +122,15 @@ public:
     std::optional<QString> mergeCandidate() const { return m_tileDrag.mergeHover().gate().candidate(); }
     std::optional<QString> mergeTargetID() const { return m_tileDrag.mergeHover().gate().committed(); }
     EditModeBadgePlacement badgePlacement() const;
-    bool pagingEnabled() const override;
+    bool pagingEnabled() const { return m_pages.pagingEnabled(); }
     bool acceptsPointerPaging() const;
     bool acceptsEdgeAutoPage() const;
 
-    // --- Read access for the owner, automation and tests ----------------------------
-    LauncherSession &session() const { return m_grid.session; }
-    IconProvider &icons() const { return m_grid.icons; }
+    // --- What the view shows, read-only -------------------------------------------------
+    LauncherSession &session() const { return m_session; }
     const LaunchOptions &options() const { return m_options; }
+    // The grid every part reads.
+    const LauncherGrid &grid() const { return m_grid; }
     const GridGeometry &geometry() const { return m_grid.layouter().geometry(); }
     const QList<LayoutEntry> &entries() const { return m_grid.entries(); }
     const QList<AppTile *> &tiles() const { return m_grid.tiles(); }
@@ -136,7 +140,6 @@ public:
     const QString &query() const { return m_grid.query(); }
     const QSet<QString> &selection() const { return m_grid.selection().ids(); }
     double presentationProgress() const { return m_presentation.progress(); }
-    bool isPresentationRunning() const { return m_presentation.isRunning(); }
     QLineEdit *searchField() const { return m_searchPlate->field(); }
     QWidget *searchPlate() const { return m_searchPlate; }
     QWidget *searchIcon() const { return m_searchPlate->icon(); }
@@ -147,56 +150,33 @@ public:
     FillView *insertionIndicator() const { return m_insertionIndicator; }
     QPushButton *settingsButton() const { return m_chrome->settingsButton(); }
     WallpaperBackdrop *backdrop() const { return m_backdrop; }
+    FolderOverlay *folderOverlay() const { return folderHost().overlay(); }
 
-    // Replaces the media time of the view and its frame clocks (tests).
-    void setTimeSource(FrameClock::TimeSource timeSource);
+    // --- The parts, for the owner, the automation and tests -------------------------------
+    PresentationAnimator &presentation() { return m_presentation; }
     FrameClock &presentationClock() { return m_presentation.clock(); }
-    FrameClock &slideClock() { return m_pages.turner().slideClock(); }
-    FrameClock &editClock() { return m_editMode.clock(); }
-
-    // --- The parts ----------------------------------------------------------------------
     EditModeController &editMode() { return m_editMode; }
     TileDragController &tileDrag() { return m_tileDrag; }
     RowReflow &rowReflow() { return m_reflow; }
     EdgePaging &edgePaging() { return m_edgePaging; }
     PageTurner &pageTurner() { return m_pages.turner(); }
+    PointerPressController &press() { return m_press; }
     FolderHost &folderHost() const;
     ContextMenuActions &contextMenuActions() const;
 
     // --- Build, rebuild and relayout (launcher_view_build.cpp) ------------------------
     void rebuild();
     void relayout();
-    void applySettingsAppearance();
-    void updateSearchPlaceholder() { m_searchPlate->updatePlaceholder(); }
     void openFolderDemo() { folderHost().showDemo(); }
-    void refreshIcons(const QString &appID);
-
-    // --- Tile geometry and transforms (launcher_view_build.cpp) --------------------
-    void setSlideOrigin(QWidget *view, double x) { m_pages.setSlideOrigin(view, x); }
-    std::optional<QImage> folderPreview(const LayoutEntry &entry) { return m_tiles.folderPreview(entry); }
-    void applyPresentationTransform();
     void applyEditModeTransforms(double time) { m_tiles.applyJiggle(time); }
-    // The scale the presentation currently puts on a grid host (1 when none).
-    static double appliedCenteredScale(const QWidget *view) { return CenteredScaleEffect::scaleOf(view); }
 
     // --- Show and hide (launcher_view_presentation.cpp) ------------------------------
     void animateIn();
     void animateOut(std::function<void()> completion);
-    void applyPresentation(double progress);
-    // The plain colour the host paints under the view, while it knows it: the
-    // fade then draws the view in place rather than through a picture of it.
-    void setPresentationUnderlay(FadeEffect::Underlay underlay) { m_presentationUnderlay = std::move(underlay); }
-    const FadeEffect::Underlay &presentationUnderlay() const { return m_presentationUnderlay; }
-    // The alpha the presentation currently gives the view (1 when none).
-    double appliedAlpha() const { return PresentationAnimator::alphaOf(*this); }
-    // Freezes an interactive page drag at `progress` (automation).
-    void simulateDrag(double progress);
 
     // --- Chrome, localized text, search and keys (launcher_view_chrome.cpp) -----------
-    void layoutSearchContents() { m_searchPlate->layoutContents(); }
     void applyEditModeHint();
     void refreshLocalizedText();
-    void openSettings();
     // The search field's edit (what the user typed, not programmatic changes).
     void searchTextChanged(const QString &text);
     // One command key in the search field; true when handled here.
@@ -206,21 +186,14 @@ public:
     void clearSearch();
     void focusSearchField() { m_searchPlate->focusField(); }
 
-    // --- Page turns, paging inputs and clicks (launcher_view_paging.cpp) -----------------
-    void goToPage(int page) override;
-    void preparePaging(int direction, double progress, bool forceVisual = false);
+    // --- Page turns and the automation's inputs (launcher_view_paging.cpp) ---------------
+    void goToPage(int page);
     void finishPaging();
     void simulatePageInputForAutomation(const QString &input);
-    std::optional<int> tileIndex(const QPointF &point) const { return m_grid.layouter().tileIndex(point); }
-    std::optional<int> hitTileIndex(const QPointF &point) const { return m_grid.layouter().hitTileIndex(point); }
-    void openFolder(const LayoutEntry &entry) override;
-    // Ends the press: its tile's highlight and what its release would do.
-    void clearPressedState() { m_press.clear(); }
-    // Ends a tile drag in the window without a drop (Escape, hiding); false
-    // when no drag runs.
-    bool cancelTileDrag() { return m_press.cancelTileDrag(); }
+    // "--simulate-drop": replays a drop described by its argument and logs the "[drop] sim" lines.
+    void simulateDropForAutomation(const QString &spec);
 
-    // --- Edit mode, drag and drop (launcher_view.cpp) -----------------------------------
+    // --- Edit mode (launcher_view.cpp) ------------------------------------------------
     void syncOptionKeyBaseline();
     void exitEditMode() { m_editMode.exit(); }
     // One Alt (Option) change: whether it is down after the change, and the
@@ -229,26 +202,21 @@ public:
     void simulateOptionKeyForAutomation() { m_editMode.simulateOptionKeyForAutomation(); }
     void releaseOptionForAutomation() { m_editMode.releaseOptionForAutomation(); }
     void enterEditModeForAutomation() { m_editMode.enterEditModeForAutomation(); }
-    // "--simulate-drop": replays a drop described by its argument and logs the "[drop] sim" lines.
-    void simulateDropForAutomation(const QString &spec);
-    // Tells a tile drag when the pointer is over another application's window
-    // stacked above the launcher; none by default (no other window is seen).
-    void setWindowUnderPointer(std::shared_ptr<WindowUnderPointer> windowUnderPointer);
-    // Where the memory of the picture each show zooms is prepared (while the
-    // window goes up); what a show has not used is given back when it is over.
-    void setPictureReserve(std::shared_ptr<PictureReserve> reserve) { m_pictureReserve = std::move(reserve); }
 
-    // --- Folder hosting, context menu and modal prompts (launcher_view_folders.cpp) -----
+    // --- Uninstall (UninstallPreviewAutomation) ------------------------------------------
+    void uninstall(const QStringList &appIDs, bool previewOnly = false) { m_uninstall.uninstall(appIDs, previewOnly); }
+    void previewUninstall(const QString &matching) { m_uninstall.previewMatching(matching); }
+    void previewUninstallFromFirstBadge() { m_uninstall.previewFirstBadge(); }
+    void handleBadgeTap(int index, bool previewOnly) { m_uninstall.badgeTapped(index, previewOnly); }
+
+    // --- Folders and the context menu (launcher_view_folders.cpp) ------------------------
+    void openFolder(const LayoutEntry &entry);
     void showFolderOverlay(const LayoutEntry &entry, std::optional<int> initialPage)
     {
         if (entry.folder)
             folderHost().show(*entry.folder, initialPage);
     }
     void closeFolder() { folderHost().close(); }
-    void dropFromFolder(const QString &appID, const QPointF &point) { folderHost().dropFromFolder(appID, point); }
-    void refreshFolderOverlayGeometry() { folderHost().refreshGeometry(); }
-    void folderOverlayBackdropChanged() { folderHost().backdropChanged(); }
-    FolderOverlay *folderOverlay() const { return folderHost().overlay(); }
     void performContextAction(MenuAction action, const QStringList &entryIDs, const QStringList &appIDs)
     {
         contextMenuActions().perform(action, entryIDs, appIDs);
@@ -258,16 +226,11 @@ public:
     {
         contextMenuActions().promptRename(title, current, apply);
     }
-    // Where "show in the file manager" goes; the desktop's by default.
-    void setFileManager(std::shared_ptr<FileManager> fileManager);
 
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override; // launcher_view_folders.cpp
     void resizeEvent(QResizeEvent *event) override;     // launcher_view_chrome.cpp
     void keyPressEvent(QKeyEvent *event) override;      // launcher_view_chrome.cpp
-    // A key the view passes to the search field: printable text without
-    // Ctrl, Alt or Super, and Backspace during a search.
-    bool typesIntoSearch(const QKeyEvent &event) const;
     bool eventFilter(QObject *watched, QEvent *event) override; // launcher_view_chrome.cpp
     void mousePressEvent(QMouseEvent *event) override;   // launcher_view_paging.cpp
     void mouseMoveEvent(QMouseEvent *event) override;    // launcher_view_paging.cpp
@@ -280,38 +243,40 @@ protected:
 
 private:
     void buildSubviews();
-    void installCallbacks();
+    // Follows the session, the grid and the parts by their signals.
+    void connectParts();
+    void applySettingsAppearance();
+    void applyEditModeAppearance();
+    // Records p with the presentation, which has it shown.
+    void applyPresentation(double progress) { m_presentation.setProgress(progress); }
+    // Puts p on screen: the view's alpha and the grid's scale.
+    void showPresentation(double progress);
+    void applyPresentationTransform();
+    void refreshIcons(const QString &appID);
+    // A key the view passes to the search field: printable text without
+    // Ctrl, Alt or Super, and Backspace during a search.
+    bool typesIntoSearch(const QKeyEvent &event) const;
+    // Freezes an interactive page drag at `progress` (automation).
+    void simulateDrag(double progress);
+    void preparePaging(int direction, double progress, bool forceVisual = false);
     bool presentationAnimates() const;
     void releasePictureReserve();
     // The zoom's pictures, as large as the window, are not kept while hidden.
     void dropZoomPictures();
     bool isFolderOpen() const { return folderHost().isOpen(); }
+    // A click on a tile: its folder or its application opens.
+    void activate(const LayoutEntry &entry);
     // Every way the view opens an application ends here (click, Return, a
     // folder's member, the context menu).
     void openApp(const AppItem &app);
     // Carries out what a key routes to; false when the key is not the launcher's.
     bool performKeyAction(LauncherKeyRouting::Action action);
-
-    // PresentationAnimator::Host
-    double presentationNow() const override { return m_grid.now(); }
-    void showPresentation(double progress) override { applyPresentation(progress); }
-    // EditModeController::Host
-    void applyEditModeAppearance() override;
-    void applyEditModeTransformsAt(double time) override { applyEditModeTransforms(time); }
-    void deleteBadgeTapped(int index, bool previewOnly) override { handleBadgeTap(index, previewOnly); }
-    // EdgePaging::Host, TileDragController::Host, LauncherPages::Host (pagingEnabled() above)
-    void rebuildGrid() override { rebuild(); }
-    bool edgePagingAllowed() const override { return acceptsEdgeAutoPage(); }
-    FillView *dropMarker() override { return m_insertionIndicator; }
-    bool pointerOverOtherWindow() override;
-    // PointerPressController::Host (deleteBadgeTapped() as above)
-    bool pointerPagingAllowed() const override { return acceptsPointerPaging(); }
-    void activate(const LayoutEntry &entry) override;
-    void backgroundClicked() override;
+    void hideLauncher();
 
     // --- Collaborators -----------------------------------------------------------
     const LaunchOptions m_options;
-    std::shared_ptr<WindowUnderPointer> m_windowUnderPointer;
+    LauncherSession &m_session;
+    IconProvider &m_icons;
     std::shared_ptr<PictureReserve> m_pictureReserve;
     FadeEffect::Underlay m_presentationUnderlay;
 
@@ -337,21 +302,21 @@ private:
     QSizeF m_backdropSize{0, 0};
     quint64 m_languageObserver = 0;
 
-    // --- The parts, each with this view (or an adapter) as its host ---------------------------
-    PresentationAnimator m_presentation{static_cast<PresentationAnimator::Host &>(*this)};
-    EditModeController m_editMode{m_grid, static_cast<EditModeController::Host &>(*this)};
+    // --- The parts, each given what it may change ----------------------------------------------
+    PresentationAnimator m_presentation{[this] { return m_grid.now(); }};
+    EditModeController m_editMode{m_grid, m_grid.selection()};
     RowReflow m_reflow{m_grid};
-    EdgePaging m_edgePaging{m_grid, static_cast<EdgePaging::Host &>(*this)};
-    TileDragController m_tileDrag{m_grid, m_reflow, m_edgePaging, static_cast<TileDragController::Host &>(*this)};
-    GridTiles m_tiles{m_grid, m_editMode, m_tileDrag};
+    // The page canvases as the page turner moves them, and the turner.
+    LauncherPages m_pages{m_grid};
+    EdgePaging m_edgePaging{m_grid, m_grid.page(), m_pages.turner(), [this] { return acceptsEdgeAutoPage(); }};
+    TileDragController m_tileDrag{m_grid, m_session, m_icons, *this, m_reflow, m_edgePaging};
+    GridTiles m_tiles{m_grid, m_icons, m_editMode, m_tileDrag};
     // The folder host and the context menu, with the adapter through which
     // they reach this view (launcher_view_folders.cpp).
     struct FolderParts;
     std::shared_ptr<FolderParts> makeFolderParts();
     std::shared_ptr<FolderParts> m_folderParts = makeFolderParts();
-    // The page canvases as the page turner moves them, and the turner.
-    LauncherPages m_pages{m_grid, static_cast<LauncherPages::Host &>(*this)};
-    PointerPressController m_press{m_grid, m_editMode, m_tileDrag, m_pages.turner(),
-                                   static_cast<PointerPressController::Host &>(*this)};
+    PointerPressController m_press{m_grid,     m_grid.selection(), m_editMode,
+                                   m_tileDrag, m_pages.turner(),   [this] { return acceptsPointerPaging(); }};
     UninstallPreviewAutomation m_uninstall{m_grid, m_editMode, m_pages.turner(), *this};
 };

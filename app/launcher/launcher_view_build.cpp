@@ -15,7 +15,6 @@
 #include "tiles/page_dots_view.h"
 #include "tiles/wallpaper_backdrop.h"
 
-
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopedValueRollback>
@@ -46,7 +45,7 @@ void LauncherView::buildSubviews()
     m_backdrop = new WallpaperBackdrop(this);
     m_backdrop->onReady = [weak] {
         if (weak)
-            weak->folderOverlayBackdropChanged();
+            weak->folderHost().backdropChanged();
     };
 
     m_searchPlate = new SearchPlate(this);
@@ -66,9 +65,13 @@ void LauncherView::buildSubviews()
     connect(&m_grid.page(), &GridPage::pageCountChanged, m_pageDots, &PageDotsView::setCount);
     connect(&m_grid.page(), &GridPage::pageChanged, m_pageDots, &PageDotsView::setCurrent);
 
-    m_chrome.emplace(this, m_grid.session, [this] { openSettings(); });
+    m_chrome.emplace(this, m_session, [this] {
+        if (onOpenSettings)
+            onOpenSettings();
+    });
     applyEditModeHint();
     m_insertionIndicator = TileDragController::makeDropMarker(this);
+    m_tileDrag.setDropMarker(m_insertionIndicator);
 
     // Above the drop marker, as the chrome has always been stacked.
     m_chrome->settingsButton()->raise();
@@ -78,22 +81,21 @@ void LauncherView::buildSubviews()
 void LauncherView::applySettingsAppearance()
 {
     // The frosted glass, then the dim.
-    m_backdrop->setTints({white(glassAlpha * glassTint), black(m_grid.session.settings().dim)});
+    m_backdrop->setTints({white(glassAlpha * glassTint), black(m_session.settings().dim)});
     m_chrome->settingsButton()->show();
     applyEditModeHint();
 }
 
-
 void LauncherView::relayout()
 {
-    const Settings &settings = m_grid.session.settings();
+    const Settings &settings = m_session.settings();
     const QSizeF size = QSizeF(this->size());
     const LauncherLayoutPlan::Chrome chrome = LauncherLayoutPlan::chrome(size, settings.sideInset);
 
     m_backdrop->setGeometry(rect());
 
     m_searchPlate->setGeometry(chrome.searchPlate.toRect());
-    layoutSearchContents();
+    m_searchPlate->layoutContents();
     m_pageDots->setGeometry(chrome.pageDots.toRect());
     m_chrome->layout(chrome);
     m_scrollContainer->setGeometry(chrome.grid.toRect().adjusted(0, 0, GridTiles::scrollBarWidth, 0));
@@ -101,7 +103,7 @@ void LauncherView::relayout()
     m_grid.setGeometry(GridGeometry(settings.columns, settings.rows, chrome.grid, settings.iconScale));
 
     if (isFolderOpen())
-        refreshFolderOverlayGeometry();
+        folderHost().refreshGeometry();
     rebuild();
 
     // After the tiles: building them starts the icon pool's threads, and
@@ -120,19 +122,19 @@ void LauncherView::rebuild()
         return;
     const QScopedValueRollback rebuilding(m_rebuilding, true);
     // The pressed tile is about to go; its index would name another entry.
-    clearPressedState();
+    m_press.clear();
     const bool turning = m_pages.turner().isTurning();
     if (!turning)
-        setSlideOrigin(m_grid.tilesHost(), 0);
+        m_pages.setSlideOrigin(m_grid.tilesHost(), 0);
 
     // The dots follow the page's signals; whether they show is the rebuild's.
-    const LauncherGrid::Shown shown = m_grid.selectShownEntries(m_edgePaging.transientPageCount());
+    const LauncherGrid::Shown shown = m_grid.selectShownEntries();
     m_pageDots->setVisible(!shown.dotsHidden);
 
     // Icons are cached no larger than a tile draws them (a merge target's
     // brief enlargement draws them slightly magnified).
     const GridLayouter &layout = m_grid.layouter();
-    m_grid.icons.setPixelSide(TileGeometry::devicePixelSide(layout.geometry().iconSide(), layout.backingScale()));
+    m_icons.setPixelSide(TileGeometry::devicePixelSide(layout.geometry().iconSide(), layout.backingScale()));
 
     m_tiles.clear();
     m_tiles.placeCanvas(*this, *m_scrollContainer, *m_searchPlate, turning);
@@ -150,7 +152,6 @@ void LauncherView::rebuild()
         m_tiles.applyJiggle(0);
 }
 
-
 void LauncherView::refreshIcons(const QString &appID)
 {
     m_tiles.refreshIcons(appID);
@@ -158,15 +159,6 @@ void LauncherView::refreshIcons(const QString &appID)
     CenteredScaleEffect::refreshPictureOf(m_grid.tilesHost());
     CenteredScaleEffect::refreshPictureOf(m_scrollContainer);
 }
-
-
-
-// --- Tile geometry and transforms ------------------------------------------------
-
-
-
-
-
 
 void LauncherView::applyPresentationTransform()
 {
@@ -177,6 +169,3 @@ void LauncherView::applyPresentationTransform()
                                  m_pictureReserve);
     CenteredScaleEffect::applyTo(m_scrollContainer, scale, m_pictureReserve);
 }
-
-
-

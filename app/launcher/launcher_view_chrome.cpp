@@ -7,14 +7,11 @@
 #include "launcher/launcher_key_routing.h"
 #include "session/launcher_session.h"
 
-
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 
 #include <algorithm>
-
-
 
 void LauncherView::applyEditModeHint()
 {
@@ -23,16 +20,10 @@ void LauncherView::applyEditModeHint()
 
 void LauncherView::refreshLocalizedText()
 {
-    updateSearchPlaceholder();
+    m_searchPlate->updatePlaceholder();
     m_chrome->refreshLocalizedText(isEditing(), QSizeF(size()));
-    layoutSearchContents();
+    m_searchPlate->layoutContents();
     update();
-}
-
-void LauncherView::openSettings()
-{
-    if (onOpenSettings)
-        onOpenSettings();
 }
 
 void LauncherView::resizeEvent(QResizeEvent *event)
@@ -49,7 +40,7 @@ void LauncherView::searchTextChanged(const QString &text)
 {
     m_grid.shownEntries().setQuery(text);
     m_grid.selection().clear();
-    layoutSearchContents();
+    m_searchPlate->layoutContents();
     // A search starts on its first page; a page that changes rebuilds the
     // grid through its signal, else it is rebuilt here, once either way.
     if (!m_grid.page().setCurrentPage(0))
@@ -62,7 +53,7 @@ void LauncherView::clearSearch()
         return;
     m_grid.shownEntries().setQuery({});
     m_searchPlate->field()->clear();
-    layoutSearchContents();
+    m_searchPlate->layoutContents();
     rebuild();
 }
 
@@ -78,7 +69,7 @@ void LauncherView::openApp(const AppItem &app)
 
 bool LauncherView::handleSearchFieldKey(int key)
 {
-    if (key == Qt::Key_Escape && cancelTileDrag())
+    if (key == Qt::Key_Escape && m_press.cancelTileDrag())
         return true;
     return performKeyAction(LauncherKeyRouting::searchFieldKey(key, m_grid.query().isEmpty(), isFolderOpen()));
 }
@@ -95,10 +86,7 @@ bool LauncherView::performKeyAction(LauncherKeyRouting::Action action)
     case LauncherKeyRouting::Action::clearSearch:
         clearSearch();
         return true;
-    case LauncherKeyRouting::Action::hide:
-        if (onHide)
-            onHide();
-        return true;
+    case LauncherKeyRouting::Action::hide: hideLauncher(); return true;
     case LauncherKeyRouting::Action::openFirstEntry:
     case LauncherKeyRouting::Action::openFirstApp:
         if (!m_grid.entries().isEmpty()) {
@@ -108,7 +96,7 @@ bool LauncherView::performKeyAction(LauncherKeyRouting::Action action)
                 if (action == LauncherKeyRouting::Action::openFirstEntry)
                     openFolder(first);
             } else if (first.appID) {
-                if (const std::optional<AppItem> app = m_grid.session.app(*first.appID))
+                if (const std::optional<AppItem> app = m_session.app(*first.appID))
                     openApp(*app);
             }
         }
@@ -144,7 +132,7 @@ bool LauncherView::eventFilter(QObject *watched, QEvent *event)
 
 void LauncherView::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape && cancelTileDrag())
+    if (event->key() == Qt::Key_Escape && m_press.cancelTileDrag())
         return;
     if (performKeyAction(LauncherKeyRouting::viewKey(event->key(), isEditing(), isFolderOpen()))) {
         event->accept();

@@ -21,7 +21,8 @@
 struct LauncherView::FolderParts final : FolderHost::Host, ContextMenuActions::Host
 {
     explicit FolderParts(LauncherView &view)
-        : view(view), folders(view.m_grid, *this), menu(view.m_grid, *this)
+        : view(view), folders(view.m_grid, view.m_session, view.m_icons, view, *this),
+          menu(view.m_grid, view.m_grid.selection(), view.m_session, view, *this)
     {
     }
 
@@ -78,6 +79,13 @@ FolderHost &LauncherView::folderHost() const
 ContextMenuActions &LauncherView::contextMenuActions() const
 {
     return m_folderParts->menu;
+}
+
+void LauncherView::openFolder(const LayoutEntry &entry)
+{
+    exitEditMode();
+    if (entry.folder)
+        showFolderOverlay(entry, std::nullopt);
 }
 
 void LauncherView::contextMenuEvent(QContextMenuEvent *event)

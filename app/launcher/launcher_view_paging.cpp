@@ -12,18 +12,10 @@
 
 #include "session/launcher_session.h"
 
-
 #include <QMouseEvent>
 #include <QWheelEvent>
 
-
-
 // --- Predicates ------------------------------------------------------------------------
-
-bool LauncherView::pagingEnabled() const
-{
-    return m_grid.session.settings().animate && !m_options.noAnimation;
-}
 
 bool LauncherView::acceptsPointerPaging() const
 {
@@ -34,7 +26,6 @@ bool LauncherView::acceptsEdgeAutoPage() const
 {
     return !isEditing() && !m_grid.scrollMode() && !isFolderOpen() && !m_grid.searching() && !m_options.lockPage;
 }
-
 
 // --- The page-turn engine --------------------------------------------------------------
 
@@ -74,18 +65,6 @@ void LauncherView::simulateDropForAutomation(const QString &spec)
     DropAutomation(m_grid, m_pages.turner(), m_tileDrag).run(spec);
 }
 
-// --- Hit tests ---------------------------------------------------------------------------
-
-
-
-
-void LauncherView::openFolder(const LayoutEntry &entry)
-{
-    exitEditMode();
-    if (entry.folder)
-        showFolderOverlay(entry, std::nullopt);
-}
-
 // --- The primary button ----------------------------------------------------------------
 
 void LauncherView::mousePressEvent(QMouseEvent *event)
@@ -107,12 +86,12 @@ void LauncherView::activate(const LayoutEntry &entry)
 {
     if (entry.isFolder()) {
         openFolder(entry);
-    } else if (const std::optional<AppItem> app = m_grid.session.appFor(entry)) {
+    } else if (const std::optional<AppItem> app = m_session.appFor(entry)) {
         openApp(*app);
     }
 }
 
-void LauncherView::backgroundClicked()
+void LauncherView::hideLauncher()
 {
     if (onHide)
         onHide();

@@ -15,17 +15,15 @@
 
 #include <utility>
 
-
 bool LauncherView::presentationAnimates() const
 {
-    return m_grid.session.settings().animate && !m_options.noAnimation;
+    return m_session.settings().animate && !m_options.noAnimation;
 }
 
-void LauncherView::applyPresentation(double progress)
+void LauncherView::showPresentation(double progress)
 {
-    m_presentation.setProgress(progress);
     // Alpha and scale are set together and painted in the same frame.
-    PresentationAnimator::applyAlpha(*this, m_presentation.progress(), m_presentationUnderlay);
+    PresentationAnimator::applyAlpha(*this, progress, m_presentationUnderlay);
     applyPresentationTransform();
 }
 
@@ -37,7 +35,7 @@ void LauncherView::animateIn()
     // Bundles came or went while the launcher was away: the grid follows the
     // folders as they are now, read off the main thread; the session's
     // change rebuilds it when the reading is in.
-    m_grid.session.refreshIfStale();
+    m_session.refreshIfStale();
     // Shown on another monitor than before, which may show another picture.
     if (m_built)
         m_backdrop->refreshIfMonitorChanged();
@@ -82,11 +80,11 @@ void LauncherView::dropZoomPictures()
 
 void LauncherView::animateOut(std::function<void()> completion)
 {
-    cancelTileDrag();
+    m_press.cancelTileDrag();
     exitEditMode();
     // Nothing pressed or selected outlives the launcher being hidden: a
     // press held across the hide enters no edit mode behind it.
-    clearPressedState();
+    m_press.clear();
     m_editMode.cancelLongPress();
     m_editMode.gate().release();
     m_grid.selection().clear();

@@ -5,7 +5,7 @@
 
 #include "policy/grid_geometry.h"
 
-MergeHover::MergeHover(LauncherGrid &grid, Host &host) : m_grid(grid), m_host(host)
+MergeHover::MergeHover(const LauncherGrid &grid, Host &host) : m_grid(grid), m_host(host)
 {
     PreciseOneShot::prepare(m_dwellTimer, [this] { dwellFired(); });
 }

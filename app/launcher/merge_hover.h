@@ -28,7 +28,7 @@ public:
     // Hold-to-make-folder tuning.
     static inline const MergeHoverGate::Tuning tuning{0.5, 8, 12};
 
-    MergeHover(LauncherGrid &grid, Host &host);
+    MergeHover(const LauncherGrid &grid, Host &host);
 
     MergeHover(const MergeHover &) = delete;
     MergeHover &operator=(const MergeHover &) = delete;
@@ -49,7 +49,7 @@ private:
     void scheduleDwell(double since);
     void cancelDwell();
 
-    LauncherGrid &m_grid;
+    const LauncherGrid &m_grid;
     Host &m_host;
     MergeHoverGate m_gate{tuning};
     // Its own timer: it stops and goes with it.

@@ -31,7 +31,7 @@ QString actionName(const EdgeAutoPagePolicy::Action &action)
 
 } // namespace
 
-PageInputAutomation::PageInputAutomation(LauncherGrid &grid, PageTurner &turner, EdgePaging &edgePaging,
+PageInputAutomation::PageInputAutomation(const LauncherGrid &grid, PageTurner &turner, EdgePaging &edgePaging,
                                          PointerPressController &press)
     : m_grid(grid), m_turner(turner), m_edgePaging(edgePaging), m_press(press)
 {
@@ -74,8 +74,8 @@ void PageInputAutomation::run(const QString &input)
     }
 
     if (input == QStringLiteral("drag-next")) {
-        const double w = m_grid.view.width();
-        const double x0 = m_grid.view.rect().center().x() + w * 0.22;
+        const double w = m_grid.view().width();
+        const double x0 = m_grid.view().rect().center().x() + w * 0.22;
         const double t0 = m_grid.now();
         PagingInputRouter &router = m_turner.router();
         router.armPointer(x0, t0);
@@ -87,7 +87,7 @@ void PageInputAutomation::run(const QString &input)
     }
 
     if (input == QStringLiteral("edge-page")) {
-        const QPointF point(m_grid.view.width() - 8, m_grid.view.height() / 2.0);
+        const QPointF point(m_grid.view().width() - 8, m_grid.view().height() / 2.0);
         const QString id = QStringLiteral("automation.edge");
         const double t = m_grid.now();
         const EdgeAutoPagePolicy::Action a1 = m_edgePaging.apply(point, id, t);
@@ -99,7 +99,7 @@ void PageInputAutomation::run(const QString &input)
         }
         const EdgeAutoPagePolicy::Action a3 = m_edgePaging.apply(point, id, t + 1.4);
         Log::write("[page-input] edge actions=%@/%@/%@ pages=%d transient=%d current=%d", actionName(a1),
-                   actionName(a2), actionName(a3), m_grid.pageCount(), m_edgePaging.transientPageCount(),
+                   actionName(a2), actionName(a3), m_grid.pageCount(), m_grid.page().transientPages(),
                    m_grid.currentPage());
         m_edgePaging.cancel();
         m_edgePaging.discardTransientPages();

@@ -15,13 +15,13 @@ class PointerPressController;
 class PageInputAutomation
 {
 public:
-    PageInputAutomation(LauncherGrid &grid, PageTurner &turner, EdgePaging &edgePaging,
+    PageInputAutomation(const LauncherGrid &grid, PageTurner &turner, EdgePaging &edgePaging,
                         PointerPressController &press);
 
     void run(const QString &input);
 
 private:
-    LauncherGrid &m_grid;
+    const LauncherGrid &m_grid;
     PageTurner &m_turner;
     EdgePaging &m_edgePaging;
     PointerPressController &m_press;

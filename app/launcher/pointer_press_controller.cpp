@@ -1,11 +1,12 @@
 #include "launcher/pointer_press_controller.h"
 
 #include "launcher/edit_mode_controller.h"
+#include "launcher/grid_selection.h"
 #include "launcher/launcher_grid.h"
 #include "launcher/tile_drag_controller.h"
+#include "options/launch_options.h"
 #include "paging/page_turner.h"
 #include "session/launcher_session.h"
-#include "options/launch_options.h"
 #include "tiles/app_tile.h"
 
 #include "foundation/log.h"
@@ -13,10 +14,13 @@
 #include <QMouseEvent>
 
 #include <cmath>
+#include <utility>
 
-PointerPressController::PointerPressController(LauncherGrid &grid, EditModeController &editMode,
-                                               TileDragController &tileDrag, PageTurner &turner, Host &host)
-    : m_grid(grid), m_editMode(editMode), m_tileDrag(tileDrag), m_turner(turner), m_host(host)
+PointerPressController::PointerPressController(const LauncherGrid &grid, GridSelection &selection,
+                                               EditModeController &editMode, TileDragController &tileDrag,
+                                               PageTurner &turner, PagingAllowed pagingAllowed)
+    : m_grid(grid), m_selection(selection), m_editMode(editMode), m_tileDrag(tileDrag), m_turner(turner),
+      m_pagingAllowed(std::move(pagingAllowed))
 {
 }
 
@@ -38,7 +42,7 @@ void PointerPressController::sideButton(int number)
 {
     // Timed on the media clock, like the automation's presses: X event times
     // count from another origin, and the cooldown compares the two.
-    m_turner.router().sideButton(number, m_grid.now(), number, m_host.pointerPagingAllowed());
+    m_turner.router().sideButton(number, m_grid.now(), number, pointerPagingAllowed());
 }
 
 void PointerPressController::press(const QPointF &p, Qt::KeyboardModifiers modifiers, quint64 eventTime)
@@ -97,23 +101,23 @@ void PointerPressController::press(const QPointF &p, Qt::KeyboardModifiers modif
         if (modifiers & (Qt::ControlModifier | Qt::ShiftModifier)) {
             // A click that changes the selection only selects.
             m_clickedEntry.reset();
-            m_grid.selection().toggle(entry.id);
+            m_selection.toggle(entry.id);
             m_highlight = false;
         } else {
-            m_grid.selection().set({entry.id});
+            m_selection.set({entry.id});
             m_highlight = true;
         }
         return;
     }
 
-    m_grid.selection().clear();
+    m_selection.clear();
     m_highlight = false;
     m_dragEntryID.reset();
     m_dragStartPoint.reset();
     m_clickedEntry.reset();
     m_backgroundClick = true;
     m_backgroundPressPoint = p;
-    if (m_host.pointerPagingAllowed())
+    if (pointerPagingAllowed())
         m_turner.router().armPointer(p.x(), m_grid.now());
 }
 
@@ -127,7 +131,7 @@ void PointerPressController::move(const QPointF &p)
         m_editMode.cancelLongPress();
 
     if (m_turner.pointerDrag().isArmed()) {
-        if (m_turner.router().pointerMoved(p.x(), m_grid.now(), m_grid.view.width())) {
+        if (m_turner.router().pointerMoved(p.x(), m_grid.now(), m_grid.view().width())) {
             m_pointerDragEngaged = true;
             m_hasDragged = true;
             m_backgroundClick = false;
@@ -194,7 +198,7 @@ void PointerPressController::release(const QPointF &point, quint64 eventTime)
                 state.deleteBadgePressed = false;
                 m_grid.tiles().at(index)->setState(state);
             }
-            m_host.deleteBadgeTapped(index, m_grid.options.editSafeUninstall);
+            emit deleteBadgeTapped(index, m_grid.options.editSafeUninstall);
         } else if (m_editMode.exitsOnRelease()) {
             m_editMode.exit();
         }
@@ -213,7 +217,7 @@ void PointerPressController::release(const QPointF &point, quint64 eventTime)
         const std::optional<LayoutEntry> entry = entryToOpen(*m_clickedEntry);
         clearPress();
         if (entry)
-            m_host.activate(*entry);
+            emit activated(*entry);
         return;
     }
 
@@ -223,7 +227,7 @@ void PointerPressController::release(const QPointF &point, quint64 eventTime)
         clearPress();
         if (std::hypot(drift.x(), drift.y()) <= backgroundClickMaxDrift) {
             Log::write("[dismiss] source=background-click x=%.1f y=%.1f page=%d", q.x(), q.y(), m_grid.currentPage());
-            m_host.backgroundClicked();
+            emit backgroundClicked();
         }
         return;
     }
@@ -238,7 +242,7 @@ std::optional<LayoutEntry> PointerPressController::entryToOpen(const LayoutEntry
     }
     // Pressed on the page a turn was leaving, or the grid changed under the
     // press: the entry is opened as the layout holds it, if it still does.
-    for (const QList<LayoutEntry> &page : m_grid.session.displayPages()) {
+    for (const QList<LayoutEntry> &page : m_grid.session().displayPages()) {
         for (const LayoutEntry &entry : page) {
             if (entry.id == pressed.id)
                 return entry;
@@ -252,7 +256,7 @@ void PointerPressController::endHighlight()
     if (!m_highlight)
         return;
     m_highlight = false;
-    m_grid.selection().clear();
+    m_selection.clear();
 }
 
 bool PointerPressController::cancelTileDrag()

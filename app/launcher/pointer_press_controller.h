@@ -2,15 +2,18 @@
 
 #include "model/layout_entry.h"
 
+#include <QObject>
 #include <QPointF>
 #include <QString>
 #include <Qt>
 
+#include <functional>
 #include <optional>
 
 class QMouseEvent;
 
 class EditModeController;
+class GridSelection;
 class LauncherGrid;
 class PageTurner;
 class TileDragController;
@@ -20,30 +23,24 @@ class TileDragController;
 // far enough it starts a tile drag, or over empty space a page drag; a
 // release opens what was clicked, taps a delete badge, leaves edit mode, or
 // hides the launcher after a click on the background. The other buttons
-// turn pages. What happens then is the view's, through `Host`.
-class PointerPressController
+// turn pages. It writes only the selection; what a click opens or dismisses
+// is the view's, which hears of it by signal.
+class PointerPressController : public QObject
 {
+    Q_OBJECT
+
 public:
-    class Host
-    {
-    public:
-        virtual ~Host() = default;
-        // A pointer drag over empty space may turn the page now.
-        virtual bool pointerPagingAllowed() const = 0;
-        // A click on a tile: open its folder or its application.
-        virtual void activate(const LayoutEntry &entry) = 0;
-        // A click on the background, released where it was pressed.
-        virtual void backgroundClicked() = 0;
-        virtual void deleteBadgeTapped(int index, bool previewOnly) = 0;
-    };
+    // Whether a pointer drag over empty space (or a side button) may turn
+    // the page now; asked at every press.
+    using PagingAllowed = std::function<bool()>;
 
     // A background press released within this many points is a click.
     static constexpr double backgroundClickMaxDrift = 8;
     // A pressed tile moved this far (or more) starts a drag.
     static constexpr double dragThreshold = 7;
 
-    PointerPressController(LauncherGrid &grid, EditModeController &editMode, TileDragController &tileDrag,
-                           PageTurner &turner, Host &host);
+    PointerPressController(const LauncherGrid &grid, GridSelection &selection, EditModeController &editMode,
+                           TileDragController &tileDrag, PageTurner &turner, PagingAllowed pagingAllowed);
 
     PointerPressController(const PointerPressController &) = delete;
     PointerPressController &operator=(const PointerPressController &) = delete;
@@ -78,16 +75,26 @@ public:
     // (0 for buttons that are no side button and no middle button).
     static int sideButtonNumber(Qt::MouseButton button);
 
+signals:
+    // A click on a tile: its folder or its application opens.
+    void activated(const LayoutEntry &entry);
+    // A click on the background, released where it was pressed.
+    void backgroundClicked();
+    void deleteBadgeTapped(int index, bool previewOnly);
+
 private:
     // What releasing the press on `pressed` opens: the entry as the grid
     // holds it now, wherever it stands; nothing when it has left the grid.
     std::optional<LayoutEntry> entryToOpen(const LayoutEntry &pressed) const;
 
-    LauncherGrid &m_grid;
+    bool pointerPagingAllowed() const { return !m_pagingAllowed || m_pagingAllowed(); }
+
+    const LauncherGrid &m_grid;
+    GridSelection &m_selection;
     EditModeController &m_editMode;
     TileDragController &m_tileDrag;
     PageTurner &m_turner;
-    Host &m_host;
+    PagingAllowed m_pagingAllowed;
 
     std::optional<QPointF> m_dragStartPoint;
     std::optional<QString> m_dragEntryID;

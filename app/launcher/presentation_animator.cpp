@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <utility>
 
-PresentationAnimator::PresentationAnimator(Host &host) : m_host(host)
+PresentationAnimator::PresentationAnimator(Clock now) : m_now(std::move(now))
 {
     m_clock.prepare();
 }
@@ -18,6 +18,7 @@ PresentationAnimator::~PresentationAnimator()
 void PresentationAnimator::setProgress(double progress)
 {
     m_state.progress = PresentationCurve::clampProgress(progress);
+    emit progressChanged(m_state.progress);
 }
 
 void PresentationAnimator::start(double target, double duration, bool easeIn, std::function<void()> completion)
@@ -27,11 +28,10 @@ void PresentationAnimator::start(double target, double duration, bool easeIn, st
     // nothing and only holds the picture back by a frame: such a show starts
     // a frame early, so the first frame drawn is already its second step.
     const double lead = m_state.progress <= 0 && target > 0 ? m_clock.frameInterval() : 0;
-    m_state.animation = PresentationCurve::Animation{m_state.progress, target,
-                                                     std::max(FrameClock::minimumDuration, duration),
-                                                     m_host.presentationNow() - lead, easeIn};
+    m_state.animation = PresentationCurve::Animation{
+        m_state.progress, target, std::max(FrameClock::minimumDuration, duration), m_now() - lead, easeIn};
     m_state.completion = std::move(completion);
-    m_host.showPresentation(m_state.progress);
+    setProgress(m_state.progress);
     m_clock.start([this](double) { tick(); });
     tick();
 }
@@ -39,12 +39,12 @@ void PresentationAnimator::start(double target, double duration, bool easeIn, st
 void PresentationAnimator::tick()
 {
     const PresentationCurve::Animation animation = m_state.animation;
-    const double now = m_host.presentationNow();
-    m_host.showPresentation(animation.valueAt(now));
+    const double now = m_now();
+    setProgress(animation.valueAt(now));
     if (!animation.isFinishedAt(now))
         return;
     m_clock.stop();
-    m_host.showPresentation(animation.to);
+    setProgress(animation.to);
     const std::function<void()> completion = std::exchange(m_state.completion, nullptr);
     if (completion)
         completion();

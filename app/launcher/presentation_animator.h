@@ -4,25 +4,23 @@
 #include "launcher/presentation_curve.h"
 #include "paging/frame_clock.h"
 
+#include <QObject>
+
 #include <functional>
 
 class QWidget;
 
 // Showing and hiding as one animated value p (0 hidden, 1 shown): where p
 // stands, the animation driving it, and what runs when that animation ends.
-// The host paints p; the animator only decides it, frame by frame.
-class PresentationAnimator
+// The animator only decides p, frame by frame; whoever paints it follows
+// `progressChanged`.
+class PresentationAnimator : public QObject
 {
+    Q_OBJECT
+
 public:
-    class Host
-    {
-    public:
-        virtual ~Host() = default;
-        // Media time in seconds.
-        virtual double presentationNow() const = 0;
-        // Puts p on screen (and records it through setProgress()).
-        virtual void showPresentation(double progress) = 0;
-    };
+    // Media time in seconds.
+    using Clock = std::function<double()>;
 
     // The presentation at one moment.
     struct State
@@ -32,8 +30,8 @@ public:
         std::function<void()> completion;
     };
 
-    explicit PresentationAnimator(Host &host);
-    ~PresentationAnimator();
+    explicit PresentationAnimator(Clock now);
+    ~PresentationAnimator() override;
 
     PresentationAnimator(const PresentationAnimator &) = delete;
     PresentationAnimator &operator=(const PresentationAnimator &) = delete;
@@ -45,7 +43,7 @@ public:
     bool isRunning() const { return m_clock.isRunning(); }
     FrameClock &clock() { return m_clock; }
 
-    // Records p, clamped, as the host shows it.
+    // Records p, clamped, and tells it to be shown.
     void setProgress(double progress);
     // Animates p from where it stands to `target`; an animation still running
     // ends here and its completion is dropped unrun.
@@ -63,8 +61,12 @@ public:
     // The alpha `view` currently has (1 when none).
     static double alphaOf(const QWidget &view);
 
+signals:
+    // p is to be put on screen (every frame, and every setProgress()).
+    void progressChanged(double progress);
+
 private:
-    Host &m_host;
+    Clock m_now;
     FrameClock m_clock;
     State m_state;
 };

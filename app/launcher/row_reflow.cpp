@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-RowReflow::RowReflow(LauncherGrid &grid) : m_grid(grid)
+RowReflow::RowReflow(const LauncherGrid &grid) : m_grid(grid)
 {
     m_clock.prepare();
 }
@@ -39,7 +39,7 @@ void RowReflow::open(int insertion, const std::optional<QString> &draggedID)
     for (int i = 0; i < entries.size(); ++i)
         if (draggedID && entries.at(i).id == *draggedID)
             d = i;
-    const QWidget *surface = &m_grid.view;
+    const QWidget *surface = &m_grid.view();
     for (int k = 0; k < tiles.size() && k < frames.size(); ++k) {
         AppTile *tile = tiles.at(k);
         if (!tile)

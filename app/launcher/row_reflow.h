@@ -21,7 +21,7 @@ public:
     static constexpr double springStiffness = 260;
     static constexpr double springDamping = 26;
 
-    explicit RowReflow(LauncherGrid &grid);
+    explicit RowReflow(const LauncherGrid &grid);
     ~RowReflow();
 
     RowReflow(const RowReflow &) = delete;
@@ -48,7 +48,7 @@ private:
     void setTileShift(AppTile *tile, double x);
     void tick(double time);
 
-    LauncherGrid &m_grid;
+    const LauncherGrid &m_grid;
     QHash<AppTile *, Spring> m_springs;
     FrameClock m_clock;
     double m_lastTime = 0;

@@ -11,6 +11,8 @@
 #include "tiles/icon_provider.h"
 #include "tiles/tile_pasteboard.h"
 
+#include "window_under_pointer.h"
+
 #include "foundation/log.h"
 #include "model/launcher_layout.h"
 #include "model/settings.h"
@@ -41,12 +43,28 @@ QStringList idsOnPage(const QList<QList<LayoutEntry>> &pages, int page)
 
 } // namespace
 
-TileDragController::TileDragController(LauncherGrid &grid, RowReflow &reflow, EdgePaging &edgePaging, Host &host)
-    : m_grid(grid), m_reflow(reflow), m_edgePaging(edgePaging), m_host(host)
+TileDragController::TileDragController(const LauncherGrid &grid, LauncherSession &session, IconProvider &icons,
+                                       QWidget &view, RowReflow &reflow, EdgePaging &edgePaging)
+    : m_grid(grid), m_session(session), m_icons(icons), m_view(view), m_reflow(reflow), m_edgePaging(edgePaging)
 {
 }
 
 TileDragController::~TileDragController() = default;
+
+void TileDragController::setDropMarker(FillView *marker)
+{
+    m_dropMarker = marker;
+}
+
+void TileDragController::setWindowUnderPointer(std::shared_ptr<WindowUnderPointer> windowUnderPointer)
+{
+    m_windowUnderPointer = std::move(windowUnderPointer);
+}
+
+bool TileDragController::pointerOverOtherWindow() const
+{
+    return m_windowUnderPointer && m_windowUnderPointer->pointerOverOtherWindow(m_view.window());
+}
 
 // --- The drag ------------------------------------------------------------------------------
 
@@ -62,17 +80,17 @@ QImage TileDragController::dragImageFor(const LayoutEntry &entry, double side)
         content.kind = DragImage::Kind::folder;
         const QStringList members = entry.folder ? entry.folder->bundleIDs : QStringList();
         const double previewSide = DragImage::Geometry::forIconSide(side).iconSide * 0.9;
-        if (const QImage preview = m_grid.icons.folderPreview(members, previewSide, scale); !preview.isNull())
+        if (const QImage preview = m_icons.folderPreview(members, previewSide, scale); !preview.isNull())
             content.image = preview;
         // The merge preview shows the folder as its tile does.
         m_dragIconImage = tile && tile->folderPreview() ? tile->folderPreview() : content.image;
     } else {
         if (tile && tile->icon() && !tile->icon()->isNull()) {
             content.image = tile->icon();
-        } else if (const std::optional<AppItem> app = m_grid.session.appFor(entry)) {
+        } else if (const std::optional<AppItem> app = m_grid.session().appFor(entry)) {
             // Its icon is still on its way: the one picture of this drag
             // cannot wait for it.
-            content.image = m_grid.icons.iconNow(*app);
+            content.image = m_icons.iconNow(*app);
         }
         m_dragIconImage = content.image;
     }
@@ -97,7 +115,7 @@ void TileDragController::startDrag(const QString &entryID, const QPointF &startP
             break;
         }
     }
-    auto *view = new QLabel(&m_grid.view);
+    auto *view = new QLabel(&m_view);
     view->setAttribute(Qt::WA_TransparentForMouseEvents);
     view->setPixmap(QPixmap::fromImage(image));
     view->resize(image.size() / image.devicePixelRatio());
@@ -118,8 +136,8 @@ void TileDragController::dragMoved(const QPointF &point)
 {
     if (!m_draggingEntryID || m_systemDragRunning)
         return;
-    const QWidget *surface = &m_grid.view;
-    if (!surface->rect().contains(point.toPoint()) || m_host.pointerOverOtherWindow()) {
+    const QWidget *surface = &m_grid.view();
+    if (!surface->rect().contains(point.toPoint()) || pointerOverOtherWindow()) {
         // Past the window's edge, or over a window stacked above the
         // launcher, only a system drag reaches the other application.
         endHover();
@@ -135,7 +153,7 @@ void TileDragController::dragReleased(const QPointF &point)
     if (!m_draggingEntryID || m_systemDragRunning)
         return;
     const QString id = *m_draggingEntryID;
-    if (m_grid.view.rect().contains(point.toPoint())) {
+    if (m_grid.view().rect().contains(point.toPoint())) {
         updateDropTarget(point, id, true);
         performDrop(id);
     }
@@ -152,7 +170,7 @@ void TileDragController::cancelDrag()
 void TileDragController::startSystemDrag()
 {
     const QString id = *m_draggingEntryID;
-    LauncherSession &session = m_grid.session;
+    LauncherSession &session = m_session;
     std::optional<LayoutEntry> entry = session.layout().entry(id);
     if (!entry) {
         for (const LayoutEntry &shown : m_grid.entries())
@@ -164,10 +182,10 @@ void TileDragController::startSystemDrag()
         return;
     }
     setDragImageHidden(true);
-    auto *drag = new QDrag(&m_grid.view);
+    auto *drag = new QDrag(&m_view);
     drag->setMimeData(TilePasteboard::makeMimeData(*entry, session.appFor(*entry)).release());
     if (m_dragItemImage) {
-        DragImage::attach(*drag, *m_dragItemImage, &m_grid.view);
+        DragImage::attach(*drag, *m_dragItemImage, &m_view);
         drag->setHotSpot(QPoint(int(m_dragItemImage->width() / m_dragItemImage->devicePixelRatio() / 2),
                                 int(m_dragItemImage->height() / m_dragItemImage->devicePixelRatio() / 2)));
     }
@@ -272,7 +290,7 @@ void TileDragController::updateDropTarget(const QPointF &point, const std::optio
 
     const int index = m_grid.layouter().insertionIndex(point);
     m_insertionIndex = target ? std::nullopt : std::optional<int>(index);
-    QWidget *marker = m_host.dropMarker();
+    QWidget *marker = m_dropMarker.data();
     if (!m_mergeHover.gate().candidate() && !target) {
         showInsertionMarker(index);
         m_reflow.open(index, m_draggingEntryID);
@@ -285,7 +303,7 @@ void TileDragController::updateDropTarget(const QPointF &point, const std::optio
 
 void TileDragController::showInsertionMarker(int index)
 {
-    FillView *marker = m_host.dropMarker();
+    FillView *marker = m_dropMarker.data();
     if (!marker)
         return;
     const GridLayouter &layout = m_grid.layouter();
@@ -301,7 +319,7 @@ void TileDragController::showInsertionMarker(int index)
 
 void TileDragController::clearDropIndicators()
 {
-    if (QWidget *marker = m_host.dropMarker())
+    if (QWidget *marker = m_dropMarker.data())
         marker->hide();
     m_insertionIndex.reset();
     m_mergeHover.reset();
@@ -348,7 +366,7 @@ bool TileDragController::performDrop(const QString &draggedID)
     endHover();
 
     if (target) {
-        LauncherSession &session = m_grid.session;
+        LauncherSession &session = m_session;
         std::optional<QString> folderID;
         m_edgePaging.dropCommitted();
         session.commit([&](LauncherLayout &layout) { folderID = layout.merge(draggedID, *target); });
@@ -358,7 +376,7 @@ bool TileDragController::performDrop(const QString &draggedID)
         if (!folderID)
             return false; // the layout refused: nothing was merged
         if (const std::optional<LayoutEntry> folder = session.layout().entry(*folderID))
-            m_host.openFolder(*folder);
+            emit mergedIntoFolder(*folder);
         return true;
     }
     if (!n)
@@ -370,7 +388,7 @@ bool TileDragController::performDrop(const QString &draggedID)
 
 bool TileDragController::commitFlatDrop(const QString &draggedID, int dropPage, int slot)
 {
-    LauncherSession &session = m_grid.session;
+    LauncherSession &session = m_session;
     if (m_grid.searching()) {
         // Result slots are positions among the results, not in the layout;
         // moving the layout by them would scatter the user's pages.
@@ -396,7 +414,7 @@ bool TileDragController::commitFlatDrop(const QString &draggedID, int dropPage, 
 
 bool TileDragController::commitPagedDrop(const QString &draggedID, int dropPage, int slot)
 {
-    LauncherSession &session = m_grid.session;
+    LauncherSession &session = m_session;
     const Settings settings = session.settings();
     const QStringList before = m_grid.options.dumpWindows ? idsOnPage(session.displayPages(), dropPage) : QStringList();
     LauncherLayout moved = session.layout();

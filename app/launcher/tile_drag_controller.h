@@ -7,10 +7,12 @@
 
 #include <QImage>
 #include <QLabel>
+#include <QObject>
 #include <QPointF>
 #include <QPointer>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 class QDragMoveEvent;
@@ -18,11 +20,14 @@ class QDropEvent;
 
 class EdgePaging;
 class FillView;
+class IconProvider;
 class LauncherGrid;
+class LauncherSession;
 class QDrag;
 class QMimeData;
 class QWidget;
 class RowReflow;
+class WindowUnderPointer;
 
 // Dragging tiles over a grid: the drag itself with its image, the insertion
 // marker, and the drop. Each hover also moves the parts beside it: the merge
@@ -35,24 +40,17 @@ class RowReflow;
 // stacked above the full-screen launcher, a system drag takes over, so that a
 // file manager or a dock can take the application as a link to its bundle;
 // back over the launcher that drag is the grid's to take again.
-class TileDragController : private MergeHover::Host
+//
+// It reads the grid; to the model it writes only the drop, through the session.
+class TileDragController : public QObject, private MergeHover::Host
 {
-public:
-    // What the drag asks of the view it runs over; the grid itself it reads
-    // from the LauncherGrid.
-    class Host
-    {
-    public:
-        virtual ~Host() = default;
-        virtual void openFolder(const LayoutEntry &entry) = 0;
-        // The insertion marker (a child of the view).
-        virtual FillView *dropMarker() = 0;
-        // Whether the pointer is over another top-level window than the
-        // view's, stacked above it.
-        virtual bool pointerOverOtherWindow() = 0;
-    };
+    Q_OBJECT
 
-    TileDragController(LauncherGrid &grid, RowReflow &reflow, EdgePaging &edgePaging, Host &host);
+public:
+    // The drag draws its image over `view`, takes the dragged tile's icon
+    // from `icons`, and moves the row beside it and the pages at the edges.
+    TileDragController(const LauncherGrid &grid, LauncherSession &session, IconProvider &icons, QWidget &view,
+                       RowReflow &reflow, EdgePaging &edgePaging);
     ~TileDragController() override;
 
     TileDragController(const TileDragController &) = delete;
@@ -70,6 +68,12 @@ public:
 
     // Runs the system drag that takes over outside the launcher (tests play one).
     void setDragRunner(TilePasteboard::DragRunner runner) { m_dragRunner = std::move(runner); }
+    // The insertion marker (a child of the view; none: no marker is shown).
+    void setDropMarker(FillView *marker);
+    // Tells when the pointer is over another application's window stacked
+    // above the launcher, where a system drag takes over; none: no other
+    // window is ever seen.
+    void setWindowUnderPointer(std::shared_ptr<WindowUnderPointer> windowUnderPointer);
 
     // A pressed tile moved past the drag threshold.
     void startDrag(const QString &entryID, const QPointF &startPoint);
@@ -106,6 +110,10 @@ public:
     bool commitFlatDrop(const QString &draggedID, int dropPage, int slot);
     bool commitPagedDrop(const QString &draggedID, int dropPage, int slot);
 
+signals:
+    // A drop onto a tile made (or filled) this folder; it opens.
+    void mergedIntoFolder(const LayoutEntry &folder);
+
 private:
     // MergeHover::Host
     void mergeDwellEnded() override;
@@ -120,11 +128,16 @@ private:
     QImage dragImageFor(const LayoutEntry &entry, double side);
     // A refused drop: the transient pages go.
     bool dropRefused();
+    bool pointerOverOtherWindow() const;
 
-    LauncherGrid &m_grid;
+    const LauncherGrid &m_grid;
+    LauncherSession &m_session;
+    IconProvider &m_icons;
+    QWidget &m_view;
     RowReflow &m_reflow;
     EdgePaging &m_edgePaging;
-    Host &m_host;
+    QPointer<FillView> m_dropMarker;
+    std::shared_ptr<WindowUnderPointer> m_windowUnderPointer;
     MergeHover m_mergeHover{m_grid, static_cast<MergeHover::Host &>(*this)};
     std::optional<QString> m_draggingEntryID;
     std::optional<QImage> m_dragIconImage;

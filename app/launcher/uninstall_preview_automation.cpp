@@ -28,7 +28,7 @@ void UninstallPreviewAutomation::badgeTapped(int index, bool previewOnly)
     const std::optional<QString> appID = entry.appID;
     if (!appID)
         return;
-    if (!UninstallEligibility::canUninstall(entry.isFolder(), m_grid.session.app(*appID)))
+    if (!UninstallEligibility::canUninstall(entry.isFolder(), m_grid.session().app(*appID)))
         return;
     // After the release has been handled: the confirmation runs modally. The
     // view owns this part, so the view as context keeps `this` alive.
@@ -71,7 +71,7 @@ void UninstallPreviewAutomation::previewFirstBadge()
 void UninstallPreviewAutomation::previewMatching(const QString &matching)
 {
     const QString needle = matching.toLower();
-    const QList<AppItem> &apps = m_grid.session.apps();
+    const QList<AppItem> &apps = m_grid.session().apps();
     const AppItem *found = nullptr;
     for (const AppItem &app : apps) {
         if (app.bundleID.toLower() == needle || app.name.toLower() == needle) {

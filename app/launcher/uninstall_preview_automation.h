@@ -16,7 +16,8 @@ class UninstallPreviewAutomation
 {
 public:
     // The view maps tile points and is the context of the deferred badge tap.
-    UninstallPreviewAutomation(LauncherGrid &grid, EditModeController &editMode, PageTurner &turner, QWidget &view)
+    UninstallPreviewAutomation(const LauncherGrid &grid, EditModeController &editMode, PageTurner &turner,
+                               QWidget &view)
         : m_grid(grid), m_editMode(editMode), m_turner(turner), m_view(view)
     {
     }
@@ -35,7 +36,7 @@ public:
     void previewFirstBadge();
 
 private:
-    LauncherGrid &m_grid;
+    const LauncherGrid &m_grid;
     EditModeController &m_editMode;
     PageTurner &m_turner;
     QWidget &m_view;

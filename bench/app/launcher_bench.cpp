@@ -415,7 +415,7 @@ void slideFrames(benchmark::State &state, bool paint)
     LiveView live;
     const double start = live.now;
     live.view->goToPage(1);
-    if (!live.view->slideClock().isRunning() || live.view->tiles().size() != 35) {
+    if (!live.view->pageTurner().slideClock().isRunning() || live.view->tiles().size() != 35) {
         state.SkipWithError("no slide with 35 tiles");
         return;
     }
@@ -445,7 +445,7 @@ void BM_FadeFrame4K(benchmark::State &state)
         live.paint();
         settle(state);
     }
-    if (!live.view->isPresentationRunning())
+    if (!live.view->presentation().isRunning())
         state.SkipWithError("the show ended");
 }
 BENCHMARK(BM_FadeFrame4K)->Unit(benchmark::kMillisecond);
@@ -466,7 +466,7 @@ void BM_FadeFrame4K_Window(benchmark::State &state)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
         settle(state);
     }
-    if (!live.view->isPresentationRunning())
+    if (!live.view->presentation().isRunning())
         state.SkipWithError("the show ended");
 }
 BENCHMARK(BM_FadeFrame4K_Window)->Unit(benchmark::kMillisecond);
@@ -497,7 +497,7 @@ void BM_FadeFrame4K_LauncherWindow(benchmark::State &state)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
         settle(state);
     }
-    if (!view->isPresentationRunning())
+    if (!view->presentation().isRunning())
         state.SkipWithError("the show ended");
 }
 BENCHMARK(BM_FadeFrame4K_LauncherWindow)->Unit(benchmark::kMillisecond);
@@ -577,7 +577,7 @@ void slideFirstFrame(benchmark::State &state, QSize screen)
         live.view->goToPage(target);
         live.paint();
         state.PauseTiming();
-        if (live.view->currentPage() != target || !live.view->slideClock().isRunning()) {
+        if (live.view->currentPage() != target || !live.view->pageTurner().slideClock().isRunning()) {
             state.SkipWithError("the turn did not start");
             break;
         }
@@ -852,12 +852,12 @@ void wobbleFrames(benchmark::State &state, QSize screen)
 {
     LiveView live(screen);
     live.view->enterEditModeForAutomation();
-    if (!live.view->isEditing() || !live.view->editClock().isRunning() || live.view->tiles().size() != 35) {
+    if (!live.view->isEditing() || !live.view->editMode().clock().isRunning() || live.view->tiles().size() != 35) {
         state.SkipWithError("no wobbling page of 35 tiles");
         return;
     }
     // The clock is driven by hand from here on.
-    live.view->editClock().stop();
+    live.view->editMode().clock().stop();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
     const double interval = 1.0 / 60;
     double cpu = 0;

@@ -384,7 +384,7 @@ TEST_F(FolderHostingTest, AMemberDroppedOnTheGridLandsInTheSlotUnderThePointerOn
     // The left half of tile 3: the member goes before it.
     const QRectF frame = v.tileFrames().at(3);
     const QPointF point = v.tilesHost()->mapTo(&v, QPointF(frame.left() + frame.width() * 0.25, frame.center().y()));
-    v.dropFromFolder(app(26), point);
+    v.folderHost().dropFromFolder(app(26), point);
     EXPECT_NE(v.folderOverlay(), nullptr); // committed later, not under the drop
     settle();
     EXPECT_EQ(v.folderOverlay(), nullptr);
@@ -424,7 +424,7 @@ TEST_F(FolderHostingTest, AMemberDraggedOverTheGridShowsTheMarkerWhereItWillLand
     for (int k = 0; k < v.tiles().size(); ++k)
         EXPECT_EQ(v.rowReflow().target(k), k >= 1 && k <= 3 ? half : 0) << "tile " << k;
 
-    v.dropFromFolder(app(26), point);
+    v.folderHost().dropFromFolder(app(26), point);
     for (int k = 0; k < v.tiles().size(); ++k)
         EXPECT_EQ(v.rowReflow().target(k), 0) << "tile " << k;
     settle();
@@ -503,7 +503,7 @@ TEST_P(FolderMemberDropTable, AMemberLandsAtTheSlotAndThePagesKeepTheirBreaks)
     const QRectF frame = v.tileFrames().at(row.slot);
     const QPointF point = v.tilesHost()->mapTo(&v, QPointF(frame.left() + 2, frame.top() + 4));
     ASSERT_EQ(v.folderHost().overlay(), v.folderOverlay());
-    v.dropFromFolder(app(26), point);
+    v.folderHost().dropFromFolder(app(26), point);
     settle();
 
     EXPECT_EQ(v.folderOverlay(), nullptr);

@@ -37,7 +37,7 @@ protected:
         LauncherGridTest::SetUp();
         makeGrid(6);
         host = std::make_unique<FakeMenuHost>(*grid);
-        menu = std::make_unique<ContextMenuActions>(*grid, *host);
+        menu = std::make_unique<ContextMenuActions>(*grid, grid->selection(), *session, *view, *host);
         menu->presentMenu = [this](const ContextMenuActions::Request &request) { requests.append(request); };
     }
 

@@ -7,28 +7,27 @@
 
 namespace {
 
-// What edit mode told the view.
-struct FakeEditHost : EditModeController::Host
+// What edit mode told the view, heard from its signals.
+struct EditListener
 {
-    explicit FakeEditHost(LauncherGrid &grid) : grid(grid), selectionChanges(&grid.selection(), &GridSelection::changed)
+    EditListener(LauncherGrid &grid, EditModeController &controller)
+        : selectionChanges(&grid.selection(), &GridSelection::changed)
     {
+        QObject::connect(&controller, &EditModeController::editingChanged, [this, &grid](bool editing) {
+            ++appearances;
+            // The view shows a badge on every tile while editing.
+            for (AppTile *tile : grid.tiles()) {
+                TileState state = tile->state();
+                state.showsDeleteBadge = editing;
+                tile->setState(state);
+            }
+        });
+        QObject::connect(&controller, &EditModeController::jiggleFrame, [this](double time) { poses.append(time); });
+        QObject::connect(&controller, &EditModeController::deleteBadgeTapped, [this](int index, bool previewOnly) {
+            taps.append({index, previewOnly});
+        });
     }
 
-    void applyEditModeAppearance() override
-    {
-        ++appearances;
-        // The view shows a badge on every tile while editing.
-        for (AppTile *tile : grid.tiles()) {
-            TileState state = tile->state();
-            state.showsDeleteBadge = controller && controller->isEditing();
-            tile->setState(state);
-        }
-    }
-    void applyEditModeTransformsAt(double time) override { poses.append(time); }
-    void deleteBadgeTapped(int index, bool previewOnly) override { taps.append({index, previewOnly}); }
-
-    LauncherGrid &grid;
-    const EditModeController *controller = nullptr;
     int appearances = 0;
     QList<double> poses;
     QSignalSpy selectionChanges;
@@ -41,9 +40,8 @@ protected:
     void build(const QStringList &extra = {})
     {
         makeGrid(6, extra);
-        host = std::make_unique<FakeEditHost>(*grid);
-        controller = std::make_unique<EditModeController>(*grid, *host);
-        host->controller = controller.get();
+        controller = std::make_unique<EditModeController>(*grid, grid->selection());
+        host = std::make_unique<EditListener>(*grid, *controller);
     }
     void enter()
     {
@@ -51,8 +49,8 @@ protected:
         controller->handleOptionFlags(true, 58);
     }
 
-    std::unique_ptr<FakeEditHost> host;
     std::unique_ptr<EditModeController> controller;
+    std::unique_ptr<EditListener> host;
 };
 
 TEST_F(EditModeControllerTest, EnteringEmptiesTheGridsSelectionAndLeavingDressesTheTilesAgain)
@@ -74,7 +72,7 @@ TEST_F(EditModeControllerTest, EnteringEmptiesTheGridsSelectionAndLeavingDresses
     EXPECT_EQ(host->appearances, 2);
 }
 
-TEST_F(EditModeControllerTest, OnlyABadgeThatIsShownReachesTheHost)
+TEST_F(EditModeControllerTest, OnlyABadgeThatIsShownIsTapped)
 {
     build();
     controller->handleBadgeTap(2, true);

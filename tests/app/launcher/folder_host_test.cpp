@@ -38,7 +38,7 @@ protected:
     {
         LauncherGridTest::SetUp();
         makeGrid(6);
-        folders = std::make_unique<FolderHost>(*grid, host);
+        folders = std::make_unique<FolderHost>(*grid, *session, icons, *view, host);
     }
     LayoutFolder folderOf(int first, int count) const
     {
@@ -120,7 +120,7 @@ TEST_P(FolderHostPictureTable, TheFoldersOfThePageShownHaveThePictureTheirOverla
         ids.append(QStringLiteral("org.example.gone%1").arg(i));
     const LayoutFolder folder(LayoutFolder::newIdentifier(), QStringLiteral("Tools"), ids);
     session->commit([&](LauncherLayout &layout) { layout.insert(LayoutEntry::makeFolder(folder), 0, 0); });
-    grid->selectShownEntries(0);
+    grid->selectShownEntries();
     ASSERT_TRUE(grid->entries().first().isFolder());
     host.ready = row.backdropReady;
 
@@ -162,7 +162,7 @@ TEST_P(FolderHostSettledAgainTable, OnlyAnotherDesktopPictureReplacesThePictures
     const SettledAgainCase &row = GetParam();
     const LayoutFolder folder = folderOf(0, 3);
     session->commit([&](LauncherLayout &layout) { layout.insert(LayoutEntry::makeFolder(folder), 0, 0); });
-    grid->selectShownEntries(0);
+    grid->selectShownEntries();
     QImage first(64, 40, QImage::Format_RGB32);
     first.fill(Qt::darkCyan);
     host.image = first;

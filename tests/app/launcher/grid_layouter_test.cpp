@@ -20,7 +20,7 @@ protected:
     {
         grid->shownEntries().setQuery(query);
         grid->page().setCurrentPage(page);
-        grid->selectShownEntries(0);
+        grid->selectShownEntries();
     }
 
     const GridLayouter &layout() const { return grid->layouter(); }

@@ -31,13 +31,13 @@ protected:
         launch = LaunchOptions::parse(QStringList{"tessellon", "--state-dir", stateDir()} + options);
         view = std::make_unique<QWidget>();
         view->resize(1200, 800);
-        grid = std::make_unique<LauncherGrid>(*view, *session, icons, launch);
+        grid = std::make_unique<LauncherGrid>(*view, *session, launch);
         grid->timeSource = [this] { return now; };
         const LauncherLayoutPlan::Chrome chrome = LauncherLayoutPlan::chrome(QSizeF(1200, 800), session->settings().sideInset);
         grid->setGeometry(GridGeometry(4, 3, chrome.grid, 1));
         grid->setTilesHost(new PageCanvas(view.get()));
         grid->tilesHost()->setGeometry(view->rect());
-        grid->selectShownEntries(0);
+        grid->selectShownEntries();
         for (int i = 0; i < grid->entries().size(); ++i) {
             const QRectF frame = grid->layouter().tileFrames().at(i);
             auto *tile = new AppTile(frame, grid->entries().at(i), grid->entries().at(i).id, grid->tilesHost());

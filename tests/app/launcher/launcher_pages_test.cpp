@@ -6,17 +6,14 @@ namespace {
 
 // The view as far as paging sees it: it shows each page the grid's page
 // tells of.
-struct FakePagesHost : LauncherPages::Host
+struct PageListener
 {
-    explicit FakePagesHost(LauncherGrid &grid)
+    explicit PageListener(LauncherGrid &grid)
     {
         QObject::connect(&grid.page(), &GridPage::pageChanged, &listener, [this](int page) { shownPages.append(page); });
     }
 
-    bool pagingEnabled() const override { return animate; }
-
     QObject listener;
-    bool animate = false;
     QList<int> shownPages;
 };
 
@@ -25,13 +22,12 @@ class LauncherPagesTest : public LauncherGridTest
 protected:
     void build(bool animate)
     {
-        makeGrid(14);
-        host = std::make_unique<FakePagesHost>(*grid);
-        host->animate = animate;
-        pages = std::make_unique<LauncherPages>(*grid, *host);
+        makeGrid(14, animate ? QStringList() : QStringList{"--no-animation"});
+        host = std::make_unique<PageListener>(*grid);
+        pages = std::make_unique<LauncherPages>(*grid);
     }
 
-    std::unique_ptr<FakePagesHost> host;
+    std::unique_ptr<PageListener> host;
     std::unique_ptr<LauncherPages> pages;
 };
 
@@ -93,6 +89,26 @@ TEST_F(LauncherPagesTest, HidingAbandonsAHalfDraggedTurnOnThePageWhereTheDragBeg
     EXPECT_FALSE(pages->turner().pointerDrag().isActive());
     EXPECT_EQ(grid->currentPage(), 0);
     EXPECT_EQ(host->shownPages.last(), 0);
+}
+
+// Turns slide when the settings animate and the command line does not say
+// otherwise.
+TEST_F(LauncherPagesTest, TurnsAnimateOnlyWhenTheSettingsAndTheCommandLineBothLetThem)
+{
+    const struct
+    {
+        bool settingAnimates;
+        bool noAnimationOption;
+        bool expected;
+    } cases[] = {{true, false, true}, {true, true, false}, {false, false, false}, {false, true, false}};
+    build(true);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "animate=" << c.settingAnimates
+                                        << " --no-animation=" << c.noAnimationOption);
+        launch.noAnimation = c.noAnimationOption;
+        session->updateSettings([&](Settings &settings) { settings.animate = c.settingAnimates; });
+        EXPECT_EQ(pages->pagingEnabled(), c.expected);
+    }
 }
 
 } // namespace

@@ -131,16 +131,16 @@ TEST_F(LauncherViewEditTest, LongPressEntersWobblesAndAClickOnEmptySpaceLeaves)
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_TRUE(v.isEditing());
 
-    ASSERT_TRUE(v.editClock().isRunning());
+    ASSERT_TRUE(v.editMode().clock().isRunning());
     now += 0.1;
-    v.editClock().fire();
+    v.editMode().clock().fire();
     EXPECT_FALSE(allTransformsIdentity());
     EXPECT_NE(v.tiles()[0]->layerTransform(), v.tiles()[1]->layerTransform()) << "neighbours out of step";
 
     mouse(QEvent::MouseButtonPress, background);
     mouse(QEvent::MouseButtonRelease, background);
     EXPECT_FALSE(v.isEditing());
-    EXPECT_FALSE(v.editClock().isRunning());
+    EXPECT_FALSE(v.editMode().clock().isRunning());
     EXPECT_TRUE(allTransformsIdentity());
     EXPECT_EQ(log.lines().last(), "[edit-mode] exited");
     for (const AppTile *tile : v.tiles())
@@ -332,7 +332,7 @@ TEST_F(LauncherViewEditTest, AutomationEntryPointsGiveTheirLines)
     v.enterEditModeForAutomation();
     ASSERT_TRUE(v.isEditing());
     EXPECT_TRUE(log.contains("[edit-mode] entered badges=12/12 placement=right frozen=1 via=automation"));
-    EXPECT_FALSE(v.editClock().isRunning());
+    EXPECT_FALSE(v.editMode().clock().isRunning());
     for (int i = 0; i < v.tiles().size(); ++i) {
         const JiggleMotion pose(i, 0);
         QTransform expected;
@@ -658,23 +658,23 @@ TEST_F(LauncherViewEditTest, ATransientPageOpensAtTheTrailingEdgeAndGoesWithoutA
     dragToEdge();
     EXPECT_EQ(v.pageCount(), 4);
     EXPECT_EQ(v.currentPage(), 3);
-    EXPECT_EQ(v.edgePaging().transientPageCount(), 1);
+    EXPECT_EQ(v.grid().page().transientPages(), 1);
     EXPECT_TRUE(v.tiles().isEmpty());
     EXPECT_TRUE(log.contains("[edge-page] create page=3 transient=1"));
 
     // Ending the drag without a drop takes the empty page away again.
     v.tileDrag().cancelDrag();
     EXPECT_EQ(v.pageCount(), 3);
-    EXPECT_EQ(v.edgePaging().transientPageCount(), 0);
+    EXPECT_EQ(v.grid().page().transientPages(), 0);
     EXPECT_EQ(session->layout().pages.size(), 3);
 
     // A drop on the transient page lands at the end of the last page, which has room.
     v.goToPage(0);
     const QString dragged = v.entries().at(0).id;
     dragToEdge();
-    ASSERT_EQ(v.edgePaging().transientPageCount(), 1);
+    ASSERT_EQ(v.grid().page().transientPages(), 1);
     mouse(QEvent::MouseButtonRelease, edge);
-    EXPECT_EQ(v.edgePaging().transientPageCount(), 0);
+    EXPECT_EQ(v.grid().page().transientPages(), 0);
     EXPECT_EQ(v.pageCount(), 3);
     ASSERT_EQ(session->layout().pages.size(), 3);
     EXPECT_EQ(session->layout().pages.last().last().id, dragged);

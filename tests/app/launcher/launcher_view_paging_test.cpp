@@ -68,9 +68,9 @@ protected:
     // Frames of the slide clock until it stops.
     void runSlide()
     {
-        for (int i = 0; i < 600 && view->slideClock().isRunning(); ++i) {
+        for (int i = 0; i < 600 && view->pageTurner().slideClock().isRunning(); ++i) {
             now += 1.0 / 60;
-            view->slideClock().fire();
+            view->pageTurner().slideClock().fire();
         }
     }
 
@@ -133,7 +133,7 @@ TEST_F(LauncherViewPagingTest, BuildsThreePages)
     LauncherView &v = build();
     EXPECT_EQ(v.pageCount(), 3);
     EXPECT_EQ(v.tiles().size(), 12);
-    EXPECT_FALSE(v.hitTileIndex(background));
+    EXPECT_FALSE(v.grid().layouter().hitTileIndex(background));
 }
 
 // --- Wheel and trackpad
@@ -335,7 +335,7 @@ TEST_F(LauncherViewPagingTest, SideButtonDuringASlideIsIgnored)
 {
     LauncherView &v = build();
     sideButton(Qt::ForwardButton, 60.0);
-    ASSERT_TRUE(v.slideClock().isRunning());
+    ASSERT_TRUE(v.pageTurner().slideClock().isRunning());
     sideButton(Qt::ForwardButton, 60.3);
     runSlide();
     EXPECT_EQ(v.currentPage(), 1);
@@ -450,8 +450,8 @@ TEST_F(LauncherViewPagingTest, PressInACellMarginIsEmptySpace)
     ASSERT_TRUE(hit.left() > frame.left() + 1 || hit.bottom() < frame.bottom() - 1);
     const QPointF margin = hit.left() > frame.left() + 1 ? QPointF(frame.left() + 0.5, frame.top() + 10)
                                                          : QPointF(frame.center().x(), frame.bottom() - 0.5);
-    ASSERT_TRUE(v.tileIndex(margin));
-    EXPECT_FALSE(v.hitTileIndex(margin));
+    ASSERT_TRUE(v.grid().layouter().tileIndex(margin));
+    EXPECT_FALSE(v.grid().layouter().hitTileIndex(margin));
     int hides = 0;
     v.onHide = [&] { ++hides; };
     click(margin);
@@ -601,7 +601,7 @@ TEST_F(LauncherViewPagingTest, SlideKeepsTheLeftPageUntilTheEnd)
     EXPECT_EQ(v.tilesHost()->x(), 1200);
     EXPECT_EQ(outgoing->x(), 0);
     now += 0.21;
-    v.slideClock().fire();
+    v.pageTurner().slideClock().fire();
     EXPECT_EQ(v.tilesHost()->x(), 600);
     EXPECT_EQ(outgoing->x(), -600);
     runSlide();
@@ -673,8 +673,8 @@ TEST_F(LauncherViewPagingTest, AClickThatOutlastsTheTurnOpensTheTilePressed)
     const QList<AppTile *> leaving = v.tiles();
     v.goToPage(1);
     now += 0.1;
-    v.slideClock().fire();
-    ASSERT_TRUE(v.slideClock().isRunning());
+    v.pageTurner().slideClock().fire();
+    ASSERT_TRUE(v.pageTurner().slideClock().isRunning());
     const auto [tile, at] = firstSeenTile(v, leaving);
     ASSERT_NE(tile, nullptr);
     const QString pressed = tile->entry().appID.value_or(QString());

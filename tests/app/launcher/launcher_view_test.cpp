@@ -539,10 +539,10 @@ TEST_F(LauncherViewTest, GlyphAndPromptFormOneCentredGroup)
     // Empty, the field starts where the prompt starts (a centred line edit
     // would hide its prompt while it has the focus).
     EXPECT_EQ(view->searchField()->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
-    EXPECT_NEAR(view->searchField()->x() + LauncherView::searchFieldTextInset, layout.textLeft, 1);
+    EXPECT_NEAR(view->searchField()->x() + SearchPlate::fieldTextInset, layout.textLeft, 1);
     // The group the view shows, glyph to the prompt's end, is centred on the plate.
     const double groupLeft = view->searchIcon()->geometry().left();
-    const double groupRight = view->searchField()->x() + LauncherView::searchFieldTextInset + width;
+    const double groupRight = view->searchField()->x() + SearchPlate::fieldTextInset + width;
     EXPECT_NEAR((groupLeft + groupRight) / 2, plate.width() / 2, 1);
 
     // With a short text the text is centred where the prompt was.
@@ -734,25 +734,25 @@ TEST_F(LauncherViewTest, ShowFadesInAndGrowsTheGrid)
     build();
     now = 100;
     view->animateIn();
-    EXPECT_TRUE(view->isPresentationRunning());
+    EXPECT_TRUE(view->presentation().isRunning());
     // The curve starts a frame before the show, so that its first frame is
     // not one at p = 0 that shows nothing.
     const double lead = view->presentationClock().frameInterval();
     const double first = PresentationCurve::easeOut(lead / PresentationCurve::showDuration);
     EXPECT_NEAR(view->presentationProgress(), first, 1e-12);
-    EXPECT_NEAR(view->appliedAlpha(), first, 1.0 / 255);
-    EXPECT_NEAR(LauncherView::appliedCenteredScale(view->tilesHost()), 0.94 + 0.06 * first, 1e-12);
+    EXPECT_NEAR(PresentationAnimator::alphaOf(*view), first, 1.0 / 255);
+    EXPECT_NEAR(CenteredScaleEffect::scaleOf(view->tilesHost()), 0.94 + 0.06 * first, 1e-12);
 
     tick(100.15 - lead);
     EXPECT_NEAR(view->presentationProgress(), 0.875, 1e-9);
-    EXPECT_NEAR(view->appliedAlpha(), 0.875, 1.0 / 255); // a window's opacity has 8 bits
-    EXPECT_NEAR(LauncherView::appliedCenteredScale(view->tilesHost()), 0.94 + 0.06 * 0.875, 1e-12);
+    EXPECT_NEAR(PresentationAnimator::alphaOf(*view), 0.875, 1.0 / 255); // a window's opacity has 8 bits
+    EXPECT_NEAR(CenteredScaleEffect::scaleOf(view->tilesHost()), 0.94 + 0.06 * 0.875, 1e-12);
 
     tick(100.3 - lead);
     EXPECT_DOUBLE_EQ(view->presentationProgress(), 1);
-    EXPECT_FALSE(view->isPresentationRunning());
-    EXPECT_DOUBLE_EQ(view->appliedAlpha(), 1);
-    EXPECT_DOUBLE_EQ(LauncherView::appliedCenteredScale(view->tilesHost()), 1);
+    EXPECT_FALSE(view->presentation().isRunning());
+    EXPECT_DOUBLE_EQ(PresentationAnimator::alphaOf(*view), 1);
+    EXPECT_DOUBLE_EQ(CenteredScaleEffect::scaleOf(view->tilesHost()), 1);
 }
 
 TEST_F(LauncherViewTest, HideDuringAShowStartsFromTheValueReached)
@@ -774,9 +774,9 @@ TEST_F(LauncherViewTest, HideDuringAShowStartsFromTheValueReached)
     EXPECT_EQ(completions, 0);
     tick(100.3 - lead);
     EXPECT_DOUBLE_EQ(view->presentationProgress(), 0);
-    EXPECT_DOUBLE_EQ(LauncherView::appliedCenteredScale(view->tilesHost()), 0.94);
+    EXPECT_DOUBLE_EQ(CenteredScaleEffect::scaleOf(view->tilesHost()), 0.94);
     EXPECT_EQ(completions, 1);
-    EXPECT_FALSE(view->isPresentationRunning());
+    EXPECT_FALSE(view->presentation().isRunning());
     tick(100.5 - lead);
     EXPECT_EQ(completions, 1);
 }
@@ -885,16 +885,16 @@ TEST_F(LauncherViewTest, WithoutAnimationShowAndHideAreImmediate)
             session->updateSettings([](Settings &s) { s.animate = false; }, false);
 
         view->animateIn();
-        EXPECT_FALSE(view->isPresentationRunning());
-        EXPECT_DOUBLE_EQ(view->appliedAlpha(), 1);
-        EXPECT_DOUBLE_EQ(LauncherView::appliedCenteredScale(view->tilesHost()), 1);
+        EXPECT_FALSE(view->presentation().isRunning());
+        EXPECT_DOUBLE_EQ(PresentationAnimator::alphaOf(*view), 1);
+        EXPECT_DOUBLE_EQ(CenteredScaleEffect::scaleOf(view->tilesHost()), 1);
 
         int completions = 0;
         view->animateOut([&] { ++completions; });
         EXPECT_EQ(completions, 1); // synchronously
-        EXPECT_FALSE(view->isPresentationRunning());
+        EXPECT_FALSE(view->presentation().isRunning());
         EXPECT_DOUBLE_EQ(view->presentationProgress(), 1);
-        EXPECT_DOUBLE_EQ(view->appliedAlpha(), 1);
+        EXPECT_DOUBLE_EQ(PresentationAnimator::alphaOf(*view), 1);
         view.reset();
         session.reset();
     }
@@ -907,15 +907,15 @@ TEST_F(LauncherViewTest, ViewInsideAWindowFadesThroughAnEffect)
     build({}, &window);
     view->animateIn();
     // The first frame is the fade's second step: a frame at 0 would show nothing.
-    EXPECT_GT(view->appliedAlpha(), 0);
-    EXPECT_LT(view->appliedAlpha(), 0.5);
+    EXPECT_GT(PresentationAnimator::alphaOf(*view), 0);
+    EXPECT_LT(PresentationAnimator::alphaOf(*view), 0.5);
     EXPECT_DOUBLE_EQ(window.windowOpacity(), 1);
     // Halfway through, the ease-out stands at 0.875, a frame further on here.
     tick(100.15);
-    EXPECT_GT(view->appliedAlpha(), 0.875);
-    EXPECT_LT(view->appliedAlpha(), 0.95);
+    EXPECT_GT(PresentationAnimator::alphaOf(*view), 0.875);
+    EXPECT_LT(PresentationAnimator::alphaOf(*view), 0.95);
     tick(100.3);
-    EXPECT_DOUBLE_EQ(view->appliedAlpha(), 1);
+    EXPECT_DOUBLE_EQ(PresentationAnimator::alphaOf(*view), 1);
     EXPECT_EQ(view->graphicsEffect(), nullptr);
     view.reset(); // before the window that parents it
 }

@@ -12,30 +12,17 @@
 
 namespace {
 
-// One fake for every host the press reaches: what a press, a move and a
-// release ended up asking of the view.
-struct FakeViewHost : PointerPressController::Host,
-                      EditModeController::Host,
-                      EdgePaging::Host,
-                      TileDragController::Host,
-                      LauncherPages::Host
+// What a press, a move and a release ended up telling the view.
+struct PressListener
 {
-    // PointerPressController::Host
-    bool pointerPagingAllowed() const override { return true; }
-    void activate(const LayoutEntry &entry) override { activated.append(entry.id); }
-    void backgroundClicked() override { ++backgroundClicks; }
-    void deleteBadgeTapped(int index, bool) override { taps.append(index); }
-    // EditModeController::Host
-    void applyEditModeAppearance() override {}
-    void applyEditModeTransformsAt(double) override {}
-    // EdgePaging::Host, TileDragController::Host, LauncherPages::Host
-    void rebuildGrid() override {}
-    void goToPage(int) override {}
-    bool edgePagingAllowed() const override { return false; }
-    void openFolder(const LayoutEntry &) override {}
-    FillView *dropMarker() override { return nullptr; }
-    bool pointerOverOtherWindow() override { return false; }
-    bool pagingEnabled() const override { return false; }
+    explicit PressListener(PointerPressController &press)
+    {
+        QObject::connect(&press, &PointerPressController::activated,
+                         [this](const LayoutEntry &entry) { activated.append(entry.id); });
+        QObject::connect(&press, &PointerPressController::backgroundClicked, [this] { ++backgroundClicks; });
+        QObject::connect(&press, &PointerPressController::deleteBadgeTapped,
+                         [this](int index, bool) { taps.append(index); });
+    }
 
     QStringList activated;
     int backgroundClicks = 0;
@@ -48,35 +35,36 @@ protected:
     void SetUp() override
     {
         LauncherGridTest::SetUp();
-        makeGrid(6);
-        editMode = std::make_unique<EditModeController>(*grid, static_cast<EditModeController::Host &>(host));
+        makeGrid(6, {"--no-animation"});
+        editMode = std::make_unique<EditModeController>(*grid, grid->selection());
         reflow = std::make_unique<RowReflow>(*grid);
-        edgePaging = std::make_unique<EdgePaging>(*grid, static_cast<EdgePaging::Host &>(host));
-        tileDrag = std::make_unique<TileDragController>(*grid, *reflow, *edgePaging,
-                                                        static_cast<TileDragController::Host &>(host));
-        pages = std::make_unique<LauncherPages>(*grid, static_cast<LauncherPages::Host &>(host));
-        press = std::make_unique<PointerPressController>(*grid, *editMode, *tileDrag, pages->turner(),
-                                                         static_cast<PointerPressController::Host &>(host));
+        pages = std::make_unique<LauncherPages>(*grid);
+        edgePaging = std::make_unique<EdgePaging>(*grid, grid->page(), pages->turner(), [] { return false; });
+        tileDrag = std::make_unique<TileDragController>(*grid, *session, icons, *view, *reflow, *edgePaging);
+        press = std::make_unique<PointerPressController>(*grid, grid->selection(), *editMode, *tileDrag,
+                                                         pages->turner(), [] { return true; });
+        host = std::make_unique<PressListener>(*press);
     }
     void TearDown() override
     {
+        host.reset();
         press.reset();
-        pages.reset();
         tileDrag.reset();
         edgePaging.reset();
+        pages.reset();
         reflow.reset();
         editMode.reset();
         LauncherGridTest::TearDown();
     }
     QPointF background() const { return QPointF(view->width() / 2.0, 8); }
 
-    FakeViewHost host;
     std::unique_ptr<EditModeController> editMode;
     std::unique_ptr<RowReflow> reflow;
+    std::unique_ptr<LauncherPages> pages;
     std::unique_ptr<EdgePaging> edgePaging;
     std::unique_ptr<TileDragController> tileDrag;
-    std::unique_ptr<LauncherPages> pages;
     std::unique_ptr<PointerPressController> press;
+    std::unique_ptr<PressListener> host;
 };
 
 TEST_F(PointerPressControllerTest, AClickHighlightsTheTileWhilePressedAndActivatesItsEntryOnRelease)
@@ -85,7 +73,7 @@ TEST_F(PointerPressControllerTest, AClickHighlightsTheTileWhilePressedAndActivat
     EXPECT_EQ(grid->selection().ids(), QSet<QString>{grid->entries().at(2).id});
 
     press->release(iconCentre(2), 0);
-    EXPECT_EQ(host.activated, QStringList{grid->entries().at(2).id});
+    EXPECT_EQ(host->activated, QStringList{grid->entries().at(2).id});
     EXPECT_TRUE(grid->selection().isEmpty()) << "the highlight ends with the press";
 }
 
@@ -98,18 +86,18 @@ TEST_F(PointerPressControllerTest, ACtrlClickTogglesTheSelectionAndOpensNothing)
     press->release(iconCentre(0), 0);
 
     EXPECT_EQ(grid->selection().ids(), QSet<QString>{grid->entries().at(2).id});
-    EXPECT_TRUE(host.activated.isEmpty());
+    EXPECT_TRUE(host->activated.isEmpty());
 }
 
 TEST_F(PointerPressControllerTest, ABackgroundClickHidesOnlyWhenReleasedNearWhereItWasPressed)
 {
     press->press(background(), Qt::NoModifier, 0);
     press->release(background() + QPointF(PointerPressController::backgroundClickMaxDrift, 0), 0);
-    EXPECT_EQ(host.backgroundClicks, 1);
+    EXPECT_EQ(host->backgroundClicks, 1);
 
     press->press(background(), Qt::NoModifier, 0);
     press->release(background() + QPointF(0, PointerPressController::backgroundClickMaxDrift + 1), 0);
-    EXPECT_EQ(host.backgroundClicks, 1);
+    EXPECT_EQ(host->backgroundClicks, 1);
 }
 
 TEST_F(PointerPressControllerTest, InEditModeAPressBesideTheTilesLeavesItAndActivatesNothing)
@@ -122,8 +110,8 @@ TEST_F(PointerPressControllerTest, InEditModeAPressBesideTheTilesLeavesItAndActi
     press->release(background(), 0);
 
     EXPECT_FALSE(editMode->isEditing());
-    EXPECT_EQ(host.backgroundClicks, 0);
-    EXPECT_TRUE(host.activated.isEmpty());
+    EXPECT_EQ(host->backgroundClicks, 0);
+    EXPECT_TRUE(host->activated.isEmpty());
 }
 
 } // namespace

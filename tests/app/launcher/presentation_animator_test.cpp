@@ -6,28 +6,24 @@
 
 namespace {
 
-// Shows p the way the view does: records it, on a driven clock.
-struct FakePresentationHost : PresentationAnimator::Host
+// What the view would paint, on a driven clock.
+struct PresentationListener
 {
-    double presentationNow() const override { return now; }
-    void showPresentation(double progress) override
-    {
-        shown.append(progress);
-        animator->setProgress(progress);
-    }
-
     double now = 10;
-    PresentationAnimator *animator = nullptr;
     QList<double> shown;
 };
 
 class PresentationAnimatorTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { host.animator = &animator; }
+    void SetUp() override
+    {
+        QObject::connect(&animator, &PresentationAnimator::progressChanged,
+                         [this](double progress) { host.shown.append(progress); });
+    }
 
-    FakePresentationHost host;
-    PresentationAnimator animator{host};
+    PresentationListener host;
+    PresentationAnimator animator{[this] { return host.now; }};
 };
 
 TEST_F(PresentationAnimatorTest, AShowRisesToOneAndRunsItsCompletionOnceAtTheEnd)

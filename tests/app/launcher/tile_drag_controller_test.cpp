@@ -2,28 +2,15 @@
 
 #include "launcher/edge_paging.h"
 #include "launcher/fill_view.h"
+#include "launcher/launcher_pages.h"
 #include "launcher/row_reflow.h"
+#include "paging/page_turner.h"
 
 #include "launcher_grid_fixture.h"
 
 #include <QList>
 
 namespace {
-
-// The view under the drag: its marker; the edges page nothing here.
-struct FakeDragHost : TileDragController::Host, EdgePaging::Host
-{
-    explicit FakeDragHost(LauncherGrid &grid) : marker(new FillView(&grid.view)) { marker->hide(); }
-
-    void rebuildGrid() override {}
-    void goToPage(int) override {}
-    bool edgePagingAllowed() const override { return false; }
-    void openFolder(const LayoutEntry &) override {}
-    FillView *dropMarker() override { return marker; }
-    bool pointerOverOtherWindow() override { return false; }
-
-    FillView *marker;
-};
 
 class TileDragControllerTest : public LauncherGridTest
 {
@@ -35,15 +22,19 @@ protected:
     }
     void makeParts()
     {
-        host = std::make_unique<FakeDragHost>(*grid);
+        // The view's marker; the edges page nothing here.
+        marker = new FillView(view.get());
+        marker->hide();
         reflow = std::make_unique<RowReflow>(*grid);
-        edgePaging = std::make_unique<EdgePaging>(*grid, static_cast<EdgePaging::Host &>(*host));
-        drag = std::make_unique<TileDragController>(*grid, *reflow, *edgePaging,
-                                                    static_cast<TileDragController::Host &>(*host));
+        pages = std::make_unique<LauncherPages>(*grid);
+        edgePaging = std::make_unique<EdgePaging>(*grid, grid->page(), pages->turner(), [] { return false; });
+        drag = std::make_unique<TileDragController>(*grid, *session, icons, *view, *reflow, *edgePaging);
+        drag->setDropMarker(marker);
     }
 
-    std::unique_ptr<FakeDragHost> host;
+    FillView *marker = nullptr;
     std::unique_ptr<RowReflow> reflow;
+    std::unique_ptr<LauncherPages> pages;
     std::unique_ptr<EdgePaging> edgePaging;
     std::unique_ptr<TileDragController> drag;
 };
@@ -57,13 +48,13 @@ TEST_F(TileDragControllerTest, TheMarkerStandsOverTheSlotThePointInsertsAt)
 
     drag->updateDropTarget(point, std::nullopt, false);
 
-    ASSERT_FALSE(host->marker->isHidden());
+    ASSERT_FALSE(marker->isHidden());
     EXPECT_EQ(drag->insertionIndex(), slot);
     const QRectF frame = grid->layouter().slotFrame(slot);
-    EXPECT_NEAR(host->marker->geometry().center().x(), frame.center().x(), 1.5);
+    EXPECT_NEAR(marker->geometry().center().x(), frame.center().x(), 1.5);
 
     drag->clearDropIndicators();
-    EXPECT_TRUE(host->marker->isHidden());
+    EXPECT_TRUE(marker->isHidden());
 }
 
 // A scrolled grid holds more than a page's worth of tiles: the marker and the
@@ -80,11 +71,11 @@ TEST_F(TileDragControllerTest, InAScrolledGridTheMarkerAndTheOpenedRowFollowTheP
 
     drag->updateDropTarget(point, std::nullopt, false);
 
-    ASSERT_FALSE(host->marker->isHidden());
+    ASSERT_FALSE(marker->isHidden());
     EXPECT_EQ(drag->insertionIndex(), 16);
     const QRectF slot = grid->layouter().slotFrame(16);
-    EXPECT_NEAR(host->marker->geometry().center().x(), slot.center().x(), 1.5);
-    EXPECT_NEAR(host->marker->geometry().top(), slot.top() + 2, 1.5);
+    EXPECT_NEAR(marker->geometry().center().x(), slot.center().x(), 1.5);
+    EXPECT_NEAR(marker->geometry().top(), slot.top() + 2, 1.5);
     const double shift = grid->layouter().geometry().cellSize.width() * 0.5;
     for (int k : {16, 17, 19})
         EXPECT_DOUBLE_EQ(reflow->target(k), shift) << "tile " << k << " of the row under the pointer makes room";
@@ -119,8 +110,8 @@ TEST_F(TileDragControllerTest, AHiddenApplicationDroppedOnASlotIsShownThereFromT
 
     drag.reset();
     edgePaging.reset();
+    pages.reset();
     reflow.reset();
-    host.reset();
     grid.reset();
     session.reset();
     auto restarted = makeSession({"--columns", "4", "--rows", "3"});
