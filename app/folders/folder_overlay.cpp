@@ -5,14 +5,11 @@
 #include "folders/folder_panel_view.h"
 #include "folders/folder_tiles_view.h"
 #include "folders/folder_title_field.h"
-#include "folders/stepped_folder_paging.h"
 #include "tiles/drag_image.h"
 #include "tiles/tile_pasteboard.h"
 
-#include "localization/l10n.h"
 #include "model/launcher_layout.h"
 
-#include <QAction>
 #include <QContextMenuEvent>
 #include <QDrag>
 #include <QDragEnterEvent>
@@ -34,21 +31,12 @@
 
 namespace {
 
-// The folder pages turn a little more readily than the launcher grid.
-WheelPageNavigator::Configuration folderNavigatorConfiguration()
-{
-    return WheelPageNavigator::Configuration(40, 1, 0.32, 0.32, 0.22, 0.25, 0.35, 1.6, 2.6);
-}
-
 QRect roundedRect(const QRectF &rect)
 {
     const int x = int(std::lround(rect.x()));
     const int y = int(std::lround(rect.y()));
     return QRect(x, y, int(std::lround(rect.right())) - x, int(std::lround(rect.bottom())) - y);
 }
-
-constexpr int kAngleNotch = 120;
-constexpr double kAnglePerPoint = 8.0;
 
 } // namespace
 
@@ -57,10 +45,11 @@ FolderOverlay::FolderOverlay(const QRect &frame, const LayoutFolder &folder, QLi
     : QWidget(parent)
     , m_folder(folder)
     , m_items(std::move(items))
-    , m_navigator(folderNavigatorConfiguration())
+    , m_pages(FolderOverlayGeometry::pageCount(int(m_items.size())), initialPage)
 {
     setGeometry(frame);
-    setPaging(std::make_unique<SteppedFolderPaging>(pageCount(), initialPage));
+    connect(&m_pages, &FolderPages::pageShown, this, &FolderOverlay::showPage);
+    connect(&m_dragOut, &FolderDragOut::draggingOutChanged, this, &FolderOverlay::showDraggingOut);
     setFocusPolicy(Qt::StrongFocus);
     setAcceptDrops(true);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -89,21 +78,6 @@ void FolderOverlay::setPictures(std::shared_ptr<FolderBackdropPictures> pictures
     m_pictures = std::move(pictures);
     m_picture.reset();
     update();
-}
-
-void FolderOverlay::setPaging(std::unique_ptr<FolderPaging> paging)
-{
-    if (!paging)
-        return;
-    const int page = m_paging ? m_paging->currentPage() : paging->currentPage();
-    m_paging = std::move(paging);
-    const QPointer<FolderOverlay> weak(this);
-    m_paging->onPageChanged = [weak](int shown) {
-        if (weak)
-            weak->showPage(shown);
-    };
-    if (m_panel)
-        m_paging->turnToPage(page);
 }
 
 void FolderOverlay::setMemberIcon(const QString &id, const QImage &icon)
@@ -181,7 +155,7 @@ void FolderOverlay::rebuildLayout()
 
 void FolderOverlay::setPage(int page)
 {
-    m_paging->turnToPage(page);
+    m_pages.jumpToPage(page);
 }
 
 void FolderOverlay::showPage(int page)
@@ -212,7 +186,7 @@ std::optional<int> FolderOverlay::hitIndex(const QPointF &panelPoint) const
 void FolderOverlay::dispose()
 {
     hide();
-    if (m_dragRunning)
+    if (m_dragOut.isRunning())
         m_disposeAfterDrag = true;
     else
         deleteLater();
@@ -223,7 +197,7 @@ void FolderOverlay::dispose()
 void FolderOverlay::paintEvent(QPaintEvent *)
 {
     // Dragged out: nothing at all, the launcher grid below shows through.
-    if (m_draggingOut)
+    if (m_dragOut.isDraggingOut())
         return;
     const FolderOverlayGeometry geometry = geometryModel();
     const FolderBackdropPictures::Key key =
@@ -275,9 +249,7 @@ void FolderOverlay::mousePressEvent(QMouseEvent *event)
     const QPointF p = event->position();
     const QRectF panel = panelFrame();
     if (panel.contains(p)) {
-        m_pressPoint = p;
-        m_hasDraggedItem = false;
-        m_pressIndex = hitIndex(p - panel.topLeft());
+        m_press.press(p, hitIndex(p - panel.topLeft()));
         return;
     }
     if (onClose)
@@ -292,13 +264,10 @@ void FolderOverlay::mouseDoubleClickEvent(QMouseEvent *event)
 void FolderOverlay::mouseMoveEvent(QMouseEvent *event)
 {
     event->accept();
-    if (m_hasDraggedItem || !m_pressPoint || !m_pressIndex || !(event->buttons() & Qt::LeftButton))
+    if (!(event->buttons() & Qt::LeftButton))
         return;
-    const QPointF delta = event->position() - *m_pressPoint;
-    if (std::hypot(delta.x(), delta.y()) > dragThreshold) {
-        m_hasDraggedItem = true;
-        beginDrag(*m_pressIndex);
-    }
+    if (const std::optional<int> cell = m_press.dragStartedBy(event->position()))
+        beginDrag(*cell);
 }
 
 void FolderOverlay::mouseReleaseEvent(QMouseEvent *event)
@@ -306,11 +275,9 @@ void FolderOverlay::mouseReleaseEvent(QMouseEvent *event)
     event->accept();
     if (event->button() != Qt::LeftButton)
         return;
-    const std::optional<int> index = m_pressIndex;
-    const bool dragged = m_hasDraggedItem;
-    m_pressPoint.reset();
-    m_pressIndex.reset();
-    m_hasDraggedItem = false;
+    const std::optional<int> index = m_press.item();
+    const bool dragged = m_press.hasDragged();
+    m_press.release();
     if (dragged || !index || *index >= m_tileFrames.size())
         return;
     const int member = FolderOverlayGeometry::globalIndex(pageIndex(), *index);
@@ -345,7 +312,7 @@ void FolderOverlay::beginDrag(int cell)
     const QRectF icon = iconRect(cell);
     const QSizeF imageSize = QSizeF(image.size()) / scale;
     const QPointF imageOrigin = icon.center() - QPointF(imageSize.width() / 2, imageSize.height() / 2);
-    const QPointF pointer = m_pressPoint.value_or(icon.center());
+    const QPointF pointer = m_press.pressPoint().value_or(icon.center());
 
     auto *drag = new QDrag(this);
     drag->setMimeData(data.release());
@@ -353,30 +320,16 @@ void FolderOverlay::beginDrag(int cell)
     drag->setHotSpot((pointer - imageOrigin).toPoint());
 
     const QPointer<FolderOverlay> self(this);
-    m_dragRunning = true;
-    // The same offer as a tile dragged from the grid: wherever the member is
-    // dropped, in the launcher or in another application, it is linked to.
-    if (dragRunner)
-        dragRunner(*drag, TilePasteboard::offeredActions, TilePasteboard::proposedAction);
+    m_dragOut.run(*drag, dragRunner);
     if (!self)
         return;
-    m_dragRunning = false;
     drag->deleteLater();
-
-    // The session has ended.
-    if (m_handedOffDrop)
-        m_handedOffDrop = false;
-    else
-        setDraggingOut(false);
     if (m_disposeAfterDrag)
         deleteLater();
 }
 
-void FolderOverlay::setDraggingOut(bool draggingOut)
+void FolderOverlay::showDraggingOut(bool draggingOut)
 {
-    if (draggingOut == m_draggingOut)
-        return;
-    m_draggingOut = draggingOut;
     // Opaque while it paints the whole of itself: what lies under it is not
     // painted at all.
     setAttribute(Qt::WA_OpaquePaintEvent, !draggingOut);
@@ -394,9 +347,8 @@ QPointF FolderOverlay::toParent(const QPointF &point) const
 
 void FolderOverlay::updateDragOutState(const QPointF &point)
 {
-    if (!m_draggingOut && !panelFrame().contains(point))
-        setDraggingOut(true);
-    if (m_draggingOut && parentWidget() && onDragMoveOut)
+    m_dragOut.moved(!panelFrame().contains(point));
+    if (m_dragOut.isDraggingOut() && parentWidget() && onDragMoveOut)
         onDragMoveOut(toParent(point));
 }
 
@@ -420,25 +372,23 @@ void FolderOverlay::dragMoveEvent(QDragMoveEvent *event)
 void FolderOverlay::dragLeaveEvent(QDragLeaveEvent *event)
 {
     event->accept();
-    if (!m_handedOffDrop)
-        setDraggingOut(false);
+    m_dragOut.left();
 }
 
 void FolderOverlay::dropEvent(QDropEvent *event)
 {
     const std::optional<QString> dragged = TilePasteboard::entryID(event->mimeData());
-    // Back on the panel before ever leaving it: no reordering inside a folder.
-    if (!dragged || !m_draggingOut) {
+    if (!dragged || !m_dragOut.isDraggingOut()) {
         event->ignore();
         return;
     }
     const QString id = LauncherLayout::rawAppID(*dragged);
     const bool member = std::any_of(m_items.cbegin(), m_items.cend(), [&](const FolderItem &i) { return i.id == id; });
-    if (!member) {
+    // Only the folder's own members drop out of it.
+    if (!member || !m_dragOut.takeDrop()) {
         event->ignore();
         return;
     }
-    m_handedOffDrop = true;
     event->setDropAction(TilePasteboard::proposedAction);
     event->accept();
     if (onDragOut)
@@ -462,24 +412,11 @@ void FolderOverlay::contextMenuEvent(QContextMenuEvent *event)
     if (member >= m_items.size())
         return;
     const QString id = m_items.at(member).id;
-
-    QMenu menu(this);
-    QAction *open = menu.addAction(L(QStringLiteral("打开")));
-    QAction *remove = menu.addAction(L(QStringLiteral("从文件夹移出")));
-    open->setData(member);
-    remove->setData(member);
-    QAction *chosen = nullptr;
-    connect(&menu, &QMenu::triggered, &menu, [&chosen](QAction *action) { chosen = action; });
-    const QPointer<FolderOverlay> self(this);
-    if (menuRunner)
-        menuRunner(menu, event->globalPos());
-    // The command runs after the menu's own event loop has ended, so that a
-    // callback that closes the folder never does so under the menu.
-    if (!self || !chosen)
-        return;
-    if (chosen == open && onOpen)
+    const std::optional<FolderMemberMenu::Command> command =
+        FolderMemberMenu::run(*this, menuRunner, event->globalPos(), member);
+    if (command == FolderMemberMenu::Command::open && onOpen)
         onOpen(id);
-    else if (chosen == remove && onRemove)
+    else if (command == FolderMemberMenu::Command::remove && onRemove)
         onRemove(id);
 }
 
@@ -487,11 +424,11 @@ void FolderOverlay::keyPressEvent(QKeyEvent *event)
 {
     switch (event->key()) {
     case Qt::Key_Left:
-        setPage(pageIndex() - 1);
+        m_pages.step(-1);
         event->accept();
         return;
     case Qt::Key_Right:
-        setPage(pageIndex() + 1);
+        m_pages.step(1);
         event->accept();
         return;
     default:
@@ -503,56 +440,9 @@ void FolderOverlay::wheelEvent(QWheelEvent *event)
 {
     // Taken even when it turns nothing: the launcher grid below must not page.
     event->accept();
-    if (locksPaging || pageCount() < 2)
+    if (locksPaging)
         return;
-
-    WheelPageNavigator::Event scroll;
-    scroll.inverted = event->inverted();
-    scroll.timestamp = double(event->timestamp()) / 1000.0;
-    const QPoint angle = event->angleDelta();
-    const QPointF pixels = event->pixelDelta();
-    const bool wholeNotches = angle.x() % kAngleNotch == 0 && angle.y() % kAngleNotch == 0;
-    scroll.precise = !pixels.isNull() || event->phase() != Qt::NoScrollPhase || !wholeNotches;
-    if (!pixels.isNull()) {
-        scroll.deltaX = pixels.x();
-        scroll.deltaY = pixels.y();
-    } else if (scroll.precise) {
-        scroll.deltaX = angle.x() / kAnglePerPoint;
-        scroll.deltaY = angle.y() / kAnglePerPoint;
-    } else {
-        scroll.deltaX = double(angle.x()) / kAngleNotch;
-        scroll.deltaY = double(angle.y()) / kAngleNotch;
-    }
-    using Phase = WheelPageNavigator::Phase;
-    switch (event->phase()) {
-    case Qt::NoScrollPhase:
-        m_inMomentum = false;
-        break;
-    case Qt::ScrollBegin:
-        m_inMomentum = false;
-        scroll.phase = Phase::began;
-        break;
-    case Qt::ScrollUpdate:
-        scroll.phase = Phase::changed;
-        break;
-    case Qt::ScrollMomentum:
-        scroll.momentumPhase = m_inMomentum ? Phase::changed : Phase::began;
-        m_inMomentum = true;
-        break;
-    case Qt::ScrollEnd:
-        if (m_inMomentum) {
-            scroll.momentumPhase = Phase::ended;
-            m_inMomentum = false;
-        } else {
-            scroll.phase = Phase::ended;
-        }
-        break;
-    }
-
-    const std::optional<WheelPageNavigator::Direction> direction = m_navigator.consume(scroll);
-    if (!direction)
-        return;
-    setPage(pageIndex() + (*direction == WheelPageNavigator::Direction::next ? 1 : -1));
+    m_pages.scroll(*event);
 }
 
 // --- Renaming -------------------------------------------------------------------------------------

@@ -1,13 +1,15 @@
 #pragma once
 
 #include "folders/folder_backdrop_pictures.h"
+#include "folders/folder_drag_out.h"
 #include "folders/folder_item.h"
+#include "folders/folder_member_menu.h"
 #include "folders/folder_overlay_geometry.h"
-#include "folders/folder_paging.h"
+#include "folders/folder_pages.h"
+#include "paging/press_drag_tracker.h"
 #include "tiles/tile_pasteboard.h"
 
 #include "model/layout_folder.h"
-#include "policy/wheel_page_navigator.h"
 
 #include <QImage>
 #include <QList>
@@ -25,30 +27,28 @@ class FolderDotsView;
 class FolderPanelView;
 class FolderTilesView;
 class FolderTitleField;
-class QDrag;
-class QMenu;
 
 // An open folder laid over the whole launcher: the blurred desktop picture,
 // dimmed, a glass panel with the members in pages of 7 × 5, the editable
 // folder name above it and page dots along its lower edge. It changes nothing
 // in the model: closing, opening, removing, renaming and dropping a member
 // into the launcher grid are reported through its callbacks, and the
-// launcher carries them out. Only the page and the drag-out display are its
-// own state.
+// launcher carries them out.
 //
-// Every press, drag, release, context menu and wheel event over the overlay
-// ends here (over the panel too); only the title field and the dots take
-// their own clicks. The overlay is never destroyed by its owner while one of
-// its handlers runs: a callback may close the folder, and the overlay goes
-// on to return from its handler.
+// The overlay lays out and shows its parts and routes its input to them: its
+// pages turn through `FolderPages` (the grid's page turner), a press becomes
+// a drag through the grid's `PressDragTracker`, a member dragged out is
+// `FolderDragOut`'s, its menu `FolderMemberMenu`'s. Every press, drag,
+// release, context menu and wheel event over the overlay ends here (over the
+// panel too); only the title field and the dots take their own clicks. The
+// overlay is never destroyed by its owner while one of its handlers runs: a
+// callback may close the folder, and the overlay goes on to return from its
+// handler.
 class FolderOverlay : public QWidget
 {
     Q_OBJECT
 
 public:
-    // A press must move farther than this to start dragging a member.
-    static constexpr double dragThreshold = 4;
-
     FolderOverlay(const QRect &frame, const LayoutFolder &folder, QList<FolderItem> items, int initialPage = 0,
                   QWidget *parent = nullptr);
     ~FolderOverlay() override;
@@ -81,7 +81,7 @@ public:
     // Runs a started drag with what it offers; the default is QDrag::exec.
     TilePasteboard::DragRunner dragRunner;
     // Shows a member's menu at a global position and returns when it closes.
-    std::function<void(QMenu &menu, const QPoint &globalPosition)> menuRunner;
+    FolderMemberMenu::Runner menuRunner;
 
     // --- Settings ----------------------------------------------------------------------
     bool locksPaging = false;
@@ -94,9 +94,8 @@ public:
     // time. Without them the overlay keeps its own.
     void setPictures(std::shared_ptr<FolderBackdropPictures> pictures);
 
-    // Replaces the page turning; the new one starts on the page that shows.
-    void setPaging(std::unique_ptr<FolderPaging> paging);
-    FolderPaging &paging() const { return *m_paging; }
+    // The folder's pages and their page turner.
+    const FolderPages &pages() const { return m_pages; }
 
     // --- Reads ---------------------------------------------------------------------------
     const LayoutFolder &folder() const { return m_folder; }
@@ -104,7 +103,7 @@ public:
     // A member's icon arrived after the folder opened (it shows a
     // placeholder until then).
     void setMemberIcon(const QString &id, const QImage &icon);
-    int pageIndex() const { return m_paging->currentPage(); }
+    int pageIndex() const { return m_pages.currentPage(); }
     int pageCount() const { return FolderOverlayGeometry::pageCount(int(m_items.size())); }
     FolderOverlayGeometry geometryModel() const;
     const QList<QRectF> &tileFrames() const { return m_tileFrames; }
@@ -112,7 +111,7 @@ public:
     // A member's icon square in overlay coordinates; empty for a cell that
     // does not exist on the page that shows.
     QRectF iconRect(int cell) const;
-    bool isDraggingOut() const { return m_draggingOut; }
+    bool isDraggingOut() const { return m_dragOut.isDraggingOut(); }
     FolderPanelView *panel() const { return m_panel; }
     FolderTilesView *tilesCanvas() const { return m_tilesCanvas; }
     FolderDotsView *dots() const { return m_dots; }
@@ -149,7 +148,9 @@ private:
     QRectF panelFrame() const;
     std::optional<int> hitIndex(const QPointF &panelPoint) const;
     void beginDrag(int cell);
-    void setDraggingOut(bool draggingOut);
+    // Hides the panel and the title while a member is dragged out, and shows
+    // them again after.
+    void showDraggingOut(bool draggingOut);
     void updateDragOutState(const QPointF &point);
     QPointF toParent(const QPointF &point) const;
     void titleEditingFinished();
@@ -158,7 +159,7 @@ private:
 
     const LayoutFolder m_folder;
     QList<FolderItem> m_items;
-    std::unique_ptr<FolderPaging> m_paging;
+    FolderPages m_pages;
     QImage m_backdropImage;
     std::shared_ptr<FolderBackdropPictures> m_pictures;
     // The picture painted last, with what it was drawn for.
@@ -172,14 +173,8 @@ private:
     QList<QRectF> m_tileFrames;
     double m_tileIconSide = 74;
 
-    std::optional<QPointF> m_pressPoint;
-    std::optional<int> m_pressIndex;
-    bool m_hasDraggedItem = false;
-    bool m_draggingOut = false;
-    bool m_handedOffDrop = false;
-    bool m_dragRunning = false;
+    // A left press inside the panel, on the cell of a member or on none.
+    PressDragTracker<int> m_press{DragThreshold::folder};
+    FolderDragOut m_dragOut;
     bool m_disposeAfterDrag = false;
-
-    WheelPageNavigator m_navigator;
-    bool m_inMomentum = false;
 };

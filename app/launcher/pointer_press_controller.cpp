@@ -94,9 +94,7 @@ void PointerPressController::press(const QPointF &p, Qt::KeyboardModifiers modif
 
     if (pressed) {
         const LayoutEntry entry = *pressed;
-        m_dragStartPoint = p;
-        m_dragEntryID = entry.id;
-        m_hasDragged = false;
+        m_drag.press(p, entry.id);
         m_clickedEntry = entry;
         if (modifiers & (Qt::ControlModifier | Qt::ShiftModifier)) {
             // A click that changes the selection only selects.
@@ -112,8 +110,7 @@ void PointerPressController::press(const QPointF &p, Qt::KeyboardModifiers modif
 
     m_selection.clear();
     m_highlight = false;
-    m_dragEntryID.reset();
-    m_dragStartPoint.reset();
+    m_drag.forgetItem();
     m_clickedEntry.reset();
     m_backgroundClick = true;
     m_backgroundPressPoint = p;
@@ -133,7 +130,7 @@ void PointerPressController::move(const QPointF &p)
     if (m_turner.pointerDrag().isArmed()) {
         if (m_turner.router().pointerMoved(p.x(), m_grid.now(), m_grid.view().width())) {
             m_pointerDragEngaged = true;
-            m_hasDragged = true;
+            m_drag.markDragged();
             m_backgroundClick = false;
             m_clickedEntry.reset();
             m_editMode.cancelLongPress();
@@ -141,14 +138,12 @@ void PointerPressController::move(const QPointF &p)
         return;
     }
 
-    if (!m_editMode.isEditing() && m_dragStartPoint && m_dragEntryID && !m_hasDragged) {
-        const QPointF delta = p - *m_dragStartPoint;
-        if (std::hypot(delta.x(), delta.y()) > dragThreshold) {
-            m_hasDragged = true;
-            // The drag session may swallow the release: the highlight ends here.
-            endHighlight();
-            m_tileDrag.startDrag(*m_dragEntryID, *m_dragStartPoint);
-        }
+    if (m_editMode.isEditing())
+        return;
+    if (const std::optional<QString> dragged = m_drag.dragStartedBy(p)) {
+        // The drag session may swallow the release: the highlight ends here.
+        endHighlight();
+        m_tileDrag.startDrag(*dragged, *m_drag.pressPoint());
     }
 }
 
@@ -170,7 +165,7 @@ void PointerPressController::release(const QPointF &point, quint64 eventTime)
     if (m_turner.pointerDrag().isArmed()) {
         m_turner.router().pointerReleased(m_grid.now());
         if (m_pointerDragEngaged) {
-            m_hasDragged = true;
+            m_drag.markDragged();
             m_backgroundClick = false;
             m_clickedEntry.reset();
         }
@@ -178,9 +173,7 @@ void PointerPressController::release(const QPointF &point, quint64 eventTime)
     }
 
     const auto clearPress = [this] {
-        m_dragEntryID.reset();
-        m_dragStartPoint.reset();
-        m_hasDragged = false;
+        m_drag.release();
         m_clickedEntry.reset();
         m_backgroundClick = false;
         m_backgroundPressPoint.reset();
@@ -208,7 +201,7 @@ void PointerPressController::release(const QPointF &point, quint64 eventTime)
     }
 
     // A long press that entered edit mode during this press opens nothing.
-    if (m_editMode.gate().release() || m_hasDragged) {
+    if (m_editMode.gate().release() || m_drag.hasDragged()) {
         clearPress();
         return;
     }
@@ -273,8 +266,7 @@ bool PointerPressController::cancelTileDrag()
 void PointerPressController::clear()
 {
     // A release still to come opens nothing and hides nothing.
-    m_dragEntryID.reset();
-    m_dragStartPoint.reset();
+    m_drag.forgetItem();
     m_clickedEntry.reset();
     m_backgroundClick = false;
     m_backgroundPressPoint.reset();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/layout_entry.h"
+#include "paging/press_drag_tracker.h"
 
 #include <QObject>
 #include <QPointF>
@@ -36,8 +37,6 @@ public:
 
     // A background press released within this many points is a click.
     static constexpr double backgroundClickMaxDrift = 8;
-    // A pressed tile moved this far (or more) starts a drag.
-    static constexpr double dragThreshold = 7;
 
     PointerPressController(const LauncherGrid &grid, GridSelection &selection, EditModeController &editMode,
                            TileDragController &tileDrag, PageTurner &turner, PagingAllowed pagingAllowed);
@@ -96,9 +95,8 @@ private:
     PageTurner &m_turner;
     PagingAllowed m_pagingAllowed;
 
-    std::optional<QPointF> m_dragStartPoint;
-    std::optional<QString> m_dragEntryID;
-    bool m_hasDragged = false;
+    // The pressed tile's entry, until it is dragged (DragThreshold::grid).
+    PressDragTracker<QString> m_drag{DragThreshold::grid};
     // The entry of the tile under the pointer when the press began; a page
     // turn that slides another tile under the pointer changes nothing.
     std::optional<LayoutEntry> m_clickedEntry;

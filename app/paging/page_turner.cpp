@@ -4,13 +4,20 @@
 #include <QTimer>
 
 #include <cmath>
+#include <utility>
 
 PageTurner::PageTurner(PageTurnEngine::Grid &grid, PageTurnEngine::Configuration configuration)
+    : PageTurner(grid, std::move(configuration), InputTuning())
+{
+}
+
+PageTurner::PageTurner(PageTurnEngine::Grid &grid, PageTurnEngine::Configuration configuration, InputTuning input)
     : m_grid(grid)
+    , m_wheelNavigator(input.wheel)
     , m_engine(grid, *this, configuration)
     , m_router(m_engine,
                {m_wheelNavigator, m_dragGesture, m_sideButtonPolicy, m_pointerDrag, m_lastPreciseWheelTime},
-               configuration.dumpWindows)
+               configuration.dumpWindows, input.scrolling)
 {
     m_slideClock.prepare();
 }

@@ -18,7 +18,18 @@
 class PageTurner final : public QObject, private PageTurnEngine::Timer
 {
 public:
+    // What sets one paged grid's input apart from another's: the launcher
+    // grid takes the defaults; an open folder turns more readily, and only
+    // ever a page at a time.
+    struct InputTuning
+    {
+        WheelPageNavigator::Configuration wheel;
+        PagingInputRouter::ScrollRouting scrolling = PagingInputRouter::ScrollRouting::dragging;
+    };
+
+    // With the launcher grid's input tuning.
     PageTurner(PageTurnEngine::Grid &grid, PageTurnEngine::Configuration configuration);
+    PageTurner(PageTurnEngine::Grid &grid, PageTurnEngine::Configuration configuration, InputTuning input);
     ~PageTurner() override;
 
     PageTurner(const PageTurner &) = delete;
@@ -30,6 +41,7 @@ public:
     FrameClock &slideClock() { return m_slideClock; }
     PointerPageDrag &pointerDrag() { return m_pointerDrag; }
     const PointerPageDrag &pointerDrag() const { return m_pointerDrag; }
+    const WheelPageNavigator &wheelNavigator() const { return m_wheelNavigator; }
 
     // A turn is prepared or animating.
     bool isTurning() const { return m_engine.isInteractivePaging() || m_engine.isPagingAnimating(); }

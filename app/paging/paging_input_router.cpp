@@ -17,10 +17,12 @@ using Phase = WheelPageNavigator::Phase;
 
 } // namespace
 
-PagingInputRouter::PagingInputRouter(PageTurnEngine &engine, Policies policies, bool dumpWindows)
+PagingInputRouter::PagingInputRouter(PageTurnEngine &engine, Policies policies, bool dumpWindows,
+                                     ScrollRouting routing)
     : m_engine(engine)
     , m_policies(policies)
     , m_dumpWindows(dumpWindows)
+    , m_routing(routing)
 {
 }
 
@@ -113,6 +115,10 @@ void PagingInputRouter::scroll(const WheelPageNavigator::Event &event)
                    event.deltaY, event.precise ? 1 : 0, event.inverted ? 1 : 0, phaseBits(event.phase),
                    phaseBits(event.momentumPhase), event.timestamp);
 
+    if (m_routing == ScrollRouting::stepping) {
+        stepWithWheelNavigator(event);
+        return;
+    }
     const bool notch = !event.precise && event.phase == Phase::none && event.momentumPhase == Phase::none;
     if (!notch) {
         m_policies.lastPreciseWheelTime = event.timestamp;
@@ -131,6 +137,12 @@ void PagingInputRouter::scroll(const WheelPageNavigator::Event &event)
     const double lastPrecise = m_policies.lastPreciseWheelTime;
     if (lastPrecise >= 0 && std::abs(event.timestamp - lastPrecise) < notchSuppression)
         return;
+    stepWithWheelNavigator(event);
+}
+
+void PagingInputRouter::stepWithWheelNavigator(const WheelPageNavigator::Event &event)
+{
+    const int pageCount = m_engine.pageCount();
     const auto direction = m_policies.wheelNavigator.consume(event);
     if (!direction)
         return;

@@ -16,7 +16,8 @@ class QWheelEvent;
 
 // Feeds a paged grid's raw paging input (scroll events, side buttons, a
 // pointer dragged over empty space) into the paging policies and applies
-// their decisions to the page-turn engine. Holds no widget: the policies and
+// their decisions to the page-turn engine. The launcher grid and an open
+// folder each route theirs through one. Holds no widget: the policies and
 // the last-precise-scroll time belong to the PageTurner, bound here by
 // reference, so that the turner can reset them when the grid shows again.
 //
@@ -46,6 +47,17 @@ public:
     // scrolling: the wheel emulation of some devices follows a swipe.
     static constexpr double notchSuppression = 1.2;
 
+    // How scroll events turn the pages.
+    enum class ScrollRouting {
+        // Wheel notches step pages; precise and phased scrolling drags the
+        // page along (the launcher grid).
+        dragging,
+        // Every scroll event, notch or swipe, goes to the wheel navigator,
+        // which steps one page at a time (an open folder, whose pages never
+        // slide).
+        stepping,
+    };
+
     struct Policies
     {
         WheelPageNavigator &wheelNavigator;
@@ -67,7 +79,8 @@ public:
         double timestamp = 0; // seconds
     };
 
-    PagingInputRouter(PageTurnEngine &engine, Policies policies, bool dumpWindows);
+    PagingInputRouter(PageTurnEngine &engine, Policies policies, bool dumpWindows,
+                      ScrollRouting routing = ScrollRouting::dragging);
 
     // The policies' event for a Qt scroll event (tracks momentum runs).
     WheelPageNavigator::Event translate(const QtScroll &scroll);
@@ -75,9 +88,9 @@ public:
     // The platform's bit value of a phase, for the log.
     static int phaseBits(WheelPageNavigator::Phase phase);
 
-    // A scroll event in the paged grid (the caller has ruled out an open
-    // folder, the lock-page option and scroll mode). Classic wheel notches
-    // step pages; everything else drives an interactive drag.
+    // A scroll event in the paged grid (the caller has ruled out what
+    // locks its pages: an open folder over the grid, the lock-page option,
+    // scroll mode). Routed as `ScrollRouting` says.
     void scroll(const WheelPageNavigator::Event &event);
     // Side buttons: 3 back, 4 forward. `eventNumber` only goes to the log.
     void sideButton(int buttonNumber, double timestamp, int eventNumber, bool acceptsPointerPaging);
@@ -88,9 +101,16 @@ public:
     std::optional<PageDragGesture::Signal> pointerMoved(double x, double timestamp, double width);
     std::optional<PageDragGesture::Signal> pointerReleased(double timestamp);
 
+    ScrollRouting routing() const { return m_routing; }
+
 private:
+    // Asks the wheel navigator about one event and steps a page when it
+    // answers a direction.
+    void stepWithWheelNavigator(const WheelPageNavigator::Event &event);
+
     PageTurnEngine &m_engine;
     Policies m_policies;
     bool m_dumpWindows = false;
+    ScrollRouting m_routing = ScrollRouting::dragging;
     bool m_inMomentum = false;
 };

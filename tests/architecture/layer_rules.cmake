@@ -56,7 +56,7 @@ set(TESSELLON_LAYERS
   "app/tiles:         QtCore QtGui QtWidgets platform core"
   "app/paging:        QtCore QtGui core"
   "app/triggers:      QtCore platform core"
-  "app/folders:       QtCore QtGui QtWidgets app/tiles"
+  "app/folders:       QtCore QtGui QtWidgets app/tiles app/paging"
   "app/launcher:      QtCore QtGui QtWidgets app/session app/modal app/tiles app/paging app/folders"
   "app/uninstall:     QtCore QtGui QtWidgets app/session app/modal platform/trash"
   "app/settings:      QtCore QtGui QtWidgets platform core"

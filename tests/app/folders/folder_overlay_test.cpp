@@ -26,6 +26,8 @@
 #include <QWheelEvent>
 
 #include <memory>
+#include <ostream>
+#include <string>
 
 namespace {
 
@@ -306,6 +308,103 @@ TEST_F(FolderOverlayTest, LockedPagingAndOnePageFoldersIgnoreTheWheelAndShowNoDo
     EXPECT_FALSE(overlay->dots()->isVisible());
     wheel(-120, 1000);
     EXPECT_EQ(overlay->pageIndex(), 0);
+}
+
+// One scroll event of a trackpad or wheel, as Qt delivers it.
+struct Scroll
+{
+    QPoint pixels;
+    QPoint angle;
+    Qt::ScrollPhase phase = Qt::NoScrollPhase;
+    ulong timestampMs = 0;
+};
+
+struct FolderWheelCase
+{
+    const char *name;
+    QList<Scroll> scrolls;
+    int page;
+
+    friend void PrintTo(const FolderWheelCase &row, std::ostream *out) { *out << row.name; }
+};
+
+class FolderWheelTest : public FolderOverlayTest, public testing::WithParamInterface<FolderWheelCase>
+{
+};
+
+// The folder's pages turn through the grid's page turner with the folder's
+// own wheel tuning (a precise threshold of 40 points where the grid's is 55),
+// one page at a time and without the grid's interactive drag.
+TEST_P(FolderWheelTest, TurnsWithTheFoldersOwnWheelTuning)
+{
+    ASSERT_NO_FATAL_FAILURE(open(80)); // three pages
+    for (const Scroll &scroll : GetParam().scrolls) {
+        const QPointF at = overlay->rect().center();
+        QWheelEvent event(at, overlay->mapToGlobal(at), scroll.pixels, scroll.angle, Qt::NoButton,
+                          Qt::NoModifier, scroll.phase, false);
+        event.setTimestamp(scroll.timestampMs);
+        QApplication::sendEvent(overlay, &event);
+        EXPECT_TRUE(event.isAccepted()) << "the grid below never pages";
+    }
+    EXPECT_EQ(overlay->pageIndex(), GetParam().page);
+    EXPECT_EQ(overlay->tilesCanvas()->page(), GetParam().page);
+    EXPECT_EQ(overlay->dots()->current(), GetParam().page);
+    EXPECT_FALSE(overlay->pages().turner().isTurning());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FolderWheelTest,
+    testing::Values(
+        // Past the folder's threshold, short of the grid's.
+        FolderWheelCase{"APreciseSwipeOf45PointsTurns", {{QPoint(0, -45), QPoint(), Qt::NoScrollPhase, 1000}}, 1},
+        FolderWheelCase{"APreciseSwipeOf35PointsDoesNot", {{QPoint(0, -35), QPoint(), Qt::NoScrollPhase, 1000}}, 0},
+        // An X11 touchpad: angles finer than a notch, 8 to a point.
+        FolderWheelCase{"FineAnglesCountAsPoints", {{QPoint(), QPoint(0, -45 * 8 + 4), Qt::NoScrollPhase, 1000}}, 1},
+        // The grid would hold the notch back for 1.2 s after precise input.
+        FolderWheelCase{"ANotchHalfASecondAfterASwipeTurnsAgain",
+                        {{QPoint(0, -45), QPoint(), Qt::NoScrollPhase, 1000},
+                         {QPoint(), QPoint(0, -120), Qt::NoScrollPhase, 1500}},
+                        2},
+        // One phased gesture turns one page; its momentum turns none.
+        FolderWheelCase{"AGestureAndItsMomentumTurnOnePage",
+                        {{QPoint(0, -25), QPoint(), Qt::ScrollBegin, 1000},
+                         {QPoint(0, -25), QPoint(), Qt::ScrollUpdate, 1016},
+                         {QPoint(0, -90), QPoint(), Qt::ScrollUpdate, 1032},
+                         {QPoint(), QPoint(), Qt::ScrollEnd, 1048},
+                         {QPoint(0, -60), QPoint(), Qt::ScrollMomentum, 1064},
+                         {QPoint(0, -60), QPoint(), Qt::ScrollMomentum, 1080},
+                         {QPoint(), QPoint(), Qt::ScrollEnd, 1096}},
+                        1},
+        FolderWheelCase{"NotchesStopAtTheLastPage",
+                        {{QPoint(), QPoint(0, -120), Qt::NoScrollPhase, 1000},
+                         {QPoint(), QPoint(0, -120), Qt::NoScrollPhase, 2000},
+                         {QPoint(), QPoint(0, -120), Qt::NoScrollPhase, 3000}},
+                        2}),
+    [](const testing::TestParamInfo<FolderWheelCase> &info) { return std::string(info.param.name); });
+
+// A member drags at the folder's own distance, nearer than a grid tile's.
+TEST_F(FolderOverlayTest, AMemberDragsPastTheFoldersThresholdWhereAGridTileWouldNot)
+{
+    ASSERT_NO_FATAL_FAILURE(open(5));
+    ASSERT_LT(DragThreshold::folder + 1, DragThreshold::grid);
+    const QPoint start = iconCentre(2);
+    const QPoint atThreshold = start + QPoint(int(DragThreshold::folder), 0);
+    const QPoint past = start + QPoint(int(DragThreshold::folder) + 1, 0);
+
+    QTest::mousePress(overlay, Qt::LeftButton, Qt::NoModifier, start);
+    moveTo(atThreshold);
+    QTest::mouseRelease(overlay, Qt::LeftButton, Qt::NoModifier, atThreshold);
+    EXPECT_EQ(drags, 0);
+    EXPECT_EQ(events, QStringList{QStringLiteral("open:m2")});
+
+    events.clear();
+    QTest::mousePress(overlay, Qt::LeftButton, Qt::NoModifier, start);
+    moveTo(past);
+    moveTo(past + QPoint(20, 0));
+    QTest::mouseRelease(overlay, Qt::LeftButton, Qt::NoModifier, past + QPoint(20, 0));
+    EXPECT_EQ(drags, 1) << "one drag a press";
+    EXPECT_EQ(dragged, QStringLiteral("app:m2"));
+    EXPECT_TRUE(events.isEmpty()) << "a dragged member is not opened";
 }
 
 // --- Renaming ----------------------------------------------------------------------------------------

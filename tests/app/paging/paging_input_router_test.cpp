@@ -7,11 +7,31 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <ostream>
+#include <vector>
 
 namespace {
 
 using Phase = WheelPageNavigator::Phase;
 using Event = WheelPageNavigator::Event;
+
+Event notchEvent(double dy, double t)
+{
+    Event e;
+    e.deltaY = dy;
+    e.timestamp = t;
+    return e;
+}
+
+Event preciseEvent(double dy, double t, Phase phase = Phase::none)
+{
+    Event e;
+    e.deltaY = dy;
+    e.precise = true;
+    e.phase = phase;
+    e.timestamp = t;
+    return e;
+}
 
 struct Host : PageTurnEngine::Host
 {
@@ -47,22 +67,8 @@ protected:
             engine.slideTick(host.time);
         }
     }
-    static Event notch(double dy, double t)
-    {
-        Event e;
-        e.deltaY = dy;
-        e.timestamp = t;
-        return e;
-    }
-    static Event precise(double dy, double t, Phase phase = Phase::none)
-    {
-        Event e;
-        e.deltaY = dy;
-        e.precise = true;
-        e.phase = phase;
-        e.timestamp = t;
-        return e;
-    }
+    static Event notch(double dy, double t) { return notchEvent(dy, t); }
+    static Event precise(double dy, double t, Phase phase = Phase::none) { return preciseEvent(dy, t, phase); }
 
     Host host;
     WheelPageNavigator wheel;
@@ -287,6 +293,47 @@ TEST_F(RouterTest, SwipeTowardsAMissingPageSettlesBack)
     EXPECT_EQ(host.current, 0);
     EXPECT_FALSE(engine.isInteractivePaging());
 }
+
+// --- Stepping: every scroll event through the wheel navigator (an open folder)
+
+struct SteppingCase
+{
+    const char *name;
+    std::vector<Event> events;
+    int page;
+
+    friend void PrintTo(const SteppingCase &row, std::ostream *out) { *out << row.name; }
+};
+
+class SteppingRouterTest : public RouterTest, public ::testing::WithParamInterface<SteppingCase>
+{
+protected:
+    PagingInputRouter stepper{engine, {wheel, drag, side, pointer, lastPrecise}, false,
+                              PagingInputRouter::ScrollRouting::stepping};
+};
+
+TEST_P(SteppingRouterTest, StepsPagesAtOnceAndNeverDrags)
+{
+    for (const Event &event : GetParam().events)
+        stepper.scroll(event);
+    EXPECT_EQ(host.current, GetParam().page);
+    EXPECT_FALSE(engine.isInteractivePaging());
+    EXPECT_FALSE(host.clockRunning);
+    EXPECT_DOUBLE_EQ(lastPrecise, -1) << "no notch is held back after precise input";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SteppingRouterTest,
+    ::testing::Values(
+        SteppingCase{"APreciseSwipePastTheThresholdSteps", {preciseEvent(-60, 1)}, 1},
+        SteppingCase{"APreciseSwipeShortOfTheThresholdStaysPut", {preciseEvent(-40, 1)}, 0},
+        SteppingCase{"ANotchRightAfterASwipeStillSteps", {preciseEvent(-60, 1), notchEvent(-1, 1.5)}, 2},
+        SteppingCase{"APhasedGestureStepsOnce",
+                     {preciseEvent(-30, 1, Phase::began), preciseEvent(-30, 1.02, Phase::changed),
+                      preciseEvent(-80, 1.04, Phase::changed), preciseEvent(0, 1.06, Phase::ended)},
+                     1},
+        SteppingCase{"NotchesUpStopAtTheFirstPage", {notchEvent(1, 1), notchEvent(1, 2)}, 0}),
+    [](const ::testing::TestParamInfo<SteppingCase> &info) { return std::string(info.param.name); });
 
 TEST_F(RouterTest, LogsWheelLinesWithDumpWindows)
 {
