@@ -16,7 +16,6 @@
 #include <QDragLeaveEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
-#include <QGraphicsDropShadowEffect>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -104,20 +103,6 @@ void FolderOverlay::buildSubviews()
 
     m_titleField = new FolderTitleField(this);
     m_titleField->setText(m_folder.name);
-    QFont font = m_titleField->font();
-    font.setPixelSize(17);
-    font.setWeight(QFont::Medium);
-    m_titleField->setFont(font);
-    m_titleField->setAlignment(Qt::AlignCenter);
-    m_titleField->setFrame(false);
-    m_titleField->setAttribute(Qt::WA_MacShowFocusRect, false);
-    m_titleField->setStyleSheet(
-        QStringLiteral("QLineEdit { background: transparent; border: none; color: white; }"));
-    auto *shadow = new QGraphicsDropShadowEffect(m_titleField);
-    shadow->setColor(QColor::fromRgbF(0, 0, 0, 0.55f));
-    shadow->setBlurRadius(4);
-    shadow->setOffset(0, 1);
-    m_titleField->setGraphicsEffect(shadow);
     connect(m_titleField, &QLineEdit::editingFinished, this, &FolderOverlay::titleEditingFinished);
 }
 

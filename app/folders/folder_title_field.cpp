@@ -1,12 +1,28 @@
 #include "folders/folder_title_field.h"
 
 #include <QFocusEvent>
+#include <QGraphicsDropShadowEffect>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QWheelEvent>
 
 FolderTitleField::FolderTitleField(QWidget *parent) : QLineEdit(parent)
 {
+    // White medium text, centred, on nothing but a soft shadow: the name
+    // reads over any desktop picture.
+    QFont titleFont = font();
+    titleFont.setPixelSize(17);
+    titleFont.setWeight(QFont::Medium);
+    setFont(titleFont);
+    setAlignment(Qt::AlignCenter);
+    setFrame(false);
+    setAttribute(Qt::WA_MacShowFocusRect, false);
+    setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: white; }"));
+    auto *shadow = new QGraphicsDropShadowEffect(this);
+    shadow->setColor(QColor::fromRgbF(0, 0, 0, 0.55f));
+    shadow->setBlurRadius(4);
+    shadow->setOffset(0, 1);
+    setGraphicsEffect(shadow);
 }
 
 void FolderTitleField::focusInEvent(QFocusEvent *event)

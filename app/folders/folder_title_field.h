@@ -2,7 +2,7 @@
 
 #include <QLineEdit>
 
-// The editable folder name above the panel. Return, or a press anywhere
+// The editable folder name above the panel, white on a soft shadow. Return, or a press anywhere
 // else, ends the edit and the overlay reports the name (the Return goes no
 // further); Escape cancels it:
 // the name goes back to what it was when editing began, the focus goes to
