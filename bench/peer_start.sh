@@ -17,9 +17,16 @@
 # tessellon does; the last ratio column is to that one.
 #
 # usage: bench/peer_start.sh [--apps N]... [--runs R] [--binary PATH]... [--keep]
-#                             [--server-keeps-memory]
+#                             [--server-keeps-memory] [--tessellon-only] [--no-pages]
 #   --apps N      bundles in the scratch home; repeat for several sizes
 #                 (default: 300)
+#   --tessellon-only
+#                 only the tessellon builds, no rofi and no qt-floor (which
+#                 then need not be installed): before/after comparisons of
+#                 builds, at sizes rofi was not made for (20000 bundles)
+#   --no-pages    no page turns before the memory is read (its figure is then
+#                 after the first page only): at 20000 bundles turning through
+#                 every page takes minutes a run
 #   --runs R      runs of each program per size (default: 7)
 #   --binary P    a tessellon to measure; repeat to compare builds, all runs
 #                 interleaved (default: a Release build made in
@@ -44,6 +51,8 @@ sizes=()
 runs=7
 binaries=()
 keep=0
+peers=1
+turn_pages=1
 xvfb_env=()
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -51,6 +60,8 @@ while [ $# -gt 0 ]; do
     --runs) runs=$2; shift 2 ;;
     --binary) binaries+=("$2"); shift 2 ;;
     --keep) keep=1; shift ;;
+    --tessellon-only) peers=0; shift ;;
+    --no-pages) turn_pages=0; shift ;;
     --server-keeps-memory)
       # Both thresholds at once: setting either turns off glibc's own
       # adjustment, and without a raised mmap threshold every large picture
@@ -64,7 +75,7 @@ done
 
 # --- Tools --------------------------------------------------------------------
 need=()
-command -v rofi >/dev/null 2>&1 || need+=(rofi)
+[ "$peers" -eq 0 ] || command -v rofi >/dev/null 2>&1 || need+=(rofi)
 [ -f /usr/include/X11/extensions/Xdamage.h ] || need+=(libxdamage-dev)
 command -v pkg-config >/dev/null 2>&1 || need+=(pkg-config)
 command -v Xvfb >/dev/null 2>&1 || need+=(xvfb)
@@ -127,7 +138,11 @@ field() { sed -n "s/.*$1=\\([-0-9.]*\\).*/\\1/p"; }
 hold_ms=2000
 page_size=35 # the default 7 x 5 grid
 for k in "${!binaries[@]}"; do echo "tessellon-$((k + 1)): ${binaries[$k]}"; done
-echo "rofi: $(rofi -v 2>/dev/null | head -1)   display $DISPLAY 1920x1080   runs $runs"
+if [ "$peers" -eq 1 ]; then
+  echo "rofi: $(rofi -v 2>/dev/null | head -1)   display $DISPLAY 1920x1080   runs $runs"
+else
+  echo "display $DISPLAY 1920x1080   runs $runs   (no peers)"
+fi
 [ ${#xvfb_env[@]} -eq 0 ] || echo "X server: ${xvfb_env[*]}"
 for count in "${sizes[@]}"; do
   home="$scratch/home-$count"
@@ -135,6 +150,7 @@ for count in "${sizes[@]}"; do
   results="$scratch/results-$count"
   : > "$results"
   turns=$(( (count + page_size - 1) / page_size - 1 ))
+  [ "$turn_pages" -eq 1 ] || turns=0
   rofi_cmd=(rofi -show drun -no-config)
   rofi_full_cmd=(rofi -show drun -no-config -theme-str 'window {fullscreen: true;}')
   tessellon() { cmd=("${binaries[$1]}" --state-dir "$home/state-$1" --show --no-event-tap); }
@@ -143,8 +159,10 @@ for count in "${sizes[@]}"; do
     tessellon "$k"
     run_in_home "$home" "$probe" 500 "${cmd[@]}" >/dev/null 2>>"$scratch/warmup.log" || true
   done
-  run_in_home "$home" "$probe" 500 "${rofi_cmd[@]}" >/dev/null 2>>"$scratch/warmup.log" || true
-  run_in_home "$home" "$probe" 500 "${rofi_full_cmd[@]}" >/dev/null 2>>"$scratch/warmup.log" || true
+  if [ "$peers" -eq 1 ]; then
+    run_in_home "$home" "$probe" 500 "${rofi_cmd[@]}" >/dev/null 2>>"$scratch/warmup.log" || true
+    run_in_home "$home" "$probe" 500 "${rofi_full_cmd[@]}" >/dev/null 2>>"$scratch/warmup.log" || true
+  fi
   for r in $(seq "$runs"); do
     # Each run starts with another build: the program right after rofi pays
     # for the X server faulting in afresh what rofi's exit gave back (see
@@ -156,6 +174,7 @@ for count in "${sizes[@]}"; do
       t=$(run_in_home "$home" "$probe" "$hold_ms" --pages "$turns" "${cmd[@]}" 2>>"$scratch/tessellon.log" || true)
       echo "tessellon-$((k + 1)) $t" >> "$results"
     done
+    [ "$peers" -eq 1 ] || continue
     f=$(run_in_home "$home" "$probe" "$hold_ms" "${rofi_cmd[@]}" 2>>"$scratch/rofi.log" || true)
     echo "rofi $f" >> "$results"
     f=$(run_in_home "$home" "$probe" "$hold_ms" "${rofi_full_cmd[@]}" 2>>"$scratch/rofi.log" || true)

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 
 namespace {
 
@@ -198,27 +200,115 @@ bool LauncherSession::hasGridOverride() const
 
 void LauncherSession::start()
 {
+    if (startWithFirstPage())
+        return;
     rescan({});
     importRequested(m_options);
 }
+
+struct LauncherSession::ScanProgress
+{
+    std::mutex mutex;
+    std::condition_variable grown;
+    QList<AppItem> found;
+    QSet<QString> foundIDs;
+    bool done = false;
+};
 
 void LauncherSession::prefetchScan()
 {
     if (m_prefetchedScan)
         return;
-    PrefetchedScan prefetch{m_env.applicationDirectories, m_layout.customSources, {}};
-    prefetch.apps = std::async(std::launch::async, [directories = prefetch.directories,
-                                                    customSources = prefetch.customSources] {
-        return readFolders(directories, customSources);
+    PrefetchedScan prefetch{m_env.applicationDirectories, m_layout.customSources, {},
+                            std::make_shared<ScanProgress>()};
+    // The session outlives the worker (the future waits for it), and a call
+    // posted to it that is still queued when it goes is dropped with it.
+    prefetch.apps = std::async(std::launch::async, [this, reader = m_env.readFolders, directories = prefetch.directories,
+                                                    customSources = prefetch.customSources,
+                                                    overrides = m_layout.nameOverrides,
+                                                    progress = prefetch.progress] {
+        ScanResult result = readFolders(reader, directories, customSources, overrides, progress.get());
+        QMetaObject::invokeMethod(this, [this] { finishStart(); }, Qt::QueuedConnection);
+        return result;
     });
     m_prefetchedScan = std::move(prefetch);
 }
 
-LauncherSession::ScanResult LauncherSession::readFolders(const QStringList &directories,
-                                                         const QStringList &customSources)
+bool LauncherSession::startWithFirstPage()
 {
+    // An import at start needs every application; a start without a stored
+    // layout makes its first page from the whole reading.
+    if (!m_prefetchedScan || m_options.importPath || m_options.importSource || m_options.importNative
+        || !m_store.holdsLayout() || m_prefetchedScan->directories != m_env.applicationDirectories
+        || m_prefetchedScan->customSources != m_layout.customSources)
+        return false;
+    QSet<QString> wanted;
+    for (const LayoutEntry &entry : displayPages().value(0)) {
+        if (entry.appID)
+            wanted.insert(*entry.appID);
+        // A folder's tile shows its first few members.
+        if (entry.folder)
+            wanted.unite(QSet<QString>(entry.folder->bundleIDs.cbegin(),
+                                       entry.folder->bundleIDs.cbegin()
+                                           + std::min<qsizetype>(9, entry.folder->bundleIDs.size())));
+    }
+    if (wanted.isEmpty())
+        return false;
+
+    ScanProgress &progress = *m_prefetchedScan->progress;
+    std::unique_lock lock(progress.mutex);
+    const auto foundAll = [&] {
+        return std::all_of(wanted.cbegin(), wanted.cend(), [&](const QString &id) { return progress.foundIDs.contains(id); });
+    };
+    progress.grown.wait(lock, [&] { return progress.done || foundAll(); });
+    if (progress.done)
+        return false;
+    // The applications found so far come first in the reading's order and
+    // stay as they are: what the first page shows now is what it shows once
+    // the reading is done, unless an application of it went meanwhile.
+    m_apps = progress.found;
+    lock.unlock();
+    m_appsByID.clear();
+    m_appsByID.reserve(m_apps.size());
+    for (const AppItem &app : std::as_const(m_apps))
+        m_appsByID.insert(app.stableID(), app);
+    m_startPending = true;
+    return true;
+}
+
+void LauncherSession::finishStart()
+{
+    // A rescan since took the reading and fitted the layout to it.
+    if (!std::exchange(m_startPending, false) || !m_prefetchedScan)
+        return;
+    rescan({});
+}
+
+LauncherSession::ScanResult LauncherSession::readFolders(const Environment::FolderReader &reader,
+                                                         const QStringList &directories,
+                                                         const QStringList &customSources,
+                                                         const QHash<QString, QString> &nameOverrides,
+                                                         ScanProgress *progress)
+{
+    AppScanner::Progress found;
+    if (progress) {
+        found = [progress](const QList<AppItem> &more) {
+            const std::lock_guard lock(progress->mutex);
+            progress->found += more;
+            for (const AppItem &app : more)
+                progress->foundIDs.insert(app.stableID());
+            progress->grown.notify_all();
+        };
+    }
     ScanResult result;
-    result.apps = AppScanner(directories).scan(customSources, &result.folders);
+    result.apps = reader ? reader(directories, customSources, &result.folders, found)
+                         : AppScanner(directories).scan(customSources, &result.folders, found);
+    result.index = std::make_shared<const SearchIndex>(result.apps, nameOverrides);
+    if (progress) {
+        const std::lock_guard lock(progress->mutex);
+        progress->done = true;
+        progress->grown.notify_all();
+    }
     return result;
 }
 
@@ -231,7 +321,8 @@ LauncherSession::ScanResult LauncherSession::scanApplications()
         if (prefetch->directories == m_env.applicationDirectories && prefetch->customSources == m_layout.customSources)
             return scanned;
     }
-    return readFolders(m_env.applicationDirectories, m_layout.customSources);
+    return readFolders(m_env.readFolders, m_env.applicationDirectories, m_layout.customSources,
+                       m_layout.nameOverrides);
 }
 
 void LauncherSession::importRequested(const LaunchOptions &options)
@@ -280,9 +371,11 @@ bool LauncherSession::refreshIfStale()
     refresh.generation = generation;
     // The session outlives the worker (its future waits for it), and a call
     // posted to it that is still queued when it goes is dropped with it.
-    refresh.result = std::async(std::launch::async, [this, generation, directories = m_env.applicationDirectories,
-                                                     customSources = m_layout.customSources] {
-        ScanResult result = readFolders(directories, customSources);
+    refresh.result = std::async(std::launch::async, [this, generation, reader = m_env.readFolders,
+                                                     directories = m_env.applicationDirectories,
+                                                     customSources = m_layout.customSources,
+                                                     overrides = m_layout.nameOverrides] {
+        ScanResult result = readFolders(reader, directories, customSources, overrides);
         QMetaObject::invokeMethod(this, [this, generation] { finishRefresh(generation); }, Qt::QueuedConnection);
         return result;
     });
@@ -349,7 +442,14 @@ void LauncherSession::applyScan(const ScanResult &scannedFolders, const QSet<QSt
         if (!scannedIDs.contains(app.stableID()))
             restoredIDs.append(app.bundleID);
     }
-    m_searchIndex.setApps(m_apps, m_layout.nameOverrides);
+    // The keys made beside the reading serve when the system launcher's
+    // catalog changed nothing of what was read.
+    if (scannedFolders.index && scannedFolders.index->apps() == m_apps) {
+        m_searchIndex.replaceWith(*scannedFolders.index);
+        m_searchIndex.setOverrides(m_layout.nameOverrides);
+    } else {
+        m_searchIndex.setApps(m_apps, m_layout.nameOverrides);
+    }
 
     const QSet<QString> contained = m_layout.containedAppIDs();
     QList<AppItem> placed;

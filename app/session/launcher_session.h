@@ -10,6 +10,7 @@
 #include "import/sql_runner.h"
 #include "localization/app_language.h"
 #include "model/app_item.h"
+#include "model/app_scanner.h"
 #include "model/folder_watch.h"
 #include "model/launcher_layout.h"
 #include "model/layout_entry.h"
@@ -90,6 +91,13 @@ public:
         // Makes the watch on the folders each scan listed, which marks the
         // scan stale when a bundle comes or goes; unset: nothing is watched.
         std::function<std::unique_ptr<FolderWatch>()> folderWatch;
+        // Reads the application folders as AppScanner::scan() does (the
+        // directories, then the custom sources); unset: an AppScanner of the
+        // directories. Called on worker threads.
+        using FolderReader = std::function<QList<AppItem>(
+            const QStringList &directories, const QStringList &customSources, QStringList *listedFolders,
+            const AppScanner::Progress &progress)>;
+        FolderReader readFolders;
 
         static Environment system();
     };
@@ -131,13 +139,21 @@ public:
 
     // --- Start-up, rescan and import ----------------------------------------------
 
-    // The first rescan, then the import the command line asks for.
+    // The first rescan, then the import the command line asks for. After
+    // prefetchScan(), with a stored layout and no import asked for, it
+    // returns as soon as the reading has found the applications of the
+    // first page as stored, which the views can show at once; the rest of
+    // the rescan (the fit of the layout, the save, changed()) follows on the
+    // main thread once the whole reading is done.
     void start();
     // Starts reading the application folders on a worker thread, so that the
     // reading overlaps what the start does before start(): the first rescan
     // takes the result, if the folders and custom sources are still the ones
     // it was started with.
     void prefetchScan();
+    // start() returned before the reading was done and its rescan is still
+    // to come.
+    bool startPending() const { return m_startPending; }
     // The import `options` ask for ("--import-path", "--import-source",
     // "--import-native"), if any: at start-up, or for a later start that
     // handed its command line over.
@@ -250,8 +266,19 @@ private:
     {
         QList<AppItem> apps;
         QStringList folders;
+        // The search keys of `apps`, made on the reading's thread.
+        std::shared_ptr<const SearchIndex> index;
     };
-    static ScanResult readFolders(const QStringList &directories, const QStringList &customSources);
+    // What a reading has found so far, shared with its worker.
+    struct ScanProgress;
+    static ScanResult readFolders(const Environment::FolderReader &reader, const QStringList &directories,
+                                  const QStringList &customSources, const QHash<QString, QString> &nameOverrides,
+                                  ScanProgress *progress = nullptr);
+    // start() up to the first page; false when it has to wait for the whole
+    // reading after all.
+    bool startWithFirstPage();
+    // The rest of that start, once the reading is done.
+    void finishStart();
 
     // The applications in the folders and custom sources: the prefetched
     // reading when it was of these, a new one otherwise.
@@ -271,6 +298,7 @@ private:
         QStringList directories;
         QStringList customSources;
         std::future<ScanResult> apps;
+        std::shared_ptr<ScanProgress> progress;
     };
 
     // A reading started by refreshIfStale(); dropped unapplied when a rescan
@@ -284,6 +312,7 @@ private:
 
     Environment m_env;
     std::optional<PrefetchedScan> m_prefetchedScan;
+    bool m_startPending = false;
     std::unique_ptr<FolderWatch> m_folderWatch;
     bool m_scanStale = false;
     // What the last reading found, before the system launcher's catalog.

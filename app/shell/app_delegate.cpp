@@ -149,10 +149,11 @@ IconProvider &AppDelegate::icons()
     if (!m_icons) {
         m_icons = std::make_unique<IconProvider>(IconProvider::Loader(&IconProvider::loadBundleIcon),
                                                  std::make_shared<IconDiskCache>(IconDiskCache::defaultDirectory()));
-        // The disk cache keeps the icons of the applications installed now.
+        // The disk cache keeps the icons of the applications installed now;
+        // before the start's reading is whole, that is not known yet.
         m_icons->bundlePathsInUse = [this] {
             QSet<QString> paths;
-            if (m_session) {
+            if (m_session && !m_session->startPending()) {
                 for (const AppItem &app : m_session->apps())
                     paths.insert(app.path);
             }

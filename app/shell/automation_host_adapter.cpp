@@ -61,6 +61,12 @@ bool AutomationHostAdapter::wallpaperReady() const
 
 bool AutomationHostAdapter::startFinished() const
 {
+    // A start that showed its first page before the whole reading has its
+    // rescan still to come: what the hooks act on or report is the grid
+    // after it.
+    const LauncherSession *session = m_parts.session ? m_parts.session() : nullptr;
+    if (session && session->startPending())
+        return false;
     return !m_parts.startFinished || m_parts.startFinished();
 }
 

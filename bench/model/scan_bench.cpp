@@ -1,5 +1,11 @@
 // Application scan and search speed over 1,000 generated bundles.
-//   BM_Scan              the full scan of the generated folder
+//   BM_Scan              the full scan of the generated folder; argument: the
+//                        number of bundles (1,000, and 20,000 for the start
+//                        of a very large installation)
+//   BM_ScanFirstPage     the time from the scan's start until the first 35
+//                        applications (a first page) are handed out, at
+//                        20,000 bundles: what a start waits for before it can
+//                        show the stored first page
 //   BM_ReadParsePlists   only reading and parsing the same 1,000 Info.plist
 //                        files (goal: the scan within twice this)
 //   BM_RankedKeystroke   one Search::ranked call over 1,000 applications for
@@ -18,7 +24,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <iterator>
+#include <map>
+#include <memory>
+#include <mutex>
 
 namespace {
 
@@ -91,10 +101,10 @@ struct Fixture
     QStringList plistPaths;
     QList<AppItem> apps;
 
-    Fixture()
+    explicit Fixture(int count = kBundleCount)
     {
         Lcg random;
-        for (int i = 0; i < kBundleCount; ++i) {
+        for (int i = 0; i < count; ++i) {
             const QString name = appName(random, i);
             const QString bundleID = QStringLiteral("com.vendor%1.app%2").arg(i % 50).arg(i);
             // Most bundles sit in the root, some one or two folders down.
@@ -118,15 +128,20 @@ struct Fixture
     }
 };
 
-Fixture &fixture()
+// One fixture for each size, made when first asked for.
+Fixture &fixture(int count = kBundleCount)
 {
-    static Fixture instance;
-    return instance;
+    static std::map<int, std::unique_ptr<Fixture>> instances;
+    std::unique_ptr<Fixture> &instance = instances[count];
+    if (!instance)
+        instance = std::make_unique<Fixture>(count);
+    return *instance;
 }
 
 void BM_Scan(benchmark::State &state)
 {
-    Fixture &f = fixture();
+    const int count = int(state.range(0));
+    Fixture &f = fixture(count);
     const AppScanner scanner(QStringList{f.dir.path()});
     qsizetype found = 0;
     for (auto _ : state) {
@@ -134,11 +149,33 @@ void BM_Scan(benchmark::State &state)
         found = apps.size();
         benchmark::DoNotOptimize(apps.constData());
     }
-    if (found != kBundleCount)
+    if (found != count)
         state.SkipWithError("scan did not find every bundle");
     state.counters["bundles"] = double(found);
 }
-BENCHMARK(BM_Scan)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Scan)->Arg(kBundleCount)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ScanFirstPage(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    Fixture &f = fixture(count);
+    const AppScanner scanner(QStringList{f.dir.path()});
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        std::chrono::steady_clock::duration firstPage{};
+        qsizetype handed = 0;
+        std::mutex mutex;
+        const QList<AppItem> apps = scanner.scan({}, nullptr, [&](const QList<AppItem> &more) {
+            const std::lock_guard lock(mutex);
+            if (handed < 35 && handed + more.size() >= 35)
+                firstPage = std::chrono::steady_clock::now() - start;
+            handed += more.size();
+        });
+        benchmark::DoNotOptimize(apps.constData());
+        state.SetIterationTime(std::chrono::duration<double>(firstPage).count());
+    }
+}
+BENCHMARK(BM_ScanFirstPage)->Arg(20000)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_ReadParsePlists(benchmark::State &state)
 {

@@ -13,7 +13,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <thread>
@@ -140,6 +144,64 @@ std::optional<DirectoryKey> directoryKey(const QString &path)
     return DirectoryKey(quint64(status.st_dev), quint64(status.st_ino));
 }
 
+// Whether the walk looks at a name in a folder at `depth` at all: bundles at
+// every level, and above the deepest level the folders it may enter.
+bool isLookedAt(const QString &name, int depth)
+{
+    const bool enterable = !name.startsWith(QLatin1Char('.')) && !name.endsWith(QLatin1StringView(".framework"));
+    return endsWithApp(name) || (depth < kMaxFolderDepth && enterable);
+}
+
+// A name in a folder the walk looks at, with the directory it leads to
+// (symbolic links followed) when it leads to one.
+struct FolderEntry
+{
+    QByteArray raw;
+    QString name;
+    // The name is valid UTF-8: a path the rest of the launcher can open.
+    bool utf8 = true;
+    std::optional<DirectoryKey> directory;
+};
+
+// The names in `folder` the walk looks at at `depth`, in the order the file
+// system lists them; where each leads is still to be looked up.
+std::vector<FolderEntry> lookedAtNames(const QString &folder, int depth)
+{
+    std::vector<FolderEntry> entries;
+    for (QByteArray &raw : entryNames(folder)) {
+        QString name = QFile::decodeName(raw);
+        if (!isLookedAt(name, depth))
+            continue;
+        const bool utf8 = QFile::encodeName(name) == raw;
+        entries.push_back(FolderEntry{std::move(raw), std::move(name), utf8, std::nullopt});
+    }
+    return entries;
+}
+
+// Looks up where an entry of `folder` leads. Whichever path reached the
+// folder, its entries lead to the same places: the names are plain names.
+void resolve(const QString &folder, FolderEntry &entry)
+{
+    const QByteArray path =
+        entry.utf8 ? QFile::encodeName(joined(folder, entry.name)) : QFile::encodeName(folder) + '/' + entry.raw;
+    struct stat status;
+    if (::stat(path.constData(), &status) == 0 && S_ISDIR(status.st_mode))
+        entry.directory = DirectoryKey(quint64(status.st_dev), quint64(status.st_ino));
+}
+
+std::vector<FolderEntry> readFolder(const QString &folder, int depth)
+{
+    std::vector<FolderEntry> entries = lookedAtNames(folder, depth);
+    for (FolderEntry &entry : entries)
+        resolve(folder, entry);
+    return entries;
+}
+
+size_t usableThreads(size_t wanted)
+{
+    return std::min(wanted, AppScanner::maximumScanThreads);
+}
+
 // The name the file browser would show. Linux keeps no localized names for
 // bundles, so this is the file name itself, extension shown.
 QString displayNameAtPath(const QString &path)
@@ -256,6 +318,149 @@ struct AppScanner::Walk
     std::set<DirectoryKey> bundles;
     // Each folder listed, once, in the order listed.
     QStringList listed;
+    // The folders as already read on several threads, when they were.
+    const ReadAhead *readAhead = nullptr;
+};
+
+// Reads every folder a walk of the roots could list, and looks up where each
+// of their entries leads, on several threads at once: one thread listing a
+// folder of thousands of bundles and looking up each of them one after the
+// other is most of a large scan. The walk itself then runs over what was
+// read, in its own order, so that it makes the very decisions (and the log
+// lines) a walk of the file system would.
+class AppScanner::ReadAhead
+{
+public:
+    void run(const QStringList &roots, size_t threads)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            for (const QString &root : roots) {
+                if (const std::optional<DirectoryKey> key = directoryKey(root); key && claim(*key, 0))
+                    push(Task{root, *key, 0, nullptr, 0, 0});
+            }
+        }
+        std::vector<std::jthread> helpers;
+        for (size_t i = 1; i < threads; ++i)
+            helpers.emplace_back([this] { work(); });
+        work();
+    }
+
+    // The entries of the folder `key` for a walk at `depth`, when they were
+    // read for that level or a shallower one (which looked at more).
+    const std::vector<FolderEntry> *entries(const DirectoryKey &key, int depth) const
+    {
+        const auto found = m_listings.find(key);
+        if (found == m_listings.end() || found->second->depth > depth)
+            return nullptr;
+        return &found->second->entries;
+    }
+
+private:
+    // Entries are looked up in slices of this many, so that the threads share
+    // a single large folder.
+    static constexpr size_t kSlice = 64;
+
+    struct Listing
+    {
+        int depth = 0;
+        std::vector<FolderEntry> entries;
+    };
+    // Lists a folder (no listing yet) or looks up a slice of its entries.
+    struct Task
+    {
+        QString folder;
+        DirectoryKey key;
+        int depth = 0;
+        std::shared_ptr<Listing> listing;
+        size_t begin = 0;
+        size_t end = 0;
+    };
+
+    // A folder is read once for the shallowest level it is reached at; met
+    // again as deep or deeper it has nothing new to give. Holds m_mutex.
+    bool claim(const DirectoryKey &key, int depth)
+    {
+        const auto [at, fresh] = m_claimed.try_emplace(key, depth);
+        if (!fresh && at->second <= depth)
+            return false;
+        at->second = depth;
+        return true;
+    }
+
+    void push(Task task)
+    {
+        m_tasks.push_back(std::move(task));
+        ++m_unfinished;
+    }
+
+    void work()
+    {
+        for (;;) {
+            Task task;
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [this] { return !m_tasks.empty() || m_unfinished == 0; });
+                if (m_tasks.empty())
+                    return;
+                task = std::move(m_tasks.front());
+                m_tasks.pop_front();
+            }
+            if (task.listing)
+                lookUp(task);
+            else
+                list(task);
+        }
+    }
+
+    void list(const Task &task)
+    {
+        auto listing = std::make_shared<Listing>();
+        listing->depth = task.depth;
+        listing->entries = lookedAtNames(task.folder, task.depth);
+        const size_t count = listing->entries.size();
+        const std::lock_guard lock(m_mutex);
+        std::shared_ptr<Listing> &kept = m_listings[task.key];
+        if (!kept || kept->depth > task.depth)
+            kept = listing;
+        for (size_t begin = 0; begin < count; begin += kSlice)
+            push(Task{task.folder, task.key, task.depth, listing, begin, std::min(count, begin + kSlice)});
+        finish(count > 0);
+    }
+
+    void lookUp(const Task &task)
+    {
+        std::vector<std::pair<QString, DirectoryKey>> folders;
+        for (size_t i = task.begin; i < task.end; ++i) {
+            FolderEntry &entry = task.listing->entries[i];
+            resolve(task.folder, entry);
+            if (entry.directory && entry.utf8 && !endsWithApp(entry.name) && task.depth < kMaxFolderDepth)
+                folders.emplace_back(joined(task.folder, entry.name), *entry.directory);
+        }
+        const std::lock_guard lock(m_mutex);
+        bool more = false;
+        for (auto &[folder, key] : folders) {
+            if (claim(key, task.depth + 1)) {
+                push(Task{std::move(folder), key, task.depth + 1, nullptr, 0, 0});
+                more = true;
+            }
+        }
+        finish(more);
+    }
+
+    // Holds m_mutex: the task just run is done, and `more` were queued.
+    void finish(bool more)
+    {
+        if (--m_unfinished == 0 || more)
+            m_wake.notify_all();
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<Task> m_tasks;
+    size_t m_unfinished = 0;
+    std::map<DirectoryKey, int> m_claimed;
+    std::map<DirectoryKey, std::shared_ptr<Listing>> m_listings;
 };
 
 const QStringList &AppScanner::defaultDirectories()
@@ -271,25 +476,35 @@ const QStringList &AppScanner::defaultDirectories()
 }
 
 AppScanner::AppScanner(QStringList directories)
-    : m_directories(std::move(directories))
+    : m_directories(std::move(directories)),
+      // More threads than processors would only take turns.
+      m_threads(std::max(1u, std::thread::hardware_concurrency()))
 {
 }
 
-QList<AppItem> AppScanner::scan(const QStringList &extraDirectories, QStringList *listedFolders) const
+QList<AppItem> AppScanner::scan(const QStringList &extraDirectories, QStringList *listedFolders,
+                                const Progress &progress) const
 {
-    QStringList bundles;
-    Walk walk;
-    const QStringList roots = m_directories + extraDirectories;
-    for (const QString &root : roots) {
+    QStringList roots;
+    for (const QString &root : m_directories + extraDirectories) {
         // An empty entry would otherwise mean the working directory.
         if (!root.isEmpty())
-            bundles += applicationPaths(rootPath(root), 0, walk);
+            roots.append(rootPath(root));
     }
+    Walk walk;
+    ReadAhead readAhead;
+    if (const size_t threads = usableThreads(m_threads); threads > 1) {
+        readAhead.run(roots, threads);
+        walk.readAhead = &readAhead;
+    }
+    QStringList bundles;
+    for (const QString &root : std::as_const(roots))
+        bundles += applicationPaths(root, 0, walk);
     if (listedFolders != nullptr)
         *listedFolders = walk.listed;
 
     // The walk has just seen that every bundle is a directory.
-    const std::vector<Inspection> inspected = inspectAll(bundles);
+    const std::vector<Inspection> inspected = inspectAll(bundles, progress);
     QList<AppItem> found;
     QSet<QString> seen;
     MissingInfoPlists missing;
@@ -308,22 +523,49 @@ QList<AppItem> AppScanner::scan(const QStringList &extraDirectories, QStringList
     return found;
 }
 
-std::vector<AppScanner::Inspection> AppScanner::inspectAll(const QStringList &bundles)
+std::vector<AppScanner::Inspection> AppScanner::inspectAll(const QStringList &bundles, const Progress &progress) const
 {
     const size_t count = size_t(bundles.size());
     std::vector<Inspection> results(count);
     // Reading and parsing an Info.plist costs tens of microseconds, and the
     // scan stands between the start and the first drawn grid: the bundles are
-    // shared out among a few threads, each taking the next one not yet taken,
-    // and the results keep the walk's order.
+    // shared out among a few threads in short runs, each thread taking the
+    // next run not yet taken, and the results keep the walk's order.
+    constexpr size_t kRun = 16;
+    const size_t runs = (count + kRun - 1) / kRun;
+    const std::unique_ptr<std::atomic<bool>[]> done(new std::atomic<bool>[runs]());
     std::atomic<size_t> next{0};
-    const auto work = [&bundles, &results, &next, count] {
-        for (size_t i = next.fetch_add(1, std::memory_order_relaxed); i < count;
-             i = next.fetch_add(1, std::memory_order_relaxed))
-            results[i] = inspect(bundles[qsizetype(i)]);
+    // The runs handed to `progress` so far: always a beginning of the walk's
+    // order, so that what it was given is final.
+    std::mutex handing;
+    size_t handed = 0;
+    QSet<QString> handedIDs;
+    const auto handOut = [&] {
+        const std::lock_guard lock(handing);
+        QList<AppItem> more;
+        for (; handed < runs && done[handed].load(std::memory_order_acquire); ++handed) {
+            for (size_t i = handed * kRun; i < std::min(count, (handed + 1) * kRun); ++i) {
+                const std::optional<AppItem> &item = results[i].item;
+                if (item && !handedIDs.contains(item->stableID())) {
+                    handedIDs.insert(item->stableID());
+                    more.append(*item);
+                }
+            }
+        }
+        if (!more.isEmpty())
+            progress(more);
     };
-    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    const size_t helpers = std::min({count / bundlesPerThread, cores - 1, maximumScanThreads - 1});
+    const auto work = [&] {
+        for (size_t run = next.fetch_add(1, std::memory_order_relaxed); run < runs;
+             run = next.fetch_add(1, std::memory_order_relaxed)) {
+            for (size_t i = run * kRun; i < std::min(count, (run + 1) * kRun); ++i)
+                results[i] = inspect(bundles[qsizetype(i)]);
+            done[run].store(true, std::memory_order_release);
+            if (progress)
+                handOut();
+        }
+    };
+    const size_t helpers = std::min(count / bundlesPerThread, usableThreads(m_threads) - 1);
     {
         std::vector<std::jthread> threads;
         threads.reserve(helpers);
@@ -399,51 +641,54 @@ QList<QUrl> AppScanner::applications(const QUrl &directory, int depth) const
 QStringList AppScanner::applicationPaths(const QString &directory, int depth, Walk &walk) const
 {
     QStringList result;
-    listFolder(directory, depth, walk, result);
+    if (depth > kMaxFolderDepth)
+        return result;
+    if (const std::optional<DirectoryKey> self = directoryKey(directory))
+        listFolder(directory, *self, depth, walk, result);
     return result;
 }
 
 // Depth first, in the order the file system lists each folder: the first
 // bundle met for an identifier wins, wherever it sits.
-void AppScanner::listFolder(const QString &folder, int depth, Walk &walk, QStringList &result) const
+void AppScanner::listFolder(const QString &folder, const DirectoryKey &self, int depth, Walk &walk,
+                            QStringList &result) const
 {
-    if (depth > kMaxFolderDepth)
-        return;
-    const std::optional<DirectoryKey> self = directoryKey(folder);
-    if (!self)
-        return;
     // A folder already listed at this level or above: a link back to it (a
     // loop, its listing is still open above) or a second way to it, which has
     // nothing new to give. Met again higher up, it is listed again, since its
     // deeper folders are now within reach.
-    if (const auto listed = walk.folders.find(*self); listed != walk.folders.end() && listed->second <= depth)
+    if (const auto listed = walk.folders.find(self); listed != walk.folders.end() && listed->second <= depth)
         return;
-    if (walk.folders.find(*self) == walk.folders.end())
+    if (walk.folders.find(self) == walk.folders.end())
         walk.listed.append(folder);
-    walk.folders[*self] = depth;
+    walk.folders[self] = depth;
 
-    for (const QByteArray &raw : entryNames(folder)) {
-        const QString name = QFile::decodeName(raw);
-        const bool enterable = !name.startsWith(QLatin1Char('.')) && !name.endsWith(QLatin1StringView(".framework"));
-        if (!endsWithApp(name) && (depth >= kMaxFolderDepth || !enterable))
+    std::vector<FolderEntry> read;
+    const std::vector<FolderEntry> *entries = walk.readAhead ? walk.readAhead->entries(self, depth) : nullptr;
+    if (entries == nullptr) {
+        read = readFolder(folder, depth);
+        entries = &read;
+    }
+    for (const FolderEntry &entry : *entries) {
+        // Read ahead for a shallower level, the listing holds more names.
+        if (!isLookedAt(entry.name, depth))
             continue;
-        const QString child = joined(folder, name);
         // A name that is not valid UTF-8 has no path the rest of the launcher
         // could open it by: said once, then passed over.
-        if (QFile::encodeName(name) != raw) {
-            if (isDirectory(QFile::encodeName(folder) + '/' + raw))
-                Log::write("[scan] skipped path=%@ reason=name-not-utf8", joined(folder, printableName(raw)));
+        if (!entry.utf8) {
+            if (entry.directory)
+                Log::write("[scan] skipped path=%@ reason=name-not-utf8", joined(folder, printableName(entry.raw)));
             continue;
         }
-        if (endsWithApp(name)) {
+        const QString child = joined(folder, entry.name);
+        if (endsWithApp(entry.name)) {
             // A bundle is never entered, so bundles nested in it stay unseen.
             // Each real bundle is recorded once, under the path it was first
             // met by, however many links lead to it.
-            const std::optional<DirectoryKey> bundle = directoryKey(child);
-            if (bundle && walk.bundles.insert(*bundle).second)
+            if (entry.directory && walk.bundles.insert(*entry.directory).second)
                 result.append(child);
-        } else if (isDirectory(child)) {
-            listFolder(child, depth + 1, walk, result);
+        } else if (entry.directory) {
+            listFolder(child, *entry.directory, depth + 1, walk, result);
         }
     }
 }

@@ -8,7 +8,9 @@
 #include <QUrl>
 
 #include <cstddef>
+#include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // Finds the applications the launcher shows: walks the application folders
@@ -29,13 +31,29 @@ public:
     // The standard folders this scanner walks before any extra ones.
     const QStringList &directories() const { return m_directories; }
 
+    // Records as they become final, in the order scan() returns them: each
+    // call carries the ones that follow those of the calls before it. Called
+    // on whichever of the scan's threads finished them, one call at a time.
+    using Progress = std::function<void(const QList<AppItem> &more)>;
+
     // The standard folders, then `extraDirectories` in order; the first record
     // found for a stable identifier wins. Records come back in the order found.
     // Never fails: folders that cannot be read contribute nothing. With
     // `listedFolders`, also the folders the walk listed, in the order listed
     // (the roots that exist and the folders it descended into): where a
-    // bundle added or removed changes what the next scan finds.
-    QList<AppItem> scan(const QStringList &extraDirectories = {}, QStringList *listedFolders = nullptr) const;
+    // bundle added or removed changes what the next scan finds. With
+    // `progress`, the records are also handed out as they become final,
+    // before the whole scan is done.
+    QList<AppItem> scan(const QStringList &extraDirectories = {}, QStringList *listedFolders = nullptr,
+                        const Progress &progress = {}) const;
+
+    // How many threads one scan may walk folders and read Info.plists on,
+    // the caller's included, at most maximumScanThreads; 1 keeps the whole
+    // scan on the caller's thread. One for each processor unless set.
+    // Whatever the number, a scan finds the same records in the same order
+    // and logs the same lines.
+    void setThreads(size_t threads) { m_threads = threads < 1 ? 1 : threads; }
+    size_t threads() const { return m_threads; }
 
     // The bundles directly in `directory` and up to two folder levels below it
     // (`depth` is the level of `directory`, 0 for a scan root). Bundles are
@@ -65,6 +83,7 @@ public:
 
 private:
     struct Walk;
+    class ReadAhead;
     // What reading one bundle gave: its record, or why it has none to report.
     struct Inspection
     {
@@ -73,14 +92,19 @@ private:
         bool badInfoPlist = false;
     };
     static Inspection inspect(const QString &path);
-    static std::vector<Inspection> inspectAll(const QStringList &bundles);
+    std::vector<Inspection> inspectAll(const QStringList &bundles, const Progress &progress) const;
     static void report(const Inspection &inspection, const QString &path, MissingInfoPlists *missing);
     QStringList applicationPaths(const QString &directory, int depth, Walk &walk) const;
-    void listFolder(const QString &folder, int depth, Walk &walk, QStringList &result) const;
+    // A directory as the file system knows it (device, inode), whichever
+    // path reaches it.
+    using DirectoryKey = std::pair<quint64, quint64>;
+    void listFolder(const QString &folder, const DirectoryKey &self, int depth, Walk &walk,
+                    QStringList &result) const;
     // A bundle without an Info.plist is counted in `missing` when given,
     // else logged on its own.
     std::optional<AppItem> makeItemAtPath(const QString &path, bool knownDirectory,
                                           MissingInfoPlists *missing = nullptr) const;
 
     QStringList m_directories;
+    size_t m_threads;
 };

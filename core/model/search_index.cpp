@@ -1,5 +1,6 @@
 #include "search_index.h"
 
+#include <algorithm>
 #include <utility>
 
 SearchIndex::SearchIndex(QList<AppItem> apps, const QHash<QString, QString> &overrides)
@@ -22,6 +23,13 @@ void SearchIndex::setApps(QList<AppItem> apps, const QHash<QString, QString> &ov
         m_keys.append(Search::key(app, displayName(app, m_overrides)));
         m_indexByID.insert(app.stableID(), i);
     }
+}
+
+void SearchIndex::replaceWith(const SearchIndex &other)
+{
+    const quint64 generation = std::max(m_generation, other.m_generation) + 1;
+    *this = other;
+    m_generation = generation;
 }
 
 void SearchIndex::setOverrides(const QHash<QString, QString> &overrides)

@@ -20,6 +20,9 @@ public:
     SearchIndex(QList<AppItem> apps, const QHash<QString, QString> &overrides);
 
     void setApps(QList<AppItem> apps, const QHash<QString, QString> &overrides);
+    // Takes the applications and keys of `other` (made on another thread,
+    // say); generation() moves on as with setApps().
+    void replaceWith(const SearchIndex &other);
     // After renames: remakes the keys whose display name changed. Costs next
     // to nothing when the overrides are the ones already in use.
     void setOverrides(const QHash<QString, QString> &overrides);

@@ -6,7 +6,10 @@
 #include <QJsonDocument>
 #include <QStandardPaths>
 
+#include <chrono>
 #include <cmath>
+#include <future>
+#include <utility>
 
 using session_test::describe;
 using session_test::NativeFolder;
@@ -311,6 +314,165 @@ TEST_F(SessionTest, TheFirstRescanTakesAPrefetchedReadingOnlyWhileItsSourcesStan
         session->prefetchScan();
     }
 }
+
+// A start that read ahead shows the first page as stored as soon as the
+// reading has found the applications on it, and fits the layout to the whole
+// reading once it is done; without a stored layout, with an application of
+// the first page gone, or with an import to make, it waits for all of it.
+struct FirstPageCase
+{
+    const char *name;
+    bool storeLayout = true;
+    QStringList options;
+    // An application of the stored first page the reading does not find.
+    bool firstPageAppGone = false;
+    // An application the reading finds after the first page's.
+    bool newApp = false;
+    bool shownEarly = true;
+};
+
+void PrintTo(const FirstPageCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class SessionFirstPageTest : public SessionTest, public ::testing::WithParamInterface<FirstPageCase>
+{
+};
+
+TEST_P(SessionFirstPageTest, TheStoredFirstPageComesBeforeTheWholeReading)
+{
+    const FirstPageCase &c = GetParam();
+    const auto app = [this](int i) {
+        const QString name = QStringLiteral("App%1").arg(i, 2, 10, QLatin1Char('0'));
+        return AppItem(id(name), name, appsDir() + QLatin1Char('/') + name + QStringLiteral(".app"));
+    };
+    // The first page: a folder of ten (its tile shows the first nine) and 34
+    // applications; four more on the second page.
+    QStringList members;
+    for (int i = 0; i < 10; ++i)
+        members << app(i).stableID();
+    LauncherLayout::Page first{LayoutEntry::makeFolder(LayoutFolder(QStringLiteral("f1"), QStringLiteral("Work"), members))};
+    for (int i = 10; i < 44; ++i)
+        first << LayoutEntry::app(app(i).stableID());
+    LauncherLayout::Page second;
+    for (int i = 44; i < 48; ++i)
+        second << LayoutEntry::app(app(i).stableID());
+
+    // The reading hands out the first page's applications (the tenth member
+    // of the folder aside), then waits until the test lets it go on.
+    QList<AppItem> early;
+    for (int i = 43; i >= 10; --i) {
+        if (!(c.firstPageAppGone && i == 20))
+            early << app(i);
+    }
+    for (int i = 0; i < 9; ++i)
+        early << app(i);
+    QList<AppItem> late{app(9)};
+    for (int i = 44; i < 48; ++i)
+        late << app(i);
+    if (c.newApp)
+        late << app(48);
+    std::promise<void> goOn;
+    const std::shared_future<void> wentOn = goOn.get_future().share();
+    const auto reading = [=](bool held) -> LauncherSession::Environment::FolderReader {
+        return [=](const QStringList &, const QStringList &, QStringList *, const AppScanner::Progress &progress) {
+            if (progress)
+                progress(early);
+            if (held)
+                wentOn.wait();
+            if (progress)
+                progress(late);
+            return early + late;
+        };
+    };
+
+    const QString file = LayoutStore(stateDir()).fileURL();
+    if (c.storeLayout) {
+        ASSERT_TRUE(LayoutStore(stateDir()).save(LauncherLayout({first, second})));
+        // As a start that found every one of them leaves it, so that only
+        // what the reading below finds otherwise changes it.
+        readFolders = [=](const QStringList &, const QStringList &, QStringList *, const AppScanner::Progress &) {
+            QList<AppItem> all;
+            for (int i = 0; i < 48; ++i)
+                all << app(i);
+            return all;
+        };
+        makeSession()->start();
+    }
+    const QByteArray before = readAll(file);
+    const QDateTime modified = QFileInfo(file).lastModified();
+
+    readFolders = reading(c.shownEarly);
+    auto session = makeSession(c.options);
+    // Lets the reading go on at the latest before the session, which waits
+    // for it, goes.
+    struct GoOn
+    {
+        std::promise<void> &promise;
+        bool done = false;
+        void operator()()
+        {
+            if (!std::exchange(done, true))
+                promise.set_value();
+        }
+        ~GoOn() { (*this)(); }
+    } letItGoOn{goOn};
+    int changes = 0;
+    QObject::connect(session.get(), &LauncherSession::changed, [&] { ++changes; });
+    session->prefetchScan();
+    // A start that waited for the held reading would never return.
+    std::future<void> started = std::async(std::launch::async, [&] { session->start(); });
+    if (started.wait_for(std::chrono::milliseconds(testCeilingMs(20000))) != std::future_status::ready) {
+        letItGoOn();
+        started.wait();
+        FAIL() << "start() waited for the whole reading";
+    }
+    started.get();
+    EXPECT_EQ(session->startPending(), c.shownEarly);
+    if (c.shownEarly) {
+        const QList<LayoutEntry> shown = session->displayPages().value(0);
+        EXPECT_EQ(describe(shown), describe(first.mid(0, 35)));
+        for (const LayoutEntry &entry : shown) {
+            if (entry.appID) {
+                ASSERT_TRUE(session->appFor(entry)) << entry.appID->toStdString();
+                EXPECT_EQ(session->titleFor(entry), session->appFor(entry)->name);
+            }
+        }
+        EXPECT_EQ(changes, 0);
+        EXPECT_EQ(readAll(file), before) << "saved before the reading was done";
+        letItGoOn();
+        ASSERT_TRUE(waitFor([&] { return changes > 0; }, 20000));
+        EXPECT_FALSE(session->startPending());
+    }
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(session->apps().size(), early.size() + late.size());
+    if (c.storeLayout) {
+        // The first page stays as it was shown (less what is gone).
+        QList<LayoutEntry> expected = first.mid(0, 35);
+        if (c.firstPageAppGone)
+            expected.removeAll(LayoutEntry::app(app(20).stableID()));
+        EXPECT_EQ(describe(session->displayPages().value(0).mid(0, expected.size())), describe(expected));
+    }
+    if (c.newApp)
+        EXPECT_TRUE(session->layout().allEntries().contains(LayoutEntry::app(app(48).stableID())));
+    // A start that changed nothing writes nothing.
+    if (c.storeLayout && !c.newApp && !c.firstPageAppGone) {
+        EXPECT_EQ(readAll(file), before);
+        EXPECT_EQ(QFileInfo(file).lastModified(), modified);
+    } else {
+        EXPECT_EQ(describe(LayoutStore(stateDir()).load().pages), describe(session->layout().pages));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, SessionFirstPageTest,
+    ::testing::Values(FirstPageCase{"NothingChanged", true, {}, false, false, true},
+                      FirstPageCase{"ANewApplicationAfterTheFirstPage", true, {}, false, true, true},
+                      FirstPageCase{"AnApplicationOfTheFirstPageGone", true, {}, true, false, false},
+                      FirstPageCase{"NoStoredLayout", false, {}, false, false, false},
+                      FirstPageCase{"AnImportAtStart", true, {"--import-native"}, false, false, false}),
+    [](const ::testing::TestParamInfo<FirstPageCase> &info) { return std::string(info.param.name); });
 
 // A bundle deleted and another installed while the launcher runs: the watch
 // on the folders the scan listed marks the scan stale, and the refresh,

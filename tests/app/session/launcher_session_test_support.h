@@ -223,6 +223,7 @@ protected:
         env.darwinUserDirectory = [this] { return std::optional<QString>(darwinDir()); };
         env.temporaryDirectory = path(QStringLiteral("tmp/T"));
         env.importer.grid = [this] { return grid; };
+        env.readFolders = readFolders;
         // Unwatched unless a test asks: a change a test makes to its folders
         // is then read only when the test rescans.
         env.folderWatch = {};
@@ -262,6 +263,8 @@ protected:
     Watch watchFolders = Watch::none;
     // The fake watch of the last session made with Watch::fake.
     FakeFolderWatch *folderWatch = nullptr;
+    // How the next session made reads its folders; unset: as the launcher does.
+    LauncherSession::Environment::FolderReader readFolders;
 
     TempHome home;
     QTemporaryDir dir;

@@ -5,6 +5,7 @@
 #include "support/test_files.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <ostream>
 
@@ -690,6 +692,175 @@ TEST(AppScannerTest, ALargeScanKeepsTheWalksOrderAndFirstFinds)
     EXPECT_TRUE(log.contains(QStringLiteral("[scan] skipped count=%1 reason=no-info-plist").arg(expectedMissing)))
         << log.lines().join('\n').toStdString();
 }
+
+// ---------------------------------------------------------------------------
+// The folders walked on several threads at once: the same records in the same
+// order, the same folders listed and the same lines logged as a walk on the
+// caller's thread alone, whatever the tree holds.
+
+struct WalkCase
+{
+    const char *name;
+    // Builds the tree under `base`; the scan's roots, the standard one first.
+    std::function<QStringList(const QString &base)> make;
+};
+
+void PrintTo(const WalkCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class AppScannerThreadsTest : public ::testing::TestWithParam<WalkCase>
+{
+};
+
+struct ScanOutcome
+{
+    QList<AppItem> apps;
+    QStringList listed;
+    QStringList log;
+    QList<AppItem> handedOut;
+};
+
+ScanOutcome scanOn(const QStringList &roots, size_t threads)
+{
+    AppScanner scanner(roots.mid(0, 1));
+    scanner.setThreads(threads);
+    ScanOutcome outcome;
+    LogCapture log;
+    outcome.apps = scanner.scan(roots.mid(1), &outcome.listed,
+                                [&outcome](const QList<AppItem> &more) { outcome.handedOut += more; });
+    outcome.log = log.lines();
+    return outcome;
+}
+
+TEST_P(AppScannerThreadsTest, FindsWhatOneThreadFinds)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QStringList roots = GetParam().make(dir.path());
+    const ScanOutcome alone = scanOn(roots, 1);
+    ASSERT_FALSE(alone.apps.isEmpty());
+    EXPECT_EQ(alone.handedOut, alone.apps);
+    for (const size_t threads : {size_t(2), size_t(8)}) {
+        const ScanOutcome shared = scanOn(roots, threads);
+        EXPECT_EQ(shared.apps, alone.apps) << threads << " threads";
+        EXPECT_EQ(shared.listed, alone.listed) << threads << " threads";
+        EXPECT_EQ(shared.log, alone.log) << threads << " threads";
+        EXPECT_EQ(shared.handedOut, alone.apps) << threads << " threads";
+    }
+    // Folders locked by a case are opened again, and names that are not
+    // UTF-8 removed by their bytes, so that nothing is left behind.
+    QDirIterator all(dir.path(), QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (all.hasNext())
+        ::chmod(QFile::encodeName(all.next()).constData(), 0700);
+    std::error_code ignored;
+    std::filesystem::remove_all(std::filesystem::path(QFile::encodeName(dir.path()).toStdString()), ignored);
+}
+
+// `count` bundles named Name0.app... in `folder`, identifiers from `firstID`.
+void makeBundles(const QString &folder, const QString &name, int count, int firstID = 0)
+{
+    for (int i = 0; i < count; ++i)
+        makeBundle(folder + QStringLiteral("/%1%2.app").arg(name).arg(i), appInfo(QStringLiteral("com.example.%1%2").arg(name).arg(firstID + i)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Trees, AppScannerThreadsTest,
+    ::testing::Values(
+        WalkCase{"NestedFoldersAndARootInsideAnother",
+                 [](const QString &base) {
+                     const QString root = base + "/root";
+                     makeBundles(root, "Top", 5);
+                     makeBundles(root + "/F", "One", 4);
+                     makeBundles(root + "/F/G", "Two", 3);
+                     makeBundles(root + "/F/G/H", "TooDeep", 2);
+                     makeBundles(root + "/.hidden", "Hidden", 2);
+                     makeBundles(root + "/Kit.framework", "Framed", 2);
+                     makeBundles(root + "/Utilities", "Util", 3);
+                     // The same identifiers again further down and in the
+                     // second root: the first met wins.
+                     makeBundles(root + "/Utilities/More", "Top", 5);
+                     return QStringList{root, root + "/F", base + "/missing", root + "/"};
+                 }},
+        WalkCase{"LinksLoopsAndSecondWays",
+                 [](const QString &base) {
+                     const QString root = base + "/root";
+                     makeBundles(root, "Top", 3);
+                     makeBundles(root + "/A", "InA", 2);
+                     makeBundles(root + "/B", "InB", 2);
+                     makeBundles(root + "/Real", "Shared", 2);
+                     makeBundles(root + "/Z/Sub", "Deep", 2);
+                     makeBundle(root + "/NoID.app", without(kBase, "CFBundleIdentifier"));
+                     symlink(root, root + "/back");
+                     symlink(root, root + "/A/up");
+                     symlink(root + "/B", root + "/A/toB");
+                     symlink(root + "/A", root + "/B/toA");
+                     symlink(root + "/Real", root + "/Alias");
+                     symlink(root + "/NoID.app", root + "/AliasOfNoID.app");
+                     symlink(root + "/Top0.app", root + "/A/Top0Again.app");
+                     symlink(root + "/Z", root + "/A/toZ");
+                     symlink(base + "/nowhere", root + "/Dangling.app");
+                     symlink(base + "/nowhere", root + "/DanglingFolder");
+                     writeFile(root + "/Plain.app", "not a bundle");
+                     symlink(root + "/Plain.app", root + "/LinkToFile.app");
+                     return QStringList{root};
+                 }},
+        WalkCase{"LockedFoldersAndBundles",
+                 [](const QString &base) {
+                     const QString root = base + "/root";
+                     makeBundles(root, "Top", 3);
+                     makeBundles(root + "/Locked", "Hidden", 3);
+                     makeBundles(root + "/Open/Locked", "Inner", 2);
+                     makeBundle(root + "/LockedBundle.app", appInfo("com.example.locked"));
+                     for (const QString &locked : {root + "/Locked", root + "/Open/Locked", root + "/LockedBundle.app"})
+                         ::chmod(QFile::encodeName(locked).constData(), 0);
+                     return QStringList{root};
+                 }},
+        WalkCase{"BundlesInsideBundles",
+                 [](const QString &base) {
+                     const QString root = base + "/root";
+                     makeBundle(root + "/Outer.app", appInfo("com.example.outer"));
+                     makeBundle(root + "/Outer.app/Contents/Inner.app", appInfo("com.example.inner"));
+                     makeBundle(root + "/Outer.app/Side.app", appInfo("com.example.side"));
+                     makeBundle(root + "/F/Suite.app", appInfo("com.example.suite"));
+                     makeBundle(root + "/F/Suite.app/Contents/Applications/Tool.app", appInfo("com.example.tool"));
+                     makeBundle(root + "/F/Plain/Nested.app", appInfo("com.example.nested"));
+                     makeBundle(root + "/F/Plain/Nested.app/Contents/More.app", appInfo("com.example.more"));
+                     // A folder named like a bundle but holding bundles.
+                     QDir().mkpath(root + "/Folder.app");
+                     makeBundles(root + "/Folder.app", "Held", 2);
+                     return QStringList{root};
+                 }},
+        WalkCase{"ManyBundlesInOneFolder",
+                 [](const QString &base) {
+                     const QString root = base + "/root";
+                     for (int i = 0; i < 300; ++i) {
+                         const QString bundle = root + QStringLiteral("/App%1.app").arg(i);
+                         if (i % 23 == 4)
+                             makeBundle(bundle, {}, Plist::raw, QByteArray("not a property list"));
+                         else if (i % 29 == 6)
+                             makeBundle(bundle, {}, Plist::none);
+                         else
+                             makeBundle(bundle, appInfo(QStringLiteral("com.example.app%1").arg(i % 250)));
+                     }
+                     makeBundles(root + "/Sub", "App", 40, 200);
+                     for (int i = 0; i < 100; ++i)
+                         writeFile(root + QStringLiteral("/note%1.txt").arg(i), "x");
+                     const QByteArray raw = QFile::encodeName(root) + "/Caf\xe9.app";
+                     ::mkdir(raw.constData(), 0700);
+                     return QStringList{root};
+                 }},
+        WalkCase{"TwoRootsShareAFolder",
+                 [](const QString &base) {
+                     makeBundles(base + "/one/F", "Shared", 3);
+                     makeBundles(base + "/one", "First", 2);
+                     makeBundles(base + "/two", "Second", 2);
+                     symlink(base + "/one/F", base + "/two/Shared");
+                     symlink(base + "/one", base + "/two/One");
+                     return QStringList{base + "/two", base + "/one"};
+                 }}),
+    [](const ::testing::TestParamInfo<WalkCase> &info) { return std::string(info.param.name); });
 
 TEST(AppScannerTest, MakeItemRejectsWhatIsNotABundleFolder)
 {
