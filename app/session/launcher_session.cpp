@@ -511,6 +511,8 @@ bool LauncherSession::layoutFollowsNative(const LaunchpadLayout &native, const Q
 
 bool LauncherSession::importLayout(const LayoutSourceRecord &record)
 {
+    // An import places every application, not the first page's alone.
+    finishStart();
     const SQLRunner runner = m_env.runner ? m_env.runner : LayoutSourceImporter::systemRunner();
     QString failure;
     const std::optional<LayoutSourceSnapshot> snapshot = LayoutSourceImporter::read(

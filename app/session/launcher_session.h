@@ -277,7 +277,8 @@ private:
     // start() up to the first page; false when it has to wait for the whole
     // reading after all.
     bool startWithFirstPage();
-    // The rest of that start, once the reading is done.
+    // The rest of that start, once the reading is done: called earlier, it
+    // waits for the reading.
     void finishStart();
 
     // The applications in the folders and custom sources: the prefetched

@@ -110,6 +110,8 @@ void LauncherSession::togglePin(const QString &id)
 
 void LauncherSession::reorganize()
 {
+    // Arranged from every application, not the first page's alone.
+    finishStart();
     commit([this](LauncherLayout &layout) { layout.reorganize(m_apps, m_settings.pageSize()); });
 }
 

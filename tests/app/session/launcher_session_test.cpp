@@ -329,6 +329,8 @@ struct FirstPageCase
     // An application the reading finds after the first page's.
     bool newApp = false;
     bool shownEarly = true;
+    // The user has the launcher arranged by name before the reading is done.
+    bool reorganizeMeanwhile = false;
 };
 
 void PrintTo(const FirstPageCase &c, std::ostream *os)
@@ -441,6 +443,18 @@ TEST_P(SessionFirstPageTest, TheStoredFirstPageComesBeforeTheWholeReading)
         }
         EXPECT_EQ(changes, 0);
         EXPECT_EQ(readAll(file), before) << "saved before the reading was done";
+        if (c.reorganizeMeanwhile) {
+            // It waits for the reading, then arranges every application.
+            std::future<void> arranged = std::async(std::launch::async, [&] { session->reorganize(); });
+            letItGoOn();
+            ASSERT_EQ(arranged.wait_for(std::chrono::milliseconds(testCeilingMs(20000))), std::future_status::ready);
+            QStringList loose;
+            for (int i = 10; i < 48; ++i)
+                loose << app(i).stableID();
+            EXPECT_EQ(describe(session->layout().allEntries()),
+                      loose.join(' ') + QStringLiteral(" [Work: ") + members.join(' ') + QLatin1Char(']'));
+            return;
+        }
         letItGoOn();
         ASSERT_TRUE(waitFor([&] { return changes > 0; }, 20000));
         EXPECT_FALSE(session->startPending());
@@ -467,11 +481,12 @@ TEST_P(SessionFirstPageTest, TheStoredFirstPageComesBeforeTheWholeReading)
 
 INSTANTIATE_TEST_SUITE_P(
     Starts, SessionFirstPageTest,
-    ::testing::Values(FirstPageCase{"NothingChanged", true, {}, false, false, true},
-                      FirstPageCase{"ANewApplicationAfterTheFirstPage", true, {}, false, true, true},
-                      FirstPageCase{"AnApplicationOfTheFirstPageGone", true, {}, true, false, false},
-                      FirstPageCase{"NoStoredLayout", false, {}, false, false, false},
-                      FirstPageCase{"AnImportAtStart", true, {"--import-native"}, false, false, false}),
+    ::testing::Values(FirstPageCase{"NothingChanged", true, {}, false, false, true, false},
+                      FirstPageCase{"ANewApplicationAfterTheFirstPage", true, {}, false, true, true, false},
+                      FirstPageCase{"AnApplicationOfTheFirstPageGone", true, {}, true, false, false, false},
+                      FirstPageCase{"NoStoredLayout", false, {}, false, false, false, false},
+                      FirstPageCase{"AnImportAtStart", true, {"--import-native"}, false, false, false, false},
+                      FirstPageCase{"AReorganizeBeforeTheReadingIsDone", true, {}, false, false, true, true}),
     [](const ::testing::TestParamInfo<FirstPageCase> &info) { return std::string(info.param.name); });
 
 // A bundle deleted and another installed while the launcher runs: the watch
