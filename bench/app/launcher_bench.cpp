@@ -375,7 +375,11 @@ public:
         // Tiles built before their icons arrived have them by now.
         view->rebuild();
         QCoreApplication::processEvents();
+        // Written once, as a window's backing store is by its first frame
+        // (and its warm-up before that): the frames measured pay for drawing,
+        // not for the first faults of the memory they draw into.
         target = QImage(screen, QImage::Format_ARGB32_Premultiplied);
+        target.fill(Qt::transparent);
     }
 
     ~LiveView()

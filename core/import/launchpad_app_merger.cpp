@@ -50,16 +50,21 @@ QList<AppItem> merge(const QList<AppItem> &scanned, const LaunchpadAppCatalog &c
     QList<AppItem> result;
     result.reserve(scanned.size());
     QSet<QString> seen;
+    // Whether the result so far is the scanned list itself.
+    bool asScanned = true;
 
     for (const AppItem &app : scanned) {
         const QString id = app.stableID();
         seen.insert(id);
-        if (excluding.contains(id))
+        if (excluding.contains(id)) {
+            asScanned = false;
             continue;
+        }
         if (useLaunchpadNames) {
             const std::optional<LaunchpadAppRecord> record = catalog.recordFor(id);
             if (record && !record->title.isEmpty()) {
                 result.append(AppItem(app.bundleID, record->title, app.path, app.isSystemApp));
+                asScanned = false;
                 continue;
             }
         }
@@ -80,7 +85,14 @@ QList<AppItem> merge(const QList<AppItem> &scanned, const LaunchpadAppCatalog &c
             name = record->title;
         result.append(AppItem(id, name, *path, path->startsWith(QLatin1String("/System/"))));
         seen.insert(id);
+        asScanned = false;
     }
+    // The result is kept for as long as the launcher runs, beside the scan
+    // it came from: when nothing was renamed, left out or added (no system
+    // launcher's database, most of the time), the two share one array
+    // rather than hold two of the same items.
+    if (asScanned)
+        return scanned;
     return result;
 }
 

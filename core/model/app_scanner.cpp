@@ -72,9 +72,19 @@ QString rootPath(const QString &directory)
     return path;
 }
 
+// Sized exactly: every bundle's path is kept for as long as the launcher
+// runs, and appending to a copy of the directory would give each one the
+// spare room of a growing string, a hundred bytes a bundle.
 QString joined(const QString &directory, const QString &name)
 {
-    return directory.endsWith(QLatin1Char('/')) ? directory + name : directory + QLatin1Char('/') + name;
+    const bool separated = directory.endsWith(QLatin1Char('/'));
+    QString path;
+    path.reserve(directory.size() + (separated ? 0 : 1) + name.size());
+    path.append(directory);
+    if (!separated)
+        path.append(QLatin1Char('/'));
+    path.append(name);
+    return path;
 }
 
 bool isDirectory(const QByteArray &path)

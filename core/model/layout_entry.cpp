@@ -2,7 +2,12 @@
 
 LayoutEntry LayoutEntry::app(const QString &stableID)
 {
-    return LayoutEntry(QStringLiteral("app:") + stableID, stableID);
+    // Sized exactly: one is kept for every application placed.
+    constexpr QLatin1StringView prefix("app:");
+    QString id;
+    id.reserve(prefix.size() + stableID.size());
+    id.append(prefix).append(stableID);
+    return LayoutEntry(std::move(id), stableID);
 }
 
 LayoutEntry LayoutEntry::makeFolder(const LayoutFolder &folder)
