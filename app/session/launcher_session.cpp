@@ -268,10 +268,10 @@ bool LauncherSession::startWithFirstPage()
     // the reading is done, unless an application of it went meanwhile.
     m_apps = progress.found;
     lock.unlock();
-    m_appsByID.clear();
-    m_appsByID.reserve(m_apps.size());
-    for (const AppItem &app : std::as_const(m_apps))
-        m_appsByID.insert(app.stableID(), app);
+    m_appIndexByID.clear();
+    m_appIndexByID.reserve(m_apps.size());
+    for (qsizetype i = 0; i < m_apps.size(); ++i)
+        m_appIndexByID.insert(m_apps.at(i).stableID(), i);
     m_startPending = true;
     return true;
 }
@@ -435,10 +435,11 @@ void LauncherSession::applyScan(const ScanResult &scannedFolders, const QSet<QSt
                                        excludingAppIDs, m_env.fallbackPath, m_env.fileExists);
 
     QStringList restoredIDs;
-    m_appsByID.clear();
-    m_appsByID.reserve(m_apps.size());
-    for (const AppItem &app : m_apps) {
-        m_appsByID.insert(app.stableID(), app);
+    m_appIndexByID.clear();
+    m_appIndexByID.reserve(m_apps.size());
+    for (qsizetype i = 0; i < m_apps.size(); ++i) {
+        const AppItem &app = m_apps.at(i);
+        m_appIndexByID.insert(app.stableID(), i);
         if (!scannedIDs.contains(app.stableID()))
             restoredIDs.append(app.bundleID);
     }

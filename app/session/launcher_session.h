@@ -119,7 +119,6 @@ public:
     // --- State (read-only outside the operations) --------------------------------
 
     const QList<AppItem> &apps() const { return m_apps; }
-    const QHash<QString, AppItem> &appsByID() const { return m_appsByID; }
     const LauncherLayout &layout() const { return m_layout; }
     // The settings in force for this run (command-line overrides included).
     const Settings &settings() const { return m_settings; }
@@ -321,7 +320,10 @@ private:
     std::optional<Refresh> m_refresh;
     quint64 m_refreshGeneration = 0;
     QList<AppItem> m_apps;
-    QHash<QString, AppItem> m_appsByID;
+    // Where each stable identifier's application is in m_apps (the last one
+    // when several share it): a place rather than a second copy of every
+    // application.
+    QHash<QString, qsizetype> m_appIndexByID;
     // Brought up to date with the layout's renames at each search.
     mutable SearchIndex m_searchIndex;
     // What a search keeps for the next keystroke: the layout's top-level

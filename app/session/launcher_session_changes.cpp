@@ -140,10 +140,10 @@ std::optional<AppItem> LauncherSession::appFor(const LayoutEntry &entry) const
 
 std::optional<AppItem> LauncherSession::app(const QString &id) const
 {
-    const auto found = m_appsByID.constFind(id);
-    if (found == m_appsByID.cend())
+    const auto found = m_appIndexByID.constFind(id);
+    if (found == m_appIndexByID.cend())
         return std::nullopt;
-    return *found;
+    return m_apps.at(*found);
 }
 
 QString LauncherSession::titleFor(const LayoutEntry &entry) const

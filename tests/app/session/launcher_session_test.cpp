@@ -237,9 +237,8 @@ TEST_F(SessionTest, RescanScansMergesReconcilesSavesAndNotifies)
     session->rescan();
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(session->apps().size(), 3);
-    EXPECT_EQ(session->appsByID().size(), 3);
     for (const AppItem &app : session->apps())
-        EXPECT_EQ(session->appsByID().value(app.stableID()), app);
+        EXPECT_EQ(session->app(app.stableID()), app);
     EXPECT_EQ(describe(session->layout().pages), "com.t.alpha com.t.beta com.t.gamma");
     EXPECT_EQ(storedPages(), "com.t.alpha com.t.beta com.t.gamma");
     EXPECT_TRUE(log.lines().contains("[scan] apps=3 catalog=0 names=1 restored=0 realigned=0 ids="));
