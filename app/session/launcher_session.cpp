@@ -414,8 +414,11 @@ void LauncherSession::folderChanged(const QString &folder)
 
 void LauncherSession::applyScan(const ScanResult &scannedFolders, const QSet<QString> &excludingAppIDs)
 {
-    const QList<AppItem> &scanned = scannedFolders.apps;
-    m_lastScanned = scanned;
+    m_lastScanned = scannedFolders.apps;
+    // Kept for as long as the launcher runs (the merged list shares it when
+    // nothing is merged in): without the spare room of a list that grew.
+    m_lastScanned.squeeze();
+    const QList<AppItem> &scanned = m_lastScanned;
     watchFolders(scannedFolders.folders);
 
     // One lookup of the system launcher's database serves both reads.

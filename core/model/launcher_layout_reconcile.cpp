@@ -75,8 +75,10 @@ bool LauncherLayout::reconcile(const QList<AppItem> &apps, int pageSize)
                 if (visible(*e.appID) && !placed.contains(*e.appID)) {
                     placed.insert(*e.appID);
                     // Rebuilt from the application id: an entry stored with a
-                    // stray id or folder is repaired here.
-                    const LayoutEntry app = LayoutEntry::app(*e.appID);
+                    // stray id or folder is repaired here. The id is the
+                    // application's own text, shared, rather than the copy
+                    // the stored file was read into: one is kept per entry.
+                    const LayoutEntry app = LayoutEntry::app(*known.constFind(*e.appID));
                     entryIDs.insert(app.id);
                     rewritten.append(app);
                 }
@@ -86,7 +88,7 @@ bool LauncherLayout::reconcile(const QList<AppItem> &apps, int pageSize)
                 for (const QString &id : folder.bundleIDs) {
                     if (visible(id) && !placed.contains(id)) {
                         placed.insert(id);
-                        members.append(id);
+                        members.append(*known.constFind(id));
                     }
                 }
                 if (members.isEmpty())
