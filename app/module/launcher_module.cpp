@@ -5,6 +5,7 @@
 #include "shell/app_delegate.h"
 
 #include "foundation/log.h"
+#include "foundation/native_path.h"
 #include "font_warm_up.h"
 #include "localization/localization_catalog.h"
 #include "malloc_tuning.h"
@@ -22,7 +23,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QStringList>
 
 #include <cstdio>
@@ -67,9 +67,7 @@ extern "C" __attribute__((visibility("default"))) int tessellon_launcher_main(in
     // megabyte buffers, which its malloc arena would otherwise keep.
     MallocTuning::returnFreedMemoryPromptly();
     const option_rules::Arguments rawArguments(argv, argv + argc);
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const QStringList arguments = LaunchOptions::arguments(rawArguments);
     // Help starts no launcher and reaches no running one.
     if (LaunchOptions::wantsHelp(arguments)) {
         std::fputs(qUtf8Printable(LaunchOptions::usage()), stdout);
@@ -84,7 +82,7 @@ extern "C" __attribute__((visibility("default"))) int tessellon_launcher_main(in
     // not UTF-8 would not survive a trip through QString.
     const QString display = QString::fromLocal8Bit(option_rules::displayName(rawArguments));
     const option_rules::Arguments ownRawArguments = option_rules::withoutToolkitOptions(rawArguments);
-    SingleInstance instance(QFile::decodeName(option_rules::socketPath(rawArguments).c_str()));
+    SingleInstance instance(NativePath::decode(option_rules::socketPath(rawArguments)));
     // The running launcher carries out this start's imports, "--settings"
     // and "--show"; any other option is said to be left undone.
     instance.setHandOverArguments(option_rules::forHandOver(ownRawArguments, option_rules::currentDirectory()));
@@ -130,9 +128,13 @@ extern "C" __attribute__((visibility("default"))) int tessellon_launcher_main(in
     // views rebuild in a new language.
     const LanguageResources languageResources;
 
-    const LaunchOptions options = LaunchOptions::parse(QCoreApplication::arguments());
+    // From the bytes this process was given, less what the toolkit takes:
+    // the toolkit's own list has U+FFFD for every byte of a path that is not
+    // UTF-8, and would name another state folder or import file.
+    const QStringList ownArguments = LaunchOptions::arguments(ownRawArguments);
+    const LaunchOptions options = LaunchOptions::parse(ownArguments);
     // Parsing goes on past what it cannot read; say what that was.
-    for (const QString &problem : LaunchOptions::problems(QCoreApplication::arguments()))
+    for (const QString &problem : LaunchOptions::problems(ownArguments))
         Log::write("[options] %@; ignored", problem);
     Log::write("[display] dpr=%@", QString::number(application.devicePixelRatio()));
     // The desktop picture: the X root window's, then the desktops' settings.

@@ -2,9 +2,10 @@
 
 #include "options/rules/option_rules.h"
 
+#include "foundation/native_path.h"
+
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 
 #include <algorithm>
 #include <charconv>
@@ -22,7 +23,7 @@ option_rules::Arguments toArguments(const QStringList &arguments)
     option_rules::Arguments bytes;
     bytes.reserve(size_t(arguments.size()));
     for (const QString &argument : arguments)
-        bytes.push_back(argument.toStdString());
+        bytes.push_back(NativePath::encode(argument).toStdString());
     return bytes;
 }
 
@@ -31,7 +32,7 @@ QStringList fromArguments(const option_rules::Arguments &arguments)
     QStringList list;
     list.reserve(qsizetype(arguments.size()));
     for (const std::string &argument : arguments)
-        list.append(QString::fromStdString(argument));
+        list.append(NativePath::decode(argument));
     return list;
 }
 
@@ -49,7 +50,8 @@ bool LaunchOptions::isHandedOver(const QString &option)
 
 QStringList LaunchOptions::forHandOver(const QStringList &arguments, const QString &currentDirectory)
 {
-    return fromArguments(option_rules::forHandOver(toArguments(arguments), currentDirectory.toStdString()));
+    return fromArguments(
+        option_rules::forHandOver(toArguments(arguments), NativePath::encode(currentDirectory).toStdString()));
 }
 
 QStringList LaunchOptions::notHandedOver(const QStringList &arguments)
@@ -66,7 +68,7 @@ std::optional<QString> LaunchOptions::value(const QStringList &arguments, const 
         return std::nullopt;
     const std::optional<std::string> found =
         option_rules::value(toArguments(arguments.mid(index, 2)), option.toStdString());
-    return found ? std::optional<QString>(QString::fromStdString(*found)) : std::nullopt;
+    return found ? std::optional<QString>(NativePath::decode(*found)) : std::nullopt;
 }
 
 std::optional<qint64> LaunchOptions::parseInteger(const QString &text)
@@ -198,6 +200,11 @@ QString LaunchOptions::usage()
     return QString::fromStdString(option_rules::usage());
 }
 
+QStringList LaunchOptions::arguments(const std::vector<std::string> &bytes)
+{
+    return fromArguments(bytes);
+}
+
 LaunchOptions LaunchOptions::parse()
 {
     return parse(QCoreApplication::arguments());
@@ -272,13 +279,15 @@ std::optional<QString> LaunchOptions::effectiveStateDirectory() const
 
 std::optional<QString> LaunchOptions::effectiveStateDirectory(const QProcessEnvironment &environment) const
 {
+    // Bytes all the way: a folder whose name is not UTF-8 is that very
+    // folder, not one with U+FFFD in its name.
     std::optional<std::string> fromOption;
     if (stateDirectory)
-        fromOption = QFile::encodeName(*stateDirectory).toStdString();
+        fromOption = NativePath::encode(*stateDirectory).toStdString();
     const std::optional<std::string> directory = option_rules::effectiveStateDirectory(
-        fromOption, QFile::encodeName(environment.value(QStringLiteral("APP_STATE_DIR"))).toStdString(),
-        QFile::encodeName(QDir::currentPath()).toStdString());
-    return directory ? std::optional<QString>(QFile::decodeName(directory->c_str())) : std::nullopt;
+        fromOption, NativePath::encode(environment.value(QStringLiteral("APP_STATE_DIR"))).toStdString(),
+        option_rules::currentDirectory());
+    return directory ? std::optional<QString>(NativePath::decode(*directory)) : std::nullopt;
 }
 
 QString LaunchOptions::instanceKey(const QStringList &arguments)

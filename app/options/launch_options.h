@@ -5,6 +5,8 @@
 #include <QStringList>
 
 #include <optional>
+#include <string>
+#include <vector>
 
 // The parsed command line: options that start the launcher in a given state,
 // override settings for one run, import a layout, move the state files and fix
@@ -60,8 +62,12 @@ struct LaunchOptions
     // `arguments` as the process receives them (the first element, the
     // executable, is an ordinary non-option argument and ignored).
     static LaunchOptions parse(const QStringList &arguments);
-    // This process's own command line.
+    // This process's own command line, as the toolkit decoded it.
     static LaunchOptions parse();
+    // Arguments given as bytes (argv, a hand-over line), as parse() reads
+    // them: a path that is not UTF-8 keeps its bytes (see NativePath), where
+    // the toolkit's own list has U+FFFD and so names another file.
+    static QStringList arguments(const std::vector<std::string> &bytes);
 
     // What parse() passed over, one text per argument: "unknown option=--x",
     // "unreadable value option=--columns value=abc", "missing value

@@ -32,19 +32,41 @@ bool needsEscape(char16_t c)
     return c < 0x20 || (c >= 0x7F && c <= 0x9F) || isBidiControl(c);
 }
 
+// Whether the UTF-16 unit at `i` is half of a surrogate pair with no other
+// half: it has no UTF-8 of its own.
+bool isLoneSurrogate(const QString &message, qsizetype i)
+{
+    const QChar c = message.at(i);
+    if (c.isHighSurrogate())
+        return i + 1 >= message.size() || !message.at(i + 1).isLowSurrogate();
+    if (c.isLowSurrogate())
+        return i == 0 || !message.at(i - 1).isHighSurrogate();
+    return false;
+}
+
 // Names come from the file system and other programs: a control character in
 // one would start a terminal escape sequence or a new line, so every one is
-// written as a visible escape.
+// written as a visible escape. So is a byte of a file name that is not UTF-8
+// (NativePath keeps it as a lone surrogate): as that byte, "\xff", the same
+// in every line that names the file.
 QString escaped(const QString &message)
 {
-    const auto plain = std::find_if(message.begin(), message.end(), [](QChar c) { return needsEscape(c.unicode()); });
-    if (plain == message.end())
+    qsizetype first = 0;
+    while (first < message.size() && !needsEscape(message.at(first).unicode()) && !isLoneSurrogate(message, first))
+        ++first;
+    if (first == message.size())
         return message;
-    QString line;
+    QString line = message.left(first);
     line.reserve(message.size() + 16);
-    for (const QChar c : message) {
+    for (qsizetype i = first; i < message.size(); ++i) {
+        const QChar c = message.at(i);
         const char16_t code = c.unicode();
-        if (!needsEscape(code)) {
+        if (isLoneSurrogate(message, i)) {
+            if (code >= 0xDC80 && code <= 0xDCFF)
+                line.append(QStringLiteral("\\x%1").arg(uint(code - 0xDC00), 2, 16, QLatin1Char('0')));
+            else
+                line.append(QLatin1String("\\u") + QString::number(uint(code), 16).toUpper());
+        } else if (!needsEscape(code)) {
             line.append(c);
         } else if (code == u'\n') {
             line.append(QLatin1String("\\n"));

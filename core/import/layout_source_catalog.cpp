@@ -1,11 +1,13 @@
 #include "layout_source.h"
 
+#include "foundation/native_path.h"
+
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QSet>
 
 #include <algorithm>
+#include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace LayoutSourceCatalog {
@@ -17,21 +19,33 @@ QString defaultHome()
 
 PathTest defaultIsReadable()
 {
-    return [](const QString &path) { return !path.isEmpty() && ::access(QFile::encodeName(path).constData(), R_OK) == 0; };
+    return [](const QString &path) { return !path.isEmpty() && ::access(NativePath::encode(path).constData(), R_OK) == 0; };
 }
 
+// These look at the disk through the path's own bytes (NativePath): an import
+// file or folder named with bytes that are not UTF-8 is the one the user named.
 PathTest defaultIsDirectory()
 {
-    return [](const QString &path) { return !path.isEmpty() && QFileInfo(path).isDir(); };
+    return [](const QString &path) {
+        struct stat status;
+        return !path.isEmpty() && ::stat(NativePath::encode(path).constData(), &status) == 0 && S_ISDIR(status.st_mode);
+    };
 }
 
 DirectoryLister defaultDirectoryEntries()
 {
     return [](const QString &path) {
-        const QDir dir(path);
-        if (!dir.exists() || !dir.isReadable())
-            return QStringList();
-        return dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
+        QStringList names;
+        DIR *listing = path.isEmpty() ? nullptr : ::opendir(NativePath::encode(path).constData());
+        if (!listing)
+            return names;
+        while (const dirent *entry = ::readdir(listing)) {
+            const QByteArrayView name(entry->d_name);
+            if (name != "." && name != "..")
+                names.append(NativePath::decode(name));
+        }
+        ::closedir(listing);
+        return names;
     };
 }
 

@@ -2,6 +2,7 @@
 
 #include "foundation/bounded_read.h"
 #include "foundation/log.h"
+#include "foundation/native_path.h"
 #include "foundation/property_list.h"
 #include "layout_id_resolver.h"
 #include "localization/l10n.h"
@@ -10,7 +11,6 @@
 #include "sqlite_tool_runner.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QMetaType>
 #include <QRegularExpression>
@@ -19,6 +19,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -29,14 +32,22 @@ QString joinPath(const QString &directory, const QString &name)
 
 std::optional<QByteArray> readRegularFile(const QString &path, qint64 maxBytes)
 {
-    const QFileInfo info(path);
-    // A FIFO or device would block or never end; a huge file is no preference list.
-    if (!info.isFile() || info.size() > maxBytes)
+    // Opened through the path's own bytes (a name that is not UTF-8 is the
+    // file the user named), without waiting on a FIFO, and checked on the
+    // open file: a FIFO or device would block or never end; a huge file is
+    // no preference list.
+    const int descriptor = ::open(NativePath::encode(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
         return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    struct stat status;
+    if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
         return std::nullopt;
-    QByteArray bytes = readAtMost(file, maxBytes + 1, info.size());
+    }
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || qint64(status.st_size) > maxBytes)
+        return std::nullopt;
+    QByteArray bytes = readAtMost(file, maxBytes + 1, qint64(status.st_size));
     if (file.error() != QFileDevice::NoError || bytes.size() > maxBytes)
         return std::nullopt;
     return bytes;

@@ -1,6 +1,7 @@
 #include "sqlite_tool_runner.h"
 
 #include "foundation/log.h"
+#include "foundation/native_path.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -11,6 +12,11 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 struct SQLiteToolRunner::State
 {
@@ -32,6 +38,16 @@ namespace {
 
 const QString kCompanionSuffixes[] = {QStringLiteral("-wal"), QStringLiteral("-journal")};
 
+// What stat() says of the file at `path` (links followed), looked up
+// through its own bytes; nothing when there is none.
+std::optional<struct stat> fileStatus(const QString &path)
+{
+    struct stat status;
+    if (::stat(NativePath::encode(path).constData(), &status) != 0)
+        return std::nullopt;
+    return status;
+}
+
 bool copyCapped(const QString &from, const QString &to, qint64 maxBytes, QString *error)
 {
     const auto fail = [error](const QString &text) {
@@ -39,15 +55,22 @@ bool copyCapped(const QString &from, const QString &to, qint64 maxBytes, QString
             *error = text;
         return false;
     };
-    const QFileInfo info(from);
-    // isFile() is true only for regular files (symbolic links followed).
-    if (!info.isFile())
-        return fail(QStringLiteral("unreadable: not a regular file"));
-    if (info.size() > maxBytes)
-        return fail(QStringLiteral("unreadable: larger than %1 bytes").arg(maxBytes));
-    QFile in(from);
-    if (!in.open(QIODevice::ReadOnly))
+    // Opened through the store's own bytes (a name that is not UTF-8 is the
+    // file the user named), without waiting on a FIFO, and checked on the
+    // open file: only a regular one (symbolic links followed) is copied.
+    const int descriptor = ::open(NativePath::encode(from).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        return fail(QStringLiteral("unreadable: ") + QString::fromLocal8Bit(std::strerror(errno)));
+    QFile in;
+    if (!in.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
         return fail(QStringLiteral("unreadable: ") + in.errorString());
+    }
+    struct stat status;
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
+        return fail(QStringLiteral("unreadable: not a regular file"));
+    if (qint64(status.st_size) > maxBytes)
+        return fail(QStringLiteral("unreadable: larger than %1 bytes").arg(maxBytes));
     QFile out(to);
     if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return fail(QStringLiteral("unreadable: cannot copy: ") + out.errorString());
@@ -125,7 +148,7 @@ std::optional<QString> SQLiteToolRunner::copyDatabase(const QString &source, con
     // torn picture.
     for (const QString &suffix : kCompanionSuffixes) {
         const QString companion = source + suffix;
-        if (!QFileInfo::exists(companion))
+        if (!fileStatus(companion))
             continue;
         if (!copyCapped(companion, copy + suffix, maxBytes, error))
             return std::nullopt;
@@ -227,9 +250,11 @@ std::optional<QByteArray> SQLiteToolRunner::bytes(const QString &database, const
     QList<std::optional<QDateTime>> versions;
     QList<qint64> sizes;
     for (const QString &path : {database, database + kCompanionSuffixes[0], database + kCompanionSuffixes[1]}) {
-        const QFileInfo info(path);
-        versions.append(info.exists() ? std::optional<QDateTime>(info.lastModified()) : std::nullopt);
-        sizes.append(info.exists() ? info.size() : -1);
+        const std::optional<struct stat> status = fileStatus(path);
+        versions.append(status ? std::optional<QDateTime>(QDateTime::fromMSecsSinceEpoch(
+                                     qint64(status->st_mtim.tv_sec) * 1000 + status->st_mtim.tv_nsec / 1000000))
+                               : std::nullopt);
+        sizes.append(status ? qint64(status->st_size) : -1);
     }
     const auto cached = shared.copies.constFind(database);
     QString copy;

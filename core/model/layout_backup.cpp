@@ -1,16 +1,23 @@
 #include "layout_backup.h"
 
 #include "foundation/log.h"
+#include "foundation/native_path.h"
 #include "stored_file.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include <sys/stat.h>
+#include <unistd.h>
 
+// Text only, never the disk: a folder named with bytes that are not UTF-8
+// stays the folder NativePath names.
 QString LayoutBackup::pathFor(const QString &layoutPath)
 {
-    const QFileInfo info(layoutPath);
-    return info.dir().filePath(info.completeBaseName() + QStringLiteral(".previous.") + info.suffix());
+    const qsizetype slash = layoutPath.lastIndexOf(QLatin1Char('/'));
+    const QString folder = slash < 0 ? QString() : layoutPath.left(slash + 1);
+    const QString name = layoutPath.mid(slash + 1);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return folder + name + QStringLiteral(".previous.");
+    return folder + name.left(dot) + QStringLiteral(".previous") + name.mid(dot);
 }
 
 bool LayoutBackup::keep(const QString &layoutPath)
@@ -28,7 +35,9 @@ bool LayoutBackup::keep(const QString &layoutPath)
     // A link at the backup's place is removed, never written through.
     QString error;
     const QString backup = pathFor(layoutPath);
-    if (QFileInfo(backup).isSymLink() && !QFile::remove(backup)) {
+    const QByteArray backupName = NativePath::encode(backup);
+    struct stat status;
+    if (::lstat(backupName.constData(), &status) == 0 && S_ISLNK(status.st_mode) && ::unlink(backupName.constData()) != 0) {
         Log::write("[store] layout backup failed path=%@ error=%@", backup, QStringLiteral("cannot remove link"));
         return false;
     }

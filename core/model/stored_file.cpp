@@ -1,14 +1,17 @@
 #include "stored_file.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include "foundation/native_path.h"
+
+#include <QDir>
 #include <QRandomGenerator>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 #include <dirent.h>
 #include <fcntl.h>
@@ -38,7 +41,7 @@ StoredFile::Identity identityOf(const struct stat &status)
 // characters that mkostemp() puts in place of "XXXXXX".
 QByteArray temporaryTemplate(const QString &fileName)
 {
-    return QFile::encodeName(QStringLiteral(".") + fileName) + ".XXXXXX";
+    return NativePath::encode(QStringLiteral(".") + fileName) + ".XXXXXX";
 }
 
 bool isTemporaryOf(const QByteArray &entry, const QString &fileName)
@@ -58,7 +61,7 @@ bool isTemporaryOf(const QByteArray &entry, const QString &fileName)
 // swap the files kept there.
 int openOwnFolder(const QString &directory, QString *error)
 {
-    const QByteArray name = QFile::encodeName(directory);
+    const QByteArray name = NativePath::encode(directory);
     const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         const int openError = errno;
@@ -103,12 +106,54 @@ int createTemporary(int folderFd, const QString &fileName, QByteArray *name)
     return -1;
 }
 
+// The folder and the name of the file at `path`, split at its last '/'
+// without looking at the disk (QFileInfo would turn a name that is not UTF-8
+// into other bytes). A relative path is taken from the current folder, and
+// the path cleaned as QFileInfo's absolutePath() cleans it.
+std::pair<QString, QString> splitPath(const QString &path)
+{
+    QString absolute = path;
+    if (!path.startsWith(QLatin1Char('/'))) {
+        std::vector<char> buffer(4096);
+        while (!::getcwd(buffer.data(), buffer.size()) && errno == ERANGE)
+            buffer.resize(buffer.size() * 2);
+        absolute = NativePath::decode(buffer.data()) + QLatin1Char('/') + path;
+    }
+    absolute = QDir::cleanPath(absolute);
+    const qsizetype slash = absolute.lastIndexOf(QLatin1Char('/'));
+    return {slash <= 0 ? QStringLiteral("/") : absolute.left(slash), absolute.mid(slash + 1)};
+}
+
+// Whether anything, a dangling link included, is at `path`.
+bool somethingAt(const QString &path)
+{
+    struct stat status;
+    return ::lstat(NativePath::encode(path).constData(), &status) == 0;
+}
+
+// Renames `from` to `to` unless something is at `to` already. A file system
+// that cannot refuse in the rename itself gets a hard link and an unlink,
+// and one without hard links a look first.
+bool renameWithoutReplacing(const QByteArray &from, const QByteArray &to)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    if (::link(from.constData(), to.constData()) == 0)
+        return ::unlink(from.constData()) == 0;
+    if (errno != EPERM && errno != EOPNOTSUPP)
+        return false;
+    struct stat status;
+    return ::lstat(to.constData(), &status) != 0 && errno == ENOENT && ::rename(from.constData(), to.constData()) == 0;
+}
+
 } // namespace
 
 StoredFile::Contents StoredFile::read(const QString &path, qint64 maxBytes)
 {
     Contents contents;
-    const QByteArray name = QFile::encodeName(path);
+    const QByteArray name = NativePath::encode(path);
     // Non-blocking, so that opening a FIFO cannot wait for a writer; the
     // descriptor is checked to be a regular file before anything is read.
     const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -173,7 +218,7 @@ StoredFile::Contents StoredFile::read(const QString &path, qint64 maxBytes)
 std::optional<StoredFile::Identity> StoredFile::identity(const QString &path)
 {
     struct stat status;
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+    if (::stat(NativePath::encode(path).constData(), &status) != 0)
         return std::nullopt;
     return identityOf(status);
 }
@@ -231,7 +276,7 @@ bool StoredFile::makeDirectory(const QString &directory, QString *error)
     // followed (~/.cache may be one).
     qsizetype existing = parts.size();
     struct stat status;
-    while (existing > 0 && ::stat(QFile::encodeName(pathOf(existing)).constData(), &status) != 0)
+    while (existing > 0 && ::stat(NativePath::encode(pathOf(existing)).constData(), &status) != 0)
         --existing;
     if (existing == parts.size())
         return true;
@@ -243,7 +288,7 @@ bool StoredFile::makeDirectory(const QString &directory, QString *error)
     // that is checked below as this user's own.
     const QString base = pathOf(existing);
     const QString first = pathOf(existing + 1);
-    int folderFd = ::open(QFile::encodeName(base).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int folderFd = ::open(NativePath::encode(base).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folderFd < 0)
         return fail(QStringLiteral("cannot create directory %1: %2").arg(first, errorText(errno)));
     if (::fstat(folderFd, &status) != 0) {
@@ -259,7 +304,7 @@ bool StoredFile::makeDirectory(const QString &directory, QString *error)
     // through a link, so that one put in its place in between leads nowhere.
     for (qsizetype i = existing; i < parts.size(); ++i) {
         const QString path = pathOf(i + 1);
-        const QByteArray name = QFile::encodeName(parts.at(i));
+        const QByteArray name = NativePath::encode(parts.at(i));
         if (::mkdirat(folderFd, name.constData(), 0700) != 0 && errno != EEXIST) {
             const int mkdirError = errno;
             ::close(folderFd);
@@ -299,16 +344,15 @@ bool StoredFile::writeAtomically(const QString &path, const QByteArray &bytes, Q
             *error = text;
         return false;
     };
-    const QFileInfo info(path);
-    const QString directory = info.absolutePath();
+    const auto [directory, fileName] = splitPath(path);
     QString reason;
     const int folderFd = openFolder(directory, &reason);
     if (folderFd < 0)
         return fail(reason);
 
-    const QByteArray target = QFile::encodeName(info.fileName());
+    const QByteArray target = NativePath::encode(fileName);
     QByteArray temporary;
-    const int fd = createTemporary(folderFd, info.fileName(), &temporary);
+    const int fd = createTemporary(folderFd, fileName, &temporary);
     if (fd < 0) {
         const int createError = errno;
         ::close(folderFd);
@@ -356,7 +400,7 @@ QStringList StoredFile::removeLeftoverTemporaries(const QString &directory, cons
                                                   const QDateTime &modifiedBefore)
 {
     QStringList removed;
-    const QByteArray folder = QFile::encodeName(directory);
+    const QByteArray folder = NativePath::encode(directory);
     DIR *listing = ::opendir(folder.constData());
     if (!listing)
         return removed;
@@ -375,7 +419,7 @@ QStringList StoredFile::removeLeftoverTemporaries(const QString &directory, cons
         if (modifiedBefore.isValid() && modifiedMs >= modifiedBefore.toMSecsSinceEpoch())
             continue;
         if (::unlinkat(folderFd, name.constData(), 0) == 0)
-            removed.append(directory + QLatin1Char('/') + QFile::decodeName(name));
+            removed.append(directory + QLatin1Char('/') + NativePath::decode(name));
     }
     ::closedir(listing);
     return removed;
@@ -386,13 +430,12 @@ QString StoredFile::setAside(const QString &path, const QDateTime &now)
     const QString base = path + QStringLiteral(".corrupt-") + now.toUTC().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     for (int attempt = 1; attempt <= 1000; ++attempt) {
         const QString candidate = attempt == 1 ? base : base + QLatin1Char('-') + QString::number(attempt);
-        const QFileInfo existing(candidate);
-        if (existing.exists() || existing.isSymLink())
+        if (somethingAt(candidate))
             continue;
-        // QFile::rename never replaces an existing file; on failure we try the next name.
-        if (QFile::rename(path, candidate))
+        // An existing file is never replaced; on failure the next name is tried.
+        if (renameWithoutReplacing(NativePath::encode(path), NativePath::encode(candidate)))
             return candidate;
-        if (!QFileInfo(path).exists() && !QFileInfo(path).isSymLink())
+        if (!somethingAt(path))
             return QString();
     }
     return QString();
@@ -400,15 +443,15 @@ QString StoredFile::setAside(const QString &path, const QDateTime &now)
 
 QString StoredFile::keepCopy(const QString &path, const QByteArray &bytes, const QDateTime &now)
 {
-    const QFileInfo info(path);
+    const auto [directory, fileName] = splitPath(path);
     QString reason;
-    const int folderFd = openOwnFolder(info.absolutePath(), &reason);
+    const int folderFd = openOwnFolder(directory, &reason);
     if (folderFd < 0)
         return QString();
     const QString base = QStringLiteral(".corrupt-") + now.toUTC().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     for (int attempt = 1; attempt <= 1000; ++attempt) {
         const QString suffix = attempt == 1 ? base : base + QLatin1Char('-') + QString::number(attempt);
-        const QByteArray name = QFile::encodeName(info.fileName() + suffix);
+        const QByteArray name = NativePath::encode(fileName + suffix);
         // O_EXCL: never replaces an earlier backup, nor follows a link planted there.
         const int fd =
             ::openat(folderFd, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);

@@ -1,11 +1,11 @@
 #include "single_instance.h"
 
 #include "foundation/log.h"
+#include "foundation/native_path.h"
 #include "handover/hand_over.h"
 #include "handover/socket_path.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -225,13 +225,13 @@ SingleInstance::~SingleInstance() = default;
 
 QString SingleInstance::socketPathFor(const QString &stateKey, unsigned uid)
 {
-    return QFile::decodeName(handover::socketPathFor(QFile::encodeName(stateKey).toStdString(), uid).c_str());
+    return NativePath::decode(handover::socketPathFor(NativePath::encode(stateKey).toStdString(), uid));
 }
 
 QString SingleInstance::socketPathFor(const QString &stateKey, const QString &display, unsigned uid)
 {
-    return QFile::decodeName(
-        handover::socketPathFor(QFile::encodeName(stateKey).toStdString(), display.toStdString(), uid).c_str());
+    return NativePath::decode(
+        handover::socketPathFor(NativePath::encode(stateKey).toStdString(), display.toStdString(), uid));
 }
 
 QString SingleInstance::socketPathFor(const QString &stateKey, const QString &display)
@@ -246,7 +246,7 @@ QString SingleInstance::displayKey(const QString &display)
 
 QString SingleInstance::privateDirectoryFor(unsigned uid)
 {
-    return QFile::decodeName(handover::privateDirectoryFor(uid).c_str());
+    return NativePath::decode(handover::privateDirectoryFor(uid));
 }
 
 QString SingleInstance::socketPathFor(const QString &stateKey)
@@ -295,12 +295,12 @@ SingleInstance::Role SingleInstance::acquire()
 Descriptor SingleInstance::lockStart()
 {
     const QByteArray path =
-        QByteArray::fromStdString(handover::startLockPathFor(QFile::encodeName(m_socketPath).toStdString()));
+        QByteArray::fromStdString(handover::startLockPathFor(NativePath::encode(m_socketPath).toStdString()));
     // In the socket's private directory, never through a link.
     Descriptor lock(::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR));
     if (!lock) {
         Log::write("[instance] listen failed socket=%@ error=cannot open %@: %@; running alone", m_socketPath,
-                   QFile::decodeName(path), errnoText());
+                   NativePath::decode(path), errnoText());
         return {};
     }
     const auto deadline = std::chrono::steady_clock::now() + kStartLockTimeout;
@@ -310,7 +310,7 @@ Descriptor SingleInstance::lockStart()
             continue;
         if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) {
             Log::write("[instance] listen failed socket=%@ error=cannot lock %@: %@; running alone", m_socketPath,
-                       QFile::decodeName(path),
+                       NativePath::decode(path),
                        errno == EWOULDBLOCK ? QStringLiteral("another start holds it") : errnoText());
             return {};
         }
@@ -325,8 +325,8 @@ Descriptor SingleInstance::lockStart()
 
 bool SingleInstance::directoryIsPrivate()
 {
-    const std::string native = handover::directoryOf(QFile::encodeName(m_socketPath).toStdString());
-    const QString directory = QFile::decodeName(native.c_str());
+    const std::string native = handover::directoryOf(NativePath::encode(m_socketPath).toStdString());
+    const QString directory = NativePath::decode(native);
     const handover::DirectoryCheck check =
         handover::checkDirectory(native, m_user, handover::isFallbackDirectory(native, m_user));
     const QString error = QString::fromLocal8Bit(std::strerror(check.error));
@@ -351,7 +351,7 @@ bool SingleInstance::directoryIsPrivate()
 
 SingleInstance::HandOver SingleInstance::handOver()
 {
-    const handover::HandOverResult result = handover::handOver(QFile::encodeName(m_socketPath).toStdString(), m_user,
+    const handover::HandOverResult result = handover::handOver(NativePath::encode(m_socketPath).toStdString(), m_user,
                                                                handover::reopenMessageWith(m_handOverArguments));
     switch (result.outcome) {
     case handover::HandOverResult::Outcome::done:
@@ -375,7 +375,7 @@ bool SingleInstance::listen()
     // Nobody answered on the path a moment ago, and this start holds the
     // start lock. A socket of our own user there whose connect is refused is
     // a dead instance's leftover; anything else is not ours to remove.
-    const QByteArray native = QFile::encodeName(m_socketPath);
+    const QByteArray native = NativePath::encode(m_socketPath);
     struct stat status;
     if (::lstat(native.constData(), &status) == 0) {
         if (!S_ISSOCK(status.st_mode) || status.st_uid != m_user) {
@@ -422,7 +422,7 @@ bool SingleInstance::listen()
 void SingleInstance::keepListening(int descriptor, dev_t device, ino_t inode)
 {
     m_listener = std::make_unique<Listener>();
-    m_listener->path = QFile::encodeName(m_socketPath);
+    m_listener->path = NativePath::encode(m_socketPath);
     m_listener->device = device;
     m_listener->inode = inode;
     removeAtExit(m_listener->path, m_listener->device, m_listener->inode);
@@ -507,7 +507,7 @@ std::vector<std::string> utf8(const QStringList &arguments)
     std::vector<std::string> bytes;
     bytes.reserve(size_t(arguments.size()));
     for (const QString &argument : arguments)
-        bytes.push_back(argument.toStdString());
+        bytes.push_back(NativePath::encode(argument).toStdString());
     return bytes;
 }
 
@@ -531,6 +531,6 @@ std::optional<QStringList> SingleInstance::parseReopenMessage(const QByteArray &
         return std::nullopt;
     QStringList arguments;
     for (const std::string &argument : *parsed)
-        arguments.append(QString::fromStdString(argument));
+        arguments.append(NativePath::decode(argument));
     return arguments;
 }

@@ -114,7 +114,8 @@ public:
     std::function<void()> onBoundBeforeListen;
 
     // The one message of the hand-over protocol (handover::reopenMessage),
-    // with each argument's UTF-8.
+    // with each argument's bytes: a path that is not UTF-8 is sent, and read
+    // back, as NativePath keeps it.
     static inline const QByteArray reopenMessage =
         QByteArray(handover::reopenMessage.data(), qsizetype(handover::reopenMessage.size()));
     static QByteArray reopenMessageWith(const QStringList &arguments);

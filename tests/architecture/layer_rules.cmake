@@ -50,7 +50,7 @@ set(TESSELLON_LAYERS
   # launcher; the settings window reaches the rest only through its host.
   "app/entry:"
   "app/options/rules: platform/handover"
-  "app/options:       QtCore app/options/rules"
+  "app/options:       QtCore core/foundation app/options/rules"
   "app/session:       QtCore core app/options"
   "app/modal:         QtCore QtGui QtWidgets"
   "app/tiles:         QtCore QtGui QtWidgets platform core"

@@ -7,7 +7,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <limits>
+
+#include <ftw.h>
+
+void removeTree(const QByteArray &path)
+{
+    // What cannot be removed is passed over: the rest still goes.
+    const auto removeEntry = [](const char *entry, const struct stat *, int, FTW *) {
+        std::remove(entry);
+        return 0;
+    };
+    ::nftw(path.constData(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+}
 
 int testCeilingMs(int milliseconds)
 {

@@ -13,6 +13,11 @@ QByteArray readAll(const QString &path);
 // the way; fails the running test when the file cannot be written.
 void writeFile(const QString &path, const QByteArray &bytes);
 
+// Removes `path` and, for a folder, all in it, by the bytes of their names;
+// links are removed, never followed. QDir's removal (and so QTemporaryDir's)
+// reads names as UTF-8 and cannot reach one whose name is not.
+void removeTree(const QByteArray &path);
+
 // The ceiling of a wait that normally ends on a signal (a log line, a file, an
 // event), scaled by the one factor TESSELLON_TEST_TIME_SCALE (default 1): a
 // machine slower or busier than usual raises it there, never in each test.

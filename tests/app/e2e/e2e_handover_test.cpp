@@ -4,9 +4,20 @@
 // that says it handed over to a launcher that is gone.
 #include "app/e2e/e2e_support.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -79,6 +90,136 @@ TEST_F(HandOverEndToEndTest, AStartDuringShutdownReachesTheLauncherOrBecomesTheN
         EXPECT_EQ(first.waitForExit(), 0) << first.output().toStdString();
         EXPECT_EQ(first.count(QStringLiteral("[instance] reopen")), 1) << first.output().toStdString();
     }
+}
+
+// A state folder and an import file whose names hold the byte 0xff, which is
+// not UTF-8: the launcher keeps its layout in that very folder and reads that
+// very file, whether it is started with them or a later start hands them over
+// to it; never a sibling with U+FFFD in the byte's place.
+class NativeNameEndToEndTest : public e2e::ThreeAppTest
+{
+protected:
+    void SetUp() override
+    {
+        ThreeAppTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_root = QFile::encodeName(m_home.path());
+        // A file system that takes only UTF-8 names cannot hold them.
+        const QByteArray probe = m_root + "/probe\xff";
+        if (::mkdir(probe.constData(), 0700) != 0) {
+            if (errno == EILSEQ || errno == EINVAL)
+                GTEST_SKIP() << "this file system takes only UTF-8 names";
+            FAIL() << std::strerror(errno);
+        }
+        ::rmdir(probe.constData());
+        const QByteArray plist = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                                "<plist version=\"1.0\"><dict><key>apps</key><array>"
+                                                "<string>%1</string><string>%2</string><string>%3</string>"
+                                                "</array></dict></plist>\n")
+                                     .arg(id("canvas"), id("beacon"), id("atlas"))
+                                     .toUtf8();
+        const int fd = ::open(importFile().constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0) << std::strerror(errno);
+        const bool written = ::write(fd, plist.constData(), size_t(plist.size())) == plist.size();
+        ::close(fd);
+        ASSERT_TRUE(written);
+    }
+
+    void TearDown() override
+    {
+        if (!m_root.isEmpty()) {
+            removeTree(state());
+            removeTree(importFile());
+        }
+    }
+
+    QByteArray state() const { return m_root + "/state\xff"; }
+    QByteArray importFile() const { return m_root + "/import\xff.plist"; }
+
+    // The names in the home, as bytes.
+    QList<QByteArray> homeEntries() const
+    {
+        QList<QByteArray> names;
+        if (DIR *listing = ::opendir(m_root.constData())) {
+            while (const dirent *entry = ::readdir(listing))
+                names.append(QByteArray(entry->d_name));
+            ::closedir(listing);
+        }
+        return names;
+    }
+
+    // The application identifiers of each page of the layout saved in the
+    // state folder; nothing when there is no such file.
+    QList<QStringList> savedPages() const
+    {
+        const int fd = ::open((state() + "/layout.json").constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return {};
+        QByteArray bytes;
+        char chunk[4096];
+        ssize_t count;
+        while ((count = ::read(fd, chunk, sizeof chunk)) > 0)
+            bytes.append(chunk, count);
+        ::close(fd);
+        QList<QStringList> pages;
+        for (const QJsonValue &page :
+             QJsonDocument::fromJson(bytes).object().value(QLatin1String("pages")).toArray()) {
+            QStringList entries;
+            for (const QJsonValue &entry : page.toArray())
+                entries.append(entry.toObject().value(QLatin1String("appID")).toString());
+            pages.append(entries);
+        }
+        return pages;
+    }
+
+    void expectNoSibling() const
+    {
+        const QList<QByteArray> names = homeEntries();
+        EXPECT_TRUE(names.contains("state\xff"));
+        for (const QByteArray &name : names)
+            EXPECT_FALSE(name.contains("\xef\xbf\xbd")) << name.toStdString();
+    }
+
+    const QString kImported = QStringLiteral("[import] pages=1 folders=0 apps=3 names= source=buhoLaunchpad "
+                                             "schema=plist grid=none");
+    const QList<QStringList> kImportedPages{{id("canvas"), id("beacon"), id("atlas")}};
+
+private:
+    QByteArray m_root;
+};
+
+TEST_F(NativeNameEndToEndTest, AStartWithThemUsesThatFolderAndReadsThatFile)
+{
+    Launcher launcher(environment());
+    ASSERT_TRUE(launcher.startWithBytes(
+        {"--dump-windows", "--no-event-tap", "--state-dir", state(), "--import-path", importFile()}));
+    ASSERT_TRUE(launcher.waitFor(QStringLiteral("[ready] "), 1, kStartTimeoutMs)) << launcher.output().toStdString();
+    EXPECT_EQ(launcher.linesStartingWith(QStringLiteral("[import] ")), QStringList{kImported})
+        << launcher.output().toStdString();
+    EXPECT_EQ(savedPages(), kImportedPages) << "saved as soon as it is applied";
+    EXPECT_EQ(launcher.terminate(), 0) << launcher.output().toStdString();
+    EXPECT_EQ(savedPages(), kImportedPages);
+    expectNoSibling();
+}
+
+TEST_F(NativeNameEndToEndTest, AHandOverOfThemImportsThatFileIntoThatFolder)
+{
+    Launcher first(environment());
+    ASSERT_TRUE(first.startWithBytes({"--dump-windows", "--no-event-tap", "--state-dir", state()}));
+    ASSERT_TRUE(first.waitFor(QStringLiteral("[ready] "), 1, kStartTimeoutMs)) << first.output().toStdString();
+
+    Launcher later(environment());
+    ASSERT_TRUE(later.startWithBytes({"--state-dir", state(), "--import-path", importFile()}));
+    EXPECT_EQ(later.waitForExit(kStartTimeoutMs), 0) << later.output().toStdString();
+    EXPECT_TRUE(later.output().contains(QStringLiteral("[instance] handed over"))) << later.output().toStdString();
+    ASSERT_TRUE(first.waitFor(QStringLiteral("[import] "))) << first.output().toStdString();
+    EXPECT_EQ(first.linesStartingWith(QStringLiteral("[import] ")), QStringList{kImported})
+        << first.output().toStdString();
+    EXPECT_TRUE(eventually([&] { return savedPages() == kImportedPages; })) << first.output().toStdString();
+    EXPECT_EQ(first.terminate(), 0) << first.output().toStdString();
+    EXPECT_EQ(savedPages(), kImportedPages);
+    expectNoSibling();
 }
 
 } // namespace

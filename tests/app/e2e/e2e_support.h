@@ -258,6 +258,33 @@ public:
         return m_process.waitForStarted(testCeilingMs(10000));
     }
 
+    // The same with arguments as bytes: a name that is not UTF-8 cannot pass
+    // through QProcess, which encodes its texts as UTF-8. A shell gets them
+    // written in ASCII ("\0377" for the byte 0xff), turns them back into
+    // their bytes with printf and then becomes the program itself (same
+    // process, so terminate() and the rest still reach it).
+    bool startWithBytes(const QList<QByteArray> &arguments)
+    {
+        QStringList escaped{QStringLiteral("-c"),
+                            QStringLiteral("for a do shift; b=$(printf '%bx' \"$a\"); set -- \"$@\" \"${b%x}\"; done; "
+                                           "exec \"$0\" \"$@\""),
+                            QStringLiteral(TESSELLON_BINARY)};
+        for (const QByteArray &argument : arguments) {
+            QString text;
+            for (const char c : argument) {
+                const uchar byte = uchar(c);
+                if (byte >= 0x80 || c == '\\')
+                    text += QStringLiteral("\\0%1").arg(uint(byte), 3, 8, QLatin1Char('0'));
+                else
+                    text += QLatin1Char(c);
+            }
+            escaped.append(text);
+        }
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.start(QStringLiteral("/bin/sh"), escaped);
+        return m_process.waitForStarted(testCeilingMs(10000));
+    }
+
     QStringList lines()
     {
         // Without an event loop the process's output is only taken in while

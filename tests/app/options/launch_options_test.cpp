@@ -1,5 +1,7 @@
 #include "options/launch_options.h"
 
+#include "foundation/native_path.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -12,7 +14,10 @@
 #include <ostream>
 #include <sstream>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // Readable failure messages.
@@ -441,6 +446,55 @@ TEST(LaunchOptionsStateDirectory, RelativeAndEmptyPathsAreTakenFromTheCurrentDir
     QProcessEnvironment env;
     env.insert(QStringLiteral("APP_STATE_DIR"), QStringLiteral("envrel"));
     EXPECT_EQ(LaunchOptions().effectiveStateDirectory(env), QDir::current().absoluteFilePath("envrel"));
+}
+
+// A path that is not UTF-8 (a folder made on another system) keeps its bytes
+// from the command line to the state folder and to the hand-over line: with
+// U+FFFD in their place it would name another folder, or none.
+TEST(LaunchOptionsNativeBytes, PathsKeepTheirBytes)
+{
+    const std::vector<std::string> raw{"tessellon",   "--state-dir", "/s/state\xff", "--import-path",
+                                       "in\xfe.db", "--search",    "caf\xe9"};
+    const QStringList arguments = LaunchOptions::arguments(raw);
+    ASSERT_EQ(arguments.size(), qsizetype(raw.size()));
+    for (qsizetype i = 0; i < arguments.size(); ++i)
+        EXPECT_EQ(NativePath::encode(arguments.at(i)).toStdString(), raw[size_t(i)]);
+
+    const LaunchOptions o = LaunchOptions::parse(arguments);
+    ASSERT_TRUE(o.stateDirectory && o.importPath);
+    EXPECT_EQ(NativePath::encode(*o.stateDirectory), "/s/state\xff");
+    EXPECT_EQ(NativePath::encode(*o.importPath), "in\xfe.db");
+    const std::optional<QString> state = o.effectiveStateDirectory(QProcessEnvironment());
+    ASSERT_TRUE(state);
+    EXPECT_EQ(NativePath::encode(*state), "/s/state\xff");
+
+    const QStringList handedOver = LaunchOptions::forHandOver(arguments, NativePath::decode("/home/\xe9"));
+    ASSERT_EQ(handedOver.size(), 6);
+    EXPECT_EQ(NativePath::encode(handedOver.at(1)), "/s/state\xff");
+    EXPECT_EQ(NativePath::encode(handedOver.at(3)), "/home/\xe9/in\xfe.db");
+}
+
+// A relative state folder, started from a folder whose name is not UTF-8.
+TEST(LaunchOptionsNativeBytes, RelativeStateFolderKeepsTheCurrentFoldersBytes)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QByteArray folder = QFile::encodeName(root.path()) + "/start\xff";
+    if (::mkdir(folder.constData(), 0700) != 0) {
+        // A file system that takes only UTF-8 names cannot hold such a folder.
+        if (errno == EILSEQ || errno == EINVAL)
+            GTEST_SKIP() << "this file system takes only UTF-8 names";
+        FAIL() << std::strerror(errno);
+    }
+    const QString before = QDir::currentPath();
+    ASSERT_EQ(::chdir(folder.constData()), 0);
+    LaunchOptions o;
+    o.stateDirectory = QStringLiteral("state");
+    const std::optional<QString> state = o.effectiveStateDirectory(QProcessEnvironment());
+    QDir::setCurrent(before);
+    ::rmdir(folder.constData());
+    ASSERT_TRUE(state);
+    EXPECT_EQ(NativePath::encode(*state), folder + "/state");
 }
 
 TEST(LaunchOptionsStateDirectory, EmptyOrMissingEnvironmentMeansNone)

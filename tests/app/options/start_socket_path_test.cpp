@@ -1,6 +1,7 @@
 // The program hands a start over without Qt; the launcher's module, on Qt,
 // listens. For one command line and environment both must name the same
 // socket, or two launchers would run side by side.
+#include "foundation/native_path.h"
 #include "handover/socket_path.h"
 #include "instance/single_instance.h"
 #include "options/launch_options.h"
@@ -46,7 +47,7 @@ std::string programSocketPath(const option_rules::Arguments &arguments)
 // What the module hands its single instance (app/module/launcher_module.cpp).
 QString moduleSocketPath(const option_rules::Arguments &arguments)
 {
-    return QFile::decodeName(option_rules::socketPath(arguments).c_str());
+    return NativePath::decode(option_rules::socketPath(arguments));
 }
 
 TEST_P(StartSocketPathTest, ProgramAndModuleNameOneSocket)
@@ -82,7 +83,7 @@ TEST_P(StartSocketPathTest, ProgramAndModuleNameOneSocket)
     option_rules::Arguments arguments{"tessellon"};
     arguments.insert(arguments.end(), row.arguments.begin(), row.arguments.end());
     const std::string program = programSocketPath(arguments);
-    EXPECT_EQ(program, QFile::encodeName(moduleSocketPath(arguments)).toStdString());
+    EXPECT_EQ(program, NativePath::encode(moduleSocketPath(arguments)).toStdString());
     const std::string directory = row.runtimeDirectory
                                       ? QFile::encodeName(scratch.filePath(QStringLiteral("runtime"))).toStdString()
                                       : handover::privateDirectoryFor(unsigned(::getuid()));

@@ -1,4 +1,5 @@
 #include "foundation/log.h"
+#include "foundation/native_path.h"
 #include "support/temp_env.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +33,10 @@ TEST(Log, EscapesEveryControlCharacter)
         {QString(QChar(0x2067)) + "x" + QChar(0x2069), QStringLiteral("\\u2067x\\u2069")},
         {QStringLiteral("line\r\nbreak"), QStringLiteral("line\\r\\nbreak")},
         {QString::fromUtf8("Café 日本 ✓"), QString::fromUtf8("Café 日本 ✓")},
+        // A byte of a file name that is not UTF-8, as that byte; a pair stays a pair.
+        {NativePath::decode("state\xff/x\xe9"), QStringLiteral("state\\xff/x\\xe9")},
+        {NativePath::decode("\xf0\x90\x82\x80 \xf0\x90"), QString::fromUtf8("\xf0\x90\x82\x80 \\xf0\\x90")},
+        {QString(QChar(0xD800)) + "x" + QChar(0xDFFF), QStringLiteral("\\uD800x\\uDFFF")},
     };
     for (const Case &c : cases) {
         LogCapture capture;

@@ -1,10 +1,12 @@
 #include "import/layout_source_importer.h"
 #include "import/sqlite_tool_runner.h"
 
+#include "foundation/native_path.h"
 #include "foundation/property_list.h"
 #include "localization/l10n.h"
 #include "store_fixtures.h"
 #include "support/temp_env.h"
+#include "support/test_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <sys/stat.h>
 #include <limits>
@@ -538,6 +542,67 @@ TEST_F(LayoutSourceImporterReadTest, PropertyListFilesInBothFormats)
                                             LayoutSourceImporter::systemRunner(), QByteArray("garbage"), testEnv())
                      .has_value());
 }
+
+// A store named with bytes that are not UTF-8 (made on another system, or by
+// hand in another encoding) is read: the file the user named, not one whose
+// name has U+FFFD in their place.
+struct NativeNameCase
+{
+    const char *name;
+    // "plist", "sqlite", or "folder" (a folder holding a SQLite store).
+    const char *kind;
+};
+
+void PrintTo(const NativeNameCase &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class NativeNameReadTest : public LayoutSourceImporterReadTest, public ::testing::WithParamInterface<NativeNameCase>
+{
+};
+
+TEST_P(NativeNameReadTest, ReadsTheStoreItNames)
+{
+    const QByteArray root = QFile::encodeName(dir.path());
+    const QByteArray named = root + (QByteArrayView(GetParam().kind) == "plist" ? "/store\xff.plist"
+                                     : QByteArrayView(GetParam().kind) == "sqlite" ? "/store\xff.db"
+                                                                                     : "/stores\xff");
+    const QString made = QByteArrayView(GetParam().kind) == "plist" ? dir.filePath(QStringLiteral("made.plist"))
+                                                                     : dir.filePath(QStringLiteral("made.db"));
+    if (QByteArrayView(GetParam().kind) == "plist") {
+        QFile file(made);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(PropertyList::toBinary(QVariantList{QStringLiteral("com.b"), QStringLiteral("com.a")}));
+    } else {
+        database(QStringLiteral("made.db"),
+                 QStringLiteral("CREATE TABLE items(bundleid TEXT, ordering INTEGER, page INTEGER, folder TEXT);"
+                                "INSERT INTO items VALUES ('com.b', 1, 0, ''), ('com.a', 2, 0, '');"));
+    }
+    QByteArray target = named;
+    if (QByteArrayView(GetParam().kind) == "folder") {
+        if (::mkdir(named.constData(), 0700) != 0 && (errno == EILSEQ || errno == EINVAL))
+            GTEST_SKIP() << "this file system takes only UTF-8 names";
+        target = named + "/Data.db";
+    }
+    if (::rename(QFile::encodeName(made).constData(), target.constData()) != 0) {
+        // A file system that takes only UTF-8 names cannot hold such a file.
+        if (errno == EILSEQ || errno == EINVAL)
+            GTEST_SKIP() << "this file system takes only UTF-8 names";
+        FAIL() << std::strerror(errno);
+    }
+    const auto snapshot = read(LayoutSource::buhoLaunchpad, NativePath::decode(named), installed({"com.a", "com.b"}));
+    removeTree(named);
+    ASSERT_TRUE(snapshot.has_value());
+    EXPECT_EQ(describe(snapshot->layout), "com.b com.a");
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, NativeNameReadTest,
+                         ::testing::Values(NativeNameCase{"PropertyList", "plist"}, NativeNameCase{"SQLite", "sqlite"},
+                                           NativeNameCase{"FolderOfStores", "folder"}),
+                         [](const ::testing::TestParamInfo<NativeNameCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(LayoutSourceImporterReadTest, SystemLauncherDatabase)
 {

@@ -1,4 +1,5 @@
 #include "instance/single_instance.h"
+#include "foundation/native_path.h"
 
 #include "handover/hand_over.h"
 #include "handover/socket_path.h"
@@ -511,6 +512,22 @@ TEST(SingleInstanceMessage, ReopenLinesAndOthers)
     EXPECT_FALSE(SingleInstance::parseReopenMessage("reopen"));
     EXPECT_FALSE(SingleInstance::parseReopenMessage("reopened\n"));
     EXPECT_FALSE(SingleInstance::parseReopenMessage("reopen\t***\n"));
+}
+
+// A path that is not UTF-8 crosses the hand-over as its bytes, both ways: the
+// running launcher opens the file the later start was given.
+TEST(SingleInstanceMessage, PathsKeepTheirBytes)
+{
+    const std::vector<std::string> bytes{"--state-dir", "/s/state\xff", "--import-path", "/h/caf\xe9.plist"};
+    QStringList arguments;
+    for (const std::string &argument : bytes)
+        arguments.append(NativePath::decode(argument));
+    const QByteArray line = SingleInstance::reopenMessageWith(arguments);
+    EXPECT_EQ(handover::parseReopenMessage(std::string_view(line.constData(), size_t(line.size()))), bytes);
+    const std::optional<QStringList> read =
+        SingleInstance::parseReopenMessage(QByteArray::fromStdString(handover::reopenMessageWith(bytes)));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(*read, arguments);
 }
 
 TEST_F(SingleInstanceTest, DistinctNamesDoNotMeet)
