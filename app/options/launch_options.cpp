@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 
 #include <algorithm>
 #include <charconv>
@@ -284,9 +285,14 @@ std::optional<QString> LaunchOptions::effectiveStateDirectory(const QProcessEnvi
     std::optional<std::string> fromOption;
     if (stateDirectory)
         fromOption = NativePath::encode(*stateDirectory).toStdString();
+    // QProcessEnvironment decodes as the toolkit does; where it holds this
+    // process's own value, that value's bytes are the ones it was read from.
+    const QString fromEnvironment = environment.value(QStringLiteral("APP_STATE_DIR"));
+    QByteArray environmentBytes = NativePath::encode(fromEnvironment);
+    if (const QByteArray own = qgetenv("APP_STATE_DIR"); !own.isEmpty() && QFile::decodeName(own) == fromEnvironment)
+        environmentBytes = own;
     const std::optional<std::string> directory = option_rules::effectiveStateDirectory(
-        fromOption, NativePath::encode(environment.value(QStringLiteral("APP_STATE_DIR"))).toStdString(),
-        option_rules::currentDirectory());
+        fromOption, environmentBytes.toStdString(), option_rules::currentDirectory());
     return directory ? std::optional<QString>(NativePath::decode(*directory)) : std::nullopt;
 }
 

@@ -10,6 +10,7 @@
 #include "trash/freedesktop_trash.h"
 
 #include "foundation/log.h"
+#include "foundation/native_path.h"
 #include "localization/l10n.h"
 #include "model/file_user_defaults.h"
 #include "model/user_home.h"
@@ -20,6 +21,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QFutureWatcher>
 #include <QPromise>
 #include <QFileInfo>
@@ -97,7 +99,12 @@ double UninstallFlow::minimumLoadingTime(const std::optional<QString> &value)
 QStringList UninstallFlow::protectedPaths() const
 {
     QStringList paths = m_environment.protectedPaths;
-    paths << m_session.store().directory();
+    const QString state = m_session.store().directory();
+    paths << state;
+    // The residue scan names what it finds as the toolkit reads names, with
+    // U+FFFD for a byte that is not UTF-8: the state folder is protected
+    // under that name too.
+    paths << QFile::decodeName(NativePath::encode(state));
     paths << m_session.layout().customSources;
     paths.removeAll(QString());
     return paths;

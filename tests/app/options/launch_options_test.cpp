@@ -1,6 +1,7 @@
 #include "options/launch_options.h"
 
 #include "foundation/native_path.h"
+#include "support/temp_env.h"
 
 #include <gtest/gtest.h>
 
@@ -472,6 +473,18 @@ TEST(LaunchOptionsNativeBytes, PathsKeepTheirBytes)
     ASSERT_EQ(handedOver.size(), 6);
     EXPECT_EQ(NativePath::encode(handedOver.at(1)), "/s/state\xff");
     EXPECT_EQ(NativePath::encode(handedOver.at(3)), "/home/\xe9/in\xfe.db");
+}
+
+// $APP_STATE_DIR as the bytes the process was given: the folder that the
+// single instance's key names too.
+TEST(LaunchOptionsNativeBytes, EnvironmentStateFolderKeepsItsBytes)
+{
+    ScopedEnv env;
+    env.set("APP_STATE_DIR", QString());
+    qputenv("APP_STATE_DIR", QByteArray("/s/env\xff"));
+    const std::optional<QString> state = LaunchOptions().effectiveStateDirectory(QProcessEnvironment::systemEnvironment());
+    ASSERT_TRUE(state);
+    EXPECT_EQ(NativePath::encode(*state), "/s/env\xff");
 }
 
 // A relative state folder, started from a folder whose name is not UTF-8.
