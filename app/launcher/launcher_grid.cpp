@@ -39,9 +39,21 @@ PageCanvas *LauncherGrid::takeOutgoingHost()
 
 LauncherGrid::Shown LauncherGrid::selectShownEntries()
 {
-    const QList<QList<LayoutEntry>> pages =
-        query().isEmpty() ? m_session.displayPages()
-                          : GridGeometry::chunk(m_session.searchEntries(query()), m_session.settings().pageSize());
+    const int wanted = std::exchange(m_openingPage, std::nullopt).value_or(currentPage());
+    QList<QList<LayoutEntry>> pages;
+    if (query().isEmpty()) {
+        pages = m_session.displayPages();
+    } else if (scrollMode()) {
+        pages = {m_session.searchEntries(query())};
+    } else {
+        // Only the page shown is put in order and filled; each other page of
+        // results is when it is turned to.
+        const qsizetype pageSize = std::max(1, m_session.settings().pageSize());
+        const qsizetype count = m_session.searchCount(query());
+        pages.resize(std::max<qsizetype>(1, (count + pageSize - 1) / pageSize));
+        const qsizetype shownPage = std::clamp<qsizetype>(wanted, 0, pages.size() - 1);
+        pages[shownPage] = m_session.searchEntries(query(), shownPage * pageSize, pageSize);
+    }
 
     // An entry that left the layout (uninstalled, merged into a folder) leaves
     // the selection too: coming back later, it must not be selected again.
@@ -54,7 +66,6 @@ LauncherGrid::Shown LauncherGrid::selectShownEntries()
         m_selection.keepOnly(present);
     }
 
-    const int wanted = std::exchange(m_openingPage, std::nullopt).value_or(currentPage());
     const LauncherLayoutPlan::Selection shown =
         LauncherLayoutPlan::select(pages, scrollMode(), m_page.transientPages(), wanted);
     // The entries first: whoever hears of the page reads the page's entries.

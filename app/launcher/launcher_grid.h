@@ -74,7 +74,8 @@ public:
     // What the grid chose its entries from.
     struct Shown
     {
-        // The layout's pages, or the search results cut into pages.
+        // The layout's pages, or the search results cut into pages (of
+        // which only the page shown is filled, unless all are shown).
         QList<QList<LayoutEntry>> pages;
         bool dotsHidden = false;
     };

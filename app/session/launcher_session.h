@@ -15,6 +15,7 @@
 #include "model/launcher_layout.h"
 #include "model/layout_entry.h"
 #include "model/layout_store.h"
+#include "model/ranked_matches.h"
 #include "model/search_index.h"
 #include "model/settings.h"
 
@@ -31,6 +32,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 class UserDefaults;
 
@@ -219,6 +221,13 @@ public:
     // The top-level entries that match, best first; everything displayed for
     // an empty query.
     QList<LayoutEntry> searchEntries(const QString &query) const;
+    // How many entries searchEntries(query) gives.
+    qsizetype searchCount(const QString &query) const;
+    // searchEntries(query).mid(from, count), with only as much of the order
+    // worked out as these entries need: a page of results costs time linear
+    // in the number of matches, and the next page asked for with the same
+    // query goes on from where this one stopped.
+    QList<LayoutEntry> searchEntries(const QString &query, qsizetype from, qsizetype count) const;
 
     // Whether another program holds the settings' hot key, so that pressing
     // it opens nothing here. Not a setting: the shell learns it each time it
@@ -328,8 +337,8 @@ private:
     mutable SearchIndex m_searchIndex;
     // What a search keeps for the next keystroke: the layout's top-level
     // entries with their keys looked up, for as long as the layout, the
-    // hidden set and the keys are the ones they were made from, and which of
-    // them the last query matched.
+    // hidden set and the keys are the ones they were made from, and what the
+    // queries typed so far matched.
     struct SearchMemo
     {
         struct Candidate
@@ -340,6 +349,12 @@ private:
             std::optional<Search::Text> folderName;
             QList<qsizetype> memberKeys; // a folder's known members'
         };
+        // One query's matches; a match's place is its candidate's.
+        struct Step
+        {
+            Search::Text query;
+            RankedMatches matches;
+        };
         bool prepared = false;
         quint64 keysGeneration = 0;
         QList<LauncherLayout::Page> pages;
@@ -347,12 +362,14 @@ private:
         QList<LayoutEntry> entries;
         // Applications not hidden and known, and folders, in layout order.
         QList<Candidate> candidates;
-        Search::Text query;
-        // The candidates `query` matched, in layout order.
-        QList<qsizetype> matched;
+        // The queries typed, each extending the one before: a Backspace
+        // goes back to a query already answered.
+        std::vector<Step> steps;
     };
     void prepareSearch() const;
     std::optional<int> searchScore(const SearchMemo::Candidate &candidate, const Search::Text &typed) const;
+    // The matches of a query that is not empty, from the memo when it holds them.
+    RankedMatches &searchMatches(const Search::Text &typed) const;
     mutable SearchMemo m_searchMemo;
     LaunchOptions m_options;
     LayoutStore m_store;

@@ -4,6 +4,8 @@
 #include "policy/display_paging.h"
 
 #include <algorithm>
+#include <limits>
+#include <span>
 
 // ---------------------------------------------------------------- signals
 
@@ -215,8 +217,7 @@ void LauncherSession::prepareSearch() const
             }
         }
     }
-    memo.query = Search::Text();
-    memo.matched.clear();
+    memo.steps.clear();
     memo.prepared = true;
 }
 
@@ -233,16 +234,8 @@ std::optional<int> LauncherSession::searchScore(const SearchMemo::Candidate &can
     return memberMatches ? std::optional<int>(200) : std::nullopt;
 }
 
-QList<LayoutEntry> LauncherSession::searchEntries(const QString &query) const
+RankedMatches &LauncherSession::searchMatches(const Search::Text &typed) const
 {
-    const Search::Text typed = Search::query(query);
-    if (typed.isEmpty()) {
-        QList<LayoutEntry> all;
-        for (const QList<LayoutEntry> &page : displayPages())
-            all.append(page);
-        return all;
-    }
-
     m_searchIndex.setOverrides(m_layout.nameOverrides);
     SearchMemo &memo = m_searchMemo;
     // Unchanged lists compare at once (shared data); anything else is made
@@ -254,41 +247,68 @@ QList<LayoutEntry> LauncherSession::searchEntries(const QString &query) const
     // Whatever matches a query also matches every query it extends by whole
     // characters (a prefix, an initials prefix, or a substring of the longer
     // one is one of the shorter), so typing on only looks at what the last
-    // query matched. An added combining mark changes the last character, so
-    // the query it changed is no prefix of the new one.
-    const bool narrows = !memo.query.isEmpty() && typed.startsWith(memo.query);
-    struct Scored
-    {
-        int score;
-        qsizetype candidate;
-    };
-    std::vector<Scored> scored;
+    // query matched, and a Backspace finds its query answered already. An
+    // added combining mark changes the last character, so the query it
+    // changed is no prefix of the new one.
+    std::vector<SearchMemo::Step> &steps = memo.steps;
+    while (!steps.empty() && !typed.startsWith(steps.back().query))
+        steps.pop_back();
+    if (!steps.empty() && steps.back().query.equals(typed))
+        return steps.back().matches;
+
+    std::vector<RankedMatches::Match> scored;
     const auto consider = [&](qsizetype candidate) {
         if (const std::optional<int> score = searchScore(memo.candidates.at(candidate), typed))
             scored.push_back({*score, candidate});
     };
-    if (narrows) {
-        scored.reserve(size_t(memo.matched.size()));
-        for (const qsizetype candidate : std::as_const(memo.matched))
-            consider(candidate);
+    if (!steps.empty()) {
+        const std::span<const RankedMatches::Match> last = steps.back().matches.unordered();
+        scored.reserve(last.size());
+        for (const RankedMatches::Match &match : last)
+            consider(match.place);
     } else {
+        scored.reserve(size_t(memo.candidates.size()));
         for (qsizetype candidate = 0; candidate < memo.candidates.size(); ++candidate)
             consider(candidate);
     }
-    memo.query = typed;
-    memo.matched.resize(qsizetype(scored.size()));
-    for (size_t i = 0; i < scored.size(); ++i)
-        memo.matched[qsizetype(i)] = scored[i].candidate;
-
     // Best score first, equal scores in layout order: the candidates are in
-    // layout order, so their places break the ties and a plain sort of
-    // integers does what a stable sort of the entries would.
-    std::sort(scored.begin(), scored.end(), [](const Scored &a, const Scored &b) {
-        return a.score != b.score ? a.score > b.score : a.candidate < b.candidate;
-    });
+    // layout order, so their places break the ties as a stable sort of the
+    // entries would.
+    steps.push_back({typed, RankedMatches(std::move(scored))});
+    return steps.back().matches;
+}
+
+QList<LayoutEntry> LauncherSession::searchEntries(const QString &query) const
+{
+    return searchEntries(query, 0, std::numeric_limits<qsizetype>::max());
+}
+
+qsizetype LauncherSession::searchCount(const QString &query) const
+{
+    const Search::Text typed = Search::query(query);
+    if (typed.isEmpty()) {
+        qsizetype count = 0;
+        for (const QList<LayoutEntry> &page : displayPages())
+            count += page.size();
+        return count;
+    }
+    return searchMatches(typed).size();
+}
+
+QList<LayoutEntry> LauncherSession::searchEntries(const QString &query, qsizetype from, qsizetype count) const
+{
+    const Search::Text typed = Search::query(query);
+    if (typed.isEmpty()) {
+        QList<LayoutEntry> all;
+        for (const QList<LayoutEntry> &page : displayPages())
+            all.append(page);
+        return all.mid(std::max<qsizetype>(0, from), count < 0 ? 0 : count);
+    }
+
+    const std::span<const RankedMatches::Match> shown = searchMatches(typed).range(from, count);
     QList<LayoutEntry> result;
-    result.reserve(qsizetype(scored.size()));
-    for (const Scored &match : scored)
-        result.append(memo.entries.at(memo.candidates.at(match.candidate).entry));
+    result.reserve(qsizetype(shown.size()));
+    for (const RankedMatches::Match &match : shown)
+        result.append(m_searchMemo.entries.at(m_searchMemo.candidates.at(match.place).entry));
     return result;
 }

@@ -339,6 +339,88 @@ TEST_F(SessionSearchTest, FolderNamesMatchWholeCharactersInAnySpelling)
     EXPECT_EQ(describe(session->searchEntries(QStringLiteral("cafe"))), "");
 }
 
+// A search's results read a page at a time, the pages in any order, come
+// out as the whole list does, equal scores in layout order across the pages'
+// edges.
+struct PagingCase
+{
+    const char *name;
+    QString query;
+    QString expected;
+};
+
+void PrintTo(const PagingCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class SessionSearchPagingTest : public SessionTest, public ::testing::WithParamInterface<PagingCase>
+{
+protected:
+    // The results read page by page: the last page first when `backwards`.
+    static QList<LayoutEntry> readInPages(const LauncherSession &session, const QString &query, qsizetype pageSize,
+                                          bool backwards)
+    {
+        const qsizetype pageCount = (session.searchCount(query) + pageSize - 1) / pageSize;
+        QList<QList<LayoutEntry>> pages(pageCount);
+        for (qsizetype i = 0; i < pageCount; ++i) {
+            const qsizetype page = backwards ? pageCount - 1 - i : i;
+            pages[page] = session.searchEntries(query, page * pageSize, pageSize);
+        }
+        QList<LayoutEntry> all;
+        for (const QList<LayoutEntry> &page : std::as_const(pages))
+            all += page;
+        return all;
+    }
+};
+
+// Layout: moat oboe tuba boat orca goat axe atom opal coat; every name but
+// Axe's has four letters, so the scores of one tier are equal.
+TEST_P(SessionSearchPagingTest, PagesInAnyOrderGiveTheWholeList)
+{
+    QStringList names;
+    for (const char *name : {"Moat", "Oboe", "Tuba", "Boat", "Orca", "Goat", "Axe", "Atom", "Opal", "Coat"}) {
+        names << QString::fromLatin1(name);
+        makeApp(names.last());
+    }
+    const QStringList options{QStringLiteral("--no-launchpad-names")};
+    {
+        auto session = makeSession(options);
+        session->start();
+        session->commit([&](LauncherLayout &l) {
+            QList<LayoutEntry> page;
+            for (const QString &name : names)
+                page.append(LayoutEntry::app(id(name)));
+            l.pages = {page};
+        });
+    }
+    const QString query = GetParam().query;
+    const QString expected = GetParam().expected;
+    for (const qsizetype pageSize : {1, 2, 3, 4, 20}) {
+        for (const bool backwards : {false, true}) {
+            auto session = makeSession(options);
+            session->start();
+            EXPECT_EQ(describe(readInPages(*session, query, pageSize, backwards)), expected)
+                << "pages of " << pageSize << (backwards ? ", last first" : "");
+            EXPECT_EQ(describe(session->searchEntries(query)), expected);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Queries, SessionSearchPagingTest,
+    ::testing::Values(
+        // Prefixes, then names that contain it, then identifiers that do.
+        PagingCase{"ThreeTiers", "o",
+                   "com.t.oboe com.t.orca com.t.opal com.t.moat com.t.boat com.t.goat com.t.atom com.t.coat "
+                   "com.t.tuba com.t.axe"},
+        PagingCase{"OneTier", "oa", "com.t.moat com.t.boat com.t.goat com.t.coat"},
+        PagingCase{"OneMatchAboveTheTies", "t",
+                   "com.t.tuba com.t.moat com.t.boat com.t.goat com.t.atom com.t.coat com.t.oboe com.t.orca "
+                   "com.t.axe com.t.opal"},
+        PagingCase{"NoMatch", "zzz", ""}),
+    [](const ::testing::TestParamInfo<PagingCase> &info) { return std::string(info.param.name); });
+
 // A search typed key by key gives what the same query gives a session that
 // never searched before, whatever changed between the keys.
 struct TypingStep
@@ -428,7 +510,13 @@ TEST_P(SessionTypingTest, MatchesAFreshSearchAfterEveryKey)
         auto fresh = makeSession(kOptions);
         fresh->start();
         const QString expected = describe(fresh->searchEntries(step.query));
+        // The grid reads the page it shows: the second page first, then the first.
+        QList<LayoutEntry> pages = session->searchEntries(step.query, 0, 0);
+        const QList<LayoutEntry> second = session->searchEntries(step.query, 2, 2);
+        pages += session->searchEntries(step.query, 0, 2) + second + session->searchEntries(step.query, 4, 100);
+        EXPECT_EQ(describe(pages), expected) << "typed: " << step.query.toStdString() << ", read in pages";
         EXPECT_EQ(describe(session->searchEntries(step.query)), expected) << "typed: " << step.query.toStdString();
+        EXPECT_EQ(session->searchCount(step.query), fresh->searchCount(step.query));
     }
 }
 
@@ -437,6 +525,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TypingCase{"TypingOn", {typed(u"s"), typed(u"st"), typed(u"stu"), typed(u"stud"), typed(u"studio")}},
         TypingCase{"Backspace", {typed(u"studio"), typed(u"stu"), typed(u"st"), typed(u"s"), typed(u"sti")}},
+        TypingCase{"BackAndForth", {typed(u"s"), typed(u"st"), typed(u"stu"), typed(u"st"), typed(u"s"),
+                                   typed(u"st"), typed(u"sti"), typed(u"st"), typed(u"stu"), typed(u"t")}},
         // "q" matches no name (it is half of a character); "q\u0301" does.
         TypingCase{"MarkAfterALetter", {typed(u"q"), typed(u"q\u0301"), typed(u"q\u0301t"), typed(u"caf"),
                                        typed(u"cafe"), typed(u"cafe\u0301"), typed(u"cafe\u0301")}},
@@ -451,6 +541,13 @@ INSTANTIATE_TEST_SUITE_P(
                    {typed(u"s"), changed([](LauncherLayout &l) { l.rename(folderID(l), QStringLiteral("Audio")); }),
                     typed(u"so"), changed([](LauncherLayout &l) { l.rename(folderID(l), QStringLiteral("Sound")); }),
                     typed(u"sou")}},
+        TypingCase{"RenamedBeforeABackspace",
+                   {typed(u"s"), typed(u"st"), typed(u"stu"),
+                    changed([](LauncherLayout &l) { l.renameApp(QStringLiteral("com.t.studio"), QStringLiteral("Editor")); }),
+                    typed(u"st"), typed(u"s")}},
+        TypingCase{"HiddenBeforeABackspace",
+                   {typed(u"s"), typed(u"st"), changed([](LauncherLayout &l) { l.hide({QStringLiteral("com.t.sticky")}); }),
+                    typed(u"s"), typed(u"st")}},
         TypingCase{"HiddenBetweenKeys",
                    {typed(u"s"), changed([](LauncherLayout &l) { l.hide({QStringLiteral("com.t.studio")}); }),
                     typed(u"st"), changed([](LauncherLayout &l) { l.hiddenIDs.clear(); }), typed(u"sto")}},
