@@ -237,8 +237,7 @@ void FolderOverlay::mousePressEvent(QMouseEvent *event)
         m_press.press(p, hitIndex(p - panel.topLeft()));
         return;
     }
-    if (onClose)
-        onClose();
+    emit closeRequested();
 }
 
 void FolderOverlay::mouseDoubleClickEvent(QMouseEvent *event)
@@ -266,8 +265,8 @@ void FolderOverlay::mouseReleaseEvent(QMouseEvent *event)
     if (dragged || !index || *index >= m_tileFrames.size())
         return;
     const int member = FolderOverlayGeometry::globalIndex(pageIndex(), *index);
-    if (member < m_items.size() && onOpen)
-        onOpen(m_items.at(member).id);
+    if (member < m_items.size())
+        emit openRequested(m_items.at(member).id);
 }
 
 // --- Dragging members out -------------------------------------------------------------------
@@ -321,8 +320,8 @@ void FolderOverlay::showDraggingOut(bool draggingOut)
     m_panel->setVisible(!draggingOut);
     m_titleField->setVisible(!draggingOut);
     update();
-    if (!draggingOut && onDragOutEnded)
-        onDragOutEnded();
+    if (!draggingOut)
+        emit dragOutEnded();
 }
 
 QPointF FolderOverlay::toParent(const QPointF &point) const
@@ -333,8 +332,8 @@ QPointF FolderOverlay::toParent(const QPointF &point) const
 void FolderOverlay::updateDragOutState(const QPointF &point)
 {
     m_dragOut.moved(!panelFrame().contains(point));
-    if (m_dragOut.isDraggingOut() && parentWidget() && onDragMoveOut)
-        onDragMoveOut(toParent(point));
+    if (m_dragOut.isDraggingOut() && parentWidget())
+        emit dragMovedOut(toParent(point));
 }
 
 void FolderOverlay::dragEnterEvent(QDragEnterEvent *event)
@@ -376,8 +375,7 @@ void FolderOverlay::dropEvent(QDropEvent *event)
     }
     event->setDropAction(TilePasteboard::proposedAction);
     event->accept();
-    if (onDragOut)
-        onDragOut(id, toParent(event->position()));
+    emit draggedOut(id, toParent(event->position()));
 }
 
 // --- Menu, keys, wheel ------------------------------------------------------------------------
@@ -399,10 +397,10 @@ void FolderOverlay::contextMenuEvent(QContextMenuEvent *event)
     const QString id = m_items.at(member).id;
     const std::optional<FolderMemberMenu::Command> command =
         FolderMemberMenu::run(*this, menuRunner, event->globalPos(), member);
-    if (command == FolderMemberMenu::Command::open && onOpen)
-        onOpen(id);
-    else if (command == FolderMemberMenu::Command::remove && onRemove)
-        onRemove(id);
+    if (command == FolderMemberMenu::Command::open)
+        emit openRequested(id);
+    else if (command == FolderMemberMenu::Command::remove)
+        emit removeRequested(id);
 }
 
 void FolderOverlay::keyPressEvent(QKeyEvent *event)
@@ -437,6 +435,5 @@ void FolderOverlay::titleEditingFinished()
     // Return, or the focus taken by a press anywhere: the name as typed.
     if (m_titleField->isCancellingEdit())
         return;
-    if (onRename)
-        onRename(m_titleField->text());
+    emit renameRequested(m_titleField->text());
 }

@@ -32,7 +32,7 @@ class FolderTitleField;
 // dimmed, a glass panel with the members in pages of 7 × 5, the editable
 // folder name above it and page dots along its lower edge. It changes nothing
 // in the model: closing, opening, removing, renaming and dropping a member
-// into the launcher grid are reported through its callbacks, and the
+// into the launcher grid are reported through its signals, and the
 // launcher carries them out.
 //
 // The overlay lays out and shows its parts and routes its input to them: its
@@ -42,7 +42,7 @@ class FolderTitleField;
 // release, context menu and wheel event over the overlay ends here (over the
 // panel too); only the title field and the dots take their own clicks. The
 // overlay is never destroyed by its owner while one of its handlers runs: a
-// callback may close the folder, and the overlay goes on to return from its
+// listener may close the folder, and the overlay goes on to return from its
 // handler.
 class FolderOverlay : public QWidget
 {
@@ -53,23 +53,7 @@ public:
                   QWidget *parent = nullptr);
     ~FolderOverlay() override;
 
-    // --- Callbacks, set by the launcher -------------------------------------------
-    // A press outside the panel.
-    std::function<void()> onClose;
-    // A click on a member, or the member menu's open item.
-    std::function<void(const QString &appID)> onOpen;
-    // The member menu's remove-from-folder item.
-    std::function<void(const QString &appID)> onRemove;
-    // Editing of the title ended with this text (as typed): Return, or a
-    // press anywhere ended it. Escape cancels the edit and reports nothing.
-    std::function<void(const QString &name)> onRename;
-    // A member dragged out of the panel was dropped; the point is in the
-    // parent's coordinates.
-    std::function<void(const QString &appID, const QPointF &point)> onDragOut;
-    // Every drag move while a member is outside the panel (parent coordinates).
-    std::function<void(const QPointF &point)> onDragMoveOut;
-    // A member dragged out came back or its drag ended without a drop.
-    std::function<void()> onDragOutEnded;
+    // --- Questions, answered by the launcher -------------------------------------
     // The member's bundle as a file URL for other applications, if known.
     std::function<std::optional<QUrl>(const QString &appID)> fileURLProvider;
     // The launcher grid's current icon side and side inset ratio, asked at
@@ -77,6 +61,25 @@ public:
     std::function<double()> gridIconSideProvider;
     std::function<double()> sideInsetRatioProvider;
 
+signals:
+    // A press outside the panel.
+    void closeRequested();
+    // A click on a member, or the member menu's open item.
+    void openRequested(const QString &appID);
+    // The member menu's remove-from-folder item.
+    void removeRequested(const QString &appID);
+    // Editing of the title ended with this text (as typed): Return, or a
+    // press anywhere ended it. Escape cancels the edit and reports nothing.
+    void renameRequested(const QString &name);
+    // A member dragged out of the panel was dropped; the point is in the
+    // parent's coordinates.
+    void draggedOut(const QString &appID, const QPointF &point);
+    // Every drag move while a member is outside the panel (parent coordinates).
+    void dragMovedOut(const QPointF &point);
+    // A member dragged out came back or its drag ended without a drop.
+    void dragOutEnded();
+
+public:
     // --- Hooks for modal parts (tests replace them) ------------------------------------
     // Runs a started drag with what it offers; the default is QDrag::exec.
     TilePasteboard::DragRunner dragRunner;
@@ -121,7 +124,7 @@ public:
     void setPage(int page);
     void refreshGeometry();
     // Hides the overlay and deletes it later, never under a running handler or
-    // drag of its own: safe to call from any of its callbacks.
+    // drag of its own: safe to call from a listener of any of its signals.
     void dispose();
     // The picture of a member under the pointer while it is dragged.
     static QImage makeDragImage(const FolderItem &item, double side, double scale = 1);

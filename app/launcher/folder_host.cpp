@@ -24,15 +24,10 @@ FolderHost::FolderHost(const LauncherGrid &grid, LauncherSession &session, IconP
 
 FolderHost::~FolderHost()
 {
-    // The view is going: the overlay must call back into nothing.
-    if (FolderOverlay *overlay = m_overlay.data()) {
-        overlay->onClose = {};
-        overlay->onOpen = {};
-        overlay->onRemove = {};
-        overlay->onRename = {};
-        overlay->onDragOut = {};
-        overlay->onDragMoveOut = {};
-        overlay->onDragOutEnded = {};
+    // The view is going: no overlay, the open one or one still closing, may
+    // call back into nothing.
+    for (FolderOverlay *overlay : m_view.findChildren<FolderOverlay *>(Qt::FindDirectChildrenOnly)) {
+        QObject::disconnect(overlay, nullptr, &m_view, nullptr);
         overlay->fileURLProvider = {};
         overlay->gridIconSideProvider = {};
         overlay->sideInsetRatioProvider = {};
@@ -95,7 +90,7 @@ void FolderHost::show(const LayoutFolder &folder, std::optional<int> initialPage
     auto *overlay = new FolderOverlay(parent->rect(), folder, items, page, parent);
     const QPointer<FolderOverlay> weak(overlay);
     const QPointer<QWidget> view(parent);
-    // Every callback acts only while its overlay is the open one and the view lives.
+    // Every listener acts only while its overlay is the open one and the view lives.
     const auto current = [this, weak, view] { return view && weak && m_overlay == weak; };
 
     overlay->gridIconSide = m_grid.layouter().geometry().iconSide();
@@ -106,24 +101,25 @@ void FolderHost::show(const LayoutFolder &folder, std::optional<int> initialPage
         overlay->setBackdropImage(*backdrop);
     overlay->locksPaging = m_grid.options.lockPage;
 
-    overlay->onClose = [this, current] {
+    // Every connection is made in the view's context: none outlives it.
+    QObject::connect(overlay, &FolderOverlay::closeRequested, &m_view, [this, current] {
         if (current())
             close();
-    };
-    overlay->onOpen = [this, current](const QString &appID) {
+    });
+    QObject::connect(overlay, &FolderOverlay::openRequested, &m_view, [this, current](const QString &appID) {
         if (!current())
             return;
         if (const std::optional<AppItem> app = m_grid.session().app(appID))
             m_host.openApp(*app);
-    };
-    overlay->onRename = [this, current, folder](const QString &name) {
+    });
+    QObject::connect(overlay, &FolderOverlay::renameRequested, &m_view, [this, current, folder](const QString &name) {
         if (current())
             rename(folder, name);
-    };
-    overlay->onRemove = [this, current](const QString &appID) {
+    });
+    QObject::connect(overlay, &FolderOverlay::removeRequested, &m_view, [this, current](const QString &appID) {
         if (current())
             removeMember(appID);
-    };
+    });
     overlay->fileURLProvider = [this, view](const QString &appID) -> std::optional<QUrl> {
         if (!view)
             return std::nullopt;
@@ -131,19 +127,20 @@ void FolderHost::show(const LayoutFolder &folder, std::optional<int> initialPage
             return app->url();
         return std::nullopt;
     };
-    overlay->onDragMoveOut = [this, current](const QPointF &point) {
+    QObject::connect(overlay, &FolderOverlay::dragMovedOut, &m_view, [this, current](const QPointF &point) {
         if (current())
             m_host.dropPreview(point);
-    };
+    });
     // No marker outlives a drag-out that dropped nothing.
-    overlay->onDragOutEnded = [this, current] {
+    QObject::connect(overlay, &FolderOverlay::dragOutEnded, &m_view, [this, current] {
         if (current())
             m_host.clearDropIndicators();
-    };
-    overlay->onDragOut = [this, current](const QString &appID, const QPointF &point) {
-        if (current())
-            dropFromFolder(appID, point);
-    };
+    });
+    QObject::connect(overlay, &FolderOverlay::draggedOut, &m_view,
+                     [this, current](const QString &appID, const QPointF &point) {
+                         if (current())
+                             dropFromFolder(appID, point);
+                     });
 
     m_overlay = overlay;
     overlay->show();

@@ -22,9 +22,9 @@ class LauncherSession;
 class QWidget;
 
 // The launcher's side of an open folder: builds the overlay with the
-// folder's applications, wires its callbacks to the session and the launcher,
+// folder's applications, wires its signals to the session and the launcher,
 // closes it, and places an application dragged out of it on the grid. At
-// most one folder is open; a callback of an overlay that is no longer the
+// most one folder is open; a signal of an overlay that is no longer the
 // open one does nothing.
 class FolderHost
 {

@@ -405,8 +405,7 @@ TEST_F(FolderHostingTest, AMemberDraggedOverTheGridShowsTheMarkerWhereItWillLand
     EXPECT_TRUE(v.insertionIndicator()->isHidden());
     const QRectF frame = v.tileFrames().at(3);
     const QPointF point = v.tilesHost()->mapTo(&v, QPointF(frame.left() + frame.width() * 0.25, frame.center().y()));
-    ASSERT_TRUE(overlay->onDragMoveOut);
-    overlay->onDragMoveOut(point);
+    emit overlay->dragMovedOut(point);
     ASSERT_FALSE(v.insertionIndicator()->isHidden());
     // Over slot 3, the one the drop below fills.
     const QRect marker = v.insertionIndicator()->geometry();
@@ -419,8 +418,8 @@ TEST_F(FolderHostingTest, AMemberDraggedOverTheGridShowsTheMarkerWhereItWillLand
     const double half = v.geometry().cellSize.width() * 0.5;
     for (int k = 0; k < v.tiles().size(); ++k)
         EXPECT_EQ(v.rowReflow().target(k), k == 3 ? half : 0) << "tile " << k;
-    overlay->onDragMoveOut(v.tilesHost()->mapTo(&v, QPointF(v.tileFrames().at(1).left() + 3,
-                                                             v.tileFrames().at(1).center().y())));
+    emit overlay->dragMovedOut(v.tilesHost()->mapTo(&v, QPointF(v.tileFrames().at(1).left() + 3,
+                                                                 v.tileFrames().at(1).center().y())));
     for (int k = 0; k < v.tiles().size(); ++k)
         EXPECT_EQ(v.rowReflow().target(k), k >= 1 && k <= 3 ? half : 0) << "tile " << k;
 

@@ -68,16 +68,18 @@ protected:
         overlay = new FolderOverlay(QRect(10, 20, 1440, 900), LayoutFolder(QStringLiteral("F"), folderName,
                                                                           {}),
                                     members(count, memberIcon), initialPage, window.get());
-        overlay->onClose = [this] { ++closes; };
-        overlay->onOpen = [this](const QString &id) { events.append(QStringLiteral("open:") + id); };
-        overlay->onRemove = [this](const QString &id) { events.append(QStringLiteral("remove:") + id); };
-        overlay->onRename = [this](const QString &name) {
-            events.append(QStringLiteral("rename:%1").arg(name));
-        };
-        overlay->onDragOut = [this](const QString &id, const QPointF &point) {
+        QObject::connect(overlay, &FolderOverlay::closeRequested, overlay, [this] { ++closes; });
+        QObject::connect(overlay, &FolderOverlay::openRequested, overlay,
+                         [this](const QString &id) { events.append(QStringLiteral("open:") + id); });
+        QObject::connect(overlay, &FolderOverlay::removeRequested, overlay,
+                         [this](const QString &id) { events.append(QStringLiteral("remove:") + id); });
+        QObject::connect(overlay, &FolderOverlay::renameRequested, overlay,
+                         [this](const QString &name) { events.append(QStringLiteral("rename:%1").arg(name)); });
+        QObject::connect(overlay, &FolderOverlay::draggedOut, overlay, [this](const QString &id, const QPointF &point) {
             events.append(QStringLiteral("dragOut:%1@%2,%3").arg(id).arg(point.x()).arg(point.y()));
-        };
-        overlay->onDragMoveOut = [this](const QPointF &point) { moves.append(point); };
+        });
+        QObject::connect(overlay, &FolderOverlay::dragMovedOut, overlay,
+                         [this](const QPointF &point) { moves.append(point); });
         overlay->dragRunner = [this](QDrag &drag, Qt::DropActions, Qt::DropAction) {
             ++drags;
             dragged = TilePasteboard::entryID(drag.mimeData()).value_or(QString());
@@ -188,10 +190,7 @@ TEST_F(FolderOverlayTest, APressOutsideThePanelClosesOnceAndTheOverlayOutlivesIt
 {
     ASSERT_NO_FATAL_FAILURE(open(3));
     // The launcher closes the folder from inside the press.
-    overlay->onClose = [this] {
-        ++closes;
-        overlay->dispose();
-    };
+    QObject::connect(overlay, &FolderOverlay::closeRequested, overlay, [this] { overlay->dispose(); });
     QTest::mousePress(overlay, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     EXPECT_EQ(closes, 1);
     ASSERT_TRUE(overlay);

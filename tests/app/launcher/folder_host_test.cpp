@@ -71,20 +71,20 @@ TEST_F(FolderHostTest, AMemberOpenedInTheFolderReachesTheHostAndAStaleOverlayRea
 {
     folders->show(folderOf(0, 3), std::nullopt);
     FolderOverlay *first = folders->overlay();
-    const std::function<void(const QString &)> openFromFirst = first->onOpen;
-    openFromFirst(*grid->entries().at(1).appID);
+    emit first->openRequested(*grid->entries().at(1).appID);
     EXPECT_EQ(host.opened, QStringList{*grid->entries().at(1).appID});
 
     folders->show(folderOf(3, 2), std::nullopt);
-    openFromFirst(*grid->entries().at(2).appID);
-    EXPECT_EQ(host.opened.size(), 1) << "only the open folder's callbacks act";
+    // Closed but not yet deleted, the first overlay still reports.
+    emit first->openRequested(*grid->entries().at(2).appID);
+    EXPECT_EQ(host.opened.size(), 1) << "only the open folder's signals act";
 }
 
 TEST_F(FolderHostTest, AMemberDraggedOverTheGridIsPreviewedThroughTheHost)
 {
     folders->show(folderOf(0, 3), std::nullopt);
-    folders->overlay()->onDragMoveOut(QPointF(40, 50));
-    folders->overlay()->onDragOutEnded();
+    emit folders->overlay()->dragMovedOut(QPointF(40, 50));
+    emit folders->overlay()->dragOutEnded();
     EXPECT_EQ(host.previews, QList<QPointF>{QPointF(40, 50)});
     EXPECT_EQ(host.clears, 1);
 }
