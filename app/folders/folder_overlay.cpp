@@ -2,10 +2,10 @@
 
 #include "folders/folder_backdrop_pictures.h"
 #include "folders/folder_dots_view.h"
+#include "folders/folder_member_drag.h"
 #include "folders/folder_panel_view.h"
 #include "folders/folder_tiles_view.h"
 #include "folders/folder_title_field.h"
-#include "tiles/drag_image.h"
 #include "tiles/tile_pasteboard.h"
 
 #include "model/launcher_layout.h"
@@ -271,37 +271,18 @@ void FolderOverlay::mouseReleaseEvent(QMouseEvent *event)
 
 // --- Dragging members out -------------------------------------------------------------------
 
-QImage FolderOverlay::makeDragImage(const FolderItem &item, double side, double scale)
-{
-    // The same picture as a tile dragged on the grid.
-    return DragImage::render(DragImage::Content{DragImage::Kind::application, item.icon}, side, scale);
-}
-
 void FolderOverlay::beginDrag(int cell)
 {
     const int member = FolderOverlayGeometry::globalIndex(pageIndex(), cell);
     if (member < 0 || member >= m_items.size())
         return;
     const FolderItem item = m_items.at(member);
-
-    QString path;
-    if (fileURLProvider) {
-        if (const std::optional<QUrl> url = fileURLProvider(item.id); url && url->isLocalFile())
-            path = url->toLocalFile();
-    }
-    std::unique_ptr<QMimeData> data = TilePasteboard::makeMimeData(QStringLiteral("app:") + item.id, path);
-
-    const double scale = devicePixelRatioF();
-    const QImage image = makeDragImage(item, m_tileIconSide, scale);
-    const QRectF icon = iconRect(cell);
-    const QSizeF imageSize = QSizeF(image.size()) / scale;
-    const QPointF imageOrigin = icon.center() - QPointF(imageSize.width() / 2, imageSize.height() / 2);
-    const QPointF pointer = m_press.pressPoint().value_or(icon.center());
+    const std::optional<QUrl> url = fileURLProvider ? fileURLProvider(item.id) : std::nullopt;
+    FolderMemberDrag memberDrag =
+        FolderMemberDrag::make(item, url, iconRect(cell), m_tileIconSide, devicePixelRatioF(), m_press.pressPoint());
 
     auto *drag = new QDrag(this);
-    drag->setMimeData(data.release());
-    DragImage::attach(*drag, image, this);
-    drag->setHotSpot((pointer - imageOrigin).toPoint());
+    memberDrag.attach(*drag, this);
 
     const QPointer<FolderOverlay> self(this);
     m_dragOut.run(*drag, dragRunner);

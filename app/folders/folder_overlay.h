@@ -37,9 +37,10 @@ class FolderTitleField;
 //
 // The overlay lays out and shows its parts and routes its input to them: its
 // pages turn through `FolderPages` (the grid's page turner), a press becomes
-// a drag through the grid's `PressDragTracker`, a member dragged out is
-// `FolderDragOut`'s, its menu `FolderMemberMenu`'s. Every press, drag,
-// release, context menu and wheel event over the overlay ends here (over the
+// a drag through the grid's `PressDragTracker` that carries what
+// `FolderMemberDrag` builds, a member dragged out is `FolderDragOut`'s, its
+// menu `FolderMemberMenu`'s. Every press, drag, release, context menu and
+// wheel event over the overlay ends here (over the
 // panel too); only the title field and the dots take their own clicks. The
 // overlay is never destroyed by its owner while one of its handlers runs: a
 // listener may close the folder, and the overlay goes on to return from its
@@ -126,8 +127,6 @@ public:
     // Hides the overlay and deletes it later, never under a running handler or
     // drag of its own: safe to call from a listener of any of its signals.
     void dispose();
-    // The picture of a member under the pointer while it is dragged.
-    static QImage makeDragImage(const FolderItem &item, double side, double scale = 1);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

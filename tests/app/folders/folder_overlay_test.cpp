@@ -746,14 +746,4 @@ TEST(FolderTilesView, ShowsTheMembersOfItsPageAndNothingPastTheLast)
     EXPECT_TRUE(tiles.visibleItems().isEmpty());
 }
 
-TEST_F(FolderOverlayTest, TheDragImageIsTheEnlargedIconWithRoomForItsShadow)
-{
-    const QImage image = FolderOverlay::makeDragImage(FolderItem{QStringLiteral("a"), QStringLiteral("A"), std::nullopt},
-                                                      74, 1);
-    EXPECT_EQ(image.width(), 132); // 131.72 points, rounded up to whole pixels
-    // The placeholder is translucent white in the middle, nothing in the corner.
-    EXPECT_GT(image.pixelColor(66, 66).alpha(), 50);
-    EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0);
-}
-
 } // namespace
