@@ -11,6 +11,15 @@
 
 #include <cmath>
 
+namespace {
+
+double devicePixelRatioOf(const QPainter &painter)
+{
+    return painter.device() ? painter.device()->devicePixelRatio() : 1.0;
+}
+
+} // namespace
+
 CenteredScaleEffect::CenteredScaleEffect(QObject *parent) : QGraphicsEffect(parent) {}
 
 void CenteredScaleEffect::setScale(double scale)
@@ -63,12 +72,11 @@ void CenteredScaleEffect::dropPicture()
     update();
 }
 
-void CenteredScaleEffect::renderPicture(const QPainter &painter)
+void CenteredScaleEffect::renderPicture(double ratio)
 {
     auto *widget = qobject_cast<QWidget *>(parent());
     if (!widget)
         return;
-    const double ratio = painter.device() ? painter.device()->devicePixelRatio() : 1.0;
     const QSize pixels = widget->size() * ratio;
     if (pixels.isEmpty())
         return;
@@ -123,8 +131,8 @@ void CenteredScaleEffect::draw(QPainter *painter)
         drawSource(painter);
         return;
     }
-    if (m_picture.isNull() || m_stale)
-        renderPicture(*painter);
+    if (m_picture.isNull() || m_stale || m_picture.devicePixelRatio() != devicePixelRatioOf(*painter))
+        renderPicture(devicePixelRatioOf(*painter));
     if (m_picture.isNull() || m_parts.isEmpty())
         return;
     const QRectF bounds = sourceBoundingRect(Qt::LogicalCoordinates);
@@ -170,6 +178,13 @@ void CenteredScaleEffect::refreshPictureOf(QWidget *widget)
 {
     if (auto *effect = dynamic_cast<CenteredScaleEffect *>(widget ? widget->graphicsEffect() : nullptr))
         effect->refreshPicture();
+}
+
+void CenteredScaleEffect::pictureAheadOf(QWidget *widget)
+{
+    auto *effect = dynamic_cast<CenteredScaleEffect *>(widget ? widget->graphicsEffect() : nullptr);
+    if (effect && widget->isVisible() && effect->m_scale != 1 && (effect->m_picture.isNull() || effect->m_stale))
+        effect->renderPicture(widget->devicePixelRatioF());
 }
 
 void CenteredScaleEffect::dropPictureOf(QWidget *widget)

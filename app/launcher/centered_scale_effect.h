@@ -35,6 +35,10 @@ public:
     // Gives back the memory of `widget`'s picture; a later frame pictures
     // the widget again.
     static void dropPictureOf(QWidget *widget);
+    // Pictures a scaled `widget` now, at its own pixel ratio, when its
+    // picture is yet to be made or stale: before its window maps, so that
+    // the first frame only draws the picture.
+    static void pictureAheadOf(QWidget *widget);
 
     double scale() const { return m_scale; }
     void setScale(double scale);
@@ -52,8 +56,9 @@ protected:
 private:
     // Where the parts are drawn at the current scale, in the widget.
     QRegion paintedRegion() const;
-    // Renders the widget into m_picture, and finds its parts.
-    void renderPicture(const QPainter &painter);
+    // Renders the widget into m_picture at `ratio` device pixels per
+    // logical one, and finds its parts.
+    void renderPicture(double ratio);
 
     double m_scale = 1;
     QImage m_picture;

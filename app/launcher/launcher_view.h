@@ -230,6 +230,7 @@ public:
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override; // launcher_view_folders.cpp
     void resizeEvent(QResizeEvent *event) override;     // launcher_view_chrome.cpp
+    void showEvent(QShowEvent *event) override;         // launcher_view_presentation.cpp
     void keyPressEvent(QKeyEvent *event) override;      // launcher_view_chrome.cpp
     bool eventFilter(QObject *watched, QEvent *event) override; // launcher_view_chrome.cpp
     void mousePressEvent(QMouseEvent *event) override;   // launcher_view_paging.cpp

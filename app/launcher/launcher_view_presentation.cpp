@@ -12,6 +12,7 @@
 #include "foundation/log.h"
 
 #include <QScrollArea>
+#include <QShowEvent>
 
 #include <utility>
 
@@ -62,6 +63,18 @@ void LauncherView::animateIn()
         goToPage(m_grid.currentPage() + 1);
     else if (m_options.dragProgress)
         simulateDrag(*m_options.dragProgress);
+}
+
+void LauncherView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Shown with its window, which maps right after: the grid is pictured
+    // for the show's zoom now, so that the window's first frame only lays
+    // that picture down and follows the map at once.
+    if (!event->spontaneous()) {
+        CenteredScaleEffect::pictureAheadOf(m_grid.tilesHost());
+        CenteredScaleEffect::pictureAheadOf(m_scrollContainer);
+    }
 }
 
 void LauncherView::releasePictureReserve()

@@ -103,6 +103,9 @@ extern "C" __attribute__((visibility("default"))) int tessellon_launcher_main(in
         return 1;
     }
 
+    // Before the first thread: a start without a session bus goes without
+    // one rather than fork to start one (SessionBusJoin).
+    SessionBusJoin::noStartedBus();
     // What the first frame needs and a worker can read while the application
     // object is built: the font configuration and the translated texts.
     std::jthread warmUp([] {
@@ -114,7 +117,7 @@ extern "C" __attribute__((visibility("default"))) int tessellon_launcher_main(in
     QApplication application(argc, argv);
     // Before anything else the main thread does: the bus's answers come
     // while it builds the rest.
-    const SessionBusJoin sessionBusJoin;
+    SessionBusJoin sessionBusJoin;
     QApplication::setApplicationName(QStringLiteral("Tessellon"));
     // The launcher hides its window rather than closing it, and the last
     // alert closing must not end the program.
@@ -179,6 +182,9 @@ extern "C" __attribute__((visibility("default"))) int tessellon_launcher_main(in
     // has not finished yet (a busy machine) is waited for: fontconfig would
     // otherwise read the whole configuration a second time for this thread.
     warmUp.join();
+    // Only Qt's own threads read the environment now, under its lock: the
+    // applications the launcher opens get it as the launcher got it.
+    sessionBusJoin.restoreEnvironment();
     // The window goes up now; the rest of start-up runs from the event loop.
     delegate->applicationWillFinishLaunching();
     const int status = application.exec();

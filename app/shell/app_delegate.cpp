@@ -253,15 +253,14 @@ void AppDelegate::applicationWillFinishLaunching()
         QTimer::singleShot(0, this, &AppDelegate::applicationDidFinishLaunching);
         return;
     }
-    // Scanning the applications and building the launcher take longer than a
-    // frame: the window comes first, and the X server fills it with the
-    // dimmed placeholder the moment it maps. Nothing of the process is
-    // painted before the launcher: its first frame, the start of the fade,
-    // is the window's first paint, and the memory that frame draws into is
-    // made ready on workers meanwhile (LauncherController::show()).
+    // The window goes up with the grid built: the applications are read on
+    // a worker while the memory of the window's first frame, its backing
+    // store and the picture the show zooms, is made ready on workers. The
+    // X server fills the window with the dimmed placeholder the moment it
+    // maps; the launcher's first paint follows at once.
     m_launcher = std::make_unique<LauncherController>(m_options, m_platform.launcherEnvironment);
     m_launcher->setPlaceholder(QColor::fromRgbF(0, 0, 0, float(Settings::load(userDefaults()).dim)));
-    m_launcher->show();
+    m_launcher->prepareFirstShow();
     // The applications are read on a worker while the session is made.
     session().prefetchScan();
     applicationDidFinishLaunching();

@@ -105,10 +105,10 @@ public:
     AppDelegate(const AppDelegate &) = delete;
     AppDelegate &operator=(const AppDelegate &) = delete;
 
-    // Puts the launcher's window up at once, plain (the desktop dimmed), when
-    // the launcher shows at start, and finishes launching right after, before
-    // the window's first paint; without a window to show, finishes launching
-    // when the event loop turns.
+    // When the launcher shows at start: makes ready the memory of the
+    // window's first frame on workers, builds the launcher, and only then
+    // puts the window up, so that its first paint is the grid. Without a
+    // window to show, finishes launching when the event loop turns.
     void applicationWillFinishLaunching();
     // The start-up sequence: session, wiring, hooks, then the launcher is
     // shown; the triggers and the status item follow its first frame.

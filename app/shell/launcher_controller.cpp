@@ -88,6 +88,18 @@ bool LauncherController::isVisible() const
     return m_window && m_window->isVisible();
 }
 
+void LauncherController::prepareFirstShow()
+{
+    if (!m_window || m_window->isVisible())
+        return;
+    if (const std::optional<Screen> screen = targetScreen(m_environment.screens()))
+        m_window->setGeometry(screen->frame.toAlignedRect());
+    // Translucent or not first: a change makes the native window anew.
+    followCompositing();
+    m_window->warmUpBackingStore();
+    m_pictureReserve->prepare(m_window->size() * m_window->devicePixelRatio());
+}
+
 void LauncherController::show()
 {
     if (!m_window)
@@ -113,6 +125,11 @@ void LauncherController::show()
     // The window manager drops the overlay hints whenever the window is
     // withdrawn, so they go on again before every show.
     m_environment.decorator->applyOverlayHints(m_window);
+    // The content's show begins before the window maps: the content
+    // pictures itself as the window shows, before the map, and the
+    // window's first frame is its show's first step.
+    if (goingUp && m_content)
+        m_content->animateIn();
     m_window->show();
     m_window->raise();
     m_window->activateWindow();
@@ -125,7 +142,7 @@ void LauncherController::show()
         m_pictureReserve->prepare(m_window->size() * m_window->devicePixelRatio());
     }
 
-    if (m_content)
+    if (m_content && !goingUp)
         m_content->animateIn();
     if (m_options.dumpWindows)
         dumpWindowInfo();

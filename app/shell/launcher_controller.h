@@ -106,6 +106,11 @@ public:
 
     bool isVisible() const;
     bool isHiding() const { return m_hiding; }
+    // Before a hidden window's show, while its content is still to be built:
+    // fits the window to the target screen, makes its native window, and has
+    // workers make ready the memory of the frame that will show it (the
+    // backing store) and of the picture the content's show zooms.
+    void prepareFirstShow();
     void show();
     void hide();
     // Orders the window out at once, so that a modal alert can be seen.

@@ -31,9 +31,16 @@ LauncherWindow::~LauncherWindow()
 
 void LauncherWindow::warmUpBackingStore()
 {
+    if (m_warmup)
+        return;
+    // Before the first show the store's memory is made ready while the
+    // content is built; the store belongs to the native window.
+    if (!testAttribute(Qt::WA_WState_Created))
+        create();
+    watchHandle();
     // Only the window's own native window is watched for what ends the
     // warm-up (eventFilter()).
-    if (m_warmup || windowHandle() == nullptr || windowHandle() != m_watchedHandle || !isVisible())
+    if (windowHandle() == nullptr || windowHandle() != m_watchedHandle)
         return;
     m_warmup = std::make_unique<BackingStoreWarmup>(*this);
     if (!m_warmup->isRunning())
@@ -77,12 +84,17 @@ bool LauncherWindow::eventFilter(QObject *watched, QEvent *event)
 
 void LauncherWindow::showEvent(QShowEvent *event)
 {
+    watchHandle();
+    QWidget::showEvent(event);
+}
+
+void LauncherWindow::watchHandle()
+{
     // A native window made anew (setTranslucent()) is watched anew.
     if (QWindow *handle = windowHandle(); handle != nullptr && handle != m_watchedHandle) {
         handle->installEventFilter(this);
         m_watchedHandle = handle;
     }
-    QWidget::showEvent(event);
 }
 
 void LauncherWindow::hideEvent(QHideEvent *event)

@@ -50,8 +50,9 @@ public:
     bool isTranslucent() const { return testAttribute(Qt::WA_TranslucentBackground); }
 
     // Has a worker make the backing store's memory the process's own while
-    // the window waits for its first paint (BackingStoreWarmup); stopped
-    // before anything paints, resizes or drops the store.
+    // the window waits for its first paint (BackingStoreWarmup), shown or
+    // still hidden (its native window is then made now); stopped before
+    // anything paints, resizes or drops the store.
     void warmUpBackingStore();
     bool isWarmingUp() const { return m_warmup != nullptr; }
 
@@ -83,4 +84,6 @@ private:
     QPointer<QWindow> m_watchedHandle;
 
     void stopWarmup();
+    // Watches the current native window for what ends a warm-up.
+    void watchHandle();
 };

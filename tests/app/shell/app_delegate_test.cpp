@@ -13,6 +13,7 @@
 #include "shell/launcher_window.h"
 #include "shell/status_menu.h"
 
+#include "launcher/centered_scale_effect.h"
 #include "launcher/context_menu_actions.h"
 #include "launcher/launcher_view.h"
 #include "modal/alert_box.h"
@@ -31,6 +32,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBackingStore>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
@@ -304,45 +306,62 @@ LauncherWindow *shownLauncherWindow()
     return nullptr;
 }
 
-TEST_F(AppDelegateTest, TheWindowGoesUpDimmedBeforeTheLauncherIsBuiltAndPaintsTheLauncherFirst)
+// The window goes up only once the launcher is built on the folders as they
+// are, with the grid pictured and the memory of its first frame made ready,
+// so that its first paint is the grid.
+TEST_F(AppDelegateTest, TheWindowGoesUpWithTheGridBuiltOnTheFoldersAsTheyAreNow)
 {
     start({}, false);
+    makeApp("Dune");
     // What the window held when it went up.
     struct ShowWatch : QObject
     {
         bool shown = false;
         bool hadContent = false;
+        bool nativeBeforeShow = false;
+        bool gridPictured = false;
         QColor placeholder;
         int scanLines = -1;
+        QString pages;
         std::function<int()> countScanLines;
+        std::function<QString()> describePages;
         bool eventFilter(QObject *watched, QEvent *event) override
         {
             auto *window = qobject_cast<LauncherWindow *>(watched);
             if (window != nullptr && event->type() == QEvent::Show && !shown) {
                 shown = true;
                 hadContent = window->contentView() != nullptr;
+                nativeBeforeShow = window->testAttribute(Qt::WA_WState_Created) && window->backingStore() != nullptr
+                                   && window->backingStore()->size() == window->size();
                 placeholder = window->placeholder();
+                auto *view = qobject_cast<LauncherView *>(window->contentView());
+                const auto *zoom = view ? dynamic_cast<const CenteredScaleEffect *>(view->tilesHost()->graphicsEffect())
+                                        : nullptr;
+                gridPictured = zoom != nullptr && zoom->hasPicture();
                 scanLines = countScanLines();
+                pages = describePages();
             }
             return false;
         }
     } watch;
-    watch.countScanLines = [this] { return linesStartingWith(QStringLiteral("[scan] ")); };
+    watch.countScanLines = [this] { return linesStartingWith(QStringLiteral("[scan] apps=4 ")); };
+    watch.describePages = [this] { return session_test::describe(delegate().session().displayPages()); };
     qApp->installEventFilter(&watch);
     delegate().applicationWillFinishLaunching();
     qApp->removeEventFilter(&watch);
 
     ASSERT_TRUE(watch.shown);
-    EXPECT_FALSE(watch.hadContent) << "the window is up before the launcher is built";
-    EXPECT_EQ(watch.scanLines, 0);
+    EXPECT_TRUE(watch.hadContent) << "the launcher is built before the window goes up";
+    EXPECT_EQ(watch.scanLines, 1);
+    EXPECT_EQ(watch.pages.toStdString(), "com.t.atlas com.t.beacon com.t.canvas com.t.dune");
+    EXPECT_TRUE(watch.nativeBeforeShow) << "the backing store is sized, its memory made ready, before the show";
+    EXPECT_TRUE(watch.gridPictured) << "the grid is pictured for the show's zoom before the window maps";
     EXPECT_EQ(watch.placeholder.rgb(), QColor(Qt::black).rgb());
     EXPECT_NEAR(watch.placeholder.alphaF(), 0.34, 0.01) << "the default dim";
-    // The launcher is built before the event loop turns, so the window's
-    // first paint is the launcher's.
     LauncherWindow *window = shownLauncherWindow();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->contentView(), launcher().launcherView());
-    EXPECT_EQ(linesStartingWith(QStringLiteral("[scan] apps=3 ")), 1);
+    EXPECT_EQ(linesStartingWith(QStringLiteral("[scan] ")), 1);
     EXPECT_EQ(systemEventStarts, 0);
     EXPECT_FALSE(delegate().startFinished());
 

@@ -546,6 +546,17 @@ TEST_F(LauncherControllerTest, TheBackingStoreWarmUpChangesNoPixelAndEndsBeforeT
     window->warmUpBackingStore();
     EXPECT_TRUE(window->isWarmingUp());
     window->hide();
+
+    // Before the first show, while the content is still to be built: the
+    // native window is made for it, and the show's exposure ends it.
+    const auto fresh = makeBare();
+    LauncherWindow *hidden = fresh->window();
+    fresh->prepareFirstShow();
+    EXPECT_TRUE(hidden->isWarmingUp());
+    EXPECT_FALSE(hidden->isVisible());
+    EXPECT_EQ(hidden->backingStore()->size(), hidden->size());
+    ASSERT_TRUE(showExposed(hidden));
+    EXPECT_FALSE(hidden->isWarmingUp());
 }
 
 // What the window last put on screen at its centre: its backing store, as
