@@ -1,5 +1,6 @@
 #include "tiles/app_tile.h"
 
+#include "foundation/finite.h"
 #include "tiles/wallpaper_backdrop.h"
 
 #include <QEvent>
@@ -9,15 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-
-namespace {
-
-double finiteOr(double value, double fallback)
-{
-    return std::isfinite(value) ? value : fallback;
-}
-
-} // namespace
 
 AppTile::AppTile(const QRectF &frame, LayoutEntry entry, QString title, QWidget *parent)
     : QWidget(parent), m_entry(std::move(entry)), m_painter(m_entry.isFolder(), std::move(title))

@@ -1,5 +1,7 @@
 #include "tiles/tile_painter.h"
 
+#include "foundation/finite.h"
+
 #include "tiles/paint_colors.h"
 #include "tiles/tile_rasters.h"
 
@@ -63,8 +65,7 @@ TilePainter::TilePainter(bool folder, QString title) : m_folder(folder)
 
 bool TilePainter::setSize(const QSizeF &size)
 {
-    const auto side = [](double v) { return std::isfinite(v) ? std::max(0.0, v) : 0.0; };
-    const QSizeF clean(side(size.width()), side(size.height()));
+    const QSizeF clean(finiteLength(size.width()), finiteLength(size.height()));
     if (clean == m_size)
         return false;
     m_size = clean;

@@ -1,5 +1,6 @@
 #include "tiles/tile_rasters.h"
 
+#include "foundation/finite.h"
 #include "tiles/paint_colors.h"
 
 #include <QCache>
@@ -26,11 +27,6 @@ constexpr double kLabelShadowAlpha = 0.65;
 constexpr double kLabelShadowDy = 1;
 constexpr double kBadgeShadowAlpha = 0.38;
 constexpr double kShadowPad = shadowPad;
-
-double finiteOr(double value, double fallback)
-{
-    return std::isfinite(value) ? value : fallback;
-}
 
 // Gaussian blur of an alpha mask (row-major, w x h), zero outside.
 void blurAlpha(std::vector<float> &alpha, int width, int height, double sigma)

@@ -20,7 +20,7 @@ QList<QList<LayoutEntry>> DisplayPaging::pages(const LauncherLayout &layout, boo
         if (page.size() == size)
             pages.append(std::exchange(page, {}));
     };
-    for (const LauncherLayout::Page &stored : layout.pages) {
+    for (const LauncherLayout::Page &stored : layout.pages()) {
         for (const LayoutEntry &entry : stored) {
             if (layout.isShown(entry, showHidden))
                 add(entry);

@@ -1,5 +1,7 @@
 #include "edit_mode_badge.h"
 
+#include "foundation/finite.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -11,15 +13,9 @@ constexpr double kMaximumSide = 22;
 // Margin that keeps the badge off the tile's very edge.
 constexpr double kTileMargin = 1;
 
-double finiteOrZero(double value)
-{
-    return std::isfinite(value) ? value : 0.0;
-}
-
 QRectF sanitized(const QRectF &rect)
 {
-    return QRectF(finiteOrZero(rect.x()), finiteOrZero(rect.y()), finiteOrZero(rect.width()),
-                  finiteOrZero(rect.height()))
+    return QRectF(finiteOr(rect.x(), 0), finiteOr(rect.y(), 0), finiteOr(rect.width(), 0), finiteOr(rect.height(), 0))
         .normalized();
 }
 

@@ -1,30 +1,16 @@
 #include "grid_geometry.h"
 
+#include "foundation/finite.h"
+
 #include <climits>
 #include <cmath>
-
-namespace {
-
-double finiteOr(double value, double fallback)
-{
-    return std::isfinite(value) ? value : fallback;
-}
-
-// Sizes of a rectangle as the layout may use them: never negative, never
-// anything but a number.
-double usableLength(double length)
-{
-    return std::isfinite(length) ? std::max(0.0, length) : 0.0;
-}
-
-} // namespace
 
 GridGeometry::GridGeometry(int columns_, int rows_, const QRectF &contentRect_, double iconScale_)
     : columns(std::max(1, columns_)), rows(std::max(1, rows_)), contentRect(contentRect_),
       iconScale(std::isnan(iconScale_) ? 1.0 : std::min(std::max(iconScale_, 0.75), 1.25))
 {
-    const double w = usableLength(contentRect.width());
-    const double h = usableLength(contentRect.height());
+    const double w = finiteLength(contentRect.width());
+    const double h = finiteLength(contentRect.height());
     const double minX = finiteOr(contentRect.x(), 0);
     const double minY = finiteOr(contentRect.y(), 0);
 
@@ -108,7 +94,7 @@ QRectF GridGeometry::iconHitRect(const QRectF &cell, double iconSide, bool hasLa
 {
     if (!(cell.width() > 0) || !(cell.height() > 0))
         return cell;
-    const double side = usableLength(iconSide);
+    const double side = finiteLength(iconSide);
     const double reach = finiteOr(slack, 0);
     // A negative slack may narrow the box, but never past nothing.
     const double width = std::max(0.0, std::min(cell.width(), side + 2 * reach));

@@ -1,16 +1,13 @@
 #include "page_drag_gesture.h"
 
+#include "foundation/finite.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
 using Phase = WheelPageNavigator::Phase;
-
-double finiteOr(double value, double fallback)
-{
-    return std::isfinite(value) ? value : fallback;
-}
 
 SmoothScrollTailGuard::Configuration guardConfiguration(const PageDragGesture::Configuration &configuration)
 {

@@ -1,16 +1,13 @@
 #include "page_drag_progress.h"
 
+#include "foundation/finite.h"
+
 #include "page_slide.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-double finiteOr(double value, double fallback)
-{
-    return std::isfinite(value) ? value : fallback;
-}
 
 // Each sample moves the velocity 45% of the way to the newest estimate, so one
 // jittery event does not make a flick.

@@ -1,5 +1,7 @@
 #include "page_slide.h"
 
+#include "foundation/finite.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -34,7 +36,7 @@ double PageSlide::settleDuration(double from, double to, double base)
 PageSlide::Origins PageSlide::origins(double width, double progress, int direction)
 {
     const double p = std::isnan(progress) ? 0.0 : std::min(1.0, std::max(0.0, progress));
-    const double w = std::isfinite(width) ? std::max(0.0, width) : 0.0;
+    const double w = finiteLength(width);
     const double s = direction < 0 ? -1.0 : 1.0;
     return {-s * w * p, s * w * (1 - p)};
 }

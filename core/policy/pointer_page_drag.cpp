@@ -1,16 +1,9 @@
 #include "pointer_page_drag.h"
 
+#include "foundation/finite.h"
+
 #include <algorithm>
 #include <cmath>
-
-namespace {
-
-double finiteOr(double value, double fallback)
-{
-    return std::isfinite(value) ? value : fallback;
-}
-
-} // namespace
 
 PointerPageDrag::Configuration::Configuration(double activationDistance_, double travelFraction_,
                                               double commitProgress_, double flickVelocity_, double edgeResistance_,

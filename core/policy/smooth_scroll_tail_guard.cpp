@@ -1,23 +1,9 @@
 #include "smooth_scroll_tail_guard.h"
 
+#include "foundation/finite.h"
+
 #include <algorithm>
 #include <cmath>
-
-namespace {
-
-double finiteOr(double value, double fallback)
-{
-    return std::isfinite(value) ? value : fallback;
-}
-
-// Garbage magnitudes (NaN, infinities) must not poison peak and low, which
-// every later verdict of the burst compares against.
-double sanitizedMagnitude(double magnitude)
-{
-    return std::isfinite(magnitude) ? std::max(0.0, magnitude) : 0.0;
-}
-
-} // namespace
 
 SmoothScrollTailGuard::Configuration::Configuration(double idleGap_, double decayRatio_, double newIntentRatio_,
                                                     double newIntentDelay_, double minimumMagnitude_,
@@ -53,7 +39,9 @@ void SmoothScrollTailGuard::start(double magnitude, double timestamp)
         reset();
         return;
     }
-    const double m = sanitizedMagnitude(magnitude);
+    // Garbage magnitudes (NaN, infinities) must not poison peak and low,
+    // which every later verdict of the burst compares against.
+    const double m = finiteLength(magnitude);
     m_active = true;
     m_peak = m;
     m_low = m;
@@ -77,7 +65,9 @@ SmoothScrollTailGuard::Verdict SmoothScrollTailGuard::consume(double magnitude, 
     if (!m_active)
         return Verdict::newIntent;
 
-    const double m = sanitizedMagnitude(magnitude);
+    // Garbage magnitudes (NaN, infinities) must not poison peak and low,
+    // which every later verdict of the burst compares against.
+    const double m = finiteLength(magnitude);
     const double gap = timestamp - m_lastAt;
     const double age = timestamp - m_startedAt;
 

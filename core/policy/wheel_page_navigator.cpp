@@ -1,14 +1,11 @@
 #include "wheel_page_navigator.h"
 
+#include "foundation/finite.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-double finiteOr(double value, double fallback)
-{
-    return std::isfinite(value) ? value : fallback;
-}
 
 bool isOver(WheelPageNavigator::Phase phase)
 {
