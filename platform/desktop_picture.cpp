@@ -7,11 +7,11 @@
 #include "desktop_picture.h"
 
 #include "foundation/log.h"
+#include "model/user_home.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QXmlStreamReader>
 
 #include <cerrno>
@@ -239,9 +239,12 @@ std::optional<QByteArray> readSettingsFile(const QString &path)
     return file.read(kMaxBytes);
 }
 
+// None without a home of this user's: what would stand in its place ("/",
+// another user's folder) holds no settings of this user's.
 QString configFile(const QString &relative)
 {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)).filePath(relative);
+    const QString base = UserHome::baseFolder(UserHome::Base::config);
+    return base.isEmpty() ? QString() : QDir(base).filePath(relative);
 }
 
 } // namespace
@@ -324,10 +327,11 @@ std::shared_ptr<DesktopPicture> DesktopPicture::desktopSettings(const QString &c
             sources.append(std::make_shared<GnomeDesktopPicture>(reader, GnomeDesktopPicture::mateKeys(), values));
             break;
         case Desktop::Xfce:
-            sources.append(std::make_shared<XfceDesktopPicture>());
+            sources.append(std::make_shared<SettingsFileDesktopPicture>(SettingsFileDesktopPicture::Format::xfceChannel));
             break;
         case Desktop::Plasma:
-            sources.append(std::make_shared<PlasmaDesktopPicture>());
+            sources.append(
+                std::make_shared<SettingsFileDesktopPicture>(SettingsFileDesktopPicture::Format::plasmaApplets));
             break;
         }
     }
@@ -462,23 +466,10 @@ std::optional<QUrl> GnomeDesktopPicture::desktopImageURL() const
     return std::nullopt;
 }
 
-XfceDesktopPicture::XfceDesktopPicture()
-    : XfceDesktopPicture(configFile(QStringLiteral("xfce4/xfconf/xfce4-perchannel-xml/xfce4-desktop.xml")))
-{
-}
+namespace {
 
-XfceDesktopPicture::XfceDesktopPicture(QString channelFile)
-    : m_channelFile(std::move(channelFile))
-{
-}
-
-std::optional<QUrl> XfceDesktopPicture::desktopImageURL() const
-{
-    const std::optional<QByteArray> xml = readSettingsFile(m_channelFile);
-    return xml ? parseChannel(*xml) : std::nullopt;
-}
-
-std::optional<QUrl> XfceDesktopPicture::parseChannel(const QByteArray &xml)
+// The first non-empty "last-image" of an Xfce desktop channel's XML.
+std::optional<QUrl> parseXfceChannel(const QByteArray &xml)
 {
     QXmlStreamReader reader(xml);
     while (!reader.atEnd()) {
@@ -493,23 +484,8 @@ std::optional<QUrl> XfceDesktopPicture::parseChannel(const QByteArray &xml)
     return std::nullopt;
 }
 
-PlasmaDesktopPicture::PlasmaDesktopPicture()
-    : PlasmaDesktopPicture(configFile(QStringLiteral("plasma-org.kde.plasma.desktop-appletsrc")))
-{
-}
-
-PlasmaDesktopPicture::PlasmaDesktopPicture(QString appletsFile)
-    : m_appletsFile(std::move(appletsFile))
-{
-}
-
-std::optional<QUrl> PlasmaDesktopPicture::desktopImageURL() const
-{
-    const std::optional<QByteArray> text = readSettingsFile(m_appletsFile);
-    return text ? parseApplets(*text) : std::nullopt;
-}
-
-std::optional<QUrl> PlasmaDesktopPicture::parseApplets(const QByteArray &text)
+// The first containment's picture in a Plasma applets file's text.
+std::optional<QUrl> parsePlasmaApplets(const QByteArray &text)
 {
     // KConfig's INI: a group is a run of bracketed names on one line.
     bool inImageGroup = false;
@@ -529,4 +505,26 @@ std::optional<QUrl> PlasmaDesktopPicture::parseApplets(const QByteArray &text)
             return url;
     }
     return std::nullopt;
+}
+
+} // namespace
+
+SettingsFileDesktopPicture::SettingsFileDesktopPicture(Format format)
+    : SettingsFileDesktopPicture(format, configFile(format == Format::xfceChannel
+                                                        ? QStringLiteral("xfce4/xfconf/xfce4-perchannel-xml/xfce4-desktop.xml")
+                                                        : QStringLiteral("plasma-org.kde.plasma.desktop-appletsrc")))
+{
+}
+
+SettingsFileDesktopPicture::SettingsFileDesktopPicture(Format format, QString file)
+    : m_format(format), m_file(std::move(file))
+{
+}
+
+std::optional<QUrl> SettingsFileDesktopPicture::desktopImageURL() const
+{
+    const std::optional<QByteArray> text = readSettingsFile(m_file);
+    if (!text)
+        return std::nullopt;
+    return m_format == Format::xfceChannel ? parseXfceChannel(*text) : parsePlasmaApplets(*text);
 }

@@ -141,41 +141,30 @@ private:
     mutable std::mutex m_mutex;
 };
 
-// Xfce keeps the picture in its xfce4-desktop channel, one "last-image" per
-// monitor and workspace, written by xfconfd to
-// $XDG_CONFIG_HOME/xfce4/xfconf/xfce4-perchannel-xml/xfce4-desktop.xml.
-class XfceDesktopPicture : public DesktopPicture
+// Xfce and Plasma keep the picture in a settings file of the user's, read
+// afresh at every look-up:
+// - Xfce in its xfce4-desktop channel, one "last-image" per monitor and
+//   workspace, written by xfconfd to
+//   $XDG_CONFIG_HOME/xfce4/xfconf/xfce4-perchannel-xml/xfce4-desktop.xml;
+//   the first non-empty one (the first monitor's first workspace as xfconfd
+//   writes them) is the picture.
+// - Plasma in its applets file
+//   ($XDG_CONFIG_HOME/plasma-org.kde.plasma.desktop-appletsrc), in each
+//   desktop containment's [Containments][N][Wallpaper][org.kde.image][General]
+//   group under "Image"; the first containment's is the picture.
+class SettingsFileDesktopPicture : public DesktopPicture
 {
 public:
-    // The channel file under $XDG_CONFIG_HOME (~/.config).
-    XfceDesktopPicture();
-    explicit XfceDesktopPicture(QString channelFile);
+    enum class Format { xfceChannel, plasmaApplets };
+
+    // The desktop's own file under $XDG_CONFIG_HOME (~/.config); none
+    // without a home of this user's.
+    explicit SettingsFileDesktopPicture(Format format);
+    SettingsFileDesktopPicture(Format format, QString file);
 
     std::optional<QUrl> desktopImageURL() const override;
 
-    // The first non-empty "last-image" of the channel's XML (the first
-    // monitor's first workspace as xfconfd writes them), as a file URL.
-    static std::optional<QUrl> parseChannel(const QByteArray &xml);
-
 private:
-    QString m_channelFile;
-};
-
-// Plasma keeps the picture in its applets file
-// ($XDG_CONFIG_HOME/plasma-org.kde.plasma.desktop-appletsrc), in each desktop
-// containment's [Containments][N][Wallpaper][org.kde.image][General] group
-// under "Image".
-class PlasmaDesktopPicture : public DesktopPicture
-{
-public:
-    PlasmaDesktopPicture();
-    explicit PlasmaDesktopPicture(QString appletsFile);
-
-    std::optional<QUrl> desktopImageURL() const override;
-
-    // The first containment's picture in the applets file's text.
-    static std::optional<QUrl> parseApplets(const QByteArray &text);
-
-private:
-    QString m_appletsFile;
+    Format m_format;
+    QString m_file;
 };

@@ -145,17 +145,11 @@ IconDiskCache::~IconDiskCache()
 
 QString IconDiskCache::defaultDirectory()
 {
-    QString base = qEnvironmentVariable("XDG_CACHE_HOME");
-    if (base.isEmpty() || !QDir::isAbsolutePath(base)) {
-        // The home the state files are kept under, or none: a HOME left
-        // pointing at another user's (sudo without -H) would have this
-        // user's icons written into that user's files.
-        const QString home = UserHome::current();
-        if (home.isEmpty())
-            return {};
-        base = home + QStringLiteral("/.cache");
-    }
-    return QDir::cleanPath(base) + QStringLiteral("/Tessellon/icons");
+    // None without a home of this user's: a HOME left pointing at another
+    // user's (sudo without -H) would have this user's icons written into
+    // that user's files.
+    const QString base = UserHome::baseFolder(UserHome::Base::cache);
+    return base.isEmpty() ? QString() : QDir::cleanPath(base + QStringLiteral("/Tessellon/icons"));
 }
 
 QString IconDiskCache::entryName(const QString &bundlePath, int pixelSide)

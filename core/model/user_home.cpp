@@ -27,6 +27,31 @@ std::optional<QString> UserHome::refusal(const QString &path)
     return std::nullopt;
 }
 
+QString UserHome::baseFolder(Base base)
+{
+    const char *variable = nullptr;
+    QString underHome;
+    switch (base) {
+    case Base::cache:
+        variable = "XDG_CACHE_HOME";
+        underHome = QStringLiteral("/.cache");
+        break;
+    case Base::config:
+        variable = "XDG_CONFIG_HOME";
+        underHome = QStringLiteral("/.config");
+        break;
+    case Base::data:
+        variable = "XDG_DATA_HOME";
+        underHome = QStringLiteral("/.local/share");
+        break;
+    }
+    const QString set = qEnvironmentVariable(variable);
+    if (!set.isEmpty() && QDir::isAbsolutePath(set))
+        return QDir::cleanPath(set);
+    const QString home = current();
+    return home.isEmpty() ? QString() : home + underHome;
+}
+
 QString UserHome::current(QString *why)
 {
     const QString home = qEnvironmentVariable("HOME");

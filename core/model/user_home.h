@@ -21,4 +21,16 @@ public:
     // code handed a home (possibly one on a disk of its own in tests) that
     // must still never take the root folder for one.
     static bool isPlausible(const QString &path);
+
+    // The user's base folders of the XDG rules.
+    enum class Base {
+        cache,  // $XDG_CACHE_HOME, else ~/.cache
+        config, // $XDG_CONFIG_HOME, else ~/.config
+        data,   // $XDG_DATA_HOME, else ~/.local/share
+    };
+    // The variable when it holds an absolute path (a relative one is ignored,
+    // as the rules ask), else the folder under current(); empty when neither
+    // serves: without a home this user owns, a folder derived from $HOME
+    // would be another user's or the system's. Cleaned; creates nothing.
+    static QString baseFolder(Base base);
 };

@@ -270,14 +270,8 @@ FreedesktopTrash::FreedesktopTrash(QString homeTrash, Clock now, MountPoints mou
 
 QString FreedesktopTrash::defaultHomeTrash()
 {
-    QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
-    if (dataHome.isEmpty() || !QDir::isAbsolutePath(dataHome)) {
-        const QString home = UserHome::current();
-        if (home.isEmpty())
-            return {};
-        dataHome = home + QStringLiteral("/.local/share");
-    }
-    return QDir::cleanPath(dataHome + QStringLiteral("/Trash"));
+    const QString dataHome = UserHome::baseFolder(UserHome::Base::data);
+    return dataHome.isEmpty() ? QString() : QDir::cleanPath(dataHome + QStringLiteral("/Trash"));
 }
 
 QList<TrashOutcome> FreedesktopTrash::moveToTrash(const QStringList &paths)

@@ -5,7 +5,9 @@
 #include "support/temp_env.h"
 #include "tiles/gaussian_blur.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
@@ -995,11 +997,9 @@ TEST_P(DesktopSettingsFileTest, NamesThePictureOrNothing)
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     out.write(GetParam().text);
     out.close();
-    std::unique_ptr<DesktopPicture> picture;
-    if (GetParam().plasma)
-        picture = std::make_unique<PlasmaDesktopPicture>(file);
-    else
-        picture = std::make_unique<XfceDesktopPicture>(file);
+    const auto picture = std::make_unique<SettingsFileDesktopPicture>(
+        GetParam().plasma ? SettingsFileDesktopPicture::Format::plasmaApplets : SettingsFileDesktopPicture::Format::xfceChannel,
+        file);
     const std::optional<QUrl> url = picture->desktopImageURL();
     ASSERT_EQ(url.has_value(), GetParam().path.has_value()) << (url ? url->toString().toStdString() : "");
     if (url)
@@ -1065,8 +1065,61 @@ Image=file:///not/this.jpg
 TEST(DesktopSettingsFileTest, MissingFileIsNothing)
 {
     QTemporaryDir dir;
-    EXPECT_FALSE(XfceDesktopPicture(dir.filePath("none.xml")).desktopImageURL());
-    EXPECT_FALSE(PlasmaDesktopPicture(dir.filePath("none")).desktopImageURL());
+    EXPECT_FALSE(SettingsFileDesktopPicture(SettingsFileDesktopPicture::Format::xfceChannel, dir.filePath("none.xml"))
+                     .desktopImageURL());
+    EXPECT_FALSE(SettingsFileDesktopPicture(SettingsFileDesktopPicture::Format::plasmaApplets, dir.filePath("none"))
+                     .desktopImageURL());
+}
+
+// Each desktop's own file is looked for under the user's configuration
+// folder: $XDG_CONFIG_HOME when it is absolute, ~/.config otherwise (a
+// relative value is ignored rather than read against the working folder).
+TEST(DesktopSettingsFileTest, TheDesktopsOwnFileIsUnderTheConfigFolder)
+{
+    TempHome home;
+    const QString absolute = home.filePath(QStringLiteral("elsewhere"));
+    const auto write = [](const QString &file, const QByteArray &text) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(text);
+    };
+    const auto place = [&](const QString &base, const QString &picture) {
+        write(base + QStringLiteral("/xfce4/xfconf/xfce4-perchannel-xml/xfce4-desktop.xml"),
+              "<channel name=\"xfce4-desktop\"><property name=\"last-image\" value=\"" + picture.toUtf8() +
+                  "\"/></channel>");
+        write(base + QStringLiteral("/plasma-org.kde.plasma.desktop-appletsrc"),
+              "[Containments][1][Wallpaper][org.kde.image][General]\nImage=" + picture.toUtf8() + "\n");
+    };
+    place(home.filePath(QStringLiteral(".config")), QStringLiteral("/home.png"));
+    place(absolute, QStringLiteral("/elsewhere.png"));
+    // A relative value names a folder that holds a file too, below the
+    // working folder: it must not be the one read.
+    const QString working = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(home.path()));
+    place(home.filePath(QStringLiteral("relative")), QStringLiteral("/relative.png"));
+
+    struct Case
+    {
+        std::optional<QString> configHome;
+        const char *picture;
+    };
+    const Case cases[] = {
+        {std::nullopt, "/home.png"},
+        {absolute, "/elsewhere.png"},
+        {QStringLiteral("relative"), "/home.png"},
+    };
+    for (const Case &c : cases) {
+        ScopedEnv env;
+        c.configHome ? env.set("XDG_CONFIG_HOME", *c.configHome) : env.unset("XDG_CONFIG_HOME");
+        for (const auto format :
+             {SettingsFileDesktopPicture::Format::xfceChannel, SettingsFileDesktopPicture::Format::plasmaApplets}) {
+            EXPECT_EQ(SettingsFileDesktopPicture(format).desktopImageURL(),
+                      QUrl::fromLocalFile(QString::fromLatin1(c.picture)))
+                << c.configHome.value_or(QStringLiteral("(unset)")).toStdString() << " " << int(format);
+        }
+    }
+    QDir::setCurrent(working);
 }
 
 // Opening a FIFO for reading waits for a writer: a settings file that is one
@@ -1082,8 +1135,9 @@ TEST(DesktopSettingsFileTest, FifoIsNothingAndNotWaitedOn)
     std::promise<std::pair<bool, bool>> found;
     std::future<std::pair<bool, bool>> answer = found.get_future();
     std::thread lookUp([&] {
-        found.set_value({XfceDesktopPicture(fifo).desktopImageURL().has_value(),
-                         PlasmaDesktopPicture(fifo).desktopImageURL().has_value()});
+        found.set_value(
+            {SettingsFileDesktopPicture(SettingsFileDesktopPicture::Format::xfceChannel, fifo).desktopImageURL().has_value(),
+             SettingsFileDesktopPicture(SettingsFileDesktopPicture::Format::plasmaApplets, fifo).desktopImageURL().has_value()});
     });
     const bool answered = answer.wait_for(std::chrono::milliseconds(testCeilingMs(5000))) == std::future_status::ready;
     while (answer.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <optional>
+
 #include <unistd.h>
 
 namespace {
@@ -71,6 +73,53 @@ TEST(UserHome, CurrentIsHomeWhenItServesAndNothingOtherwise)
     QString why;
     EXPECT_TRUE(UserHome::current(&why).isEmpty());
     EXPECT_EQ(why, QStringLiteral("HOME is not set"));
+}
+
+// Each base folder: the variable when it is absolute, else under a home
+// this user owns, else none (never under "/" or a folder that is not one).
+TEST(UserHome, BaseFoldersFollowTheXdgVariablesOrAHomeThatServes)
+{
+    TempHome scratch;
+    const QString me = QDir::cleanPath(scratch.path());
+    struct Base
+    {
+        UserHome::Base base;
+        const char *variable;
+        const char *underHome;
+    };
+    const Base bases[] = {{UserHome::Base::cache, "XDG_CACHE_HOME", "/.cache"},
+                          {UserHome::Base::config, "XDG_CONFIG_HOME", "/.config"},
+                          {UserHome::Base::data, "XDG_DATA_HOME", "/.local/share"}};
+    struct Case
+    {
+        std::optional<QString> variable;
+        std::optional<QString> home;
+        const char *expected; // "~" stands for the home; empty: none
+    };
+    const Case cases[] = {
+        {QStringLiteral("/x//y/"), me, "/x/y"},
+        {QStringLiteral("/x"), std::nullopt, "/x"},
+        {QStringLiteral("relative"), me, "~"},
+        {QString(), me, "~"},
+        {std::nullopt, me + QStringLiteral("/"), "~"},
+        {std::nullopt, std::nullopt, ""},
+        {QStringLiteral("relative"), QStringLiteral("/"), ""},
+        {std::nullopt, QStringLiteral("home"), ""},
+        {std::nullopt, me + QStringLiteral("/missing"), ""},
+    };
+    for (const Base &base : bases) {
+        for (const Case &c : cases) {
+            ScopedEnv env;
+            c.variable ? env.set(base.variable, *c.variable) : env.unset(base.variable);
+            c.home ? env.set("HOME", *c.home) : env.unset("HOME");
+            QString expected = QString::fromLatin1(c.expected);
+            if (expected == QLatin1String("~"))
+                expected = me + QString::fromLatin1(base.underHome);
+            EXPECT_EQ(UserHome::baseFolder(base.base), expected)
+                << base.variable << "=" << c.variable.value_or(QStringLiteral("(unset)")).toStdString()
+                << " HOME=" << c.home.value_or(QStringLiteral("(unset)")).toStdString();
+        }
+    }
 }
 
 } // namespace
