@@ -209,60 +209,47 @@ void PageTurnEngine::commitCompletion()
 void PageTurnEngine::handle(const PageDragGesture::Signal &signal)
 {
     ++m_gestureToken;
-    switch (signal.kind) {
-    case PageDragGesture::Signal::Kind::begin:
-        preparePaging(signal.direction, signal.progress, false);
-        if (m_configuration.dumpWindows)
-            Log::write("[drag] begin direction=%d progress=%.3f", signal.direction, signal.progress);
-        m_timer.scheduleGestureIdle(m_gestureToken, gestureIdleDelay);
-        break;
-    case PageDragGesture::Signal::Kind::move:
-        // Without a prepared turn (it was finished under the drag) there is
-        // nothing to move.
-        if (!m_interactivePaging)
-            return;
-        applySlide(signal.progress, m_pagingDirection);
-        if (m_configuration.dumpWindows)
-            Log::write("[drag] move progress=%.3f", signal.progress);
-        m_timer.scheduleGestureIdle(m_gestureToken, gestureIdleDelay);
-        break;
-    case PageDragGesture::Signal::Kind::settle:
+    if (signal.kind == PageDragGesture::Signal::Kind::settle)
         ++m_gestureToken;
-        if (!m_interactivePaging)
-            return;
-        if (m_configuration.dumpWindows)
-            Log::write("[drag] settle commit=%d from=%.3f duration=%.3f", signal.commit ? 1 : 0, m_pagingProgress,
-                       signal.duration);
-        settleInteractivePaging(signal.commit, signal.duration);
-        break;
-    }
+    if (followDrag(signal, DragSource::trackpad) && signal.kind != PageDragGesture::Signal::Kind::settle)
+        m_timer.scheduleGestureIdle(m_gestureToken, gestureIdleDelay);
 }
 
 void PageTurnEngine::handlePointer(const PageDragGesture::Signal &signal)
 {
+    followDrag(signal, DragSource::pointer);
+}
+
+bool PageTurnEngine::followDrag(const PageDragGesture::Signal &signal, DragSource source)
+{
+    const QString log = source == DragSource::pointer ? QStringLiteral("[pointer-drag]") : QStringLiteral("[drag]");
     switch (signal.kind) {
     case PageDragGesture::Signal::Kind::begin:
-        // Shown sliding even with animation off: the pointer holds the page.
-        preparePaging(signal.direction, signal.progress, true);
+        // The pointer's drag is shown sliding even with animation off: the
+        // pointer holds the page.
+        preparePaging(signal.direction, signal.progress, source == DragSource::pointer);
         if (m_configuration.dumpWindows)
-            Log::write("[pointer-drag] begin direction=%d progress=%.3f", signal.direction, signal.progress);
-        break;
+            Log::write("%@ begin direction=%d progress=%.3f", log, signal.direction, signal.progress);
+        return true;
     case PageDragGesture::Signal::Kind::move:
+        // Without a prepared turn (it was finished under the drag) there is
+        // nothing to move.
         if (!m_interactivePaging)
-            return;
+            return false;
         applySlide(signal.progress, m_pagingDirection);
         if (m_configuration.dumpWindows)
-            Log::write("[pointer-drag] move progress=%.3f", signal.progress);
-        break;
+            Log::write("%@ move progress=%.3f", log, signal.progress);
+        return true;
     case PageDragGesture::Signal::Kind::settle:
         if (!m_interactivePaging)
-            return;
+            return false;
         if (m_configuration.dumpWindows)
-            Log::write("[pointer-drag] settle commit=%d from=%.3f duration=%.3f", signal.commit ? 1 : 0,
-                       m_pagingProgress, signal.duration);
+            Log::write("%@ settle commit=%d from=%.3f duration=%.3f", log, signal.commit ? 1 : 0, m_pagingProgress,
+                       signal.duration);
         settleInteractivePaging(signal.commit, signal.duration);
-        break;
+        return true;
     }
+    return false;
 }
 
 void PageTurnEngine::settleInteractivePaging(bool commit, double duration)

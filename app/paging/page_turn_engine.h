@@ -138,6 +138,11 @@ public:
     void idleCheck(int token, PageDragGesture &gesture);
 
 private:
+    enum class DragSource { trackpad, pointer };
+    // Begins, slides or settles the turn a drag holds, with a log line under
+    // the source's name. False when there was no turn to slide or settle.
+    bool followDrag(const PageDragGesture::Signal &signal, DragSource source);
+
     // How the hosts follow the progress of the prepared turn.
     enum class TurnKind {
         // No turn prepared.

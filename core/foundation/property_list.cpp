@@ -575,26 +575,31 @@ std::optional<QVariantMap> parseFileKeys(const QString &path, const QStringList 
     return values;
 }
 
-QByteArray toXml(const QVariant &value)
+namespace {
+
+// `value` as one of libplist's writers (plist_to_xml, plist_to_bin) puts it.
+template <typename Writer>
+QByteArray written(const QVariant &value, Writer write)
 {
     PlistPtr root(fromVariant(value));
     char *out = nullptr;
     uint32_t length = 0;
-    plist_to_xml(static_cast<plist_t>(root.get()), &out, &length);
+    write(static_cast<plist_t>(root.get()), &out, &length);
     const QByteArray bytes(out, qsizetype(length));
     std::free(out);
     return bytes;
 }
 
+} // namespace
+
+QByteArray toXml(const QVariant &value)
+{
+    return written(value, plist_to_xml);
+}
+
 QByteArray toBinary(const QVariant &value)
 {
-    PlistPtr root(fromVariant(value));
-    char *out = nullptr;
-    uint32_t length = 0;
-    plist_to_bin(static_cast<plist_t>(root.get()), &out, &length);
-    const QByteArray bytes(out, qsizetype(length));
-    std::free(out);
-    return bytes;
+    return written(value, plist_to_bin);
 }
 
 } // namespace PropertyList

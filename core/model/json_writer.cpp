@@ -83,8 +83,12 @@ void JsonWriter::beforeValue()
         m_afterKey = false;
         return;
     }
-    if (m_levels.isEmpty())
-        return;
+    if (!m_levels.isEmpty())
+        startMember();
+}
+
+void JsonWriter::startMember()
+{
     Level &level = m_levels.last();
     if (level.count > 0)
         m_out.append(',');
@@ -96,12 +100,7 @@ void JsonWriter::beforeValue()
 void JsonWriter::key(QStringView name)
 {
     Q_ASSERT(!m_levels.isEmpty() && m_levels.last().isObject && !m_afterKey);
-    Level &level = m_levels.last();
-    if (level.count > 0)
-        m_out.append(',');
-    if (m_style == Style::pretty)
-        newlineAndIndent(m_levels.size());
-    ++level.count;
+    startMember();
     appendEscaped(name);
     m_out.append(m_style == Style::pretty ? " : " : ":");
     m_afterKey = true;

@@ -60,6 +60,9 @@ private:
     };
 
     void beforeValue();
+    // The comma before every member after the first of the open array or
+    // object, and in pretty style the member's own indented line.
+    void startMember();
     void open(char bracket, bool isObject);
     void close(char bracket);
     void newlineAndIndent(qsizetype depth);
