@@ -203,8 +203,8 @@ void FolderHost::removeMember(const QString &appID)
     const int currentPage = m_grid.currentPage();
     session.commit([&](LauncherLayout &layout) {
         layout.remove(QStringLiteral("app:") + appID);
-        const int page = std::min(currentPage, std::max(0, int(layout.pages.size()) - 1));
-        layout.insert(LayoutEntry::app(appID), page, int(layout.pages.at(page).size()));
+        const int page = std::min(currentPage, std::max(0, int(layout.pages().size()) - 1));
+        layout.insert(LayoutEntry::app(appID), page, int(layout.pages().at(page).size()));
         // The page may have been full: what no longer fits moves on.
         layout.normalizePages(pageSize);
     });

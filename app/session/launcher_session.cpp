@@ -127,19 +127,19 @@ void LauncherSession::applyCommandLineOverrides()
     // page capacity overflows. A value that is not a finite number is ignored.
     Settings wanted = m_settings;
     if (m_options.columns) {
-        m_shadowed.columns = m_settings.columns;
+        m_overrides.hold(m_settings, &Settings::columns);
         wanted.columns = *m_options.columns;
     }
     if (m_options.rows) {
-        m_shadowed.rows = m_settings.rows;
+        m_overrides.hold(m_settings, &Settings::rows);
         wanted.rows = *m_options.rows;
     }
     if (m_options.sideInset && std::isfinite(*m_options.sideInset)) {
-        m_shadowed.sideInset = m_settings.sideInset;
+        m_overrides.hold(m_settings, &Settings::sideInset);
         wanted.sideInset = *m_options.sideInset;
     }
     if (m_options.iconScale && std::isfinite(*m_options.iconScale)) {
-        m_shadowed.iconScale = m_settings.iconScale;
+        m_overrides.hold(m_settings, &Settings::iconScale);
         wanted.iconScale = *m_options.iconScale;
     }
     const Settings clamped = clampedToRanges(wanted);
@@ -149,19 +149,19 @@ void LauncherSession::applyCommandLineOverrides()
     m_settings.iconScale = clamped.iconScale;
 
     if (m_options.scroll) {
-        m_shadowed.viewMode = m_settings.viewMode;
+        m_overrides.hold(m_settings, &Settings::viewMode);
         m_settings.viewMode = Settings::ViewMode::scroll;
     }
     if (m_options.pinchOverride) {
         if (const std::optional<PinchGesture> pinch = PinchGesture::fromRawValue(*m_options.pinchOverride)) {
-            m_shadowed.pinchGesture = m_settings.pinchGesture;
+            m_overrides.hold(m_settings, &Settings::pinchGesture);
             m_settings.pinchGesture = *pinch;
         } else {
             Log::write("[options] unreadable value option=--pinch value=%@; ignored", *m_options.pinchOverride);
         }
     }
     if (m_options.noLaunchpadNames) {
-        m_shadowed.useLaunchpadNames = m_settings.useLaunchpadNames;
+        m_overrides.hold(m_settings, &Settings::useLaunchpadNames);
         m_settings.useLaunchpadNames = false;
     }
 }
@@ -173,22 +173,7 @@ void LauncherSession::configureLanguage()
 
 Settings LauncherSession::persistentSettings() const
 {
-    Settings stored = m_settings;
-    if (m_shadowed.columns)
-        stored.columns = *m_shadowed.columns;
-    if (m_shadowed.rows)
-        stored.rows = *m_shadowed.rows;
-    if (m_shadowed.sideInset)
-        stored.sideInset = *m_shadowed.sideInset;
-    if (m_shadowed.iconScale)
-        stored.iconScale = *m_shadowed.iconScale;
-    if (m_shadowed.viewMode)
-        stored.viewMode = *m_shadowed.viewMode;
-    if (m_shadowed.pinchGesture)
-        stored.pinchGesture = *m_shadowed.pinchGesture;
-    if (m_shadowed.useLaunchpadNames)
-        stored.useLaunchpadNames = *m_shadowed.useLaunchpadNames;
-    return stored;
+    return m_overrides.userSettings(m_settings);
 }
 
 bool LauncherSession::hasGridOverride() const
@@ -543,8 +528,8 @@ bool LauncherSession::importLayout(const LayoutSourceRecord &record)
         const int rows = *snapshot->grid.rows;
         // An adopted grid is the user's choice and is stored, even when it
         // happens to equal a grid given on the command line.
-        m_shadowed.columns.reset();
-        m_shadowed.rows.reset();
+        m_overrides.release(&Settings::columns);
+        m_overrides.release(&Settings::rows);
         updateSettings(
             [columns, rows](Settings &settings) {
                 settings.columns = columns;

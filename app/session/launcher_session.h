@@ -17,6 +17,7 @@
 #include "model/layout_store.h"
 #include "model/ranked_matches.h"
 #include "model/search_index.h"
+#include "model/setting_overrides.h"
 #include "model/settings.h"
 
 #include <QHash>
@@ -243,24 +244,12 @@ signals:
     void settingsChanged();
 
 private:
-    // Values of the user's own settings that a command-line override shadows.
-    struct Shadowed
-    {
-        std::optional<int> columns;
-        std::optional<int> rows;
-        std::optional<double> sideInset;
-        std::optional<double> iconScale;
-        std::optional<Settings::ViewMode> viewMode;
-        std::optional<PinchGesture> pinchGesture;
-        std::optional<bool> useLaunchpadNames;
-    };
-
     UserDefaults &userDefaults() const;
     void applyCommandLineOverrides();
+    // What a settings change writes besides taking effect.
+    enum class SettingsWrites { none, layout, defaultsAndLayout };
+    void changeSettings(const SettingsChange &change, SettingsWrites writes);
     void configureLanguage();
-    // Overrides whose field the change set to another value are dropped: that
-    // value is the user's choice from then on.
-    void releaseChangedOverrides(const Settings &before);
     void notifyChange();
     // The layout as written to disk: paged by the user's own grid while a
     // grid override is in force.
@@ -380,6 +369,7 @@ private:
     std::optional<LayoutSource> m_lastImportSource;
     QString m_lastImportDetail;
     std::optional<AppLanguage> m_languageOverride;
-    Shadowed m_shadowed;
+    // The user's own values of the settings a command-line option overrides.
+    SettingOverrides m_overrides;
     bool m_hotKeyHeldElsewhere = false;
 };

@@ -24,13 +24,7 @@ LauncherLayout LauncherSession::layoutForDisk() const
     // the same order at the user's own page size stores exactly what was
     // shown, without leaving the file paged for a grid of one run.
     LauncherLayout stored = m_layout;
-    const qsizetype size = std::max(1, persistentSettings().pageSize());
-    const QList<LayoutEntry> entries = m_layout.allEntries();
-    stored.pages.clear();
-    for (qsizetype start = 0; start < entries.size(); start += size)
-        stored.pages.append(entries.mid(start, size));
-    if (stored.pages.isEmpty())
-        stored.pages.append(LauncherLayout::Page{});
+    stored.recut(persistentSettings().pageSize());
     return stored;
 }
 
@@ -47,47 +41,28 @@ void LauncherSession::commit(const LayoutChange &change)
     notifyChange();
 }
 
-void LauncherSession::releaseChangedOverrides(const Settings &before)
-{
-    if (m_shadowed.columns && m_settings.columns != before.columns)
-        m_shadowed.columns.reset();
-    if (m_shadowed.rows && m_settings.rows != before.rows)
-        m_shadowed.rows.reset();
-    if (m_shadowed.sideInset && m_settings.sideInset != before.sideInset)
-        m_shadowed.sideInset.reset();
-    if (m_shadowed.iconScale && m_settings.iconScale != before.iconScale)
-        m_shadowed.iconScale.reset();
-    if (m_shadowed.viewMode && m_settings.viewMode != before.viewMode)
-        m_shadowed.viewMode.reset();
-    if (m_shadowed.pinchGesture && m_settings.pinchGesture != before.pinchGesture)
-        m_shadowed.pinchGesture.reset();
-    if (m_shadowed.useLaunchpadNames && m_settings.useLaunchpadNames != before.useLaunchpadNames)
-        m_shadowed.useLaunchpadNames.reset();
-}
-
 void LauncherSession::updateSettings(const SettingsChange &change, bool persist)
 {
-    const Settings before = m_settings;
-    if (change)
-        change(m_settings);
-    releaseChangedOverrides(before);
-    configureLanguage();
-    if (persist)
-        persistentSettings().save(userDefaults());
-    m_layout.normalizePages(m_settings.pageSize());
-    save();
-    emit settingsChanged();
-    notifyChange();
+    changeSettings(change, persist ? SettingsWrites::defaultsAndLayout : SettingsWrites::layout);
 }
 
 void LauncherSession::previewSettings(const SettingsChange &change)
 {
+    changeSettings(change, SettingsWrites::none);
+}
+
+void LauncherSession::changeSettings(const SettingsChange &change, SettingsWrites writes)
+{
     const Settings before = m_settings;
     if (change)
         change(m_settings);
-    releaseChangedOverrides(before);
+    m_overrides.releaseChanged(before, m_settings);
     configureLanguage();
+    if (writes == SettingsWrites::defaultsAndLayout)
+        persistentSettings().save(userDefaults());
     m_layout.normalizePages(m_settings.pageSize());
+    if (writes != SettingsWrites::none)
+        save();
     emit settingsChanged();
     notifyChange();
 }
@@ -190,7 +165,7 @@ void LauncherSession::prepareSearch() const
 {
     SearchMemo &memo = m_searchMemo;
     memo.keysGeneration = m_searchIndex.generation();
-    memo.pages = m_layout.pages;
+    memo.pages = m_layout.pages();
     memo.hiddenIDs = m_layout.hiddenIDs;
     memo.entries = m_layout.allEntries();
     memo.candidates.clear();
@@ -240,7 +215,7 @@ RankedMatches &LauncherSession::searchMatches(const Search::Text &typed) const
     SearchMemo &memo = m_searchMemo;
     // Unchanged lists compare at once (shared data); anything else is made
     // again, keys looked up once for all the keystrokes that follow.
-    if (!memo.prepared || memo.keysGeneration != m_searchIndex.generation() || memo.pages != m_layout.pages
+    if (!memo.prepared || memo.keysGeneration != m_searchIndex.generation() || memo.pages != m_layout.pages()
         || memo.hiddenIDs != m_layout.hiddenIDs)
         prepareSearch();
 

@@ -257,7 +257,7 @@ void AppDelegate::showAbout()
     LauncherSession &model = session();
     // The name is the same in every language.
     const QString informative =
-        L(kAboutDescriptionKey, int(model.apps().size()), int(model.layout().pages.size()));
+        L(kAboutDescriptionKey, int(model.apps().size()), int(model.layout().pages().size()));
     if (m_platform.showInformation)
         m_platform.showInformation(QStringLiteral("Tessellon"), informative);
 }

@@ -29,7 +29,6 @@ struct Fixture
         QList<QString> ids;
         for (int i = 50; i < 1050; ++i)
             ids.append(QStringLiteral("com.example.app%1").arg(i));
-        layout.pages.clear();
         qsizetype next = 0;
         for (int f = 0; f < 40; ++f) {
             layout.append(LayoutEntry::makeFolder(LayoutFolder(QStringLiteral("F%1").arg(f), QStringLiteral("Folder %1").arg(f),
@@ -50,7 +49,7 @@ void BM_ReconcileAndNormalize(benchmark::State &state)
         LauncherLayout layout = fixture.layout;
         layout.reconcile(fixture.apps, 35);
         layout.normalizePages(35);
-        benchmark::DoNotOptimize(layout.pages.size());
+        benchmark::DoNotOptimize(layout.pages().size());
     }
 }
 BENCHMARK(BM_ReconcileAndNormalize)->Unit(benchmark::kMicrosecond);
@@ -59,12 +58,11 @@ void BM_NormalizeOverfullPage(benchmark::State &state)
 {
     // The whole layout on one page: the worst case for carrying entries on.
     Fixture fixture;
-    LauncherLayout flat = fixture.layout;
-    flat.pages = {flat.allEntries()};
+    const LauncherLayout flat({fixture.layout.allEntries()}, fixture.layout.hiddenIDs);
     for (auto _ : state) {
         LauncherLayout layout = flat;
         layout.normalizePages(35);
-        benchmark::DoNotOptimize(layout.pages.size());
+        benchmark::DoNotOptimize(layout.pages().size());
     }
 }
 BENCHMARK(BM_NormalizeOverfullPage)->Unit(benchmark::kMicrosecond);

@@ -10,8 +10,7 @@ namespace {
 // 1,000 applications: every tenth slot a folder of five members, 35 slots a page.
 LauncherLayout largeLayout()
 {
-    LauncherLayout layout;
-    layout.pages.clear();
+    QList<LauncherLayout::Page> pages;
     LauncherLayout::Page page;
     int app = 0;
     while (app < 1000) {
@@ -25,12 +24,13 @@ LauncherLayout largeLayout()
             page.append(LayoutEntry::app(QStringLiteral("/Applications/Example %1.app").arg(app++)));
         }
         if (page.size() == 35) {
-            layout.pages.append(page);
+            pages.append(page);
             page.clear();
         }
     }
     if (!page.isEmpty())
-        layout.pages.append(page);
+        pages.append(page);
+    LauncherLayout layout(pages);
     for (int i = 0; i < 50; ++i) {
         layout.hiddenIDs.insert(QStringLiteral("com.example.hidden%1").arg(i));
         layout.nameOverrides.insert(QStringLiteral("/Applications/Example %1.app").arg(i), QStringLiteral("Name %1").arg(i));
@@ -42,7 +42,7 @@ LauncherLayout largeLayout()
 void BM_LayoutSaveAndLoad(benchmark::State &state)
 {
     QTemporaryDir dir;
-    const LayoutStore store(dir.path());
+    LayoutStore store(dir.path());
     const LauncherLayout layout = largeLayout();
     for (auto _ : state) {
         if (!store.save(layout))

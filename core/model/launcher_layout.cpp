@@ -29,17 +29,25 @@ std::optional<LayoutEntry> collapsed(const LayoutEntry &entry, const QStringList
 } // namespace
 
 LauncherLayout::LauncherLayout()
-    : pages{Page{}}
+    : m_pages{Page{}}
 {
 }
 
 LauncherLayout::LauncherLayout(QList<Page> pages_, QSet<QString> hiddenIDs_, QHash<QString, QString> nameOverrides_,
                                QStringList customSources_)
-    : pages(std::move(pages_)), hiddenIDs(std::move(hiddenIDs_)), nameOverrides(std::move(nameOverrides_)),
-      customSources(std::move(customSources_))
+    : hiddenIDs(std::move(hiddenIDs_)), nameOverrides(std::move(nameOverrides_)),
+      customSources(std::move(customSources_)), m_pages(std::move(pages_))
 {
-    if (pages.isEmpty())
-        pages.append(Page{});
+    if (m_pages.isEmpty())
+        m_pages.append(Page{});
+}
+
+LauncherLayout LauncherLayout::asStored(QList<Page> pages, QSet<QString> hiddenIDs, QHash<QString, QString> nameOverrides,
+                                        QStringList customSources)
+{
+    LauncherLayout layout({}, std::move(hiddenIDs), std::move(nameOverrides), std::move(customSources));
+    layout.m_pages = std::move(pages);
+    return layout;
 }
 
 // --- Reads -----------------------------------------------------------------------
@@ -48,10 +56,10 @@ QList<LayoutEntry> LauncherLayout::allEntries() const
 {
     QList<LayoutEntry> result;
     qsizetype total = 0;
-    for (const Page &page : pages)
+    for (const Page &page : m_pages)
         total += page.size();
     result.reserve(total);
-    for (const Page &page : pages)
+    for (const Page &page : m_pages)
         result.append(page);
     return result;
 }
@@ -59,7 +67,7 @@ QList<LayoutEntry> LauncherLayout::allEntries() const
 QSet<QString> LauncherLayout::containedAppIDs() const
 {
     QSet<QString> result;
-    for (const Page &page : pages) {
+    for (const Page &page : m_pages) {
         for (const LayoutEntry &e : page) {
             if (e.appID)
                 result.insert(*e.appID);
@@ -74,8 +82,8 @@ QSet<QString> LauncherLayout::containedAppIDs() const
 
 std::optional<LauncherLayout::Location> LauncherLayout::location(const QString &entryID) const
 {
-    for (qsizetype p = 0; p < pages.size(); ++p) {
-        const Page &page = pages[p];
+    for (qsizetype p = 0; p < m_pages.size(); ++p) {
+        const Page &page = m_pages[p];
         for (qsizetype i = 0; i < page.size(); ++i) {
             if (page[i].id == entryID)
                 return Location{int(p), int(i)};
@@ -89,7 +97,7 @@ std::optional<LayoutEntry> LauncherLayout::entry(const QString &entryID) const
     const std::optional<Location> where = location(entryID);
     if (!where)
         return std::nullopt;
-    return pages[where->page][where->index];
+    return m_pages[where->page][where->index];
 }
 
 QString LauncherLayout::rawAppID(const QString &entryID)
@@ -100,10 +108,10 @@ QString LauncherLayout::rawAppID(const QString &entryID)
 QList<LauncherLayout::Page> LauncherLayout::visiblePages(bool showHidden) const
 {
     if (showHidden)
-        return pages;
+        return m_pages;
     QList<Page> result;
-    result.reserve(pages.size());
-    for (const Page &page : pages) {
+    result.reserve(m_pages.size());
+    for (const Page &page : m_pages) {
         Page shown;
         shown.reserve(page.size());
         for (const LayoutEntry &e : page) {
@@ -149,13 +157,13 @@ QList<AppItem> LauncherLayout::sortedByName(QList<AppItem> apps)
 
 void LauncherLayout::insert(const LayoutEntry &newEntry, int page, int index)
 {
-    while (page >= pages.size() && pages.size() < kMaxOpenedPages)
-        pages.append(Page{});
+    while (page >= m_pages.size() && m_pages.size() < kMaxOpenedPages)
+        m_pages.append(Page{});
     // A layout read from disk may hold no page at all; the entry must land somewhere.
-    if (pages.isEmpty())
-        pages.append(Page{});
-    const qsizetype target = std::clamp<qsizetype>(page, 0, pages.size() - 1);
-    Page &onPage = pages[target];
+    if (m_pages.isEmpty())
+        m_pages.append(Page{});
+    const qsizetype target = std::clamp<qsizetype>(page, 0, m_pages.size() - 1);
+    Page &onPage = m_pages[target];
     const qsizetype slot = std::clamp<qsizetype>(index, 0, onPage.size());
     onPage.insert(slot, newEntry);
 }
@@ -163,7 +171,7 @@ void LauncherLayout::insert(const LayoutEntry &newEntry, int page, int index)
 bool LauncherLayout::removeFromFolders(const QString &rawID)
 {
     bool changed = false;
-    for (Page &page : pages) {
+    for (Page &page : m_pages) {
         for (qsizetype i = 0; i < page.size(); ++i) {
             const LayoutEntry &e = page[i];
             if (!e.folder || !e.folder->bundleIDs.contains(rawID))
@@ -189,7 +197,7 @@ void LauncherLayout::remove(const QString &entryID)
     bool removedTopLevel = false;
     // Every top-level copy goes: a stored file may repeat an entry, and a copy
     // left behind would bring a removed or hidden application back.
-    for (Page &page : pages) {
+    for (Page &page : m_pages) {
         const qsizetype removed =
             page.removeIf([&](const LayoutEntry &e) { return e.id == entryID || e.id == appEntryID; });
         removedTopLevel = removedTopLevel || removed > 0;
@@ -228,7 +236,7 @@ std::optional<QString> LauncherLayout::merge(const QString &draggedID, const QSt
     const std::optional<Location> where = location(targetID);
     if (!where)
         return std::nullopt;
-    const LayoutEntry target = pages[where->page][where->index];
+    const LayoutEntry target = m_pages[where->page][where->index];
     const QStringList incoming = incomingAppIDs(*dragged);
 
     if (target.folder) {
@@ -240,7 +248,7 @@ std::optional<QString> LauncherLayout::merge(const QString &draggedID, const QSt
         // Written at the target's own place: a stored entry whose id does not
         // match its folder would otherwise miss the update and lose the
         // dragged applications with the removal below.
-        pages[where->page][where->index].folder = folder;
+        m_pages[where->page][where->index].folder = folder;
         remove(draggedID);
         return target.id;
     }
@@ -258,7 +266,7 @@ std::optional<QString> LauncherLayout::merge(const QString &draggedID, const QSt
         return std::nullopt;
     const LayoutFolder folder(LayoutFolder::newIdentifier(), L("文件夹"), members);
     const LayoutEntry folderEntry = LayoutEntry::makeFolder(folder);
-    pages[where->page][where->index] = folderEntry;
+    m_pages[where->page][where->index] = folderEntry;
     remove(draggedID);
     return folderEntry.id;
 }
@@ -266,7 +274,7 @@ std::optional<QString> LauncherLayout::merge(const QString &draggedID, const QSt
 void LauncherLayout::updateFolder(const LayoutFolder &folder)
 {
     const QString entryID = kFolderPrefix + folder.id;
-    for (Page &page : pages) {
+    for (Page &page : m_pages) {
         for (LayoutEntry &e : page) {
             if (e.id == entryID) {
                 e.folder = folder;
@@ -281,7 +289,7 @@ void LauncherLayout::rename(const QString &entryID, const QString &name)
     const std::optional<Location> where = location(entryID);
     if (!where)
         return;
-    LayoutEntry &e = pages[where->page][where->index];
+    LayoutEntry &e = m_pages[where->page][where->index];
     if (e.folder)
         e.folder->name = name;
 }

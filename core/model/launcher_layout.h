@@ -38,7 +38,6 @@ struct LauncherLayout
     // cannot make the layout allocate without bound.
     static constexpr int kMaxOpenedPages = 10000;
 
-    QList<Page> pages;
     QSet<QString> hiddenIDs;
     QHash<QString, QString> nameOverrides;
     QStringList customSources;
@@ -49,10 +48,16 @@ struct LauncherLayout
     LauncherLayout(QList<Page> pages, QSet<QString> hiddenIDs = {}, QHash<QString, QString> nameOverrides = {},
                    QStringList customSources = {});
     static LauncherLayout empty() { return LauncherLayout(); }
+    // The pages exactly as given, even none at all: a layout as a file stores it.
+    static LauncherLayout asStored(QList<Page> pages, QSet<QString> hiddenIDs = {},
+                                   QHash<QString, QString> nameOverrides = {}, QStringList customSources = {});
 
     friend bool operator==(const LauncherLayout &, const LauncherLayout &) = default;
 
     // --- Reads ---------------------------------------------------------------
+
+    // The pages in order; every change goes through the operations below.
+    const QList<Page> &pages() const { return m_pages; }
 
     // Every top-level entry, page after page.
     QList<LayoutEntry> allEntries() const;
@@ -143,6 +148,9 @@ struct LauncherLayout
     bool reconcile(const QList<AppItem> &apps, int pageSize);
     // Adds the entry at the end of the last page, opening a page when it is full.
     void append(const LayoutEntry &entry, int pageSize);
+    // Cuts every top-level entry afresh, in order, into pages of pageSize,
+    // dropping the breaks the pages had; at least one page.
+    void recut(int pageSize);
     // Carries entries beyond the page size forward to the following pages
     // (order kept), drops trailing empty pages and keeps at least one page.
     void normalizePages(int pageSize);
@@ -156,6 +164,8 @@ struct LauncherLayout
     ImportSummary applyImportedLayout(const LaunchpadLayout &imported, const QList<AppItem> &apps, int pageSize);
 
 private:
+    QList<Page> m_pages;
+
     static QStringList incomingAppIDs(const LayoutEntry &entry);
     // Takes the entry moveToSlot() moves out of where it is.
     std::optional<std::pair<LayoutEntry, std::optional<int>>> takeForMove(const QString &entryID, bool showHidden);

@@ -23,7 +23,7 @@ ImportSummary LauncherLayout::applyImportedLayout(const LaunchpadLayout &importe
     // folder is the user's own and is kept after the imported pages.
     QHash<QString, QString> rememberedNames;
     QList<LayoutFolder> keptFolders;
-    for (const Page &page : pages) {
+    for (const Page &page : m_pages) {
         for (const LayoutEntry &e : page) {
             if (!e.folder)
                 continue;
@@ -112,11 +112,11 @@ ImportSummary LauncherLayout::applyImportedLayout(const LaunchpadLayout &importe
     }
     closePage();
 
-    pages = finished.isEmpty() ? QList<Page>{Page{}} : finished;
+    m_pages = finished.isEmpty() ? QList<Page>{Page{}} : finished;
     normalizePages(int(size));
 
     ImportSummary summary;
-    summary.pageCount = int(pages.size());
+    summary.pageCount = int(m_pages.size());
     summary.folderNames = importedFolderNames;
     summary.folderCount = int(importedFolderNames.size());
     summary.appCount = int(claimed.size());

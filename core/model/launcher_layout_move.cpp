@@ -18,7 +18,7 @@ std::optional<std::pair<LayoutEntry, std::optional<int>>> LauncherLayout::takeFo
     // a tile dragged in from elsewhere may carry either.
     for (const bool bare : {false, true}) {
         int shown = 0;
-        for (Page &page : pages) {
+        for (Page &page : m_pages) {
             for (qsizetype i = 0; i < page.size(); ++i) {
                 const LayoutEntry stored = page.at(i);
                 if (!isShown(stored, showHidden))
@@ -35,7 +35,7 @@ std::optional<std::pair<LayoutEntry, std::optional<int>>> LauncherLayout::takeFo
     // every other entry.
     if (showHidden && hiddenIDs.contains(rawID))
         return std::pair(LayoutEntry::app(rawID), std::optional<int>());
-    const bool inFolder = std::any_of(pages.cbegin(), pages.cend(), [&](const Page &page) {
+    const bool inFolder = std::any_of(m_pages.cbegin(), m_pages.cend(), [&](const Page &page) {
         return std::any_of(page.cbegin(), page.cend(), [&](const LayoutEntry &stored) {
             return stored.folder && stored.folder->bundleIDs.contains(rawID);
         });
@@ -68,19 +68,19 @@ std::optional<LauncherLayout::SlotMove> LauncherLayout::moveToSlot(const QString
         // The entries the grid shows, with the moved one at its slot; hidden
         // ones, counted while shown, are stored in no page.
         QList<LayoutEntry> flat;
-        for (const Page &page : std::as_const(moved.pages))
+        for (const Page &page : std::as_const(moved.m_pages))
             for (const LayoutEntry &stored : page)
                 if (moved.isShown(stored, target.showHidden))
                     flat.append(stored);
         result.landed = int(std::min<qint64>(position, flat.size()));
         flat.insert(result.landed, entry);
         flat.removeIf([&](const LayoutEntry &e) { return !moved.isShown(e, false); });
-        moved.pages = {flat};
+        moved.m_pages = {flat};
     } else {
         // Before the entry shown at the position, on the page it is stored on.
         qint64 shown = 0;
         bool placed = false;
-        for (Page &page : moved.pages) {
+        for (Page &page : moved.m_pages) {
             for (qsizetype i = 0; i < page.size() && !placed; ++i) {
                 if (!moved.isShown(page.at(i), target.showHidden))
                     continue;
@@ -95,9 +95,9 @@ std::optional<LauncherLayout::SlotMove> LauncherLayout::moveToSlot(const QString
                 break;
         }
         if (!placed) {
-            if (moved.pages.isEmpty())
-                moved.pages.append(Page());
-            moved.pages.last().append(entry);
+            if (moved.m_pages.isEmpty())
+                moved.m_pages.append(Page());
+            moved.m_pages.last().append(entry);
         }
         result.landed = int(shown);
     }

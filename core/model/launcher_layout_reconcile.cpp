@@ -5,11 +5,17 @@
 void LauncherLayout::append(const LayoutEntry &newEntry, int pageSize)
 {
     const qsizetype size = std::max(1, pageSize);
-    if (pages.isEmpty())
-        pages.append(Page{});
-    if (pages.last().size() >= size)
-        pages.append(Page{});
-    pages.last().append(newEntry);
+    if (m_pages.isEmpty())
+        m_pages.append(Page{});
+    if (m_pages.last().size() >= size)
+        m_pages.append(Page{});
+    m_pages.last().append(newEntry);
+}
+
+void LauncherLayout::recut(int pageSize)
+{
+    m_pages = {allEntries()};
+    normalizePages(pageSize);
 }
 
 void LauncherLayout::normalizePages(int pageSize)
@@ -19,18 +25,18 @@ void LauncherLayout::normalizePages(int pageSize)
     // page, which may pass it on further. Computed as the fixed point of moving
     // one entry at a time, in one linear pass however large the surplus:
     // reading order never changes, and empty pages between others stay.
-    const bool overfull = std::any_of(pages.cbegin(), pages.cend(), [&](const Page &p) { return p.size() > size; });
+    const bool overfull = std::any_of(m_pages.cbegin(), m_pages.cend(), [&](const Page &p) { return p.size() > size; });
     if (overfull) {
         const QList<LayoutEntry> flat = allEntries();
         QList<Page> result;
-        result.reserve(pages.size());
+        result.reserve(m_pages.size());
         qsizetype next = 0;  // first entry of `flat` not yet placed
         qsizetype carry = 0; // entries pushed on from the page before
         const auto take = [&](qsizetype count) {
             result.append(flat.mid(next, count));
             next += count;
         };
-        for (const Page &page : pages) {
+        for (const Page &page : m_pages) {
             const qsizetype here = carry + page.size();
             const qsizetype kept = std::min(here, size);
             carry = here - kept;
@@ -41,19 +47,19 @@ void LauncherLayout::normalizePages(int pageSize)
             carry -= kept;
             take(kept);
         }
-        pages = std::move(result);
+        m_pages = std::move(result);
     }
-    while (pages.size() >= 2 && pages.last().isEmpty())
-        pages.removeLast();
-    if (pages.isEmpty())
-        pages.append(Page{});
+    while (m_pages.size() >= 2 && m_pages.last().isEmpty())
+        m_pages.removeLast();
+    if (m_pages.isEmpty())
+        m_pages.append(Page{});
 }
 
 bool LauncherLayout::reconcile(const QList<AppItem> &apps, int pageSize)
 {
     // The pages as they came, shared rather than copied: comparing them
     // afterwards tells whether there is anything to save.
-    const QList<Page> before = pages;
+    const QList<Page> before = m_pages;
 
     QSet<QString> known;
     known.reserve(apps.size());
@@ -67,7 +73,7 @@ bool LauncherLayout::reconcile(const QList<AppItem> &apps, int pageSize)
     QSet<QString> entryIDs;
     placed.reserve(apps.size());
     entryIDs.reserve(apps.size());
-    for (Page &page : pages) {
+    for (Page &page : m_pages) {
         Page rewritten;
         rewritten.reserve(page.size());
         for (const LayoutEntry &e : page) {
@@ -125,12 +131,12 @@ bool LauncherLayout::reconcile(const QList<AppItem> &apps, int pageSize)
     for (const AppItem &app : sortedByName(std::move(missing)))
         append(LayoutEntry::app(app.stableID()), pageSize);
     normalizePages(pageSize);
-    return pages != before;
+    return m_pages != before;
 }
 
 void LauncherLayout::rebuild(const QStringList &looseIDs, const QList<LayoutEntry> &folders, int pageSize)
 {
-    pages.clear();
+    m_pages.clear();
     for (const QString &id : looseIDs)
         append(LayoutEntry::app(id), pageSize);
     for (const LayoutEntry &folder : folders)
@@ -159,17 +165,7 @@ QList<LayoutEntry> folderEntries(const QList<LauncherLayout::Page> &pages, QSet<
 
 void LauncherLayout::reorganize(const QList<AppItem> &apps, int pageSize)
 {
-    QSet<QString> taken; // folder members stay in their folders, not loose too
-    const QList<LayoutEntry> folders = folderEntries(pages, taken);
-    QStringList loose;
-    for (const AppItem &app : sortedByName(apps)) {
-        const QString id = app.stableID();
-        if (!hiddenIDs.contains(id) && !taken.contains(id)) {
-            taken.insert(id);
-            loose.append(id);
-        }
-    }
-    rebuild(loose, folders, pageSize);
+    applyNativeOrder({}, apps, pageSize);
 }
 
 void LauncherLayout::applyNativeOrder(const QStringList &order, const QList<AppItem> &apps, int pageSize)
@@ -180,7 +176,7 @@ void LauncherLayout::applyNativeOrder(const QStringList &order, const QList<AppI
         known.insert(app.stableID());
 
     QSet<QString> taken; // folder members stay in their folders, not loose too
-    const QList<LayoutEntry> folders = folderEntries(pages, taken);
+    const QList<LayoutEntry> folders = folderEntries(m_pages, taken);
     QStringList loose;
     for (const QString &id : order) {
         if (known.contains(id) && !hiddenIDs.contains(id) && !taken.contains(id)) {

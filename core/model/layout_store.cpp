@@ -344,7 +344,7 @@ QByteArray LayoutStore::encodeLayout(const LauncherLayout &layout)
 {
     JsonWriter writer(JsonWriter::Style::pretty, JsonWriter::Slashes::plain);
     qsizetype entries = 0;
-    for (const LauncherLayout::Page &page : layout.pages)
+    for (const LauncherLayout::Page &page : layout.pages())
         entries += page.size();
     writer.reserve(1024 + entries * 96);
     writer.beginObject();
@@ -367,7 +367,7 @@ QByteArray LayoutStore::encodeLayout(const LauncherLayout &layout)
 
     writer.key(u"pages");
     writer.beginArray();
-    for (const LauncherLayout::Page &page : layout.pages) {
+    for (const LauncherLayout::Page &page : layout.pages()) {
         writer.beginArray();
         for (const LayoutEntry &entry : page)
             writeEntry(writer, entry);
@@ -389,15 +389,13 @@ std::optional<LauncherLayout> LayoutStore::decodeLayout(const QByteArray &bytes,
         return std::nullopt;
     const QJsonObject root = document->object();
 
-    LauncherLayout layout;
-    // Pages are kept exactly as stored, even none at all.
-    layout.pages.clear();
+    QList<LauncherLayout::Page> storedPages;
     const QJsonValue pagesValue = root.value(QLatin1String("pages"));
     if (!pagesValue.isArray()) {
         dropped->append(QStringLiteral("pages"));
     } else {
         const QJsonArray pages = pagesValue.toArray();
-        layout.pages.reserve(pages.size());
+        storedPages.reserve(pages.size());
         for (qsizetype p = 0; p < pages.size(); ++p) {
             if (!pages.at(p).isArray()) {
                 dropped->append(QStringLiteral("pages[%1]").arg(p));
@@ -421,9 +419,11 @@ std::optional<LauncherLayout> LayoutStore::decodeLayout(const QByteArray &bytes,
                 }
                 page.append(std::move(*entry));
             }
-            layout.pages.append(std::move(page));
+            storedPages.append(std::move(page));
         }
     }
+    // Pages are kept exactly as stored, even none at all.
+    LauncherLayout layout = LauncherLayout::asStored(std::move(storedPages));
 
     if (const std::optional<QStringList> hiddenIDs =
             stringArray(root.value(QLatin1String("hiddenIDs")), QStringLiteral("hiddenIDs"), dropped))
@@ -472,38 +472,37 @@ std::optional<QStringList> LayoutStore::decodePinned(const QByteArray &bytes, QS
     return stringArray(QJsonValue(document->array()), QStringLiteral("pinned"), dropped);
 }
 
-LauncherLayout LayoutStore::load() const
+LauncherLayout LayoutStore::load()
 {
     if (m_inMemory)
-        return decodeLayout(m_heldLayout).value_or(LauncherLayout::empty());
+        return decodeLayout(m_layoutFile.held).value_or(LauncherLayout::empty());
     if (std::optional<LauncherLayout> layout =
-            loadFile(fileURL(), &LayoutStore::decodeLayout, m_knownLayout, m_layoutBlocked))
+            loadFile(fileURL(), &LayoutStore::decodeLayout, m_layoutFile.known, m_layoutFile.blocked))
         return std::move(*layout);
     return LauncherLayout::empty();
 }
 
 template <typename Decode>
-bool LayoutStore::writeFile(const QString &path, const QByteArray &bytes, Decode decode, QByteArray &held,
-                            Known &known, bool &blocked, QString *error) const
+bool LayoutStore::writeFile(const QString &path, const QByteArray &bytes, Decode decode, FileState &file,
+                            QString *error)
 {
     if (m_inMemory) {
-        held = bytes;
+        file.held = bytes;
         return true;
     }
     const QByteArray digest = digestOf(bytes);
-    if (!blocked && alreadyHolds(path, known.identity, known.digest, digest))
+    if (!file.blocked && alreadyHolds(path, file.known.identity, file.known.digest, digest))
         return true;
-    const bool written = makeReplaceable(path, decode, known.identity, blocked, error)
+    const bool written = makeReplaceable(path, decode, file.known.identity, file.blocked, error)
                          && StoredFile::writeAtomically(path, bytes, error, m_writer);
-    known = written ? Known{StoredFile::identity(path), digest} : Known{};
+    file.known = written ? Known{StoredFile::identity(path), digest} : Known{};
     return written;
 }
 
-bool LayoutStore::save(const LauncherLayout &layout) const
+bool LayoutStore::save(const LauncherLayout &layout)
 {
     QString error;
-    if (writeFile(fileURL(), encodeLayout(layout), &LayoutStore::decodeLayout, m_heldLayout, m_knownLayout,
-                  m_layoutBlocked, &error))
+    if (writeFile(fileURL(), encodeLayout(layout), &LayoutStore::decodeLayout, m_layoutFile, &error))
         return true;
     // The same text in every interface language. The file is named: a
     // reason such as "Permission denied" alone leaves the user guessing
@@ -515,8 +514,8 @@ bool LayoutStore::save(const LauncherLayout &layout) const
 bool LayoutStore::holdsLayout() const
 {
     if (m_inMemory)
-        return !m_heldLayout.isEmpty();
-    return !m_layoutBlocked && m_knownLayout.identity.has_value();
+        return !m_layoutFile.held.isEmpty();
+    return !m_layoutFile.blocked && m_layoutFile.known.identity.has_value();
 }
 
 void LayoutStore::removeLeftoverTemporaryFiles() const
@@ -528,19 +527,18 @@ void LayoutStore::removeLeftoverTemporaryFiles() const
         Log::write("[store] removed leftover temporary file=%@", removed);
 }
 
-QStringList LayoutStore::loadPinned() const
+QStringList LayoutStore::loadPinned()
 {
     if (m_inMemory)
-        return decodePinned(m_heldPinned).value_or(QStringList());
+        return decodePinned(m_pinnedFile.held).value_or(QStringList());
     if (std::optional<QStringList> pinned =
-            loadFile(pinnedFileURL(), &LayoutStore::decodePinned, m_knownPinned, m_pinnedBlocked))
+            loadFile(pinnedFileURL(), &LayoutStore::decodePinned, m_pinnedFile.known, m_pinnedFile.blocked))
         return std::move(*pinned);
     return {};
 }
 
-bool LayoutStore::savePinned(const QStringList &pinned) const
+bool LayoutStore::savePinned(const QStringList &pinned)
 {
     QString error;
-    return writeFile(pinnedFileURL(), encodePinned(pinned), &LayoutStore::decodePinned, m_heldPinned, m_knownPinned,
-                     m_pinnedBlocked, &error);
+    return writeFile(pinnedFileURL(), encodePinned(pinned), &LayoutStore::decodePinned, m_pinnedFile, &error);
 }

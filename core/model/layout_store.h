@@ -49,19 +49,21 @@ public:
 
     // The layout exactly as stored (possibly with no page); the empty layout
     // when the file is missing or cannot be decoded.
-    LauncherLayout load() const;
+    // Not const: a load learns which version of the file is on disk, and
+    // whether it may be saved over, for the saves that follow.
+    LauncherLayout load();
     // False, with a "[Tessellon] 布局保存失败: <file>: <reason>" log line, when
     // it could not be written.
-    bool save(const LauncherLayout &layout) const;
+    bool save(const LauncherLayout &layout);
     // Whether the layout file holds what the last load() read or save() wrote,
     // as far as this store knows: a layout that has not changed since needs no
     // save. False when there was no file, or it could not be read.
     bool holdsLayout() const;
 
     // The pinned identifiers; empty when the file is missing or undecodable.
-    QStringList loadPinned() const;
+    QStringList loadPinned();
     // False, without a log line, when it could not be written.
-    bool savePinned(const QStringList &pinned) const;
+    bool savePinned(const QStringList &pinned);
 
     // The file formats. Layout: pretty-printed, keys sorted at every level,
     // slashes plain, "hiddenIDs" sorted so that equal layouts give equal bytes.
@@ -94,9 +96,6 @@ public:
 private:
     QString m_directory;
     bool m_inMemory = false;
-    // What the saves of an in-memory store hold, encoded as the files would be.
-    mutable QByteArray m_heldLayout;
-    mutable QByteArray m_heldPinned;
     // The version of a file that this store last read intact or wrote, and
     // the digest of its bytes. A save skips re-checking a file it already
     // knows to be good, and writes nothing when that version holds the very
@@ -108,19 +107,24 @@ private:
         std::optional<StoredFile::Identity> identity;
         QByteArray digest;
     };
-    mutable Known m_knownLayout;
-    mutable Known m_knownPinned;
-    // A file that could not be read at all, or was read in part and could not
-    // be copied aside, is never saved over in this run.
-    mutable bool m_layoutBlocked = false;
-    mutable bool m_pinnedBlocked = false;
+    // What this store knows of one of its two files.
+    struct FileState
+    {
+        // What the saves of an in-memory store hold, encoded as the file would be.
+        QByteArray held;
+        Known known;
+        // A file that could not be read at all, or was read in part and could
+        // not be copied aside, is never saved over in this run.
+        bool blocked = false;
+    };
+    FileState m_layoutFile;
+    FileState m_pinnedFile;
 
-    // Writes one of the two files (or, in memory, keeps its bytes in `held`)
-    // unless it already holds `bytes`; `decode` tells whether a file in the
-    // way may be replaced. False, with the reason in `error`, when it could
-    // not be written.
+    // Writes one of the two files (or, in memory, keeps its bytes in
+    // `file.held`) unless it already holds `bytes`; `decode` tells whether a
+    // file in the way may be replaced. False, with the reason in `error`, when
+    // it could not be written.
     template <typename Decode>
-    bool writeFile(const QString &path, const QByteArray &bytes, Decode decode, QByteArray &held, Known &known,
-                   bool &blocked, QString *error) const;
+    bool writeFile(const QString &path, const QByteArray &bytes, Decode decode, FileState &file, QString *error);
     StoredFile::Writer m_writer = StoredFile::Writer::system();
 };

@@ -356,7 +356,7 @@ TEST_F(FolderRenameFocusTest, AClickOnAMemberWhileRenamingSavesTheNameAndClosesT
 TEST_F(FolderHostingTest, RemovingAMemberFromAFullPageKeepsEveryPageWithinThePageSize)
 {
     LauncherView &v = build();
-    ASSERT_EQ(session->layout().pages.first().size(), 12);
+    ASSERT_EQ(session->layout().pages().first().size(), 12);
     v.openFolder(v.entries().first());
     FolderOverlay *overlay = v.folderOverlay();
     ASSERT_NE(overlay, nullptr);
@@ -367,10 +367,10 @@ TEST_F(FolderHostingTest, RemovingAMemberFromAFullPageKeepsEveryPageWithinThePag
     EXPECT_EQ(v.folderOverlay(), nullptr);
     settle();
 
-    for (const QList<LayoutEntry> &page : session->layout().pages)
-        EXPECT_LE(page.size(), 12) << session_test::describe(session->layout().pages).toStdString();
+    for (const QList<LayoutEntry> &page : session->layout().pages())
+        EXPECT_LE(page.size(), 12) << session_test::describe(session->layout().pages()).toStdString();
     // The member went to the end of the page shown and was carried to the next.
-    EXPECT_EQ(session->layout().pages.at(1).first().appID, app(25));
+    EXPECT_EQ(session->layout().pages().at(1).first().appID, app(25));
     EXPECT_EQ(session->layout().entry(QStringLiteral("folder:F-Work"))->folder->bundleIDs, apps(26, 27));
     EXPECT_EQ(LayoutStore(stateDir()).load().entry(QStringLiteral("folder:F-Work"))->folder->bundleIDs,
               apps(26, 27));
@@ -388,10 +388,10 @@ TEST_F(FolderHostingTest, AMemberDroppedOnTheGridLandsInTheSlotUnderThePointerOn
     EXPECT_NE(v.folderOverlay(), nullptr); // committed later, not under the drop
     settle();
     EXPECT_EQ(v.folderOverlay(), nullptr);
-    EXPECT_EQ(session->layout().pages.first().at(3).appID, app(26));
+    EXPECT_EQ(session->layout().pages().first().at(3).appID, app(26));
     EXPECT_EQ(session->layout().entry(QStringLiteral("folder:F-Work"))->folder->bundleIDs,
               (QStringList{app(25), app(27)}));
-    for (const QList<LayoutEntry> &page : session->layout().pages)
+    for (const QList<LayoutEntry> &page : session->layout().pages())
         EXPECT_LE(page.size(), 12);
 }
 
@@ -427,7 +427,7 @@ TEST_F(FolderHostingTest, AMemberDraggedOverTheGridShowsTheMarkerWhereItWillLand
     for (int k = 0; k < v.tiles().size(); ++k)
         EXPECT_EQ(v.rowReflow().target(k), 0) << "tile " << k;
     settle();
-    EXPECT_EQ(session->layout().pages.first().at(3).appID, app(26));
+    EXPECT_EQ(session->layout().pages().first().at(3).appID, app(26));
     EXPECT_TRUE(v.insertionIndicator()->isHidden());
 }
 
@@ -479,13 +479,14 @@ TEST_P(FolderMemberDropTable, AMemberLandsAtTheSlotAndThePagesKeepTheirBreaks)
     LauncherView &v = build(row.options);
     session->commit([&](LauncherLayout &layout) {
         const QList<LayoutEntry> all = layout.allEntries();
-        layout.pages.clear();
+        QList<LauncherLayout::Page> pages;
         qsizetype next = 0;
         for (int size : row.cut) {
-            layout.pages.append(all.mid(next, size));
+            pages.append(all.mid(next, size));
             next += size;
         }
         ASSERT_EQ(next, all.size());
+        layout = LauncherLayout(pages, layout.hiddenIDs, layout.nameOverrides, layout.customSources);
     });
     v.openFolder(session->layout().entry(QStringLiteral("folder:F-Work")).value());
     ASSERT_NE(v.folderOverlay(), nullptr);
@@ -513,7 +514,7 @@ TEST_P(FolderMemberDropTable, AMemberLandsAtTheSlotAndThePagesKeepTheirBreaks)
     EXPECT_EQ(ids, expected);
     EXPECT_EQ(after.entry(QStringLiteral("folder:F-Work"))->folder->bundleIDs, (QStringList{app(25), app(27)}));
     QList<int> sizes;
-    for (const LauncherLayout::Page &page : after.pages)
+    for (const LauncherLayout::Page &page : after.pages())
         sizes.append(int(page.size()));
     EXPECT_EQ(sizes, row.sizesAfter);
 }

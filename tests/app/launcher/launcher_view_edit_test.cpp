@@ -388,7 +388,7 @@ QPointF slotStart(const LauncherView &v, int index)
 QStringList pageIDs(const LauncherSession &session, int page)
 {
     QStringList ids;
-    for (const LayoutEntry &entry : session.layout().pages.value(page))
+    for (const LayoutEntry &entry : session.layout().pages().value(page))
         ids.append(entry.id);
     return ids;
 }
@@ -666,7 +666,7 @@ TEST_F(LauncherViewEditTest, ATransientPageOpensAtTheTrailingEdgeAndGoesWithoutA
     v.tileDrag().cancelDrag();
     EXPECT_EQ(v.pageCount(), 3);
     EXPECT_EQ(v.grid().page().transientPages(), 0);
-    EXPECT_EQ(session->layout().pages.size(), 3);
+    EXPECT_EQ(session->layout().pages().size(), 3);
 
     // A drop on the transient page lands at the end of the last page, which has room.
     v.goToPage(0);
@@ -676,8 +676,8 @@ TEST_F(LauncherViewEditTest, ATransientPageOpensAtTheTrailingEdgeAndGoesWithoutA
     mouse(QEvent::MouseButtonRelease, edge);
     EXPECT_EQ(v.grid().page().transientPages(), 0);
     EXPECT_EQ(v.pageCount(), 3);
-    ASSERT_EQ(session->layout().pages.size(), 3);
-    EXPECT_EQ(session->layout().pages.last().last().id, dragged);
+    ASSERT_EQ(session->layout().pages().size(), 3);
+    EXPECT_EQ(session->layout().pages().last().last().id, dragged);
 }
 
 // Every timer of a drag belongs to the view: one still pending when the view
@@ -740,14 +740,14 @@ TEST_F(LauncherViewEditTest, ATileDraggedOntoAnotherApplicationsWindowIsOfferedT
     ASSERT_EQ(dock.enters, 1);
     EXPECT_EQ(dock.offered, Qt::DropActions(Qt::LinkAction));
     EXPECT_EQ(dock.proposed, Qt::LinkAction);
-    const AppItem app = session->app(LauncherLayout::rawAppID(before.pages.at(0).at(0).id)).value();
+    const AppItem app = session->app(LauncherLayout::rawAppID(before.pages().at(0).at(0).id)).value();
     EXPECT_EQ(dock.urls, QList<QUrl>{QUrl::fromLocalFile(app.path)});
     EXPECT_EQ(dock.dropped, Qt::LinkAction);
 
     // The drop was the other application's: the launcher's layout is as it was.
     mouse(QEvent::MouseButtonRelease, slotStart(v, 5));
     EXPECT_FALSE(v.tileDrag().isDragging());
-    EXPECT_EQ(session->layout().pages, before.pages);
+    EXPECT_EQ(session->layout().pages(), before.pages());
     EXPECT_FALSE(log.contains(QStringLiteral("[drop] page=")));
     EXPECT_TRUE(v.insertionIndicator()->isHidden());
     for (const AppTile *tile : v.tiles())
@@ -770,7 +770,7 @@ TEST_F(LauncherViewEditTest, ADropAmongSearchResultsLeavesThePagesAlone)
     mouse(QEvent::MouseMove, slotStart(v, 3));
     mouse(QEvent::MouseButtonRelease, slotStart(v, 3));
     EXPECT_FALSE(v.tileDrag().isDragging());
-    EXPECT_EQ(session->layout().pages, before.pages);
+    EXPECT_EQ(session->layout().pages(), before.pages());
     EXPECT_FALSE(log.contains("[drop] flat id=app:" + id("App10") + " from="));
 }
 

@@ -40,7 +40,7 @@ TEST_F(SessionChangesTest, UpdateSettingsRunsItsStepsInOrder)
 {
     startWith({"A1", "A2", "A3", "A4", "A5", "A6", "A7", "A8", "A9", "B1", "B2", "B3", "B4"});
     QStringList events;
-    const auto layoutOnDisk = [&] { return QString::number(storedLayout().pages.size()); };
+    const auto layoutOnDisk = [&] { return QString::number(storedLayout().pages().size()); };
     defaults.onWrite = [&] {
         if (events.isEmpty() || events.last() != "defaults")
             events << "defaults";
@@ -91,16 +91,16 @@ TEST_F(SessionChangesTest, UpdateSettingsRepagesAndStoresUnclamped)
     for (int i = 0; i < 12; ++i)
         names << QStringLiteral("App%1").arg(i, 2, 10, QLatin1Char('0'));
     startWith(names);
-    ASSERT_EQ(session->layout().pages.size(), 1);
+    ASSERT_EQ(session->layout().pages().size(), 1);
 
     session->updateSettings([](Settings &s) {
         s.columns = 3; // below the range: stands as set for the run
         s.rows = 3;
     });
     EXPECT_EQ(session->settings().pageSize(), 9);
-    EXPECT_EQ(session->layout().pages.size(), 2);
-    EXPECT_EQ(storedLayout().pages.size(), 2);
-    EXPECT_EQ(storedLayout().pages.at(0).size(), 9);
+    EXPECT_EQ(session->layout().pages().size(), 2);
+    EXPECT_EQ(storedLayout().pages().size(), 2);
+    EXPECT_EQ(storedLayout().pages().at(0).size(), 9);
     EXPECT_EQ(stored("columns"), QVariant(3));
 }
 
@@ -152,7 +152,7 @@ TEST_F(SessionChangesTest, ReorganizeSortsByNameThroughCommit)
     int changes = 0;
     QObject::connect(session.get(), &LauncherSession::changed, [&] { ++changes; });
     session->reorganize();
-    EXPECT_EQ(describe(session->layout().pages), "com.t.alpha com.t.beta com.t.cedar");
+    EXPECT_EQ(describe(session->layout().pages()), "com.t.alpha com.t.beta com.t.cedar");
     EXPECT_EQ(storedPages(), "com.t.alpha com.t.beta com.t.cedar");
     EXPECT_EQ(changes, 1);
 }
@@ -179,7 +179,7 @@ TEST_F(SessionChangesTest, CustomSourcesRescanOnlyWhenTheListChanges)
     session->removeSource(extra);
     EXPECT_EQ(changes, 6);
     EXPECT_FALSE(session->app(id("Zeta")));
-    EXPECT_EQ(describe(session->layout().pages), "com.t.alpha");
+    EXPECT_EQ(describe(session->layout().pages()), "com.t.alpha");
 }
 
 // ---------------------------------------------------------------- pins
@@ -293,10 +293,11 @@ TEST_P(SessionSearchTest, RanksEntriesBestFirst)
     auto session = makeSession({"--no-launchpad-names"});
     session->start();
     session->commit([](LauncherLayout &l) {
-        l.pages = {{LayoutEntry::makeFolder(LayoutFolder(QStringLiteral("f1"), QStringLiteral("Utilities"),
-                                                         {QStringLiteral("com.t.terminal"), QStringLiteral("com.t.console")})),
-                    LayoutEntry::app(QStringLiteral("com.t.notepad")), LayoutEntry::app(QStringLiteral("com.t.notes")),
-                    LayoutEntry::app(QStringLiteral("com.t.mailbox")), LayoutEntry::app(QStringLiteral("com.t.toolbox"))}};
+        l = LauncherLayout({{LayoutEntry::makeFolder(LayoutFolder(QStringLiteral("f1"), QStringLiteral("Utilities"),
+                                                                {QStringLiteral("com.t.terminal"), QStringLiteral("com.t.console")})),
+                             LayoutEntry::app(QStringLiteral("com.t.notepad")), LayoutEntry::app(QStringLiteral("com.t.notes")),
+                             LayoutEntry::app(QStringLiteral("com.t.mailbox")), LayoutEntry::app(QStringLiteral("com.t.toolbox"))}},
+                           l.hiddenIDs, l.nameOverrides, l.customSources);
     });
     EXPECT_EQ(describe(session->searchEntries(GetParam().query)), GetParam().expected);
 }
@@ -332,8 +333,9 @@ TEST_F(SessionSearchTest, FolderNamesMatchWholeCharactersInAnySpelling)
     auto session = makeSession({"--no-launchpad-names"});
     session->start();
     session->commit([](LauncherLayout &l) {
-        l.pages = {{LayoutEntry::makeFolder(LayoutFolder(QStringLiteral("f1"), QStringLiteral("Cafe\u0301 Tools"),
-                                                         {QStringLiteral("com.t.terminal"), QStringLiteral("com.t.console")}))}};
+        l = LauncherLayout({{LayoutEntry::makeFolder(LayoutFolder(QStringLiteral("f1"), QStringLiteral("Cafe\u0301 Tools"),
+                                                                {QStringLiteral("com.t.terminal"), QStringLiteral("com.t.console")}))}},
+                           l.hiddenIDs, l.nameOverrides, l.customSources);
     });
     EXPECT_EQ(describe(session->searchEntries(QStringLiteral("caf\u00e9"))), "[Cafe\u0301 Tools: com.t.terminal com.t.console]");
     EXPECT_EQ(describe(session->searchEntries(QStringLiteral("cafe"))), "");
@@ -491,8 +493,7 @@ TEST_P(SessionTypingTest, MatchesAFreshSearchAfterEveryKey)
             QStringLiteral("f1"), QStringLiteral("Sound Tools"), {QStringLiteral("com.t.mixer"), QStringLiteral("com.t.tuner")}))};
         for (const char *id : {"studio", "stocks", "sticky", "beta", "cafe", "accent", "musicstudio"})
             page.append(LayoutEntry::app(QStringLiteral("com.t.") + QLatin1String(id)));
-        l.pages = {page};
-        l.hiddenIDs = {QStringLiteral("com.t.stocks")};
+        l = LauncherLayout({page}, {QStringLiteral("com.t.stocks")}, l.nameOverrides, l.customSources);
     });
 
     for (const TypingStep &step : GetParam().steps) {

@@ -149,8 +149,9 @@ TEST_F(SessionTest, WithoutAHomeTheStateFilesAreKeptInMemory)
     EXPECT_TRUE(session.store().directory().isEmpty());
     session.rescan();
     session.togglePin(id(QStringLiteral("Alpha")));
-    EXPECT_EQ(session.store().load(), session.layout()) << "what this run saved, from memory";
-    EXPECT_EQ(session.store().loadPinned(), QStringList{id(QStringLiteral("Alpha"))});
+    LayoutStore held = session.store(); // a copy holds what the session's store holds
+    EXPECT_EQ(held.load(), session.layout()) << "what this run saved, from memory";
+    EXPECT_EQ(held.loadPinned(), QStringList{id(QStringLiteral("Alpha"))});
     EXPECT_EQ(log.lines().filter(QStringLiteral("[state] ")),
               QStringList{QStringLiteral("[state] no home folder (HOME is not set): layout.json, pinned.json, "
                                          "defaults.json kept in memory for this run, not written")});
@@ -183,14 +184,14 @@ TEST_F(SessionTest, GridOverrideNeverRepagesTheSavedLayoutNorReachesTheDefaults)
     session->start();
     ASSERT_EQ(session->layout().allEntries().size(), 15);
     EXPECT_EQ(session->displayPages().size(), 2); // shown at the run's grid
-    EXPECT_EQ(storedLayout().pages.size(), 1);    // stored at the user's
-    EXPECT_EQ(storedLayout().pages.first().size(), 15);
+    EXPECT_EQ(storedLayout().pages().size(), 1);    // stored at the user's
+    EXPECT_EQ(storedLayout().pages().first().size(), 15);
 
     session->updateSettings([](Settings &s) { s.dim = 0.5; }, true);
     EXPECT_EQ(stored("columns"), QVariant(5));
     EXPECT_EQ(stored("rows"), QVariant(3));
     EXPECT_EQ(stored("dim"), QVariant(0.5));
-    EXPECT_EQ(storedLayout().pages.size(), 1);
+    EXPECT_EQ(storedLayout().pages().size(), 1);
     // The order the user saw is the order stored.
     EXPECT_EQ(storedLayout().allEntries(), session->layout().allEntries());
 
@@ -198,7 +199,7 @@ TEST_F(SessionTest, GridOverrideNeverRepagesTheSavedLayoutNorReachesTheDefaults)
     auto next = makeSession();
     EXPECT_EQ(next->settings().columns, 5);
     EXPECT_EQ(next->settings().rows, 3);
-    EXPECT_EQ(next->layout().pages.size(), 1);
+    EXPECT_EQ(next->layout().pages().size(), 1);
 }
 
 // A grid the user picks during the run replaces the override and is stored.
@@ -239,7 +240,7 @@ TEST_F(SessionTest, RescanScansMergesReconcilesSavesAndNotifies)
     EXPECT_EQ(session->apps().size(), 3);
     for (const AppItem &app : session->apps())
         EXPECT_EQ(session->app(app.stableID()), app);
-    EXPECT_EQ(describe(session->layout().pages), "com.t.alpha com.t.beta com.t.gamma");
+    EXPECT_EQ(describe(session->layout().pages()), "com.t.alpha com.t.beta com.t.gamma");
     EXPECT_EQ(storedPages(), "com.t.alpha com.t.beta com.t.gamma");
     EXPECT_TRUE(log.lines().contains("[scan] apps=3 catalog=0 names=1 restored=0 realigned=0 ids="));
 
@@ -248,7 +249,7 @@ TEST_F(SessionTest, RescanScansMergesReconcilesSavesAndNotifies)
     session->commit([&](LauncherLayout &l) { l.customSources << path("Extra"); });
     session->rescan({id("Beta")});
     EXPECT_FALSE(session->app(id("Beta")));
-    EXPECT_EQ(describe(session->layout().pages), "com.t.alpha com.t.gamma com.t.delta");
+    EXPECT_EQ(describe(session->layout().pages()), "com.t.alpha com.t.gamma com.t.delta");
 }
 
 // A start whose scan finds what the file holds writes nothing, however the
@@ -290,7 +291,7 @@ TEST_F(SessionTest, TheFirstRescanTakesAPrefetchedReadingOnlyWhileItsSourcesStan
         LogCapture log;
         session->prefetchScan();
         session->start();
-        EXPECT_EQ(describe(session->layout().pages), "com.t.alpha");
+        EXPECT_EQ(describe(session->layout().pages()), "com.t.alpha");
         EXPECT_TRUE(log.lines().contains("[scan] apps=1 catalog=0 names=1 restored=0 realigned=0 ids="))
             << log.lines().join('\n').toStdString();
     }
@@ -301,7 +302,7 @@ TEST_F(SessionTest, TheFirstRescanTakesAPrefetchedReadingOnlyWhileItsSourcesStan
         session->prefetchScan();
         session->commit([&](LauncherLayout &l) { l.customSources << path("Extra"); });
         session->rescan();
-        EXPECT_EQ(describe(session->layout().pages), "com.t.alpha com.t.delta");
+        EXPECT_EQ(describe(session->layout().pages()), "com.t.alpha com.t.delta");
         // The reading is taken once: a later rescan reads afresh.
         makeApp("Beta");
         session->rescan();
@@ -504,7 +505,7 @@ TEST_F(SessionTest, AChangedFolderMakesTheScanStaleAndTheRefreshFollowsTheFolder
     ASSERT_NE(folderWatch, nullptr);
     EXPECT_EQ(folderWatch->folders, (QStringList{appsDir(), appsDir() + QStringLiteral("/Utilities")}));
     session->commit([&](LauncherLayout &l) { l.merge(QStringLiteral("app:") + id("Delta"), QStringLiteral("app:") + id("Alpha")); });
-    const QString before = describe(session->layout().pages);
+    const QString before = describe(session->layout().pages());
     ASSERT_TRUE(before.startsWith(QStringLiteral("[")) && before.contains(id("Delta"))) << before.toStdString();
 
     // Nothing changed: nothing is read again.
@@ -529,8 +530,8 @@ TEST_F(SessionTest, AChangedFolderMakesTheScanStaleAndTheRefreshFollowsTheFolder
     EXPECT_TRUE(session->app(id("Epsilon")));
     QString expected = before;
     expected.replace(QStringLiteral(" ") + id("Beta"), QString());
-    EXPECT_EQ(describe(session->layout().pages), expected + QStringLiteral(" ") + id("Epsilon"));
-    EXPECT_EQ(storedPages(), describe(session->layout().pages));
+    EXPECT_EQ(describe(session->layout().pages()), expected + QStringLiteral(" ") + id("Epsilon"));
+    EXPECT_EQ(storedPages(), describe(session->layout().pages()));
     EXPECT_FALSE(session->scanIsStale());
 
     // A change that brings no application (a file beside the bundles) is
@@ -620,7 +621,7 @@ protected:
         session = makeSession();
         session->start();
         ASSERT_TRUE(session->importNativeLayout());
-        ASSERT_EQ(describe(session->layout().pages), "com.t.alpha [Work: com.t.cedar com.t.dune] com.t.beta");
+        ASSERT_EQ(describe(session->layout().pages()), "com.t.alpha [Work: com.t.cedar com.t.dune] com.t.beta");
     }
 
     std::unique_ptr<LauncherSession> session;
@@ -631,9 +632,9 @@ TEST_F(RealignTest, NewApplicationLandsWhereTheSystemLauncherPutsIt)
     makeApp("Echo");
     LogCapture log;
     session->rescan();
-    EXPECT_EQ(describe(session->layout().pages), "com.t.alpha com.t.echo [Work: com.t.cedar com.t.dune] com.t.beta");
+    EXPECT_EQ(describe(session->layout().pages()), "com.t.alpha com.t.echo [Work: com.t.cedar com.t.dune] com.t.beta");
     EXPECT_TRUE(log.contains("realigned=1"));
-    EXPECT_EQ(storedPages(), describe(session->layout().pages));
+    EXPECT_EQ(storedPages(), describe(session->layout().pages()));
 }
 
 TEST_F(RealignTest, RenamedImportedFolderStillFollowsAndKeepsItsName)
@@ -641,7 +642,7 @@ TEST_F(RealignTest, RenamedImportedFolderStillFollowsAndKeepsItsName)
     session->commit([](LauncherLayout &l) { l.rename(QStringLiteral("folder:native-100"), QStringLiteral("Mine")); });
     makeApp("Echo");
     session->rescan();
-    EXPECT_EQ(describe(session->layout().pages), "com.t.alpha com.t.echo [Mine: com.t.cedar com.t.dune] com.t.beta");
+    EXPECT_EQ(describe(session->layout().pages()), "com.t.alpha com.t.echo [Mine: com.t.cedar com.t.dune] com.t.beta");
 }
 
 // The user's own arrangement is never thrown away for a new application.
@@ -666,7 +667,7 @@ TEST_F(RealignTest, NothingMissingReconcilesEvenWithHiddenApplications)
     EXPECT_TRUE(log.contains("realigned=0"));
     EXPECT_FALSE(log.contains("realign skipped"));
     EXPECT_TRUE(session->layout().hiddenIDs.contains(id("Beta")));
-    EXPECT_EQ(describe(session->layout().pages), "com.t.alpha [Work: com.t.cedar com.t.dune]");
+    EXPECT_EQ(describe(session->layout().pages()), "com.t.alpha [Work: com.t.cedar com.t.dune]");
 }
 
 TEST_F(SessionTest, NewApplicationWithoutImportedFoldersIsAppended)
@@ -680,7 +681,7 @@ TEST_F(SessionTest, NewApplicationWithoutImportedFoldersIsAppended)
     makeApp("Charlie");
     LogCapture log;
     session->rescan();
-    EXPECT_EQ(describe(session->layout().pages), "com.t.beta com.t.alpha com.t.charlie");
+    EXPECT_EQ(describe(session->layout().pages()), "com.t.beta com.t.alpha com.t.charlie");
     EXPECT_TRUE(log.contains("realigned=0"));
 }
 
@@ -703,7 +704,7 @@ TEST_F(SessionTest, ImportPathReadsAnotherLaunchersStore)
         ASSERT_TRUE(session->lastImportSummary());
         EXPECT_EQ(session->lastImportSummary()->appCount, 2);
         EXPECT_FALSE(session->lastImportDetail().isEmpty());
-        EXPECT_EQ(describe(session->layout().pages), "com.t.beta com.t.alpha");
+        EXPECT_EQ(describe(session->layout().pages()), "com.t.beta com.t.alpha");
         EXPECT_EQ(storedPages(), "com.t.beta com.t.alpha");
         EXPECT_TRUE(log.lines().contains(
             QStringLiteral("[import] pages=1 folders=0 apps=2 names= source=buhoLaunchpad schema=%1 grid=none")
@@ -725,7 +726,7 @@ TEST_F(SessionTest, UnknownImportSourceNameReadsTheFileAsBuhoLaunchpadOrFindsNot
         auto session = makeSession({"--import-path", store, "--import-source", "nonsense"});
         session->start();
         EXPECT_EQ(session->lastImportSource(), LayoutSource::buhoLaunchpad);
-        EXPECT_EQ(describe(session->layout().pages), "com.t.beta com.t.alpha");
+        EXPECT_EQ(describe(session->layout().pages()), "com.t.beta com.t.alpha");
     }
     {
         LogCapture log;
@@ -760,7 +761,7 @@ TEST_F(SessionTest, ImportNativeAtStartUpWithFolders)
     session->start();
     EXPECT_EQ(session->lastImportSource(), LayoutSource::systemLaunchpad);
     EXPECT_EQ(session->lastImportDetail(), QStringLiteral("items/apps/groups"));
-    EXPECT_EQ(describe(session->layout().pages), "[Work: com.t.cedar com.t.dune] com.t.alpha");
+    EXPECT_EQ(describe(session->layout().pages()), "[Work: com.t.cedar com.t.dune] com.t.alpha");
     EXPECT_TRUE(log.lines().contains(
         "[import] pages=1 folders=1 apps=3 names=Work source=systemLaunchpad schema=items/apps/groups grid=none"));
 }
@@ -878,7 +879,7 @@ TEST_F(SessionTest, ImportAdoptsAKnownGridFirst)
     EXPECT_EQ(session->settings().pageSize(), 20);
     EXPECT_EQ(stored("columns"), QVariant(5));
     EXPECT_EQ(stored("rows"), QVariant(4));
-    EXPECT_EQ(session->layout().pages.first().size(), 20); // applied at the adopted page size
+    EXPECT_EQ(session->layout().pages().first().size(), 20); // applied at the adopted page size
     EXPECT_TRUE(log.contains(QStringLiteral("grid=5 × 4")));
 
     // Only the columns known: nothing adopted.

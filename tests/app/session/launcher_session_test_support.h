@@ -247,7 +247,7 @@ protected:
     }
 
     LauncherLayout storedLayout() const { return LayoutStore(stateDir()).load(); }
-    QString storedPages() const { return describe(storedLayout().pages); }
+    QString storedPages() const { return describe(storedLayout().pages()); }
     QVariant stored(const char *field) const
     {
         return defaults.object(Settings::key(QString::fromLatin1(field))).value_or(QVariant());

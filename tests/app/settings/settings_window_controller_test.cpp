@@ -273,16 +273,16 @@ TEST_F(SettingsWindowTest, RearrangingKeepsThePreviousArrangementBeside)
     makeApp(QStringLiteral("Beta"));
     makeApp(QStringLiteral("Alpha"));
     open();
-    session->commit([](LauncherLayout &layout) { std::swap(layout.pages[0][0], layout.pages[0][1]); });
+    session->commit([](LauncherLayout &layout) { layout.move(layout.pages()[0][1].id, 0, 0); });
     const QByteArray arranged = readAll(session->store().fileURL());
-    const QString order = session_test::describe(session->layout().pages);
+    const QString order = session_test::describe(session->layout().pages());
 
     buttonTitled(controller->window(), QStringLiteral("Rearrange"))->click();
 
     EXPECT_EQ(status(), QStringLiteral("Layout rearranged by name."));
-    EXPECT_EQ(session_test::describe(session->layout().pages), QStringLiteral("com.t.alpha com.t.beta"));
+    EXPECT_EQ(session_test::describe(session->layout().pages()), QStringLiteral("com.t.alpha com.t.beta"));
     EXPECT_EQ(readAll(LayoutBackup::pathFor(session->store().fileURL())), arranged);
-    EXPECT_EQ(session_test::describe(LayoutStore::decodeLayout(arranged)->pages), order);
+    EXPECT_EQ(session_test::describe(LayoutStore::decodeLayout(arranged)->pages()), order);
 }
 
 TEST_F(SettingsWindowTest, ImportingTheSystemLauncherKeepsThePreviousArrangementBeside)
@@ -302,7 +302,7 @@ TEST_F(SettingsWindowTest, ImportingTheSystemLauncherKeepsThePreviousArrangement
     buttonTitled(controller->window(), QStringLiteral("Import system launcher layout"))->click();
     ASSERT_TRUE(session->lastImportSummary());
     EXPECT_EQ(status(), QStringLiteral("Imported from the system launcher: %1.").arg(session->lastImportSummary()->statusText()));
-    EXPECT_EQ(session_test::describe(session->layout().pages), QStringLiteral("com.t.beta com.t.alpha"));
+    EXPECT_EQ(session_test::describe(session->layout().pages()), QStringLiteral("com.t.beta com.t.alpha"));
     EXPECT_EQ(readAll(LayoutBackup::pathFor(session->store().fileURL())), before);
 }
 
@@ -317,14 +317,14 @@ TEST_F(SettingsWindowTest, ImportingFromAChosenSource)
     EXPECT_EQ(panelRuns, 0);
 
     makeNativeDatabase({{id(QStringLiteral("Beta")), id(QStringLiteral("Alpha"))}});
-    const QString layoutBefore = session_test::describe(session->layout().pages);
+    const QString layoutBefore = session_test::describe(session->layout().pages());
     const QString statusBefore = status();
     chosenSource.reset(); // Cancel
     importOther->click();
     EXPECT_EQ(panelRuns, 1);
     EXPECT_EQ(offeredSources.size(), 1);
     EXPECT_EQ(status(), statusBefore);
-    EXPECT_EQ(session_test::describe(session->layout().pages), layoutBefore);
+    EXPECT_EQ(session_test::describe(session->layout().pages()), layoutBefore);
 
     chosenSource = 0;
     const QString backup = LayoutBackup::pathFor(session->store().fileURL());
@@ -335,7 +335,7 @@ TEST_F(SettingsWindowTest, ImportingFromAChosenSource)
     const QString label = LayoutSource(LayoutSource::systemLaunchpad).label();
     // The status speaks of what was imported, not of the file format it was read from.
     EXPECT_EQ(status(), QStringLiteral("Imported from %1. %2").arg(label, session->lastImportSummary()->statusText()));
-    EXPECT_EQ(session_test::describe(session->layout().pages), QStringLiteral("com.t.beta com.t.alpha"));
+    EXPECT_EQ(session_test::describe(session->layout().pages()), QStringLiteral("com.t.beta com.t.alpha"));
 
     // A source whose layout reads as empty.
     // It applies nothing, so the arrangement kept before the last import stays.

@@ -17,7 +17,7 @@ namespace {
 TEST(LauncherLayoutConstruction, EmptyAndEmptyPagesArgumentHoldOneEmptyPage)
 {
     const LauncherLayout made(QList<LauncherLayout::Page>{});
-    EXPECT_EQ(made.pages, QList<LauncherLayout::Page>{LauncherLayout::Page{}});
+    EXPECT_EQ(made.pages(), QList<LauncherLayout::Page>{LauncherLayout::Page{}});
     EXPECT_EQ(LauncherLayout::empty(), LauncherLayout());
     EXPECT_EQ(LauncherLayout::empty(), made);
     EXPECT_TRUE(LauncherLayout::empty().hiddenIDs.isEmpty());
@@ -41,8 +41,7 @@ TEST(LauncherLayoutReads, EntriesContainedIDsAndLocations)
 
 TEST(LauncherLayoutReads, ReadsOfALayoutWithoutPages)
 {
-    LauncherLayout layout;
-    layout.pages.clear();
+    const LauncherLayout layout = LauncherLayout::asStored({});
     EXPECT_TRUE(layout.allEntries().isEmpty());
     EXPECT_TRUE(layout.containedAppIDs().isEmpty());
     EXPECT_FALSE(layout.entry("app:a"));
@@ -104,11 +103,9 @@ class LayoutEditTest : public ::testing::TestWithParam<EditCase>
 TEST_P(LayoutEditTest, Edits)
 {
     const EditCase &c = GetParam();
-    LauncherLayout layout = c.before == "-" ? LauncherLayout() : layoutOf(c.before);
-    if (c.before == "-")
-        layout.pages.clear();
+    LauncherLayout layout = c.before == "-" ? LauncherLayout::asStored({}) : layoutOf(c.before);
     c.edit(layout);
-    EXPECT_EQ(str(describe(layout.pages)), str(c.after));
+    EXPECT_EQ(str(describe(layout.pages())), str(c.after));
 }
 
 const auto insertA = [](int page, int index) {
@@ -169,16 +166,16 @@ TEST(LayoutInsert, HugePageNumberOpensBoundedPages)
 {
     LauncherLayout layout = layoutOf("a b");
     layout.move("app:a", INT_MAX, 0);
-    ASSERT_EQ(layout.pages.size(), LauncherLayout::kMaxOpenedPages);
-    EXPECT_EQ(str(describe({layout.pages.first()})), "b");
-    EXPECT_EQ(str(describe({layout.pages.last()})), "a");
+    ASSERT_EQ(layout.pages().size(), LauncherLayout::kMaxOpenedPages);
+    EXPECT_EQ(str(describe({layout.pages().first()})), "b");
+    EXPECT_EQ(str(describe({layout.pages().last()})), "a");
     // Already at the bound: the entry goes to the last page, no page opens.
     layout.insert(LayoutEntry::app("n"), INT_MAX, INT_MAX);
-    ASSERT_EQ(layout.pages.size(), LauncherLayout::kMaxOpenedPages);
-    EXPECT_EQ(str(describe({layout.pages.last()})), "a n");
+    ASSERT_EQ(layout.pages().size(), LauncherLayout::kMaxOpenedPages);
+    EXPECT_EQ(str(describe({layout.pages().last()})), "a n");
     // Normalizing keeps the empty pages between, drops none here.
     layout.normalizePages(35);
-    EXPECT_EQ(layout.pages.size(), LauncherLayout::kMaxOpenedPages);
+    EXPECT_EQ(layout.pages().size(), LauncherLayout::kMaxOpenedPages);
 }
 
 const auto updateF = [](QStringList members, const char *name = "F") {
@@ -243,7 +240,7 @@ TEST_P(RenameAppTest, TrimsAndClears)
         EXPECT_EQ(str(layout.nameOverrides.value("com.a")), str(*c.stored));
     }
     EXPECT_EQ(str(layout.nameOverrides.value("com.other")), "Other");
-    EXPECT_EQ(str(describe(layout.pages)), "com.a");
+    EXPECT_EQ(str(describe(layout.pages())), "com.a");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -304,7 +301,7 @@ TEST_P(MergeTest, Merges)
         ASSERT_TRUE(result);
         EXPECT_EQ(str(*result), str(c.result));
     }
-    EXPECT_EQ(str(describe(layout.pages)), str(after));
+    EXPECT_EQ(str(describe(layout.pages())), str(after));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -348,13 +345,12 @@ TEST(LayoutMerge, FolderEntryWithStrayIDKeepsDraggedApplication)
 {
     // A stored entry whose id does not match its folder: the dragged
     // application must end up in that folder, not vanish.
-    LauncherLayout layout = layoutOf("a");
-    layout.pages[0].append(LayoutEntry("folder:old", std::nullopt, LayoutFolder("new", "N", {"x", "y"})));
+    LauncherLayout layout({{LayoutEntry::app("a"), LayoutEntry("folder:old", std::nullopt, LayoutFolder("new", "N", {"x", "y"}))}});
     const std::optional<QString> result = layout.merge("app:a", "folder:old");
     ASSERT_TRUE(result);
     EXPECT_EQ(str(*result), "folder:old");
-    ASSERT_EQ(layout.pages[0].size(), 1);
-    EXPECT_EQ(layout.pages[0][0].folder->bundleIDs, (QStringList{"x", "y", "a"}));
+    ASSERT_EQ(layout.pages()[0].size(), 1);
+    EXPECT_EQ(layout.pages()[0][0].folder->bundleIDs, (QStringList{"x", "y", "a"}));
 }
 
 // ---------------------------------------------------------------------------
@@ -383,7 +379,7 @@ TEST_P(HideTest, HidesAndTakesOut)
     const HideCase &c = GetParam();
     LauncherLayout layout = layoutOf(c.before);
     layout.hide(c.ids);
-    EXPECT_EQ(str(describe(layout.pages)), str(c.after));
+    EXPECT_EQ(str(describe(layout.pages())), str(c.after));
     for (const QString &id : c.ids)
         EXPECT_TRUE(layout.hiddenIDs.contains(id)) << str(id);
 }

@@ -70,12 +70,12 @@ TEST_P(ApplyImportTest, Applies)
 
     const ImportSummary summary = layout.applyImportedLayout(importedOf(c.imported), appsOf(c.apps), c.pageSize);
 
-    EXPECT_EQ(str(describe(layout.pages)), str(c.after));
+    EXPECT_EQ(str(describe(layout.pages())), str(c.after));
     EXPECT_EQ(summary.pageCount, c.summary.pageCount);
     EXPECT_EQ(summary.folderCount, c.summary.folderCount);
     EXPECT_EQ(str(summary.folderNames.join(',')), str(c.summary.folderNames.join(',')));
     EXPECT_EQ(summary.appCount, c.summary.appCount);
-    EXPECT_EQ(summary.pageCount, layout.pages.size());
+    EXPECT_EQ(summary.pageCount, layout.pages().size());
     EXPECT_EQ(layout.hiddenIDs, hiddenBefore);
     EXPECT_EQ(str(layout.nameOverrides.value("a")), "Mine");
     EXPECT_EQ(layout.customSources, QStringList{"/opt"});
@@ -122,10 +122,10 @@ TEST(ApplyImport, FortyEntryPageSpillsAndNextPageStartsFresh)
     const QString apps = ids.join(' ') + " b";
     LauncherLayout layout;
     const ImportSummary summary = layout.applyImportedLayout(importedOf(ids.join(' ') + " | b"), appsOf(apps), 35);
-    ASSERT_EQ(layout.pages.size(), 3);
-    EXPECT_EQ(layout.pages[0].size(), 35);
-    EXPECT_EQ(layout.pages[1].size(), 5);
-    EXPECT_EQ(str(describe({layout.pages[2]})), "b");
+    ASSERT_EQ(layout.pages().size(), 3);
+    EXPECT_EQ(layout.pages()[0].size(), 35);
+    EXPECT_EQ(layout.pages()[1].size(), 5);
+    EXPECT_EQ(str(describe({layout.pages()[2]})), "b");
     EXPECT_EQ(summary.pageCount, 3);
     EXPECT_EQ(summary.appCount, 41);
 }
@@ -133,13 +133,13 @@ TEST(ApplyImport, FortyEntryPageSpillsAndNextPageStartsFresh)
 TEST(ApplyImport, RememberedNativeNamesSurviveReimport)
 {
     LauncherLayout layout = layoutOf("[native-1:p,q] [native-2:r,s] [native-3:u,v]");
-    layout.pages[0][0].folder->name = "Mine";
-    layout.pages[0][1].folder->name = ""; // the user emptied it: the import's name returns
+    layout.rename("folder:native-1", "Mine");
+    layout.rename("folder:native-2", ""); // the user emptied it: the import's name returns
     const ImportSummary summary = layout.applyImportedLayout(
         importedOf("[native-1=Games:p,q] [native-2=Tools:r,s] [native-3=Misc:u]"), appsOf("p q r s u v"), 35);
-    EXPECT_EQ(str(describe(layout.pages)), "[native-1:p,q] [native-2:r,s] u v");
-    EXPECT_EQ(str(layout.pages[0][0].folder->name), "Mine");
-    EXPECT_EQ(str(layout.pages[0][1].folder->name), "Tools");
+    EXPECT_EQ(str(describe(layout.pages())), "[native-1:p,q] [native-2:r,s] u v");
+    EXPECT_EQ(str(layout.pages()[0][0].folder->name), "Mine");
+    EXPECT_EQ(str(layout.pages()[0][1].folder->name), "Tools");
     EXPECT_EQ(str(summary.folderNames.join(',')), "Mine,Tools");
     EXPECT_EQ(summary.folderCount, 2);
 }
@@ -160,15 +160,14 @@ TEST(ApplyImport, ReimportOfOwnSourceDoesNotDuplicateFolderIDs)
     }
     EXPECT_EQ(layout.allEntries().size(), 3);
     EXPECT_EQ(layout.containedAppIDs(), (QSet<QString>{"x", "y", "m", "n", "p", "q"}));
-    EXPECT_EQ(str(layout.pages[0][0].id), "folder:src-1");
+    EXPECT_EQ(str(layout.pages()[0][0].id), "folder:src-1");
 }
 
 TEST(ApplyImport, IntoLayoutWithoutPages)
 {
-    LauncherLayout layout;
-    layout.pages.clear();
+    LauncherLayout layout = LauncherLayout::asStored({});
     const ImportSummary summary = layout.applyImportedLayout(importedOf("-"), {}, 35);
-    EXPECT_EQ(layout.pages.size(), 1);
+    EXPECT_EQ(layout.pages().size(), 1);
     EXPECT_EQ(summary, (ImportSummary{1, 0, {}, 0}));
 }
 

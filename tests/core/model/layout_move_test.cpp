@@ -45,7 +45,7 @@ QString described(const LauncherLayout &layout)
 {
     QStringList hidden(layout.hiddenIDs.cbegin(), layout.hiddenIDs.cend());
     hidden.sort();
-    return hidden.isEmpty() ? describe(layout.pages) : describe(layout.pages) + QStringLiteral(" / ") + hidden.join(' ');
+    return hidden.isEmpty() ? describe(layout.pages()) : describe(layout.pages()) + QStringLiteral(" / ") + hidden.join(' ');
 }
 
 class LayoutMoveToSlotTest : public ::testing::TestWithParam<MoveCase>

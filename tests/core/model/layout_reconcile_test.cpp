@@ -32,13 +32,11 @@ class WholeLayoutTest : public ::testing::TestWithParam<WholeCase>
 TEST_P(WholeLayoutTest, Produces)
 {
     const WholeCase &c = GetParam();
-    LauncherLayout layout = c.before == "-" ? LauncherLayout() : layoutOf(c.before);
-    if (c.before == "-")
-        layout.pages.clear();
+    LauncherLayout layout = c.before == "-" ? LauncherLayout::asStored({}) : layoutOf(c.before);
     for (const QString &id : c.hidden)
         layout.hiddenIDs.insert(id);
     c.operation(layout);
-    EXPECT_EQ(str(describe(layout.pages)), str(c.after));
+    EXPECT_EQ(str(describe(layout.pages())), str(c.after));
 }
 
 std::string caseName(const ::testing::TestParamInfo<WholeCase> &info)
@@ -91,6 +89,20 @@ INSTANTIATE_TEST_SUITE_P(
         WholeCase{"LongCarry", lettersPage(100), {}, normalize(35),
                   lettersPage(100).section(' ', 0, 34) + " | " + lettersPage(100).section(' ', 35, 69) + " | " +
                       lettersPage(100).section(' ', 70)}),
+    caseName);
+
+const auto recut = [](int pageSize) { return [=](LauncherLayout &l) { l.recut(pageSize); }; };
+
+INSTANTIATE_TEST_SUITE_P(
+    Recut, WholeLayoutTest,
+    ::testing::Values(
+        WholeCase{"DropsTheBreaksGiven", "a | b c |  | d e f", {}, recut(2), "a b | c d | e f"},
+        WholeCase{"ShortPagesJoin", "a | b | c", {}, recut(35), "a b c"},
+        WholeCase{"FoldersCountAsOne", "[F:x,y,z] | a b", {}, recut(2), "[F:x,y,z] a | b"},
+        WholeCase{"HiddenEntriesKeepTheirPlace", "a h | b", {"h"}, recut(2), "a h | b"},
+        WholeCase{"SizeZeroActsAsOne", "a b", {}, recut(0), "a | b"},
+        WholeCase{"NoPagesGivesOne", "-", {}, recut(2), ""},
+        WholeCase{"AllEmptyGivesOne", " |  | ", {}, recut(2), ""}),
     caseName);
 
 const auto reconcileWith = [](QString apps, int pageSize = 35) {
@@ -151,7 +163,7 @@ TEST_P(ReconcileChangeTest, ReportsWhetherThePagesChanged)
         layout.hiddenIDs.insert(id);
     const LauncherLayout before = layout;
     EXPECT_EQ(layout.reconcile(appsOf(c.apps), c.pageSize), c.changed);
-    EXPECT_EQ(layout.pages != before.pages, c.changed);
+    EXPECT_EQ(layout.pages() != before.pages(), c.changed);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -210,9 +222,9 @@ TEST(LayoutNormalize, OrderKeptAndNoPageOverfull)
     const QList<LayoutEntry> before = layout.allEntries();
     layout.normalizePages(7);
     EXPECT_EQ(layout.allEntries(), before);
-    for (const LauncherLayout::Page &page : layout.pages)
+    for (const LauncherLayout::Page &page : layout.pages())
         EXPECT_LE(page.size(), 7);
-    EXPECT_FALSE(layout.pages.last().isEmpty());
+    EXPECT_FALSE(layout.pages().last().isEmpty());
 }
 
 TEST(LayoutNormalize, ManyEntriesOnOnePageWithSizeOne)
@@ -221,17 +233,17 @@ TEST(LayoutNormalize, ManyEntriesOnOnePageWithSizeOne)
     // pass limit: still every page holds one entry.
     LauncherLayout layout = layoutOf(lettersPage(30000));
     layout.normalizePages(1);
-    ASSERT_EQ(layout.pages.size(), 30000);
-    EXPECT_EQ(str(describe({layout.pages.last()})), "e29999");
+    ASSERT_EQ(layout.pages().size(), 30000);
+    EXPECT_EQ(str(describe({layout.pages().last()})), "e29999");
 }
 
 TEST(LayoutUnhide, InstalledComesBackAtTheEnd)
 {
     LauncherLayout layout = layoutOf("a b c");
     layout.hide({"a", "q"});
-    EXPECT_EQ(str(describe(layout.pages)), "b c");
+    EXPECT_EQ(str(describe(layout.pages())), "b c");
     layout.unhide({"a", "q", "never-hidden"}, appsOf("a b c"), 35);
-    EXPECT_EQ(str(describe(layout.pages)), "b c a");
+    EXPECT_EQ(str(describe(layout.pages())), "b c a");
     EXPECT_TRUE(layout.hiddenIDs.isEmpty()); // the uninstalled one is only cleared
 }
 
@@ -240,20 +252,20 @@ TEST(LayoutUnhide, KeepsOtherHiddenApplicationsOut)
     LauncherLayout layout = layoutOf("a");
     layout.hide({"b", "c"});
     layout.unhide({"c"}, appsOf("a b c"), 35);
-    EXPECT_EQ(str(describe(layout.pages)), "a c");
+    EXPECT_EQ(str(describe(layout.pages())), "a c");
     EXPECT_EQ(layout.hiddenIDs, QSet<QString>{"b"});
 }
 
 TEST(LayoutReconcile, KeepsOverridesHiddenAndSourcesAndFolderNames)
 {
     LauncherLayout layout = layoutOf("[F:x,y,z] gone");
-    layout.pages[0][0].folder->name = "Work";
+    layout.rename("folder:F", "Work");
     layout.hiddenIDs = {"h"};
     layout.nameOverrides = {{"gone", "Old"}};
     layout.customSources = {"/opt/apps"};
     layout.reconcile(appsOf("x y h"), 35);
-    EXPECT_EQ(str(describe(layout.pages)), "[F:x,y]");
-    EXPECT_EQ(str(layout.pages[0][0].folder->name), "Work");
+    EXPECT_EQ(str(describe(layout.pages())), "[F:x,y]");
+    EXPECT_EQ(str(layout.pages()[0][0].folder->name), "Work");
     EXPECT_EQ(layout.hiddenIDs, QSet<QString>{"h"});
     EXPECT_EQ(str(layout.nameOverrides.value("gone")), "Old");
     EXPECT_EQ(layout.customSources, QStringList{"/opt/apps"});
@@ -261,15 +273,16 @@ TEST(LayoutReconcile, KeepsOverridesHiddenAndSourcesAndFolderNames)
 
 TEST(LayoutReconcile, RepairsEntriesWhosePartsDisagree)
 {
-    LauncherLayout layout = layoutOf("");
-    // Stored with an id that does not match: rebuilt as the application's entry.
-    layout.pages[0].append(LayoutEntry("weird", QString("a")));
-    // Stored with both: the application wins, the folder's members come back loose.
-    layout.pages[0].append(LayoutEntry("app:b", QString("b"), LayoutFolder("F", "F", {"x", "y"})));
-    // A folder under a stale entry id.
-    layout.pages[0].append(LayoutEntry("folder:old", std::nullopt, LayoutFolder("G", "G", {"p", "q"})));
+    LauncherLayout layout({{
+        // Stored with an id that does not match: rebuilt as the application's entry.
+        LayoutEntry("weird", QString("a")),
+        // Stored with both: the application wins, the folder's members come back loose.
+        LayoutEntry("app:b", QString("b"), LayoutFolder("F", "F", {"x", "y"})),
+        // A folder under a stale entry id.
+        LayoutEntry("folder:old", std::nullopt, LayoutFolder("G", "G", {"p", "q"})),
+    }});
     layout.reconcile(appsOf("a b x y p q"), 35);
-    EXPECT_EQ(str(describe(layout.pages)), "a b [G:p,q] x y");
+    EXPECT_EQ(str(describe(layout.pages())), "a b [G:p,q] x y");
     EXPECT_EQ(layout.location("app:a"), (LauncherLayout::Location{0, 0}));
 }
 
@@ -277,8 +290,8 @@ TEST(LayoutReconcile, SecondFolderUnderOneIDGetsItsOwn)
 {
     LauncherLayout layout = layoutOf("[F:x,y] | [F:p,q]");
     layout.reconcile(appsOf("x y p q"), 35);
-    ASSERT_EQ(layout.pages.size(), 2);
-    const LayoutEntry second = layout.pages[1][0];
+    ASSERT_EQ(layout.pages().size(), 2);
+    const LayoutEntry second = layout.pages()[1][0];
     ASSERT_TRUE(second.folder);
     EXPECT_NE(str(second.id), "folder:F");
     EXPECT_EQ(str(second.id), str("folder:" + second.folder->id));
@@ -291,7 +304,7 @@ TEST(LayoutVisiblePages, HidesLooseHiddenApplicationsOnly)
     LauncherLayout layout = layoutOf("h | a [F:h2,x] | ");
     layout.hiddenIDs = {"h", "h2"};
     EXPECT_EQ(str(describe(layout.visiblePages(false))), " | a [F:h2,x] | ");
-    EXPECT_EQ(layout.visiblePages(true), layout.pages);
+    EXPECT_EQ(layout.visiblePages(true), layout.pages());
 }
 
 TEST(LayoutSort, NamesCompareWithoutCaseAndStableForEqual)
@@ -308,7 +321,7 @@ TEST(LayoutReorganize, MembersStayInTheirFolderOnly)
 {
     LauncherLayout layout = layoutOf("a [F:x,y]");
     layout.reorganize(appsOf("a x y"), 35);
-    EXPECT_EQ(str(describe(layout.pages)), "a [F:x,y]");
+    EXPECT_EQ(str(describe(layout.pages())), "a [F:x,y]");
     EXPECT_EQ(layout.allEntries().size(), 2);
 }
 

@@ -54,16 +54,16 @@ public:
 
     LauncherLayout layout()
     {
-        LauncherLayout result;
-        result.pages.clear();
+        QList<LauncherLayout::Page> pages;
         const int pageCount = pick(4); // possibly none
         for (int p = 0; p < pageCount; ++p) {
             LauncherLayout::Page page;
             const int count = pick(8);
             for (int i = 0; i < count; ++i)
                 page.append(entry());
-            result.pages.append(page);
+            pages.append(page);
         }
+        LauncherLayout result = LauncherLayout::asStored(pages);
         if (pick(2) == 0)
             result.hiddenIDs.insert(appID());
         return result;
@@ -127,10 +127,10 @@ void expectSound(const LauncherLayout &layout, const QList<AppItem> &apps, int p
     QSet<QString> known;
     for (const AppItem &app : apps)
         known.insert(app.stableID());
-    ASSERT_FALSE(layout.pages.isEmpty()) << context;
+    ASSERT_FALSE(layout.pages().isEmpty()) << context;
     QSet<QString> entryIDs;
     QSet<QString> seen;
-    for (const LauncherLayout::Page &page : layout.pages) {
+    for (const LauncherLayout::Page &page : layout.pages()) {
         EXPECT_LE(page.size(), std::max(1, pageSize)) << context;
         for (const LayoutEntry &e : page) {
             EXPECT_FALSE(entryIDs.contains(e.id)) << context << " repeated entry " << str(e.id);
@@ -167,7 +167,7 @@ TEST(LayoutRobustness, EveryOperationOnDamagedLayouts)
     for (int round = 0; round < 400; ++round) {
         LauncherLayout layout = make.layout();
         const QList<AppItem> apps = make.apps();
-        const std::string context = "round " + std::to_string(round) + ": " + str(describe(layout.pages));
+        const std::string context = "round " + std::to_string(round) + ": " + str(describe(layout.pages()));
         const int pageSize = make.pick(2) ? make.pick(4) : (make.pick(2) ? INT_MIN : INT_MAX);
 
         // Single-entry edits in a random order; none may crash or trip the sanitizers.
@@ -221,7 +221,7 @@ TEST(LayoutRobustness, EveryOperationOnDamagedLayouts)
         LauncherLayout imported = layout;
         const ImportSummary summary = imported.applyImportedLayout(make.imported(), apps, pageSize);
         expectSound(imported, apps, pageSize, "import " + context);
-        EXPECT_EQ(summary.pageCount, imported.pages.size());
+        EXPECT_EQ(summary.pageCount, imported.pages().size());
         EXPECT_EQ(summary.folderCount, summary.folderNames.size());
 
         // Reorganizing a sound layout keeps it sound.

@@ -45,9 +45,7 @@ inline QList<LauncherLayout::Page> pagesOf(const QString &text)
 
 inline LauncherLayout layoutOf(const QString &text)
 {
-    LauncherLayout layout;
-    layout.pages = pagesOf(text);
-    return layout;
+    return LauncherLayout::asStored(pagesOf(text));
 }
 
 inline QString describe(const LayoutEntry &e)

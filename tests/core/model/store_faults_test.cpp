@@ -39,10 +39,10 @@ QStringList entriesOf(const QString &directory)
 
 LauncherLayout bigLayout(int apps)
 {
-    LauncherLayout layout;
-    layout.pages = {{}};
+    LauncherLayout::Page page;
     for (int i = 0; i < apps; ++i)
-        layout.pages[0].append(LayoutEntry::app(QStringLiteral("com.example.application-number-%1").arg(i)));
+        page.append(LayoutEntry::app(QStringLiteral("com.example.application-number-%1").arg(i)));
+    LauncherLayout layout({page});
     layout.hiddenIDs = {QStringLiteral("hidden.one")};
     layout.nameOverrides = {{QStringLiteral("com.example.application-number-1"), QStringLiteral("Renamed")}};
     return layout;
@@ -533,12 +533,12 @@ TEST_P(PartlyBadLayoutTest, KeepsEveryReadableEntryAndTheOriginal)
     LogCapture log;
     const LauncherLayout layout = store.load();
 
-    ASSERT_EQ(layout.pages.size(), 2);
-    ASSERT_EQ(layout.pages[0].size(), 2);
-    EXPECT_EQ(layout.pages[0][0], LayoutEntry::app(QStringLiteral("com.good")));
-    ASSERT_TRUE(layout.pages[0][1].folder.has_value());
-    EXPECT_EQ(layout.pages[0][1].folder->bundleIDs, QStringList{QStringLiteral("com.in.folder")});
-    EXPECT_EQ(layout.pages[1][0], LayoutEntry::app(QStringLiteral("com.second")));
+    ASSERT_EQ(layout.pages().size(), 2);
+    ASSERT_EQ(layout.pages()[0].size(), 2);
+    EXPECT_EQ(layout.pages()[0][0], LayoutEntry::app(QStringLiteral("com.good")));
+    ASSERT_TRUE(layout.pages()[0][1].folder.has_value());
+    EXPECT_EQ(layout.pages()[0][1].folder->bundleIDs, QStringList{QStringLiteral("com.in.folder")});
+    EXPECT_EQ(layout.pages()[1][0], LayoutEntry::app(QStringLiteral("com.second")));
     EXPECT_EQ(layout.hiddenIDs, QSet<QString>{QStringLiteral("com.hidden")});
     EXPECT_EQ(layout.nameOverrides.value(QStringLiteral("com.good")), QStringLiteral("Good"));
     EXPECT_EQ(layout.customSources, QStringList{QStringLiteral("/opt/apps")});
@@ -622,7 +622,7 @@ TEST_P(PartlyBadUncopiedTest, IsNeverReplacedThisRun)
     {
         const FileSizeLimit nearlyFull(room);
         if (GetParam().loadFirst)
-            EXPECT_EQ(store.load().pages.value(0).size(), 2);
+            EXPECT_EQ(store.load().pages().value(0).size(), 2);
         EXPECT_FALSE(store.save(small));
     }
     EXPECT_TRUE(log.contains(QStringLiteral("[store] partly readable file=") + store.fileURL() +
@@ -634,7 +634,7 @@ TEST_P(PartlyBadUncopiedTest, IsNeverReplacedThisRun)
 
     // The next run copies it aside and may then replace it.
     LayoutStore next(stateDir);
-    EXPECT_EQ(next.load().pages.value(0).size(), 2);
+    EXPECT_EQ(next.load().pages().value(0).size(), 2);
     EXPECT_TRUE(next.save(small));
     const QStringList backups = QDir(stateDir).entryList({QStringLiteral("layout.json.corrupt-*")}, QDir::Files);
     ASSERT_EQ(backups.size(), 1);
@@ -656,8 +656,8 @@ TEST(PartlyBadFileTest, BadMembersOutsideThePagesDropOnlyThemselves)
         R"("hiddenIDs":["h",null,"\ud800"],"nameOverrides":{"x":"X","y":2},"customSources":"oops"})",
         &dropped);
     ASSERT_TRUE(layout.has_value());
-    ASSERT_EQ(layout->pages.size(), 1);
-    EXPECT_EQ(layout->pages[0][0].folder->bundleIDs, (QStringList{"a", "b"}));
+    ASSERT_EQ(layout->pages().size(), 1);
+    EXPECT_EQ(layout->pages()[0][0].folder->bundleIDs, (QStringList{"a", "b"}));
     EXPECT_EQ(layout->hiddenIDs, QSet<QString>{QStringLiteral("h")});
     EXPECT_EQ(layout->nameOverrides, (QHash<QString, QString>{{QStringLiteral("x"), QStringLiteral("X")}}));
     EXPECT_TRUE(layout->customSources.isEmpty());
@@ -682,7 +682,7 @@ struct InvalidUtf8Case
     const char *name;
     const char *fileName;
     QByteArray contents;
-    std::function<void(const LayoutStore &)> expect;
+    std::function<void(LayoutStore &)> expect;
 };
 
 class InvalidUtf8Test : public ::testing::TestWithParam<InvalidUtf8Case>
@@ -718,14 +718,14 @@ INSTANTIATE_TEST_SUITE_P(
                         R"({"pages":[[{"id":"app:com.a","appID":"com.a"},)"
                         "{\"id\":\"folder:F\",\"folder\":{\"id\":\"F\",\"name\":\"Caf\xE9\",\"bundleIDs\":[\"com.b\"]}}]],"
                         R"("hiddenIDs":["com.h"],"nameOverrides":{"com.a":"Mine"},"customSources":["/opt/apps"]})",
-                        [](const LayoutStore &store) {
+                        [](LayoutStore &store) {
                             const LauncherLayout layout = store.load();
-                            ASSERT_EQ(layout.pages.size(), 1);
-                            ASSERT_EQ(layout.pages[0].size(), 2);
-                            EXPECT_EQ(layout.pages[0][0], LayoutEntry::app(QStringLiteral("com.a")));
-                            ASSERT_TRUE(layout.pages[0][1].folder.has_value());
-                            EXPECT_EQ(layout.pages[0][1].folder->name, QStringLiteral("Caf") + kReplacement);
-                            EXPECT_EQ(layout.pages[0][1].folder->bundleIDs, QStringList{QStringLiteral("com.b")});
+                            ASSERT_EQ(layout.pages().size(), 1);
+                            ASSERT_EQ(layout.pages()[0].size(), 2);
+                            EXPECT_EQ(layout.pages()[0][0], LayoutEntry::app(QStringLiteral("com.a")));
+                            ASSERT_TRUE(layout.pages()[0][1].folder.has_value());
+                            EXPECT_EQ(layout.pages()[0][1].folder->name, QStringLiteral("Caf") + kReplacement);
+                            EXPECT_EQ(layout.pages()[0][1].folder->bundleIDs, QStringList{QStringLiteral("com.b")});
                             EXPECT_EQ(layout.hiddenIDs, QSet<QString>{QStringLiteral("com.h")});
                             EXPECT_EQ(layout.nameOverrides.value(QStringLiteral("com.a")), QStringLiteral("Mine"));
                             EXPECT_EQ(layout.customSources, QStringList{QStringLiteral("/opt/apps")});
@@ -734,15 +734,15 @@ INSTANTIATE_TEST_SUITE_P(
                         R"({"pages":[[{"id":"app:com.a","appID":"com.a"},{"id":"app:com.b","appID":"com.b"}]],)"
                         "\"hiddenIDs\":[],\"nameOverrides\":{\"com.a\":\"Na\xEFve \xFF\",\"com.b\":\"B\"},"
                         R"("customSources":[]})",
-                        [](const LayoutStore &store) {
+                        [](LayoutStore &store) {
                             const LauncherLayout layout = store.load();
-                            ASSERT_EQ(layout.pages.value(0).size(), 2);
+                            ASSERT_EQ(layout.pages().value(0).size(), 2);
                             EXPECT_EQ(layout.nameOverrides.value(QStringLiteral("com.a")),
                                       QStringLiteral("Na") + kReplacement + QStringLiteral("ve ") + kReplacement);
                             EXPECT_EQ(layout.nameOverrides.value(QStringLiteral("com.b")), QStringLiteral("B"));
                         }},
         InvalidUtf8Case{"PinnedPath", "pinned.json", "[\"com.a\",\"\\/Applications\\/Gr\xFC\xDF.app\",\"com.b\"]",
-                        [](const LayoutStore &store) {
+                        [](LayoutStore &store) {
                             EXPECT_EQ(store.loadPinned(),
                                       (QStringList{QStringLiteral("com.a"),
                                                    QStringLiteral("/Applications/Gr") + kReplacement + kReplacement +

@@ -29,14 +29,13 @@ QStringList backupsOf(const QString &path)
 // keyed by path and by identifier, a custom source.
 LauncherLayout sampleLayout()
 {
-    LauncherLayout layout;
-    layout.pages = {
+    LauncherLayout layout({
         {LayoutEntry::app(QStringLiteral("com.apple.Safari")),
          LayoutEntry::makeFolder(LayoutFolder(QStringLiteral("F1"), QStringLiteral("Work / \"Play\""),
                                               {QStringLiteral("com.b"), QStringLiteral("/Applications/X.app")})),
          LayoutEntry(QStringLiteral("odd"))},
         {},
-    };
+    });
     layout.hiddenIDs = {QStringLiteral("z.hidden"), QStringLiteral("a.hidden")};
     layout.nameOverrides = {{QStringLiteral("com.b"), QStringLiteral("Bé")},
                             {QStringLiteral("/Applications/X.app"), QStringLiteral("X")}};
@@ -232,17 +231,17 @@ TEST(LayoutStoreDecodingTest, AcceptsWhatTheFormatAllows)
         R"({"id":"app:\/A.app","appID":"\/A.app"}]],"hiddenIDs":["h","h"],"nameOverrides":{"\/A.app":"A"},)"
         R"("customSources":["/opt"]})");
     ASSERT_TRUE(layout.has_value());
-    ASSERT_EQ(layout->pages.size(), 1);
-    ASSERT_EQ(layout->pages[0].size(), 2);
-    EXPECT_EQ(layout->pages[0][0], LayoutEntry(QStringLiteral("x")));
-    EXPECT_EQ(layout->pages[0][1], LayoutEntry::app(QStringLiteral("/A.app")));
+    ASSERT_EQ(layout->pages().size(), 1);
+    ASSERT_EQ(layout->pages()[0].size(), 2);
+    EXPECT_EQ(layout->pages()[0][0], LayoutEntry(QStringLiteral("x")));
+    EXPECT_EQ(layout->pages()[0][1], LayoutEntry::app(QStringLiteral("/A.app")));
     EXPECT_EQ(layout->hiddenIDs, QSet<QString>{QStringLiteral("h")});
     EXPECT_EQ(layout->nameOverrides.value(QStringLiteral("/A.app")), QStringLiteral("A"));
     EXPECT_EQ(layout->customSources, QStringList{QStringLiteral("/opt")});
 
     const std::optional<LauncherLayout> noPages = LayoutStore::decodeLayout(LAYOUT_WITH("[]", "[]", "{}", "[]"));
     ASSERT_TRUE(noPages.has_value());
-    EXPECT_TRUE(noPages->pages.isEmpty());
+    EXPECT_TRUE(noPages->pages().isEmpty());
 }
 
 class LayoutStoreFileTest : public ::testing::Test
@@ -280,10 +279,9 @@ TEST_F(LayoutStoreFileTest, RoundTripsLayoutAndPinnedList)
     ASSERT_TRUE(store.save(layout));
     EXPECT_EQ(store.load(), layout);
 
-    LauncherLayout noPages;
-    noPages.pages.clear();
+    const LauncherLayout noPages = LauncherLayout::asStored({});
     ASSERT_TRUE(store.save(noPages));
-    EXPECT_TRUE(store.load().pages.isEmpty());
+    EXPECT_TRUE(store.load().pages().isEmpty());
 
     const QStringList pinned{"/Applications/Ünï.app", "com.a", "com.a", "tab\there"};
     ASSERT_TRUE(store.savePinned(pinned));
@@ -374,11 +372,11 @@ class LayoutStoreCorruptFileTest : public LayoutStoreFileTest, public ::testing:
 protected:
     QString path() const { return stateDir + QLatin1Char('/') + QString::fromLatin1(GetParam().fileName); }
     bool isLayout() const { return QString::fromLatin1(GetParam().fileName) == u"layout.json"; }
-    bool loadIsEmpty() const
+    bool loadIsEmpty()
     {
         return isLayout() ? store.load() == LauncherLayout::empty() : store.loadPinned().isEmpty();
     }
-    bool saveSomething() const
+    bool saveSomething()
     {
         return isLayout() ? store.save(sampleLayout()) : store.savePinned({"com.new"});
     }
