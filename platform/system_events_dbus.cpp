@@ -1,10 +1,11 @@
 #include "system_events_dbus.h"
 
-#include "system_notifications.h"
+#include "system_events.h"
 
 #include "foundation/log.h"
 
-SystemEventsDBus::SystemEventsDBus(NotificationCenter &center, QObject *parent) : QObject(parent), m_center(center) {}
+SystemEventsDBus::SystemEventsDBus(SystemEvents &events, QObject *parent)
+    : QObject(parent), m_events(events) {}
 
 int SystemEventsDBus::start()
 {
@@ -64,7 +65,10 @@ void SystemEventsDBus::prepareForSleep(bool starting)
     if (m_sleeping == starting)
         return;
     m_sleeping = starting;
-    m_center.post(starting ? SystemNotifications::willSleep : SystemNotifications::didWake);
+    if (starting)
+        emit m_events.willSleep();
+    else
+        emit m_events.didWake();
 }
 
 void SystemEventsDBus::screenSaverActiveChanged(bool active)
@@ -72,5 +76,8 @@ void SystemEventsDBus::screenSaverActiveChanged(bool active)
     if (m_locked == active)
         return;
     m_locked = active;
-    m_center.post(active ? SystemNotifications::screenIsLocked : SystemNotifications::screenIsUnlocked);
+    if (active)
+        emit m_events.screenIsLocked();
+    else
+        emit m_events.screenIsUnlocked();
 }

@@ -5,18 +5,18 @@
 
 #include <optional>
 
-class NotificationCenter;
+class SystemEvents;
 
 // Lock, unlock, sleep and wake from the desktop's D-Bus services: logind's
 // PrepareForSleep on the system bus, and ActiveChanged of the GNOME and
-// freedesktop screen savers on the session bus. Each is turned into its
-// SystemNotifications name and posted into the centre, on the main thread.
+// freedesktop screen savers on the session bus. Each is emitted as its
+// SystemEvents signal, on the main thread.
 class SystemEventsDBus : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit SystemEventsDBus(NotificationCenter &center, QObject *parent = nullptr);
+    explicit SystemEventsDBus(SystemEvents &events, QObject *parent = nullptr);
 
     // Watches the process's system and session buses; a bus that is not there
     // is logged once and left out. Returns how many buses are watched.
@@ -32,8 +32,8 @@ private:
     bool watchSystemBus(QDBusConnection bus);
     bool watchSessionBus(QDBusConnection bus);
 
-    NotificationCenter &m_center;
-    // Several services may announce the same lock; only a change is posted.
+    SystemEvents &m_events;
+    // Several services may announce the same lock; only a change is emitted.
     std::optional<bool> m_locked;
     std::optional<bool> m_sleeping;
 };

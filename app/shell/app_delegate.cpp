@@ -68,7 +68,7 @@ void AppDelegate::Platform::useInputPlatform(InputPlatform &input)
 {
     keyGrabber = &input.keyGrabber();
     eventSource = &input.eventSource();
-    systemCenter = &input.systemCenter();
+    systemEvents = &input.systemEvents();
     pointerLocator = &input.pointerLocator();
     watchSystemEvents = [&input] { input.watchSystemEvents(); };
 }
@@ -112,15 +112,15 @@ AppDelegate::AppDelegate(LaunchOptions options, Platform platform)
         missing << QStringLiteral("keyGrabber");
     if (!m_platform.eventSource)
         missing << QStringLiteral("eventSource");
-    if (!m_platform.systemCenter)
-        missing << QStringLiteral("systemCenter");
+    if (!m_platform.systemEvents)
+        missing << QStringLiteral("systemEvents");
     if (!m_platform.pointerLocator)
         missing << QStringLiteral("pointerLocator");
     if (!missing.isEmpty())
         qFatal("AppDelegate: the platform lacks %s", qPrintable(missing.join(QStringLiteral(", "))));
     m_hotKeys = std::make_unique<HotKeyManager>(*m_platform.keyGrabber);
     m_hotCorner = std::make_unique<HotCornerMonitor>(*m_platform.pointerLocator, timers);
-    m_inputMonitor = std::make_unique<InputEventMonitor>(*m_platform.eventSource, *m_platform.systemCenter, timers,
+    m_inputMonitor = std::make_unique<InputEventMonitor>(*m_platform.eventSource, *m_platform.systemEvents, timers,
                                                          m_platform.uptime);
     m_hooks = std::make_unique<AutomationHooks>(automationHost(), m_platform.scheduler);
 }

@@ -31,6 +31,7 @@ class InputPlatform;
 class LauncherStepAside;
 class LauncherView;
 class PointerLocator;
+class SystemEvents;
 class QAction;
 class QMenu;
 class QSystemTrayIcon;
@@ -51,7 +52,7 @@ class AppDelegate : public QObject
 public:
     // Everything the delegate reaches outside the process. system() is the
     // real desktop apart from the input platform, which main() creates and
-    // fills in (keyGrabber, eventSource, systemCenter, pointerLocator must be
+    // fills in (keyGrabber, eventSource, systemEvents, pointerLocator must be
     // set); tests substitute fakes. Unset functions take the real ones.
     struct Platform
     {
@@ -59,7 +60,7 @@ public:
         LauncherController::Environment launcherEnvironment;
         GlobalKeyGrabber *keyGrabber = nullptr;
         InputEventSource *eventSource = nullptr;
-        NotificationCenter *systemCenter = nullptr;
+        SystemEvents *systemEvents = nullptr;
         PointerLocator *pointerLocator = nullptr;
         PollTimerFactory pollTimers;
         // Starts the system events the triggers hear (sleep, lock, show

@@ -5,7 +5,7 @@
 
 #include "input_event_source.h"
 #include "monotonic_clock.h"
-#include "system_notifications.h"
+#include "system_events.h"
 
 #include "foundation/log.h"
 #include "localization/l10n.h"
@@ -21,9 +21,9 @@ const QString kTrackpadDomain = QStringLiteral("com.apple.AppleMultitouchTrackpa
 
 } // namespace
 
-InputEventMonitor::InputEventMonitor(InputEventSource &events, NotificationCenter &systemCenter,
+InputEventMonitor::InputEventMonitor(InputEventSource &events, SystemEvents &systemEvents,
                                      PollTimerFactory timers, std::function<double()> uptime)
-    : m_events(events), m_systemCenter(systemCenter), m_timers(std::move(timers)),
+    : m_events(events), m_systemEvents(systemEvents), m_timers(std::move(timers)),
       m_uptime(uptime ? std::move(uptime) : std::function<double()>(&MonotonicClock::now)),
       m_policy(InputTriggerPolicy::Configuration::defaultConfiguration()),
       m_configuration(InputTriggerPolicy::Configuration::defaultConfiguration())
@@ -141,9 +141,9 @@ void InputEventMonitor::stop()
         m_permissionTimer->stop();
         m_permissionTimer.reset();
     }
-    for (NotificationCenter::Token token : std::as_const(m_observers))
-        m_systemCenter.removeObserver(token);
-    m_observers.clear();
+    for (const QMetaObject::Connection &connection : std::as_const(m_systemConnections))
+        disconnect(connection);
+    m_systemConnections.clear();
     teardownTaps();
 }
 
@@ -244,27 +244,21 @@ void InputEventMonitor::postEvent(InputTriggerEvent::Kind kind)
 void InputEventMonitor::registerSystemObservers()
 {
     using Kind = InputTriggerEvent::Kind;
-    QPointer<InputEventMonitor> weak(this);
-    const auto event = [this, weak](const QString &name, Kind kind) {
-        m_observers.append(m_systemCenter.addObserver(name, [weak, kind] {
-            if (weak)
-                weak->postEvent(kind);
-        }));
+    const auto event = [this](void (SystemEvents::*signal)(), Kind kind) {
+        m_systemConnections.append(connect(&m_systemEvents, signal, this, [this, kind] { postEvent(kind); }));
     };
-    const auto rebuildOn = [this, weak](const QString &name) {
-        m_observers.append(m_systemCenter.addObserver(name, [weak] {
-            if (weak)
-                weak->rebuild(QStringLiteral("system"));
-        }));
+    const auto rebuildOn = [this](void (SystemEvents::*signal)()) {
+        m_systemConnections.append(
+            connect(&m_systemEvents, signal, this, [this] { rebuild(QStringLiteral("system")); }));
     };
-    event(SystemNotifications::screenIsLocked, Kind::screenLocked);
-    event(SystemNotifications::screenIsUnlocked, Kind::screenUnlocked);
-    event(SystemNotifications::showDesktopSet, Kind::showDesktop);
-    event(SystemNotifications::willSleep, Kind::systemSleep);
-    event(SystemNotifications::didWake, Kind::systemWake);
+    event(&SystemEvents::screenIsLocked, Kind::screenLocked);
+    event(&SystemEvents::screenIsUnlocked, Kind::screenUnlocked);
+    event(&SystemEvents::showDesktopSet, Kind::showDesktop);
+    event(&SystemEvents::willSleep, Kind::systemSleep);
+    event(&SystemEvents::didWake, Kind::systemWake);
     // Leaving the user session counts as show-desktop, coming back as a wake.
-    event(SystemNotifications::sessionDidResignActive, Kind::showDesktop);
-    event(SystemNotifications::sessionDidBecomeActive, Kind::systemWake);
-    rebuildOn(SystemNotifications::accessibilityChanged);
-    rebuildOn(SystemNotifications::showDesktopAwake);
+    event(&SystemEvents::sessionDidResignActive, Kind::showDesktop);
+    event(&SystemEvents::sessionDidBecomeActive, Kind::systemWake);
+    rebuildOn(&SystemEvents::accessibilityChanged);
+    rebuildOn(&SystemEvents::showDesktopAwake);
 }

@@ -7,7 +7,6 @@
 #include "policy/input_trigger_policy.h"
 #include "policy/system_gesture_preference.h"
 
-#include "foundation/notification_center.h"
 
 #include <QList>
 #include <QObject>
@@ -18,6 +17,7 @@
 
 class EventTap;
 class InputEventSource;
+class SystemEvents;
 class UserDefaults;
 
 // The application's window on system-wide input: the key and gesture taps,
@@ -30,7 +30,7 @@ class InputEventMonitor : public QObject
     Q_OBJECT
 
 public:
-    InputEventMonitor(InputEventSource &events, NotificationCenter &systemCenter,
+    InputEventMonitor(InputEventSource &events, SystemEvents &systemEvents,
                       PollTimerFactory timers = QtPollTimer::factory(), std::function<double()> uptime = {});
     ~InputEventMonitor() override;
 
@@ -83,7 +83,7 @@ private:
     void postEvent(InputTriggerEvent::Kind kind);
 
     InputEventSource &m_events;
-    NotificationCenter &m_systemCenter;
+    SystemEvents &m_systemEvents;
     PollTimerFactory m_timers;
     std::function<double()> m_uptime;
 
@@ -93,7 +93,8 @@ private:
     std::unique_ptr<EventTap> m_gestureTap;
     bool m_keySource = false;
     bool m_gestureSource = false;
-    QList<NotificationCenter::Token> m_observers;
+    // While started: the system events' connections.
+    QList<QMetaObject::Connection> m_systemConnections;
     std::unique_ptr<PollTimer> m_permissionTimer;
     bool m_started = false;
 };

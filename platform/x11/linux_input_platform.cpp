@@ -7,7 +7,7 @@
 #include "x11/show_desktop_watcher_x11.h"
 #include "screen_pointer_locator.h"
 #include "system_events_dbus.h"
-#include "system_notifications.h"
+#include "system_events.h"
 
 #include "foundation/log.h"
 
@@ -29,14 +29,15 @@ public:
     InputEventSource &eventSource() override { return m_eventSource; }
     GlobalKeyGrabber &keyGrabber() override { return m_keyGrabber; }
     PointerLocator &pointerLocator() override { return m_pointerLocator; }
-    NotificationCenter &systemCenter() override { return systemNotificationCenter(); }
+    SystemEvents &systemEvents() override { return m_systemEvents; }
 
 private:
     InputEventSourceX11 m_eventSource;
     GlobalKeyGrabberX11 m_keyGrabber;
     ScreenPointerLocator m_pointerLocator;
-    SystemEventsDBus m_dbus{systemNotificationCenter()};
-    ShowDesktopWatcherX11 m_showDesktop{systemNotificationCenter()};
+    SystemEvents m_systemEvents;
+    SystemEventsDBus m_dbus{m_systemEvents};
+    ShowDesktopWatcherX11 m_showDesktop{m_systemEvents};
     bool m_watching = false;
 };
 

@@ -1,6 +1,6 @@
 #include "x11/show_desktop_watcher_x11.h"
 
-#include "system_notifications.h"
+#include "system_events.h"
 #include "x11/x11_display.h"
 
 #include <X11/Xatom.h>
@@ -29,8 +29,8 @@ std::optional<bool> readShowing(X11Display &display, Atom atom)
 
 } // namespace
 
-ShowDesktopWatcherX11::ShowDesktopWatcherX11(NotificationCenter &center, QString displayName)
-    : m_center(center), m_displayName(std::move(displayName))
+ShowDesktopWatcherX11::ShowDesktopWatcherX11(SystemEvents &events, QString displayName)
+    : m_events(events), m_displayName(std::move(displayName))
 {
 }
 
@@ -74,5 +74,8 @@ void ShowDesktopWatcherX11::propertyChanged()
     if (m_showing == showing)
         return;
     m_showing = showing;
-    m_center.post(showing ? SystemNotifications::showDesktopSet : SystemNotifications::showDesktopAwake);
+    if (showing)
+        emit m_events.showDesktopSet();
+    else
+        emit m_events.showDesktopAwake();
 }

@@ -5,16 +5,16 @@
 #include <memory>
 #include <optional>
 
-class NotificationCenter;
+class SystemEvents;
 class X11Display;
 
 // Show-desktop on X: the window manager's _NET_SHOWING_DESKTOP property on the
-// root window. Posts SystemNotifications::showDesktopSet when it turns on and
+// root window. Emits SystemEvents::showDesktopSet when it turns on and
 // showDesktopAwake when it turns off again.
 class ShowDesktopWatcherX11
 {
 public:
-    explicit ShowDesktopWatcherX11(NotificationCenter &center, QString displayName = {});
+    explicit ShowDesktopWatcherX11(SystemEvents &events, QString displayName = {});
     ~ShowDesktopWatcherX11();
 
     // Starts watching; false when there is no X server.
@@ -27,7 +27,7 @@ public:
 private:
     void propertyChanged();
 
-    NotificationCenter &m_center;
+    SystemEvents &m_events;
     QString m_displayName;
     std::unique_ptr<X11Display> m_display;
     unsigned long m_atom = 0;

@@ -26,6 +26,7 @@
 #include "tiles/wallpaper_backdrop.h"
 
 #include "trash/trash_service.h"
+#include "system_events.h"
 #include "tray_watcher.h"
 #include "window_decorator.h"
 #include "window_level.h"
@@ -147,7 +148,7 @@ protected:
         platform.launcherEnvironment.decorator = decorator;
         platform.keyGrabber = &keys;
         platform.eventSource = &events;
-        platform.systemCenter = &systemCenter;
+        platform.systemEvents = &systemEvents;
         platform.pointerLocator = &pointer;
         platform.pollTimers = timers.factory();
         platform.watchSystemEvents = [this] { ++systemEventStarts; };
@@ -247,7 +248,7 @@ protected:
     FakeKeyGrabber keys;
     FakePointerLocator pointer;
     FakeTimers timers;
-    NotificationCenter systemCenter;
+    SystemEvents systemEvents;
     FakeScheduler scheduler;
     double clock = 100.0;
     // Whether the desktop shows tray icons right now.
@@ -1460,7 +1461,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RequiredPlatformCase{"keyGrabber", [](AppDelegate::Platform &p) { p.keyGrabber = nullptr; }},
         RequiredPlatformCase{"eventSource", [](AppDelegate::Platform &p) { p.eventSource = nullptr; }},
-        RequiredPlatformCase{"systemCenter", [](AppDelegate::Platform &p) { p.systemCenter = nullptr; }},
+        RequiredPlatformCase{"systemEvents", [](AppDelegate::Platform &p) { p.systemEvents = nullptr; }},
         RequiredPlatformCase{"pointerLocator", [](AppDelegate::Platform &p) { p.pointerLocator = nullptr; }}),
     [](const ::testing::TestParamInfo<RequiredPlatformCase> &info) { return std::string(info.param.name); });
 

@@ -4,7 +4,7 @@
 #include "triggers/input_event_monitor.h"
 #include "triggers/input_tap_callback.h"
 
-#include "system_notifications.h"
+#include "system_events.h"
 
 #include "localization/l10n.h"
 #include "model/memory_user_defaults.h"
@@ -37,7 +37,7 @@ void drainMainQueue()
 class MonitorFixture : public ::testing::Test
 {
 protected:
-    MonitorFixture() : monitor(source, center, timers.factory(), [this] { return uptime; })
+    MonitorFixture() : monitor(source, systemEvents, timers.factory(), [this] { return uptime; })
     {
         monitor.onTrigger = [this](InputTriggerAction action) { actions.push_back(action); };
         monitor.onPermissionChange = [this](bool trusted) { permissions.push_back(trusted); };
@@ -56,7 +56,7 @@ protected:
 
     LogCapture log;
     FakeInputEventSource source;
-    NotificationCenter center;
+    SystemEvents systemEvents;
     FakeTimers timers;
     double uptime = 100;
     InputEventMonitor monitor;
@@ -437,7 +437,7 @@ TEST_F(MonitorFixture, SecondStartRegistersNothingTwice)
     monitor.start();
     monitor.start();
     EXPECT_EQ(timers.made, 1);
-    center.post(SystemNotifications::screenIsLocked);
+    emit systemEvents.screenIsLocked();
     EXPECT_EQ(actions.size(), 1u);
 }
 
@@ -456,7 +456,7 @@ TEST_F(MonitorFixture, StopDetachesEverything)
     drainMainQueue();
     EXPECT_EQ(actions.size(), 1u);
 
-    center.post(SystemNotifications::screenIsLocked);
+    emit systemEvents.screenIsLocked();
     inputTapCallback(EventTapTypes::keyDown, f4);
     drainMainQueue();
     EXPECT_EQ(actions.size(), 1u);
@@ -472,18 +472,18 @@ TEST_F(MonitorFixture, RestartAfterStopWorksAgain)
     monitor.stop();
     monitor.start();
     EXPECT_EQ(source.liveTaps.size(), 2u);
-    center.post(SystemNotifications::showDesktopSet);
+    emit systemEvents.showDesktopSet();
     EXPECT_EQ(actions.size(), 1u);
 }
 
 TEST(InputEventMonitorLifetime, QueuedEventForAGoneMonitorIsDropped)
 {
     FakeInputEventSource source;
-    NotificationCenter center;
+    SystemEvents systemEvents;
     FakeTimers timers;
     int fired = 0;
     {
-        InputEventMonitor monitor(source, center, timers.factory());
+        InputEventMonitor monitor(source, systemEvents, timers.factory());
         monitor.onTrigger = [&](InputTriggerAction) { ++fired; };
         monitor.start();
         EventTapEvent f4;
@@ -493,7 +493,7 @@ TEST(InputEventMonitorLifetime, QueuedEventForAGoneMonitorIsDropped)
     EXPECT_TRUE(source.liveTaps.empty());
     drainMainQueue();
     EXPECT_EQ(fired, 0);
-    center.post(SystemNotifications::screenIsLocked);
+    emit systemEvents.screenIsLocked();
     EXPECT_EQ(fired, 0);
 }
 
@@ -502,7 +502,7 @@ TEST(InputEventMonitorLifetime, QueuedEventForAGoneMonitorIsDropped)
 struct SystemCase
 {
     const char *name;
-    QString notification;
+    void (SystemEvents::*signal)();
     bool hideOnSystemEvents;
     std::optional<InputTriggerAction::Value> expected;
     bool rebuilds;
@@ -520,7 +520,7 @@ TEST_P(SystemEventTest, MapsToAction)
     monitor.configure(config);
     monitor.start();
     const int created = source.tapsCreated;
-    center.post(c.notification);
+    emit (systemEvents.*c.signal)();
     if (c.expected) {
         ASSERT_EQ(actions.size(), 1u);
         EXPECT_EQ(InputTriggerAction::Value(actions[0]), *c.expected);
@@ -535,25 +535,25 @@ TEST_P(SystemEventTest, MapsToAction)
 
 INSTANTIATE_TEST_SUITE_P(
     Notifications, SystemEventTest,
-    ::testing::Values(SystemCase{"Lock", SystemNotifications::screenIsLocked, true, hide, false},
-                      SystemCase{"LockWithoutHiding", SystemNotifications::screenIsLocked, false, none, false},
-                      SystemCase{"Unlock", SystemNotifications::screenIsUnlocked, true, none, false},
-                      SystemCase{"ShowDesktop", SystemNotifications::showDesktopSet, true, hide, false},
-                      SystemCase{"Sleep", SystemNotifications::willSleep, true, hide, false},
-                      SystemCase{"Wake", SystemNotifications::didWake, true, none, false},
-                      SystemCase{"SessionLeftIsShowDesktop", SystemNotifications::sessionDidResignActive, true, hide, false},
-                      SystemCase{"SessionBackIsWake", SystemNotifications::sessionDidBecomeActive, true, none, false},
-                      SystemCase{"PermissionNoticeRebuilds", SystemNotifications::accessibilityChanged, true, none, true},
-                      SystemCase{"ShowDesktopEndRebuilds", SystemNotifications::showDesktopAwake, true, none, true}),
+    ::testing::Values(SystemCase{"Lock", &SystemEvents::screenIsLocked, true, hide, false},
+                      SystemCase{"LockWithoutHiding", &SystemEvents::screenIsLocked, false, none, false},
+                      SystemCase{"Unlock", &SystemEvents::screenIsUnlocked, true, none, false},
+                      SystemCase{"ShowDesktop", &SystemEvents::showDesktopSet, true, hide, false},
+                      SystemCase{"Sleep", &SystemEvents::willSleep, true, hide, false},
+                      SystemCase{"Wake", &SystemEvents::didWake, true, none, false},
+                      SystemCase{"SessionLeftIsShowDesktop", &SystemEvents::sessionDidResignActive, true, hide, false},
+                      SystemCase{"SessionBackIsWake", &SystemEvents::sessionDidBecomeActive, true, none, false},
+                      SystemCase{"PermissionNoticeRebuilds", &SystemEvents::accessibilityChanged, true, none, true},
+                      SystemCase{"ShowDesktopEndRebuilds", &SystemEvents::showDesktopAwake, true, none, true}),
     [](const ::testing::TestParamInfo<SystemCase> &info) { return std::string(info.param.name); });
 
 TEST_F(MonitorFixture, SessionSwitchLocksKeysUntilTheUserReturns)
 {
     monitor.start();
-    center.post(SystemNotifications::willSleep);
+    emit systemEvents.willSleep();
     monitor.simulate(key(118, 0, 1000));
     EXPECT_EQ(actions.size(), 1u); // only the hide
-    center.post(SystemNotifications::sessionDidBecomeActive);
+    emit systemEvents.sessionDidBecomeActive();
     monitor.simulate(key(118, 0, 1001));
     ASSERT_EQ(actions.size(), 2u);
     EXPECT_EQ(actions[1], InputTriggerAction::toggle);

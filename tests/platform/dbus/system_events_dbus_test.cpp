@@ -1,5 +1,5 @@
 #include "system_events_dbus.h"
-#include "system_notifications.h"
+#include "system_events.h"
 
 #include "private_bus.h"
 #include "support/temp_env.h"
@@ -33,9 +33,13 @@ protected:
     void SetUp() override
     {
         ASSERT_FALSE(s_bus->address().isEmpty()) << "dbus-daemon did not start";
-        for (const QString &name : {SystemNotifications::screenIsLocked, SystemNotifications::screenIsUnlocked,
-                                    SystemNotifications::willSleep, SystemNotifications::didWake})
-            center.addObserver(name, [this, name] { posted.append(name); });
+        const auto record = [this](void (SystemEvents::*signal)(), const char *name) {
+            QObject::connect(&events, signal, [this, name] { posted.append(QString::fromLatin1(name)); });
+        };
+        record(&SystemEvents::screenIsLocked, "locked");
+        record(&SystemEvents::screenIsUnlocked, "unlocked");
+        record(&SystemEvents::willSleep, "sleep");
+        record(&SystemEvents::didWake, "wake");
     }
 
     static QDBusConnection connection(const QString &name)
@@ -54,7 +58,7 @@ protected:
         services.send(message);
     }
 
-    NotificationCenter center;
+    SystemEvents events;
     QStringList posted;
     static PrivateBus *s_bus;
 };
@@ -63,9 +67,9 @@ PrivateBus *SystemEventsDBusTest::s_bus = nullptr;
 
 TEST_F(SystemEventsDBusTest, LockSleepAndWakeArePostedOncePerChange)
 {
-    SystemEventsDBus events(center);
+    SystemEventsDBus watcher(events);
     const QDBusConnection bus = connection(QStringLiteral("watcher"));
-    ASSERT_EQ(events.start(bus, bus), 2);
+    ASSERT_EQ(watcher.start(bus, bus), 2);
 
     emitSignal("org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver",
                "ActiveChanged", true);
@@ -77,17 +81,16 @@ TEST_F(SystemEventsDBusTest, LockSleepAndWakeArePostedOncePerChange)
     emitSignal("org.freedesktop.login1", "/org/freedesktop/login1", "org.freedesktop.login1.Manager",
                "PrepareForSleep", false);
     ASSERT_TRUE(waitFor([&] { return posted.size() >= 4; }));
-    EXPECT_EQ(posted, (QStringList{SystemNotifications::screenIsLocked, SystemNotifications::screenIsUnlocked,
-                                   SystemNotifications::willSleep, SystemNotifications::didWake}));
+    EXPECT_EQ(posted, (QStringList{"locked", "unlocked", "sleep", "wake"}));
 }
 
 TEST_F(SystemEventsDBusTest, MissingBusIsLoggedAndLeftOut)
 {
     LogCapture log;
-    SystemEventsDBus events(center);
+    SystemEventsDBus watcher(events);
     const QDBusConnection none = QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"),
                                                                QStringLiteral("nowhere"));
-    EXPECT_EQ(events.start(none, none), 0);
+    EXPECT_EQ(watcher.start(none, none), 0);
     EXPECT_TRUE(log.contains("[input] systemEvents bus=system connected=0"));
     EXPECT_TRUE(log.contains("[input] systemEvents bus=session connected=0"));
     QDBusConnection::disconnectFromBus(QStringLiteral("nowhere"));

@@ -8,7 +8,7 @@
 #include "x11/window_background.h"
 #include "x11/linux_desktop.h"
 #include "x11/root_pixmap_picture.h"
-#include "system_notifications.h"
+#include "system_events.h"
 #include "x11/x11_display.h"
 
 #include "triggers/hot_key_manager.h"
@@ -201,8 +201,8 @@ TEST(X11NoServer, EverythingFailsPolitely)
     InputEventSourceX11 source(QStringLiteral(":9999"));
     EXPECT_FALSE(source.isProcessTrusted());
     EXPECT_EQ(source.createTap(InputEventMonitor::keyMask, InputEventSource::TapOption::listenOnly, {}), nullptr);
-    NotificationCenter center;
-    ShowDesktopWatcherX11 watcher(center, QStringLiteral(":9999"));
+    SystemEvents events;
+    ShowDesktopWatcherX11 watcher(events, QStringLiteral(":9999"));
     EXPECT_FALSE(watcher.start());
     TrayWatcherX11 trayWatcher(QStringLiteral(":9999"));
     EXPECT_FALSE(trayWatcher.start());
@@ -267,8 +267,8 @@ TEST_F(X11PlatformTest, GestureTapExistsWhenTheServerHasPinches)
 TEST_F(X11PlatformTest, MonitorTogglesOnRealF4AndRebuildsWithoutLeaking)
 {
     InputEventSourceX11 source(display());
-    NotificationCenter center;
-    InputEventMonitor monitor(source, center);
+    SystemEvents events;
+    InputEventMonitor monitor(source, events);
     std::vector<InputTriggerAction> actions;
     monitor.onTrigger = [&](InputTriggerAction action) { actions.push_back(action); };
     const int before = openDescriptors();
@@ -298,11 +298,11 @@ TEST_F(X11PlatformTest, MonitorTogglesOnRealF4AndRebuildsWithoutLeaking)
 
 TEST_F(X11PlatformTest, ShowingDesktopPropertyIsSeen)
 {
-    NotificationCenter center;
+    SystemEvents events;
     QStringList posted;
-    for (const QString &name : {SystemNotifications::showDesktopSet, SystemNotifications::showDesktopAwake})
-        center.addObserver(name, [&posted, name] { posted.append(name); });
-    ShowDesktopWatcherX11 watcher(center, display());
+    QObject::connect(&events, &SystemEvents::showDesktopSet, [&posted] { posted.append(QStringLiteral("set")); });
+    QObject::connect(&events, &SystemEvents::showDesktopAwake, [&posted] { posted.append(QStringLiteral("awake")); });
+    ShowDesktopWatcherX11 watcher(events, display());
     ASSERT_TRUE(watcher.start());
 
     const auto setShowing = [&](const char *value) {
@@ -315,7 +315,7 @@ TEST_F(X11PlatformTest, ShowingDesktopPropertyIsSeen)
     ASSERT_TRUE(setShowing("0"));
     ASSERT_TRUE(waitFor([&] { return posted.size() >= 2; }));
     watcher.processPendingEvents();
-    EXPECT_EQ(posted, (QStringList{SystemNotifications::showDesktopSet, SystemNotifications::showDesktopAwake}));
+    EXPECT_EQ(posted, (QStringList{QStringLiteral("set"), QStringLiteral("awake")}));
 }
 
 // ---- System tray ----

@@ -1,7 +1,0 @@
-#include "system_notifications.h"
-
-NotificationCenter &systemNotificationCenter()
-{
-    static NotificationCenter center;
-    return center;
-}
