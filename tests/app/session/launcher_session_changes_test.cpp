@@ -393,7 +393,7 @@ TEST_P(SessionSearchPagingTest, PagesInAnyOrderGiveTheWholeList)
             QList<LayoutEntry> page;
             for (const QString &name : names)
                 page.append(LayoutEntry::app(id(name)));
-            l.pages = {page};
+            l = LauncherLayout({page}, l.hiddenIDs, l.nameOverrides, l.customSources);
         });
     }
     const QString query = GetParam().query;

@@ -475,7 +475,7 @@ TEST_P(SessionFirstPageTest, TheStoredFirstPageComesBeforeTheWholeReading)
         EXPECT_EQ(readAll(file), before);
         EXPECT_EQ(QFileInfo(file).lastModified(), modified);
     } else {
-        EXPECT_EQ(describe(LayoutStore(stateDir()).load().pages), describe(session->layout().pages));
+        EXPECT_EQ(describe(LayoutStore(stateDir()).load().pages()), describe(session->layout().pages()));
     }
 }
 

@@ -116,14 +116,12 @@ protected:
 
 LauncherLayout sampleLayout()
 {
-    LauncherLayout layout;
-    layout.pages = {{LayoutEntry::app(QStringLiteral("org.example.one")), LayoutEntry::app(QStringLiteral("org.example.two"))}};
-    return layout;
+    return LauncherLayout({{LayoutEntry::app(QStringLiteral("org.example.one")), LayoutEntry::app(QStringLiteral("org.example.two"))}});
 }
 
 TEST_P(NativeStateFolderTest, SavesAndLoadsInThatVeryFolder)
 {
-    const LayoutStore store(stateText());
+    LayoutStore store(stateText());
     ASSERT_TRUE(store.save(sampleLayout()));
     EXPECT_EQ(entriesOf(m_rootBytes), QList<QByteArray>{top()}) << "no sibling folder";
     EXPECT_EQ(readBytes(state() + "/layout.json"), LayoutStore::encodeLayout(sampleLayout()));
@@ -142,7 +140,7 @@ TEST_P(NativeStateFolderTest, SavesAndLoadsInThatVeryFolder)
 // that says so names the folder with its byte escaped.
 TEST_P(NativeStateFolderTest, SetsACorruptFileAsideInThatFolder)
 {
-    const LayoutStore store(stateText());
+    LayoutStore store(stateText());
     ASSERT_TRUE(store.savePinned({}));
     ASSERT_TRUE(writeBytes(state() + "/layout.json", "not a layout"));
     LogCapture capture;
