@@ -158,9 +158,7 @@ public:
     EditModeController &editMode() { return m_editMode; }
     TileDragController &tileDrag() { return m_tileDrag; }
     RowReflow &rowReflow() { return m_reflow; }
-    EdgePaging &edgePaging() { return m_edgePaging; }
     PageTurner &pageTurner() { return m_pages.turner(); }
-    PointerPressController &press() { return m_press; }
     FolderHost &folderHost() const;
     ContextMenuActions &contextMenuActions() const;
 
@@ -179,8 +177,6 @@ public:
     void refreshLocalizedText();
     // The search field's edit (what the user typed, not programmatic changes).
     void searchTextChanged(const QString &text);
-    // One command key in the search field; true when handled here.
-    bool handleSearchFieldKey(int key);
     // Ends the search, if any: the field empties and the whole grid returns;
     // page and selection stay as they are.
     void clearSearch();
@@ -254,6 +250,8 @@ private:
     void showPresentation(double progress);
     void applyPresentationTransform();
     void refreshIcons(const QString &appID);
+    // One command key in the search field; true when handled here.
+    bool handleSearchFieldKey(int key);
     // A key the view passes to the search field: printable text without
     // Ctrl, Alt or Super, and Backspace during a search.
     bool typesIntoSearch(const QKeyEvent &event) const;

@@ -15,6 +15,8 @@
 #include <QContextMenuEvent>
 #include <QDeadlineTimer>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -565,7 +567,11 @@ INSTANTIATE_TEST_SUITE_P(
                     PageShownCase{"CommandLinePastTheLast", {"--page", "9"}, [](LauncherView &) {}, 2, "App24"},
                     PageShownCase{"DotClick", {}, [](LauncherView &v) { v.pageDots()->onClick(2); }, 1, "App12"},
                     PageShownCase{"ArrowKey", {"--page", "1"},
-                                  [](LauncherView &v) { v.handleSearchFieldKey(Qt::Key_Left); }, 0, "App00"},
+                                  [](LauncherView &v) {
+                                      QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+                                      QCoreApplication::sendEvent(v.searchField(), &left);
+                                  },
+                                  0, "App00"},
                     PageShownCase{"SearchStartsOnItsFirstPage", {"--page", "2"},
                                   [](LauncherView &v) { v.searchTextChanged("App"); }, 0, ""},
                     PageShownCase{"SearchOnTheFirstPage", {},
