@@ -7,10 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 #include <ftw.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 void removeTree(const QByteArray &path)
 {
@@ -20,6 +24,19 @@ void removeTree(const QByteArray &path)
         return 0;
     };
     ::nftw(path.constData(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+bool takesNamesThatAreNotUtf8(const QByteArray &folder, QString *error)
+{
+    error->clear();
+    const QByteArray probe = folder + "/probe\xff";
+    if (::mkdir(probe.constData(), 0700) != 0) {
+        if (errno != EILSEQ && errno != EINVAL)
+            *error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    ::rmdir(probe.constData());
+    return true;
 }
 
 int testCeilingMs(int milliseconds)

@@ -18,6 +18,11 @@ void writeFile(const QString &path, const QByteArray &bytes);
 // reads names as UTF-8 and cannot reach one whose name is not.
 void removeTree(const QByteArray &path);
 
+// Whether the file system holding `folder` takes a name that is not UTF-8 (a
+// byte 0xff); some take only UTF-8 names and refuse it. `error` gets what
+// went wrong otherwise, empty when the answer is a plain yes or no.
+bool takesNamesThatAreNotUtf8(const QByteArray &folder, QString *error);
+
 // The ceiling of a wait that normally ends on a signal (a log line, a file, an
 // event), scaled by the one factor TESSELLON_TEST_TIME_SCALE (default 1): a
 // machine slower or busier than usual raises it there, never in each test.

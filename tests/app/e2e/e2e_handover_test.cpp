@@ -113,13 +113,11 @@ protected:
             return;
         m_root = QFile::encodeName(m_home.path());
         // A file system that takes only UTF-8 names cannot hold them.
-        const QByteArray probe = m_root + "/probe\xff";
-        if (::mkdir(probe.constData(), 0700) != 0) {
-            if (errno == EILSEQ || errno == EINVAL)
-                GTEST_SKIP() << "this file system takes only UTF-8 names";
-            FAIL() << std::strerror(errno);
+        QString error;
+        if (!takesNamesThatAreNotUtf8(m_root, &error)) {
+            ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+            GTEST_SKIP() << "this file system takes only UTF-8 names";
         }
-        ::rmdir(probe.constData());
         const QByteArray plist = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                                                 "<plist version=\"1.0\"><dict><key>apps</key><array>"
                                                 "<string>%1</string><string>%2</string><string>%3</string>"

@@ -87,13 +87,11 @@ protected:
         ASSERT_TRUE(m_root.isValid());
         m_rootBytes = QFile::encodeName(m_root.path());
         // A file system that takes only UTF-8 names cannot hold such a folder.
-        const QByteArray probe = m_rootBytes + "/probe\xff";
-        if (::mkdir(probe.constData(), 0700) != 0) {
-            if (errno == EILSEQ || errno == EINVAL)
-                GTEST_SKIP() << "this file system takes only UTF-8 names";
-            FAIL() << std::strerror(errno);
+        QString error;
+        if (!takesNamesThatAreNotUtf8(m_rootBytes, &error)) {
+            ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+            GTEST_SKIP() << "this file system takes only UTF-8 names";
         }
-        ::rmdir(probe.constData());
         const FolderName &row = GetParam();
         if (!row.madeFirst.isEmpty())
             ASSERT_EQ(::mkdir((m_rootBytes + '/' + row.madeFirst).constData(), 0700), 0) << std::strerror(errno);
