@@ -12,9 +12,24 @@
 #include <cstring>
 #include <limits>
 
+#include <fcntl.h>
 #include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+std::optional<QByteArray> readBytes(const QByteArray &path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    QByteArray bytes;
+    char chunk[4096];
+    ssize_t count;
+    while ((count = ::read(fd, chunk, sizeof chunk)) > 0)
+        bytes.append(chunk, count);
+    ::close(fd);
+    return bytes;
+}
 
 void removeTree(const QByteArray &path)
 {

@@ -5,6 +5,8 @@
 #include <QDeadlineTimer>
 #include <QString>
 
+#include <optional>
+
 // The whole content of a file, or "<missing>" when it cannot be read, so that
 // a comparison with the expected bytes names the fault.
 QByteArray readAll(const QString &path);
@@ -12,6 +14,10 @@ QByteArray readAll(const QString &path);
 // Writes `bytes` to `path`, replacing what was there and making the folders on
 // the way; fails the running test when the file cannot be written.
 void writeFile(const QString &path, const QByteArray &bytes);
+
+// The whole content of the file named by the bytes `path`, or nothing when it
+// cannot be read; for names QFile cannot reach (bytes that are not UTF-8).
+std::optional<QByteArray> readBytes(const QByteArray &path);
 
 // Removes `path` and, for a folder, all in it, by the bytes of their names;
 // links are removed, never followed. QDir's removal (and so QTemporaryDir's)

@@ -158,18 +158,12 @@ protected:
     // state folder; nothing when there is no such file.
     QList<QStringList> savedPages() const
     {
-        const int fd = ::open((state() + "/layout.json").constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
+        const std::optional<QByteArray> bytes = readBytes(state() + "/layout.json");
+        if (!bytes)
             return {};
-        QByteArray bytes;
-        char chunk[4096];
-        ssize_t count;
-        while ((count = ::read(fd, chunk, sizeof chunk)) > 0)
-            bytes.append(chunk, count);
-        ::close(fd);
         QList<QStringList> pages;
         for (const QJsonValue &page :
-             QJsonDocument::fromJson(bytes).object().value(QLatin1String("pages")).toArray()) {
+             QJsonDocument::fromJson(*bytes).object().value(QLatin1String("pages")).toArray()) {
             QStringList entries;
             for (const QJsonValue &entry : page.toArray())
                 entries.append(entry.toObject().value(QLatin1String("appID")).toString());

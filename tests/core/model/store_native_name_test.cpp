@@ -25,19 +25,6 @@
 
 namespace {
 
-std::optional<QByteArray> readBytes(const QByteArray &path)
-{
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    QByteArray bytes;
-    char chunk[4096];
-    ssize_t count;
-    while ((count = ::read(fd, chunk, sizeof chunk)) > 0)
-        bytes.append(chunk, count);
-    ::close(fd);
-    return bytes;
-}
 
 bool writeBytes(const QByteArray &path, const QByteArray &bytes)
 {
