@@ -4,7 +4,7 @@
 #include "fuzz_environment.h"
 
 #include "foundation/property_list.h"
-#include "tiles/icon_provider.h"
+#include "tiles/bundle_icon_reader.h"
 
 #include <QDir>
 #include <QImage>
@@ -38,9 +38,9 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     fuzz::writeFile(iconFile, fuzz::bytesOf(data, size));
-    const QImage image = IconProvider::loadBundleIcon(bundle);
+    const QImage image = BundleIconReader::readIcon(bundle);
     // What the launcher draws is never larger than its tiles need.
-    if (image.width() > IconProvider::iconPixelSide || image.height() > IconProvider::iconPixelSide)
+    if (image.width() > BundleIconReader::iconPixelSide || image.height() > BundleIconReader::iconPixelSide)
         std::abort();
     return 0;
 }

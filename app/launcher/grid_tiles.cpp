@@ -8,6 +8,7 @@
 #include "options/launch_options.h"
 #include "session/launcher_session.h"
 #include "tiles/app_tile.h"
+#include "tiles/folder_mosaic.h"
 #include "tiles/icon_provider.h"
 #include "tiles/tile_rasters.h"
 
@@ -161,8 +162,12 @@ std::optional<QImage> GridTiles::folderPreview(const LayoutEntry &entry) const
     if (!entry.folder)
         return std::nullopt;
     const GridLayouter &layout = m_grid.layouter();
+    QList<std::optional<AppItem>> members;
+    for (const QString &id :
+         entry.folder->bundleIDs.first(std::min<qsizetype>(FolderMosaic::shownMembers, entry.folder->bundleIDs.size())))
+        members.append(m_grid.session().app(id));
     const QImage preview =
-        m_icons.folderPreview(entry.folder->bundleIDs, layout.geometry().iconSide() * 0.86, layout.backingScale());
+        FolderMosaic::draw(m_icons, members, layout.geometry().iconSide() * 0.86, layout.backingScale());
     if (preview.isNull())
         return std::nullopt;
     return preview;

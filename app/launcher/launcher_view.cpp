@@ -57,9 +57,6 @@ void LauncherView::connectParts()
 {
     const QPointer<LauncherView> weak(this);
     connect(&m_icons, &IconProvider::loaded, this, &LauncherView::refreshIcons);
-    // The session outlives every view; folder previews resolve members through it.
-    LauncherSession *session = &m_session;
-    m_icons.onDemandApp = [session](const QString &appID) { return session->app(appID); };
 
     connect(&m_session, &LauncherSession::changed, this, &LauncherView::rebuild);
     // A turn, a click on a dot or a key writes the page; the page shown

@@ -8,6 +8,7 @@
 #include "session/launcher_session.h"
 #include "tiles/app_tile.h"
 #include "tiles/drag_image.h"
+#include "tiles/folder_mosaic.h"
 #include "tiles/icon_provider.h"
 #include "tiles/tile_pasteboard.h"
 
@@ -78,9 +79,12 @@ QImage TileDragController::dragImageFor(const LayoutEntry &entry, double side)
     DragImage::Content content;
     if (entry.isFolder()) {
         content.kind = DragImage::Kind::folder;
-        const QStringList members = entry.folder ? entry.folder->bundleIDs : QStringList();
+        const QStringList ids = entry.folder ? entry.folder->bundleIDs : QStringList();
+        QList<std::optional<AppItem>> members;
+        for (const QString &id : ids.first(std::min<qsizetype>(FolderMosaic::shownMembers, ids.size())))
+            members.append(m_session.app(id));
         const double previewSide = DragImage::Geometry::forIconSide(side).iconSide * 0.9;
-        if (const QImage preview = m_icons.folderPreview(members, previewSide, scale); !preview.isNull())
+        if (const QImage preview = FolderMosaic::draw(m_icons, members, previewSide, scale); !preview.isNull())
             content.image = preview;
         // The merge preview shows the folder as its tile does.
         m_dragIconImage = tile && tile->folderPreview() ? tile->folderPreview() : content.image;

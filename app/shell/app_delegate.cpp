@@ -17,6 +17,7 @@
 #include "shell/launcher_window.h"
 #include "settings/settings_window_controller.h"
 #include "tiles/app_tile.h"
+#include "tiles/bundle_icon_reader.h"
 #include "tiles/icon_provider.h"
 #include "tiles/wallpaper_backdrop.h"
 #include "uninstall/uninstall_flow.h"
@@ -147,18 +148,19 @@ LauncherSession &AppDelegate::session()
 IconProvider &AppDelegate::icons()
 {
     if (!m_icons) {
-        m_icons = std::make_unique<IconProvider>(IconProvider::Loader(&IconProvider::loadBundleIcon),
+        m_icons = std::make_unique<IconProvider>(IconProvider::Loader(&BundleIconReader::readIcon),
                                                  std::make_shared<IconDiskCache>(IconDiskCache::defaultDirectory()));
         // The disk cache keeps the icons of the applications installed now;
-        // before the start's reading is whole, that is not known yet.
-        m_icons->bundlePathsInUse = [this] {
+        // before the start's reading is whole, that is not known yet, and
+        // the provider asks again when its next loads end.
+        connect(m_icons.get(), &IconProvider::diskCachePrunable, this, [this] {
             QSet<QString> paths;
             if (m_session && !m_session->startPending()) {
                 for (const AppItem &app : m_session->apps())
                     paths.insert(app.path);
             }
-            return paths;
-        };
+            m_icons->pruneDiskCache(paths);
+        });
     }
     return *m_icons;
 }

@@ -14,6 +14,7 @@
 
 #include "desktop_picture.h"
 #include "foundation/property_list.h"
+#include "tiles/bundle_icon_reader.h"
 #include "tiles/gaussian_blur.h"
 #include "tiles/icon_provider.h"
 #include "tiles/wallpaper_backdrop.h"
@@ -150,7 +151,7 @@ void BM_ReadBundleIcon(benchmark::State &state)
     // Argument 0: an .icns bundle; 1: a .png bundle.
     const QString path = bundles.apps.at(int(state.range(0))).path;
     for (auto _ : state)
-        benchmark::DoNotOptimize(IconProvider::loadBundleIcon(path));
+        benchmark::DoNotOptimize(BundleIconReader::readIcon(path));
 }
 BENCHMARK(BM_ReadBundleIcon)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 

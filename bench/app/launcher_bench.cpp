@@ -24,9 +24,10 @@
 #include "launcher/launcher_view.h"
 #include "launcher/picture_reserve.h"
 #include "options/launch_options.h"
+#include "session/launcher_session.h"
 #include "shell/launcher_controller.h"
 #include "shell/launcher_window.h"
-#include "session/launcher_session.h"
+#include "tiles/bundle_icon_reader.h"
 #include "tiles/icon_provider.h"
 #include "tiles/wallpaper_backdrop.h"
 
@@ -750,7 +751,7 @@ void folderOpen(benchmark::State &state, bool again)
                           0, 0);
             layout.normalizePages(35);
         });
-        IconProvider icons(IconProvider::Loader(&IconProvider::loadBundleIcon), diskCache);
+        IconProvider icons(IconProvider::Loader(&BundleIconReader::readIcon), diskCache);
         double now = 10;
         LauncherView view(QRect(QPoint(0, 0), kScreen), session, icons, options);
         view.setTimeSource([&now] { return now; });

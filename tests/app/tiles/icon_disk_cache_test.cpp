@@ -1,4 +1,7 @@
 #include "tiles/icon_disk_cache.h"
+
+#include "tiles/bundle_icon_file.h"
+#include "tiles/bundle_icon_reader.h"
 #include "tiles/icon_provider.h"
 
 #include "icons_test_support.h"
@@ -42,11 +45,19 @@ public:
     {
         IconProvider::Loader counting = [this](const QString &path) {
             ++bundleReads;
-            return IconProvider::loadBundleIcon(path);
+            return BundleIconReader::readIcon(path);
         };
         auto result = std::make_unique<IconProvider>(counting, disk ? disk : cache);
         result->setPixelSide(64);
         return result;
+    }
+
+    // The owner's answer when the provider's loads have ended: the bundles
+    // in use are `inUse`.
+    static void answerPrunes(IconProvider &icons, const QSet<QString> &inUse)
+    {
+        QObject::connect(&icons, &IconProvider::diskCachePrunable, &icons,
+                         [&icons, inUse] { icons.pruneDiskCache(inUse); });
     }
 
     // One provider's load of the bundle's icon, waited for.
@@ -567,7 +578,7 @@ TEST_F(IconDiskCacheTest, FullDiskLeavesNoEntryAndIsSaidOnce)
 {
     ASSERT_TRUE(cache->usable());
     const QImage icon = solid(64, 64, Qt::red);
-    const QList<IconDiskCache::Stamp> sources = IconDiskCache::stamps(IconProvider::iconSourceFiles(bundle));
+    const QList<IconDiskCache::Stamp> sources = IconDiskCache::stamps(BundleIconFile::sources(bundle));
     LogCapture log;
     {
         FullDisk full(16);
@@ -619,8 +630,8 @@ TEST_F(IconDiskCacheTest, EntriesNoLongerInUseArePrunedWhenTheLoadsHaveEnded)
                                     {{"AppIcon.png", encoded(solid(512, 512, Qt::blue))}});
     const QImage small = solid(64, 64, Qt::blue);
     ASSERT_TRUE(cache->usable());
-    cache->write(gone, 64, small, IconDiskCache::stamps(IconProvider::iconSourceFiles(gone)));
-    cache->write(bundle, 128, small, IconDiskCache::stamps(IconProvider::iconSourceFiles(bundle)));
+    cache->write(gone, 64, small, IconDiskCache::stamps(BundleIconFile::sources(gone)));
+    cache->write(bundle, 128, small, IconDiskCache::stamps(BundleIconFile::sources(bundle)));
     const QString leftover = cache->directory() + "/." + QFileInfo(cache->fileFor(bundle, 64)).fileName() + ".x1";
     const QString fresh = cache->directory() + "/." + QFileInfo(cache->fileFor(gone, 64)).fileName() + ".x2";
     writeFile(leftover, "half");
@@ -631,7 +642,7 @@ TEST_F(IconDiskCacheTest, EntriesNoLongerInUseArePrunedWhenTheLoadsHaveEnded)
 
     LogCapture log;
     auto icons = provider();
-    icons->bundlePathsInUse = [this] { return QSet<QString>{bundle}; };
+    answerPrunes(*icons, QSet<QString>{bundle});
     ASSERT_TRUE(load(*icons).has_value());
     ASSERT_TRUE(pumpUntil([&] { return log.contains("[icons] pruned icon cache"); }));
     ASSERT_TRUE(pumpUntil([&] { return !QFileInfo::exists(cache->fileFor(gone, 64)); }));
@@ -658,10 +669,10 @@ TEST_F(IconDiskCacheTest, EntriesOfTheSideLoadedAtStayWhenTheSideDrawnChanged)
     const QString gone = makeBundle(dir.path(), "Gone", QString("AppIcon.png"),
                                     {{"AppIcon.png", encoded(solid(512, 512, Qt::blue))}});
     ASSERT_TRUE(cache->usable());
-    cache->write(gone, 128, solid(64, 64, Qt::blue), IconDiskCache::stamps(IconProvider::iconSourceFiles(gone)));
+    cache->write(gone, 128, solid(64, 64, Qt::blue), IconDiskCache::stamps(BundleIconFile::sources(gone)));
     LogCapture log;
     auto icons = provider();
-    icons->bundlePathsInUse = [this] { return QSet<QString>{bundle}; };
+    answerPrunes(*icons, QSet<QString>{bundle});
     icons->setPixelSide(128);
     const AppItem paint("test.Paint", "Paint", bundle);
     icons->icon(paint);
@@ -683,11 +694,11 @@ TEST_F(IconDiskCacheTest, EntriesOfTheSideDrawnStayWhenTheFirstLoadsRanAtAnother
     const QString gone = makeBundle(dir.path(), "Gone", QString("AppIcon.png"),
                                     {{"AppIcon.png", encoded(solid(512, 512, Qt::blue))}});
     ASSERT_TRUE(cache->usable());
-    cache->write(draw, 64, solid(64, 64, Qt::red), IconDiskCache::stamps(IconProvider::iconSourceFiles(draw)));
+    cache->write(draw, 64, solid(64, 64, Qt::red), IconDiskCache::stamps(BundleIconFile::sources(draw)));
     // An entry that must go: its going shows the prune has run.
-    cache->write(gone, 64, solid(64, 64, Qt::blue), IconDiskCache::stamps(IconProvider::iconSourceFiles(gone)));
+    cache->write(gone, 64, solid(64, 64, Qt::blue), IconDiskCache::stamps(BundleIconFile::sources(gone)));
     auto icons = provider();
-    icons->bundlePathsInUse = [&] { return QSet<QString>{bundle, draw}; };
+    answerPrunes(*icons, QSet<QString>{bundle, draw});
     icons->setPixelSide(128);
     icons->icon(AppItem("test.Paint", "Paint", bundle));
     icons->setPixelSide(64);
@@ -794,28 +805,6 @@ TEST(IconDiskCacheDirectoryTest, NoFolderMeansNoCacheAndOneLine)
     EXPECT_FALSE(none.read("/Apps/A.app", 64).has_value());
     EXPECT_EQ(log.lines(), QStringList{"[icons] cannot use icon cache folder=(none) reason=no home folder to keep it "
                                        "in; icons are read from their bundles"});
-}
-
-// --- Eviction
-
-TEST(IconProviderRetainTest, DropsEveryDecodedIconNotKept)
-{
-    IconProvider provider([](const QString &) { return solid(8, 8, Qt::red); });
-    QList<AppItem> apps;
-    for (int i = 0; i < 6; ++i) {
-        apps << AppItem(QStringLiteral("id.%1").arg(i), "A", QStringLiteral("/Apps/A%1.app").arg(i));
-        provider.icon(apps.last());
-    }
-    ASSERT_TRUE(pumpUntil([&] { return provider.pendingCount() == 0; }));
-    provider.retainOnly({apps[1].path, apps[4].path, "/Apps/Unknown.app"});
-    QStringList cached = provider.cachedPaths();
-    cached.sort();
-    EXPECT_EQ(cached, (QStringList{apps[1].path, apps[4].path}));
-    EXPECT_FALSE(provider.cachedIcon(apps[0]).has_value());
-    // A dropped icon loads again when asked for.
-    EXPECT_FALSE(provider.icon(apps[0]).has_value());
-    ASSERT_TRUE(pumpUntil([&] { return provider.pendingCount() == 0; }));
-    EXPECT_TRUE(provider.cachedIcon(apps[0]).has_value());
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "tiles/bundle_icon_reader.h"
 #include "tiles/icon_provider.h"
 #include "tiles/png_reader.h"
 
@@ -71,7 +72,7 @@ void PrintTo(const PngSourceCase &row, std::ostream *out)
 // The icon a provider without a disk cache loads from the bundle.
 std::optional<QImage> loadedIcon(const QString &bundle)
 {
-    IconProvider icons{IconProvider::Loader(&IconProvider::loadBundleIcon)};
+    IconProvider icons{IconProvider::Loader(&BundleIconReader::readIcon)};
     icons.setPixelSide(64);
     const AppItem paint("test.Paint", "Paint", bundle);
     icons.icon(paint);
