@@ -21,6 +21,7 @@
 #include "support/test_files.h"
 #include "settings/popup_button.h"
 #include "settings/settings_window_controller.h"
+#include "tiles/icon_disk_cache.h"
 #include "tiles/icon_provider.h"
 #include "tiles/tile_geometry.h"
 #include "tiles/wallpaper_backdrop.h"
@@ -657,6 +658,31 @@ TEST_F(AppDelegateTest, TheLauncherBuiltAfterItsWindowReadsIconsOnlyAtTheSizeItD
     EXPECT_EQ(stored.join(QLatin1Char(' ')).toStdString(),
               QFileInfo(icons.diskCache()->fileFor(bundle, drawn)).fileName().toStdString())
         << "every icon read is of the size drawn";
+}
+
+// The icon disk cache keeps what the applications installed now draw: once
+// the first loads have ended, the entry of a bundle gone since the last run
+// goes, and the installed one's stays.
+TEST_F(AppDelegateTest, IconCacheDropsTheEntriesOfBundlesNoLongerInstalled)
+{
+    const TempHome home;
+    const QString bundle = icons_test::makeBundle(
+        appsDir(), QStringLiteral("Dune"), QStringLiteral("Icon.png"),
+        {{QStringLiteral("Icon.png"), icons_test::encoded(icons_test::solid(512, 512, Qt::darkCyan))}});
+    const QString gone = home.filePath(QStringLiteral("Gone.app"));
+    IconDiskCache lastRun(IconDiskCache::defaultDirectory());
+    lastRun.write(gone, 64, icons_test::solid(64, 64, Qt::red), IconDiskCache::stamps({gone + "/Contents/Info.plist"}));
+    ASSERT_TRUE(QFileInfo::exists(lastRun.fileFor(gone, 64)));
+
+    LogCapture log;
+    start({}, false);
+    delegate().applicationWillFinishLaunching();
+    IconProvider &icons = delegate().icons();
+    ASSERT_TRUE(icons_test::pumpUntil([&] { return log.contains(QStringLiteral("[icons] pruned icon cache")); }))
+        << log.lines().join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(icons_test::pumpUntil([&] { return icons.pendingCount() == 0; }));
+    EXPECT_FALSE(QFileInfo::exists(lastRun.fileFor(gone, 64)));
+    EXPECT_TRUE(QFileInfo::exists(lastRun.fileFor(bundle, icons.pixelSide())));
 }
 
 // --- Ready line -------------------------------------------------------------------------

@@ -661,6 +661,40 @@ TEST_F(IconDiskCacheTest, EntriesNoLongerInUseArePrunedWhenTheLoadsHaveEnded)
     EXPECT_TRUE(QFileInfo::exists(cache->fileFor(draw, 64)));
 }
 
+// Before the start's reading is whole its owner knows no application, and
+// nothing tells which entries are stale: the provider asks again when its
+// next loads end, and no more once the prune has run.
+TEST_F(IconDiskCacheTest, PruneWaitsUntilTheApplicationsAreKnown)
+{
+    const QString gone =
+        makeBundle(dir.path(), "Gone", QString("AppIcon.png"), {{"AppIcon.png", encoded(solid(512, 512, Qt::blue))}});
+    ASSERT_TRUE(cache->usable());
+    cache->write(gone, 64, solid(64, 64, Qt::blue), IconDiskCache::stamps(BundleIconFile::sources(gone)));
+    auto icons = provider();
+    QList<QSet<QString>> answers{{}, {bundle}};
+    int asked = 0;
+    QObject::connect(icons.get(), &IconProvider::diskCachePrunable, icons.get(), [&] {
+        icons->pruneDiskCache(answers.value(asked));
+        ++asked;
+    });
+    const auto loadBurst = [&](const QString &path) {
+        icons->icon(AppItem(path, "App", path));
+        return pumpUntil([&] { return icons->pendingCount() == 0; });
+    };
+
+    LogCapture log;
+    ASSERT_TRUE(load(*icons).has_value());
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(QFileInfo::exists(cache->fileFor(gone, 64)));
+    ASSERT_TRUE(loadBurst(dir.filePath("Second.app")));
+    EXPECT_EQ(asked, 2);
+    ASSERT_TRUE(pumpUntil([&] { return log.contains("[icons] pruned icon cache removed=1"); }))
+        << log.lines().join('\n').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(cache->fileFor(gone, 64)));
+    ASSERT_TRUE(loadBurst(dir.filePath("Third.app")));
+    EXPECT_EQ(asked, 2);
+}
+
 // The grid may settle on a smaller side after its first loads (the icons in
 // memory shrink, nothing loads again): the entries of the side loaded at are
 // the ones the next start reads, and stay.
