@@ -152,7 +152,7 @@ extern "C" __attribute__((visibility("default"))) int tessellon_launcher_main(in
     AppAlert::useStacking(stacking.get());
     AppDelegate::Platform platform = AppDelegate::Platform::system();
     platform.useInputPlatform(*input);
-    platform.trayWatcher = trayWatcher.get();
+    platform.tray.trayWatcher = trayWatcher.get();
     platform.launcherEnvironment.decorator = makeLinuxWindowDecorator();
     platform.launcherEnvironment.windowUnderPointer = makeLinuxWindowUnderPointer();
     auto delegate = std::make_unique<AppDelegate>(options, std::move(platform));

@@ -3,24 +3,16 @@
 #include "shell/app_alert.h"
 #include "shell/app_opener.h"
 #include "shell/automation_host_adapter.h"
-#include "shell/dock_menu.h"
-#include "triggers/hot_corner_monitor.h"
-#include "triggers/hot_key_manager.h"
+#include "shell/shell_settings_window.h"
 #include "triggers/input_event_monitor.h"
-#include "shell/settings_dialogs.h"
-#include "shell/settings_host_adapter.h"
-#include "shell/status_menu.h"
 
 #include "launcher/context_menu_actions.h"
 #include "launcher/launcher_view.h"
 #include "shell/launcher_step_aside.h"
 #include "shell/launcher_window.h"
 #include "settings/settings_window_controller.h"
-#include "tiles/app_tile.h"
 #include "tiles/bundle_icon_reader.h"
 #include "tiles/icon_provider.h"
-#include "tiles/wallpaper_backdrop.h"
-#include "uninstall/uninstall_flow.h"
 
 #include "input_platform.h"
 
@@ -28,14 +20,12 @@
 #include "localization/l10n.h"
 #include "model/user_defaults.h"
 
-#include "main_thread.h"
 #include "monotonic_clock.h"
-#include "window_decorator.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QMenu>
+#include <QPointer>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
@@ -48,7 +38,7 @@ const QString kHasLaunchedKey = QStringLiteral("Tessellon.hasLaunched");
 AppDelegate::Platform AppDelegate::Platform::system()
 {
     Platform platform;
-    platform.systemTrayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
+    platform.tray.systemTrayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
     platform.showInformation = [](const QString &message, const QString &informative) {
         AppAlert::information(message, informative);
     };
@@ -67,18 +57,18 @@ AppDelegate::Platform AppDelegate::Platform::system()
 
 void AppDelegate::Platform::useInputPlatform(InputPlatform &input)
 {
-    keyGrabber = &input.keyGrabber();
-    eventSource = &input.eventSource();
-    systemEvents = &input.systemEvents();
-    pointerLocator = &input.pointerLocator();
+    triggers.keyGrabber = &input.keyGrabber();
+    triggers.eventSource = &input.eventSource();
+    triggers.systemEvents = &input.systemEvents();
+    triggers.pointerLocator = &input.pointerLocator();
     watchSystemEvents = [&input] { input.watchSystemEvents(); };
 }
 
 AppDelegate::AppDelegate(LaunchOptions options, Platform platform)
     : m_options(std::move(options)), m_platform(std::move(platform))
 {
-    if (!m_platform.uptime)
-        m_platform.uptime = &MonotonicClock::now;
+    if (!m_platform.triggers.uptime)
+        m_platform.triggers.uptime = &MonotonicClock::now;
     m_stepAside = std::make_unique<LauncherStepAside>([this] { return m_launcher.get(); });
     if (!m_platform.scheduler) {
         m_platform.scheduler = [this](int milliseconds, std::function<void()> step) {
@@ -95,34 +85,36 @@ AppDelegate::AppDelegate(LaunchOptions options, Platform platform)
             m_stepAside->lowering(m_stepAside->shownLauncherWindow(), [&] { inform(message, informative); });
         };
     }
-    if (m_platform.openApplication) {
-        // A tile whose bundle went away, or an app nothing can start, would
-        // otherwise do nothing at all once the launcher has hidden.
-        m_platform.openApplication = [this, open = std::move(m_platform.openApplication)](const AppItem &app) {
-            const AppOpener::Outcome outcome = open(app);
-            if (outcome != AppOpener::Outcome::opened)
-                tellOpenFailed(app, outcome);
-            return outcome;
-        };
-    }
-    const PollTimerFactory timers = m_platform.pollTimers ? m_platform.pollTimers : QtPollTimer::factory();
     // Without these the delegate cannot stand; say which one is missing now,
     // in every build, rather than crash later somewhere it is used.
     QStringList missing;
-    if (!m_platform.keyGrabber)
+    if (!m_platform.triggers.keyGrabber)
         missing << QStringLiteral("keyGrabber");
-    if (!m_platform.eventSource)
+    if (!m_platform.triggers.eventSource)
         missing << QStringLiteral("eventSource");
-    if (!m_platform.systemEvents)
+    if (!m_platform.triggers.systemEvents)
         missing << QStringLiteral("systemEvents");
-    if (!m_platform.pointerLocator)
+    if (!m_platform.triggers.pointerLocator)
         missing << QStringLiteral("pointerLocator");
     if (!missing.isEmpty())
         qFatal("AppDelegate: the platform lacks %s", qPrintable(missing.join(QStringLiteral(", "))));
-    m_hotKeys = std::make_unique<HotKeyManager>(*m_platform.keyGrabber);
-    m_hotCorner = std::make_unique<HotCornerMonitor>(*m_platform.pointerLocator, timers);
-    m_inputMonitor = std::make_unique<InputEventMonitor>(*m_platform.eventSource, *m_platform.systemEvents, timers,
-                                                         m_platform.uptime);
+    QPointer<AppDelegate> self(this);
+    GlobalTriggers::Readings readings;
+    readings.settings = [self] { return self && self->m_session ? self->m_session->settings() : Settings(); };
+    readings.launcherVisible = [self] { return self && self->launcher().isVisible(); };
+    // The store the delegate was given, like every other setting it reads.
+    m_triggers = std::make_unique<GlobalTriggers>(m_platform.triggers, userDefaults(), std::move(readings));
+    connect(m_triggers.get(), &GlobalTriggers::actionRequested, this, &AppDelegate::handleTrigger);
+    // First of its listeners: the settings window, the tray's tooltip and the
+    // launcher's hint line read the session's word on it.
+    connect(m_triggers.get(), &GlobalTriggers::hotKeyRegistered, this, [this](bool heldElsewhere) {
+        session().setHotKeyHeldElsewhere(heldElsewhere);
+        // The tray's tooltip and the hint line name the key only while it is held.
+        if (m_statusItem)
+            m_statusItem->updateToolTip();
+        if (LauncherView *view = launcherView())
+            view->applyEditModeHint();
+    });
     m_hooks = std::make_unique<AutomationHooks>(automationHost(), m_platform.scheduler);
 }
 
@@ -130,10 +122,6 @@ AppDelegate::~AppDelegate()
 {
     if (m_languageObserver)
         NotificationCenter::defaultCenter().removeObserver(*m_languageObserver);
-    // The tray refers to the menu; let it go first.
-    m_trayIcon.reset();
-    if (LauncherView *view = m_launcher ? m_launcher->launcherView() : nullptr)
-        view->setUninstallRequests(nullptr);
 }
 
 LauncherSession &AppDelegate::session()
@@ -177,59 +165,58 @@ LauncherController &AppDelegate::launcher()
 
 SettingsWindowController &AppDelegate::settingsWindow()
 {
+    return shellSettingsWindow().controller();
+}
+
+ShellSettingsWindow &AppDelegate::shellSettingsWindow()
+{
     if (!m_settingsWindow) {
         QPointer<AppDelegate> self(this);
-        SessionSettingsHost::Delegate share;
-        share.hotKeyChanged = [self] {
-            if (!self)
-                return;
-            self->registerHotKey();
+        m_settingsWindow = std::make_unique<ShellSettingsWindow>(
+            session(), *m_stepAside, *m_triggers,
+            [self]() -> LauncherController * { return self ? self->m_launcher.get() : nullptr; },
+            m_platform.launcherEnvironment.decorator);
+        connect(m_settingsWindow.get(), &ShellSettingsWindow::hotKeyChanged, this, [this] {
+            registerHotKey();
             // The tray's tooltip names the hot key.
-            self->rebuildStatusMenu();
-        };
-        share.hotKeyHeldElsewhere = [self] { return self && self->session().hotKeyHeldElsewhere(); };
-        share.hotCornerChanged = [self] {
-            if (self)
-                self->setupHotCorner();
-        };
-        share.requestAccessibility = [self] {
-            if (self)
-                self->inputMonitor().requestAccessibility();
-        };
-        share.inputStatus = [self]() -> std::optional<QString> {
-            if (!self)
-                return std::nullopt;
-            return self->inputStatusText();
-        };
-        share.launcherWindow = [self]() -> QWidget * {
-            return self && self->m_launcher ? self->m_launcher->window() : nullptr;
-        };
-        share.keepAboveLauncher = [self](QWidget *window) {
-            if (!self || !self->m_launcher || !self->m_platform.launcherEnvironment.decorator)
-                return;
-            QWidget *launcher = self->m_launcher->window();
-            if (launcher && launcher->isVisible())
-                self->m_platform.launcherEnvironment.decorator->setOwner(window, launcher);
-        };
-        m_settingsHost = std::make_unique<SessionSettingsHost>(session(), std::move(share));
-        SettingsWindowController::Environment environment = SettingsWindowController::Environment::system();
-        ModalStepAside *stepAside = m_stepAside.get();
-        environment.chooseFolder = [stepAside](QWidget *window) {
-            return SettingsDialogs::chooseFolder(*stepAside, window);
-        };
-        environment.chooseLayoutSource = [stepAside](QWidget *window, const QStringList &labels) {
-            return SettingsDialogs::chooseLayoutSource(*stepAside, window, labels);
-        };
-        m_settingsWindow = std::make_unique<SettingsWindowController>(*m_settingsHost, std::move(environment));
-        // The window that had the keyboard is gone; a window manager would
-        // leave the focus on nothing (its frame), so the launcher, when it
-        // shows, takes the keyboard back into its search field.
-        m_settingsWindow->onClose = [self] {
-            if (self && self->m_launcher && self->m_launcher->isVisible())
-                self->m_launcher->takeKeyboard();
-        };
+            statusItem().rebuildStatusMenu();
+        });
+        connect(m_settingsWindow.get(), &ShellSettingsWindow::hotCornerChanged, this, &AppDelegate::setupHotCorner);
+        connect(m_settingsWindow.get(), &ShellSettingsWindow::accessibilityRequested, this,
+                [this] { m_triggers->inputMonitor().requestAccessibility(); });
     }
     return *m_settingsWindow;
+}
+
+MenuCommands &AppDelegate::menuCommands()
+{
+    if (!m_commands) {
+        MenuCommands::Environment environment;
+        environment.showInformation = m_platform.showInformation;
+        environment.showWarning = m_platform.showWarning;
+        environment.terminate = m_platform.terminate;
+        m_commands = std::make_unique<MenuCommands>(session(), icons(), std::move(environment));
+        connect(m_commands.get(), &MenuCommands::launcherRequested, this, [this] { launcher().show(); });
+        connect(m_commands.get(), &MenuCommands::settingsRequested, this, &AppDelegate::showSettings);
+        connect(m_commands.get(), &MenuCommands::openRequested, this, &AppDelegate::open);
+    }
+    return *m_commands;
+}
+
+OpenAppFlow &AppDelegate::openApps()
+{
+    if (!m_openApps) {
+        m_openApps = std::make_unique<OpenAppFlow>(session(), m_platform.openApplication, m_platform.showInformation);
+        connect(m_openApps.get(), &OpenAppFlow::aboutToOpen, this, [this] { launcher().hide(); });
+    }
+    return *m_openApps;
+}
+
+StatusItem &AppDelegate::statusItem()
+{
+    if (!m_statusItem)
+        m_statusItem = std::make_unique<StatusItem>(session(), menuCommands(), m_platform.tray);
+    return *m_statusItem;
 }
 
 LauncherView *AppDelegate::launcherView()
@@ -277,7 +264,7 @@ void AppDelegate::applicationDidFinishLaunching()
     session().logLanguageChoice();
     session().start();
     wireCallbacks();
-    prepareInputMonitor();
+    m_triggers->prepareInputMonitor();
     QPointer<AppDelegate> self(this);
     m_languageObserver = NotificationCenter::defaultCenter().addObserver(L10n::kLanguageDidChangeNotification, [self] {
         if (self)
@@ -301,15 +288,15 @@ void AppDelegate::applicationDidFinishLaunching()
         if (m_options.showSettings)
             showSettings();
         launcher().dumpWindowInfo();
-        if (m_settingsWindow && m_settingsWindow->isVisible())
-            Log::writeLine(m_settingsWindow->windowLine());
+        if (m_settingsWindow && m_settingsWindow->isMade() && m_settingsWindow->controller().isVisible())
+            Log::writeLine(m_settingsWindow->controller().windowLine());
     }
 
     finishAfterFirstFrame();
     m_hooks->logReadyWhenIconsLoaded();
 
     if (m_options.settingsTab && m_options.showSettings)
-        selectSettingsTab(*m_options.settingsTab);
+        shellSettingsWindow().selectTab(*m_options.settingsTab);
 
     if (m_options.editMode || m_options.editViaOption || m_options.editReleaseOption) {
         AutomationHooks::EditModeFlags flags;
@@ -370,66 +357,13 @@ AutomationHooks::Host AppDelegate::automationHost()
     parts.session = [self] { return self ? &self->session() : nullptr; };
     parts.icons = [self] { return self ? &self->icons() : nullptr; };
     parts.launcher = [self] { return self ? &self->launcher() : nullptr; };
-    parts.inputMonitor = [self] { return self ? &self->inputMonitor() : nullptr; };
+    parts.inputMonitor = [self] { return self ? &self->m_triggers->inputMonitor() : nullptr; };
     parts.startFinished = [self] { return !self || self->m_startFinished; };
-    parts.uptime = m_platform.uptime;
+    parts.uptime = m_platform.triggers.uptime;
     return AutomationHostAdapter::host(std::move(parts));
 }
 
 // --------------------------------------------------------------------- wiring
-
-void AppDelegate::wireUninstall(LauncherView &view)
-{
-    QPointer<AppDelegate> self(this);
-    QPointer<LauncherView> guardedView(&view);
-    UninstallFlow::Host host;
-    host.exitEditMode = [guardedView] {
-        if (guardedView)
-            guardedView->exitEditMode();
-    };
-    host.stepAside = m_stepAside.get();
-    host.runAlert = m_platform.runUninstallAlert ? m_platform.runUninstallAlert
-                                                 : [](QDialog &alert) { return AppAlert::run(alert); };
-    host.showReport = [guardedView, report = m_platform.showUninstallReport](const QString &title,
-                                                                            const QString &text, bool warning) {
-        // The search that found the removed apps would find nothing now:
-        // the launcher comes back on the whole grid, not on an empty page
-        // under the old query.
-        if (guardedView)
-            guardedView->clearSearch();
-        if (report)
-            report(title, text, warning);
-        else
-            AppAlert::information(title, text, warning ? AlertBox::Style::warning : AlertBox::Style::informational);
-    };
-    m_uninstall = std::make_unique<UninstallFlow>(session(), std::move(host),
-                                                  m_platform.uninstallEnvironment
-                                                      ? m_platform.uninstallEnvironment(session())
-                                                      : UninstallFlow::Environment::system());
-    view.setUninstallRequests(m_uninstall.get());
-}
-
-void AppDelegate::tellOpenFailed(const AppItem &app, AppOpener::Outcome outcome)
-{
-    // The name the person sees on the tile, their own rename included.
-    const QString name = displayName(app, session().layout().nameOverrides);
-    const QString message = L(QStringLiteral("无法打开“%@”。"), name);
-    const QString informative = outcome == AppOpener::Outcome::bundleMissing
-                                    ? L(QStringLiteral("该应用已不在原来的位置，可能已被移动或删除。"))
-                                    : L(QStringLiteral("该应用无法启动，桌面的默认打开方式也无法打开它。"));
-    Log::write("[open] failed name=%@ reason=%@", app.name,
-               outcome == AppOpener::Outcome::bundleMissing ? QStringLiteral("bundle-missing")
-                                                            : QStringLiteral("not-started"));
-    // Not inside the click or key that opened it: the alert's modal loop
-    // would run in the middle of that event.
-    QMetaObject::invokeMethod(
-        this,
-        [this, message, informative] {
-            if (m_platform.showInformation)
-                m_platform.showInformation(message, informative);
-        },
-        Qt::QueuedConnection);
-}
 
 void AppDelegate::wireCallbacks()
 {
@@ -447,7 +381,7 @@ void AppDelegate::wireCallbacks()
             if (self)
                 self->showSettings();
         };
-        wireUninstall(*view);
+        m_uninstall = std::make_unique<UninstallHost>(session(), *view, *m_stepAside, m_platform.uninstall);
         // The launcher's prompts run with the alert watchdog, the launcher
         // stepped aside.
         view->runModal = [](QDialog &dialog) { return AppAlert::run(dialog); };
@@ -456,8 +390,9 @@ void AppDelegate::wireCallbacks()
     // The launcher view connected its own settings handler when it was
     // built; this one runs beside it on every settings change.
     connect(&session(), &LauncherSession::settingsChanged, this, [this] {
-        inputMonitor().configure(inputConfiguration());
-        refreshSettingsInputStatus();
+        m_triggers->reconfigure();
+        if (m_settingsWindow)
+            m_settingsWindow->refreshInputStatus();
     });
 }
 
@@ -466,42 +401,12 @@ void AppDelegate::connectToDesktop()
     if (m_desktopConnected)
         return;
     m_desktopConnected = true;
-    startInputMonitor();
-    setupStatusItem();
+    m_triggers->startInputMonitor(!m_options.noEventTap);
+    if (m_settingsWindow)
+        m_settingsWindow->refreshInputStatus();
+    statusItem().setupStatusItem();
     registerHotKey();
     setupHotCorner();
-}
-
-void AppDelegate::prepareInputMonitor()
-{
-    QPointer<AppDelegate> self(this);
-    m_inputMonitor->onTrigger = [self](InputTriggerAction action) {
-        // Logged even when the delegate is gone: the decision was made.
-        Log::write("[trigger] action=%@", action.rawValue());
-        if (self)
-            self->handleTrigger(action);
-    };
-    m_inputMonitor->onPermissionChange = [](bool trusted) { Log::write("[input] permission=%d", trusted ? 1 : 0); };
-    m_inputMonitor->configure(inputConfiguration());
-}
-
-void AppDelegate::startInputMonitor()
-{
-    if (!m_options.noEventTap)
-        m_inputMonitor->start();
-    else
-        Log::write("[input] eventTap disabled by --no-event-tap · %@", m_inputMonitor->statusLine());
-    refreshSettingsInputStatus();
-}
-
-InputTriggerPolicy::Configuration AppDelegate::inputConfiguration() const
-{
-    const Settings settings = m_session ? m_session->settings() : Settings();
-    // The store the delegate was given, like every other setting it reads.
-    InputTriggerPolicy::Configuration configuration = InputTriggerPolicy::Configuration::fromSettings(
-        settings, InputEventMonitor::systemGesturePreference(userDefaults()));
-    configuration.hotKeyHeldElsewhere = m_session && m_session->hotKeyHeldElsewhere();
-    return configuration;
 }
 
 void AppDelegate::handleTrigger(InputTriggerAction action)
@@ -513,63 +418,24 @@ void AppDelegate::handleTrigger(InputTriggerAction action)
     }
 }
 
-QString AppDelegate::inputStatusText() const
-{
-    return m_inputMonitor ? m_inputMonitor->statusText() : L(QStringLiteral("输入通道未启动"));
-}
-
 void AppDelegate::registerHotKey()
 {
-    const Settings::HotKeyPreset preset = session().settings().hotKey;
-    QPointer<AppDelegate> self(this);
-    const bool registered = m_hotKeys->registerKey(preset.keyCode(), preset.modifiers(), [self, preset] {
-        // The preset is fixed at registration; a new one comes with the next
-        // registerHotKey().
-        MainThread::post(self, [self, preset] {
-            if (self)
-                self->fireCarbonHotKey(preset);
-        });
-    });
-    // The settings window tells the user; the key would otherwise look set.
-    session().setHotKeyHeldElsewhere(!registered);
-    if (!registered)
-        Log::write("[hotkey] preset=%@ taken=1", preset.rawValue());
-    // The tap hears the key either way; the policy has to know whose it is.
-    if (m_inputMonitor && m_inputMonitor->configuration() != inputConfiguration())
-        m_inputMonitor->configure(inputConfiguration());
-    // The tray's tooltip and the hint line name the key only while it is held.
-    updateStatusToolTip();
-    if (LauncherView *view = launcherView())
-        view->applyEditModeHint();
-}
-
-void AppDelegate::fireCarbonHotKey(Settings::HotKeyPreset preset)
-{
-    if (preset == Settings::HotKeyPreset::disabled)
-        return;
-    // Through the monitor, so a hot-key press meets the same policy and
-    // debounce as a key from the event tap.
-    m_inputMonitor->simulate(InputTriggerEvent(InputTriggerEvent::Kind::keyDown, InputTriggerEvent::Origin::hotKey,
-                                               qint64(preset.keyCode()),
-                                               InputTriggerPolicy::cgFlags(preset.modifiers()), false, 0, 0,
-                                               m_platform.uptime()));
+    m_triggers->registerHotKey();
 }
 
 void AppDelegate::setupHotCorner()
 {
-    QPointer<AppDelegate> self(this);
-    m_hotCorner->setCorner(session().settings().hotCorner);
-    m_hotCorner->isVisible = [self] { return self && self->launcher().isVisible(); };
-    m_hotCorner->action = [self] {
-        if (self)
-            self->launcher().show();
-    };
-    m_hotCorner->start();
+    m_triggers->setupHotCorner();
+}
+
+void AppDelegate::open(const AppItem &app)
+{
+    openApps().open(app);
 }
 
 void AppDelegate::languageDidChange()
 {
-    rebuildStatusMenu();
+    statusItem().rebuildStatusMenu();
     if (LauncherView *view = m_launcher ? m_launcher->launcherView() : nullptr)
         view->refreshLocalizedText();
 }
@@ -590,7 +456,7 @@ void AppDelegate::handleLaterStart(const LaunchOptions &options)
     if (options.showSettings) {
         showSettings();
         if (options.settingsTab)
-            selectSettingsTab(*options.settingsTab);
+            shellSettingsWindow().selectTab(*options.settingsTab);
     }
 }
 
@@ -601,25 +467,17 @@ void AppDelegate::applicationWillTerminate()
     m_terminated = true;
     if (m_session)
         m_session->save();
-    m_hotCorner->stop();
-    m_hotKeys->unregisterKey();
-    m_inputMonitor->stop();
+    m_triggers->stop();
+}
+
+std::unique_ptr<QMenu> AppDelegate::applicationDockMenu()
+{
+    return menuCommands().dockMenu();
 }
 
 // ------------------------------------------------------------ settings window
 
 void AppDelegate::showSettings()
 {
-    settingsWindow().showWindow();
-}
-
-void AppDelegate::refreshSettingsInputStatus()
-{
-    if (m_settingsWindow)
-        m_settingsWindow->refreshInputStatus();
-}
-
-void AppDelegate::selectSettingsTab(int index)
-{
-    settingsWindow().selectTabForAutomation(index);
+    shellSettingsWindow().show();
 }

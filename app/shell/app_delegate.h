@@ -1,50 +1,41 @@
 #pragma once
 
-#include "shell/app_opener.h"
 #include "shell/automation_hooks.h"
 #include "options/launch_options.h"
 #include "shell/launcher_controller.h"
+#include "shell/menu_commands.h"
+#include "shell/open_app_flow.h"
+#include "shell/status_item.h"
+#include "shell/uninstall_host.h"
 #include "session/launcher_session.h"
-#include "triggers/poll_timer.h"
-#include "uninstall/uninstall_flow.h"
+#include "triggers/global_triggers.h"
 
 #include "foundation/notification_center.h"
-#include "model/settings.h"
 #include "policy/input_trigger_action.h"
-#include "policy/input_trigger_policy.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 #include <functional>
 #include <memory>
 #include <optional>
 
-class GlobalKeyGrabber;
-class HotCornerMonitor;
-class HotKeyManager;
 class IconProvider;
-class InputEventMonitor;
-class InputEventSource;
 class InputPlatform;
 class LauncherStepAside;
 class LauncherView;
-class PointerLocator;
-class SystemEvents;
-class QAction;
 class QMenu;
-class QSystemTrayIcon;
-class SessionSettingsHost;
 class SettingsWindowController;
-class TrayWatcher;
-class UninstallFlow;
+class ShellSettingsWindow;
 class UserDefaults;
 
-// The root of every long-lived object of the running program: the session,
-// the launcher window, the status item and the three global triggers (event
-// tap, hot key, hot corner). Start-up wires them to one another; shutdown
-// saves the session and disarms the triggers. Main thread only.
+// The root of every long-lived object of the running program, and the one
+// that assembles them: the session, the launcher window, the global
+// triggers, the status item with the menus' commands, the opening of
+// applications, the settings window and the uninstall flow. It routes the
+// application's life: start-up wires the parts to one another and shows the
+// launcher, a reopen or a later start brings it forward, and shutdown saves
+// the session and disarms the triggers. Main thread only.
 class AppDelegate : public QObject
 {
     Q_OBJECT
@@ -52,32 +43,26 @@ class AppDelegate : public QObject
 public:
     // Everything the delegate reaches outside the process. system() is the
     // real desktop apart from the input platform, which main() creates and
-    // fills in (keyGrabber, eventSource, systemEvents, pointerLocator must be
-    // set); tests substitute fakes. Unset functions take the real ones.
+    // fills in (the triggers' keyGrabber, eventSource, systemEvents and
+    // pointerLocator must be set); tests substitute fakes. Unset functions
+    // take the real ones.
     struct Platform
     {
         LauncherSession::Environment sessionEnvironment = LauncherSession::Environment::system();
         LauncherController::Environment launcherEnvironment;
-        GlobalKeyGrabber *keyGrabber = nullptr;
-        InputEventSource *eventSource = nullptr;
-        SystemEvents *systemEvents = nullptr;
-        PointerLocator *pointerLocator = nullptr;
-        PollTimerFactory pollTimers;
+        // The desktop's side of the triggers. Their four pointers must be
+        // set; an unset clock is the system's uptime.
+        GlobalTriggers::Platform triggers;
         // Starts the system events the triggers hear (sleep, lock, show
         // desktop); run once launching has finished. Unset: nothing to start.
         std::function<void()> watchSystemEvents;
         // Takes the triggers' four pointers and the start of the system
         // events from `input`, which outlives the delegate.
         void useInputPlatform(InputPlatform &input);
-        // Seconds of system uptime: the clock of every trigger event.
-        std::function<double()> uptime;
         // Runs a step later on the main thread (the automation hooks' pauses).
         AutomationHooks::Scheduler scheduler;
-        // Whether the desktop shows tray icons.
-        std::function<bool()> systemTrayAvailable;
-        // Says when a tray comes after start-up; it outlives the delegate.
-        // Null: a tray missing at start-up is never looked for again.
-        TrayWatcher *trayWatcher = nullptr;
+        // The tray the status item goes into.
+        StatusItem::Environment tray;
         // A modal one-button information alert.
         std::function<void(const QString &message, const QString &informative)> showInformation;
         // A modal one-button alert that something failed.
@@ -86,16 +71,10 @@ public:
         // applicationWillTerminate().
         std::function<void()> terminate;
         // Opens an application (the launcher is already hiding) and says
-        // what came of it; the delegate tells the person when nothing opened.
-        std::function<AppOpener::Outcome(const AppItem &app)> openApplication;
-        // Runs the uninstall confirmation modally and returns its response.
-        std::function<int(QDialog &alert)> runUninstallAlert;
-        // Shows the uninstall's result report and returns when it is
-        // dismissed; unset: a modal alert.
-        std::function<void(const QString &title, const QString &text, bool warning)> showUninstallReport;
-        // The home, protected folders, Trash and clock of the uninstall;
-        // unset: the user's own.
-        std::function<UninstallFlow::Environment(const LauncherSession &session)> uninstallEnvironment;
+        // what came of it; the person is told when nothing opened.
+        OpenAppFlow::Open openApplication;
+        // The uninstall's alerts and its home, protected folders and Trash.
+        UninstallHost::Environment uninstall;
 
         static Platform system();
     };
@@ -133,17 +112,11 @@ public:
     LauncherController &launcher();
     // The settings window, hidden until asked for.
     SettingsWindowController &settingsWindow();
-    InputEventMonitor &inputMonitor() { return *m_inputMonitor; }
-    HotKeyManager &hotKeys() { return *m_hotKeys; }
-    HotCornerMonitor &hotCorner() { return *m_hotCorner; }
+    // The event tap, the hot key and the hot corner.
+    GlobalTriggers &triggers() { return *m_triggers; }
+    // The tray icon with the status menu (also without a tray to show it).
+    StatusItem &statusItem();
     const LaunchOptions &options() const { return m_options; }
-
-    // The status item's menu (also without a tray to show it) and tooltip.
-    QMenu *statusMenu() const { return m_statusMenu.get(); }
-    QString statusToolTip() const { return m_statusToolTip; }
-    bool hasTrayIcon() const { return m_trayIcon != nullptr; }
-    // The tray icon that carries the status menu; null while no tray is there.
-    QSystemTrayIcon *trayIcon() const { return m_trayIcon.get(); }
 
     // How long the rest of the start waits for the launcher's first frame, in
     // milliseconds: a window manager may keep a window unmapped.
@@ -153,60 +126,32 @@ public:
     // watched. A plain start gets there after the launcher's first frame.
     bool startFinished() const { return m_startFinished; }
 
-    // What the settings window's input-status line shows.
-    QString inputStatusText() const;
-
     // Re-arms the hot key from the current settings (the settings window
-    // calls this after the preset changed).
+    // asks for this after the preset changed).
     void registerHotKey();
     // Re-arms the hot corner from the current settings.
     void setupHotCorner();
 
 private:
     void wireCallbacks();
-    void wireUninstall(LauncherView &view);
-    // The trigger policy's callbacks and configuration; no device yet.
-    void prepareInputMonitor();
-    // The desktop's side of the triggers: the event tap.
-    void startInputMonitor();
     // Everything that waits on the X server or the tray: the event tap, the
     // status item, the hot key and the hot corner. Once.
     void connectToDesktop();
-    InputTriggerPolicy::Configuration inputConfiguration() const;
     void handleTrigger(InputTriggerAction action);
-    void fireCarbonHotKey(Settings::HotKeyPreset preset);
     void languageDidChange();
-    void setupStatusItem();
-    bool systemTrayAvailable() const;
-    void installTrayIcon();
-    void rebuildStatusMenu();
-    // Fills the status menu's applications as the Dock menu shows them;
-    // unless `always`, only when the pins or the applications changed since.
-    void refreshStatusApps(bool always = true);
-    QString statusToolTipText();
-    void updateStatusToolTip();
     void finishAfterFirstFrame();
     void scheduleAutomationHooks();
     AutomationHooks::Host automationHost();
 
-    // Menu actions.
-    void showLauncher();
+    // The parts that the wiring connects, created on first use.
+    MenuCommands &menuCommands();
+    OpenAppFlow &openApps();
+    ShellSettingsWindow &shellSettingsWindow();
+
     void showSettings();
-    void importNative();
-    void rescan();
-    void showAbout();
-    void quit();
-    void openAppFromMenu(QAction *item);
     void open(const AppItem &app);
-    // An alert saying that `app` could not be opened, and why; it comes once
-    // the event that opened it is done.
-    void tellOpenFailed(const AppItem &app, AppOpener::Outcome outcome);
     // The launcher view of the launcher window; null only without one.
     LauncherView *launcherView();
-
-    // The settings window's share of the wiring.
-    void refreshSettingsInputStatus();
-    void selectSettingsTab(int index);
 
     UserDefaults &userDefaults() const;
 
@@ -217,22 +162,14 @@ private:
     std::unique_ptr<LauncherSession> m_session;
     std::unique_ptr<IconProvider> m_icons;
     std::unique_ptr<LauncherController> m_launcher;
-    std::unique_ptr<UninstallFlow> m_uninstall;
-    // After the session and the launcher: destroyed before both.
-    std::unique_ptr<SessionSettingsHost> m_settingsHost;
-    std::unique_ptr<SettingsWindowController> m_settingsWindow;
-    std::unique_ptr<QMenu> m_statusMenu;
-    // What the status menu's applications were last filled from: most model
-    // changes touch neither, and the fill sorts every application by name.
-    QStringList m_statusMenuPins;
-    QList<AppItem> m_statusMenuApps;
-    QString m_statusToolTip;
-    std::unique_ptr<QSystemTrayIcon> m_trayIcon;
-    // Waits for a tray that was not there at start-up; cut once one is.
-    QMetaObject::Connection m_trayArrival;
-    std::unique_ptr<HotKeyManager> m_hotKeys;
-    std::unique_ptr<HotCornerMonitor> m_hotCorner;
-    std::unique_ptr<InputEventMonitor> m_inputMonitor;
+    // Before the settings window, which shows their status: destroyed after it.
+    std::unique_ptr<GlobalTriggers> m_triggers;
+    std::unique_ptr<UninstallHost> m_uninstall;
+    std::unique_ptr<ShellSettingsWindow> m_settingsWindow;
+    // Before the status item, whose menu runs them: destroyed after it.
+    std::unique_ptr<MenuCommands> m_commands;
+    std::unique_ptr<OpenAppFlow> m_openApps;
+    std::unique_ptr<StatusItem> m_statusItem;
     std::unique_ptr<AutomationHooks> m_hooks;
     std::optional<NotificationCenter::Token> m_languageObserver;
     bool m_launched = false;

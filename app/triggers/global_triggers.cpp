@@ -1,0 +1,122 @@
+#include "global_triggers.h"
+
+#include "triggers/hot_corner_monitor.h"
+#include "triggers/hot_key_manager.h"
+#include "triggers/input_event_monitor.h"
+
+#include "foundation/log.h"
+#include "policy/input_trigger_event.h"
+
+#include "main_thread.h"
+
+#include <QPointer>
+
+GlobalTriggers::GlobalTriggers(Platform platform, const UserDefaults &defaults, Readings readings)
+    : m_platform(std::move(platform)), m_defaults(defaults), m_readings(std::move(readings))
+{
+    const PollTimerFactory timers = m_platform.pollTimers ? m_platform.pollTimers : QtPollTimer::factory();
+    m_hotKeys = std::make_unique<HotKeyManager>(*m_platform.keyGrabber);
+    m_hotCorner = std::make_unique<HotCornerMonitor>(*m_platform.pointerLocator, timers);
+    m_inputMonitor = std::make_unique<InputEventMonitor>(*m_platform.eventSource, *m_platform.systemEvents, timers,
+                                                         m_platform.uptime);
+}
+
+GlobalTriggers::~GlobalTriggers() = default;
+
+Settings GlobalTriggers::settings() const
+{
+    return m_readings.settings ? m_readings.settings() : Settings();
+}
+
+void GlobalTriggers::prepareInputMonitor()
+{
+    QPointer<GlobalTriggers> self(this);
+    m_inputMonitor->onTrigger = [self](InputTriggerAction action) {
+        // Logged even when the triggers are gone: the decision was made.
+        Log::write("[trigger] action=%@", action.rawValue());
+        if (self)
+            emit self->actionRequested(action);
+    };
+    m_inputMonitor->onPermissionChange = [](bool trusted) { Log::write("[input] permission=%d", trusted ? 1 : 0); };
+    m_inputMonitor->configure(inputConfiguration());
+}
+
+void GlobalTriggers::startInputMonitor(bool eventTap)
+{
+    if (eventTap)
+        m_inputMonitor->start();
+    else
+        Log::write("[input] eventTap disabled by --no-event-tap · %@", m_inputMonitor->statusLine());
+}
+
+InputTriggerPolicy::Configuration GlobalTriggers::inputConfiguration() const
+{
+    // The store the triggers were given, like every other setting they read.
+    InputTriggerPolicy::Configuration configuration = InputTriggerPolicy::Configuration::fromSettings(
+        settings(), InputEventMonitor::systemGesturePreference(m_defaults));
+    configuration.hotKeyHeldElsewhere = m_hotKeyHeldElsewhere;
+    return configuration;
+}
+
+void GlobalTriggers::reconfigure()
+{
+    m_inputMonitor->configure(inputConfiguration());
+}
+
+QString GlobalTriggers::inputStatusText() const
+{
+    return m_inputMonitor->statusText();
+}
+
+void GlobalTriggers::registerHotKey()
+{
+    const Settings::HotKeyPreset preset = settings().hotKey;
+    QPointer<GlobalTriggers> self(this);
+    const bool registered = m_hotKeys->registerKey(preset.keyCode(), preset.modifiers(), [self, preset] {
+        // The preset is fixed at registration; a new one comes with the next
+        // registerHotKey().
+        MainThread::post(self, [self, preset] {
+            if (self)
+                self->fireCarbonHotKey(preset);
+        });
+    });
+    // The settings window tells the user; the key would otherwise look set.
+    m_hotKeyHeldElsewhere = !registered;
+    if (!registered)
+        Log::write("[hotkey] preset=%@ taken=1", preset.rawValue());
+    // The tap hears the key either way; the policy has to know whose it is.
+    if (m_inputMonitor->configuration() != inputConfiguration())
+        m_inputMonitor->configure(inputConfiguration());
+    emit hotKeyRegistered(m_hotKeyHeldElsewhere);
+}
+
+void GlobalTriggers::fireCarbonHotKey(Settings::HotKeyPreset preset)
+{
+    if (preset == Settings::HotKeyPreset::disabled)
+        return;
+    // Through the monitor, so a hot-key press meets the same policy and
+    // debounce as a key from the event tap.
+    m_inputMonitor->simulate(InputTriggerEvent(InputTriggerEvent::Kind::keyDown, InputTriggerEvent::Origin::hotKey,
+                                               qint64(preset.keyCode()),
+                                               InputTriggerPolicy::cgFlags(preset.modifiers()), false, 0, 0,
+                                               m_platform.uptime()));
+}
+
+void GlobalTriggers::setupHotCorner()
+{
+    QPointer<GlobalTriggers> self(this);
+    m_hotCorner->setCorner(settings().hotCorner);
+    m_hotCorner->isVisible = [self] { return self && self->m_readings.launcherVisible && self->m_readings.launcherVisible(); };
+    m_hotCorner->action = [self] {
+        if (self)
+            emit self->actionRequested(InputTriggerAction::show);
+    };
+    m_hotCorner->start();
+}
+
+void GlobalTriggers::stop()
+{
+    m_hotCorner->stop();
+    m_hotKeys->unregisterKey();
+    m_inputMonitor->stop();
+}

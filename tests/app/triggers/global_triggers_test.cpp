@@ -1,0 +1,218 @@
+#include "fake_input_platform.h"
+#include "support/temp_env.h"
+
+#include "triggers/global_triggers.h"
+#include "triggers/hot_corner_monitor.h"
+#include "triggers/hot_key_manager.h"
+#include "triggers/input_event_monitor.h"
+
+#include "model/memory_user_defaults.h"
+
+#include "system_events.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// The three triggers on fake desktop services: the settings, the launcher's
+// visibility and the clock are the test's; what the triggers ask of the
+// launcher is recorded.
+class GlobalTriggersTest : public ::testing::Test
+{
+protected:
+    GlobalTriggers &make()
+    {
+        GlobalTriggers::Platform platform;
+        platform.keyGrabber = &keys;
+        platform.eventSource = &events;
+        platform.systemEvents = &systemEvents;
+        platform.pointerLocator = &pointer;
+        platform.pollTimers = timers.factory();
+        platform.uptime = [this] { return clock; };
+        GlobalTriggers::Readings readings;
+        readings.settings = [this] { return settings; };
+        readings.launcherVisible = [this] { return launcherVisible; };
+        triggers = std::make_unique<GlobalTriggers>(platform, defaults, readings);
+        QObject::connect(triggers.get(), &GlobalTriggers::actionRequested,
+                         [this](InputTriggerAction action) { actions << action.rawValue(); });
+        QObject::connect(triggers.get(), &GlobalTriggers::hotKeyRegistered,
+                         [this](bool heldElsewhere) { registrations << heldElsewhere; });
+        triggers->prepareInputMonitor();
+        return *triggers;
+    }
+
+    // Runs what was posted to the main thread (hot-key presses).
+    static void processPosted()
+    {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    FakeInputEventSource events;
+    FakeKeyGrabber keys;
+    FakePointerLocator pointer;
+    FakeTimers timers;
+    SystemEvents systemEvents;
+    MemoryUserDefaults defaults;
+    Settings settings;
+    bool launcherVisible = false;
+    double clock = 100.0;
+    QStringList actions;
+    QList<bool> registrations;
+    LogCapture log;
+    std::unique_ptr<GlobalTriggers> triggers;
+};
+
+struct RegistrationCase
+{
+    const char *name;
+    Settings::HotKeyPreset preset;
+    // Another program holds Alt+Space.
+    bool altSpaceTaken;
+    std::optional<QPair<quint32, quint32>> grabbed;
+    bool heldElsewhere;
+};
+
+class GlobalTriggersRegistrationTest : public GlobalTriggersTest,
+                                       public ::testing::WithParamInterface<RegistrationCase>
+{
+};
+
+// The key the settings name is grabbed, or said to be held elsewhere: the
+// policy knows it before anyone hears of the registration, so a press of a
+// key that is another program's never toggles through the tap.
+TEST_P(GlobalTriggersRegistrationTest, TheSettingsKeyIsGrabbedOrSaidToBeHeldElsewhere)
+{
+    if (GetParam().altSpaceTaken)
+        keys.takenByOthers.append({49, 2048});
+    settings.hotKey = GetParam().preset;
+    GlobalTriggers &triggers = make();
+    bool policyKnewFirst = false;
+    QObject::connect(&triggers, &GlobalTriggers::hotKeyRegistered, [&](bool heldElsewhere) {
+        policyKnewFirst = triggers.inputMonitor().configuration().hotKeyHeldElsewhere == heldElsewhere;
+    });
+    triggers.registerHotKey();
+    EXPECT_EQ(keys.grabbed, GetParam().grabbed);
+    EXPECT_EQ(triggers.hotKeyHeldElsewhere(), GetParam().heldElsewhere);
+    EXPECT_EQ(registrations, QList<bool>{GetParam().heldElsewhere});
+    EXPECT_TRUE(policyKnewFirst);
+    EXPECT_EQ(triggers.inputConfiguration().hotKeyHeldElsewhere, GetParam().heldElsewhere);
+    EXPECT_EQ(log.contains(QStringLiteral("[hotkey] preset=") + GetParam().preset.rawValue() + QStringLiteral(" taken=1")),
+              GetParam().heldElsewhere);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Presets, GlobalTriggersRegistrationTest,
+    ::testing::Values(
+        RegistrationCase{"FreeDefault", Settings::HotKeyPreset::optionSpace, false,
+                         QPair<quint32, quint32>(49, 2048), false},
+        RegistrationCase{"TakenDefault", Settings::HotKeyPreset::optionSpace, true, std::nullopt, true},
+        RegistrationCase{"OtherKeyBesideATakenOne", Settings::HotKeyPreset::f4, true, QPair<quint32, quint32>(118, 0),
+                         false},
+        RegistrationCase{"Disabled", Settings::HotKeyPreset::disabled, false, std::nullopt, false}),
+    [](const ::testing::TestParamInfo<RegistrationCase> &info) { return std::string(info.param.name); });
+
+// A press of the hot key goes through the policy on the main thread: one
+// toggle, logged, and a second press inside the debounce is dropped.
+TEST_F(GlobalTriggersTest, AHotKeyPressAsksForAToggleThroughThePolicy)
+{
+    GlobalTriggers &triggers = make();
+    triggers.registerHotKey();
+    keys.press(49, 2048);
+    EXPECT_TRUE(actions.isEmpty()) << "handed on, not run inline";
+    processPosted();
+    EXPECT_EQ(actions, QStringList{QStringLiteral("toggle")});
+    EXPECT_TRUE(log.contains(QStringLiteral("[trigger] action=toggle")));
+    keys.press(49, 2048);
+    processPosted();
+    EXPECT_EQ(actions.size(), 1);
+    clock += 1.0;
+    keys.press(49, 2048);
+    processPosted();
+    EXPECT_EQ(actions.size(), 2);
+}
+
+// A settings change reaches the policy when the triggers are reconfigured,
+// with the system gesture read from the store the triggers were given.
+TEST_F(GlobalTriggersTest, ReconfiguringFollowsTheSettingsAndTheGivenStore)
+{
+    defaults.setPersistentDomain(QStringLiteral("com.apple.AppleMultitouchTrackpad"),
+                                 {{QStringLiteral("TrackpadFourFingerPinchGesture"), 2}});
+    GlobalTriggers &triggers = make();
+    EXPECT_TRUE(triggers.inputMonitor().configuration().enableF4);
+    settings.enableF4Shortcut = false;
+    EXPECT_TRUE(triggers.inputMonitor().configuration().enableF4) << "not before it is asked to";
+    triggers.reconfigure();
+    EXPECT_FALSE(triggers.inputMonitor().configuration().enableF4);
+    EXPECT_EQ(triggers.inputMonitor().configuration().systemGesture, SystemGesturePreference(4, true));
+}
+
+// The hot corner asks for the launcher only while it is hidden, at the
+// third poll in the corner.
+TEST_F(GlobalTriggersTest, TheHotCornerAsksToShowAHiddenLauncher)
+{
+    settings.hotCorner = Settings::HotCorner::topLeft;
+    GlobalTriggers &triggers = make();
+    triggers.setupHotCorner();
+    ASSERT_TRUE(triggers.hotCorner().isRunning());
+    pointer.pointer = QPointF(2, 898);
+    launcherVisible = true;
+    for (int poll = 0; poll < 4; ++poll)
+        timers.fireAll();
+    EXPECT_TRUE(actions.isEmpty());
+    launcherVisible = false;
+    for (int poll = 0; poll < 3; ++poll)
+        timers.fireAll();
+    EXPECT_EQ(actions, QStringList{QStringLiteral("show")});
+}
+
+TEST_F(GlobalTriggersTest, WithoutTheEventTapTheMonitorIsOnlyConfigured)
+{
+    GlobalTriggers &triggers = make();
+    triggers.startInputMonitor(false);
+    EXPECT_FALSE(triggers.inputMonitor().isStarted());
+    EXPECT_EQ(events.tapsCreated, 0);
+    EXPECT_TRUE(log.contains(QStringLiteral("[input] eventTap disabled by --no-event-tap · ")));
+    triggers.startInputMonitor(true);
+    EXPECT_TRUE(triggers.inputMonitor().isStarted());
+}
+
+TEST_F(GlobalTriggersTest, StoppingDisarmsAllThree)
+{
+    settings.hotCorner = Settings::HotCorner::bottomRight;
+    GlobalTriggers &triggers = make();
+    triggers.startInputMonitor(true);
+    triggers.registerHotKey();
+    triggers.setupHotCorner();
+    ASSERT_TRUE(keys.grabbed);
+    triggers.stop();
+    EXPECT_FALSE(keys.grabbed);
+    EXPECT_FALSE(triggers.hotKeys().isRegistered());
+    EXPECT_FALSE(triggers.hotCorner().isRunning());
+    EXPECT_FALSE(triggers.inputMonitor().isStarted());
+    EXPECT_TRUE(events.liveTaps.empty());
+}
+
+// The policy's decision is logged even when the triggers are gone, and
+// nothing else happens then; a hot-key press left in flight does nothing.
+TEST_F(GlobalTriggersTest, CallbacksOutliveTheTriggersHarmlessly)
+{
+    GlobalTriggers &triggers = make();
+    triggers.registerHotKey();
+    std::function<void(InputTriggerAction)> trigger = triggers.inputMonitor().onTrigger;
+    std::function<void()> press = keys.onPress;
+    this->triggers.reset();
+    ASSERT_TRUE(trigger);
+    trigger(InputTriggerAction::hide);
+    EXPECT_TRUE(log.contains(QStringLiteral("[trigger] action=hide")));
+    if (press)
+        press();
+    processPosted();
+    EXPECT_TRUE(actions.isEmpty());
+}
+
+} // namespace
