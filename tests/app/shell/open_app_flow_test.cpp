@@ -1,5 +1,7 @@
 #include "app_delegate_fixture.h"
 
+#include "shell/open_app_flow.h"
+
 // Opening applications from the launcher: the launcher goes, the search
 // starts anew, and an application that does not open says so.
 
@@ -187,5 +189,72 @@ INSTANTIATE_TEST_SUITE_P(
                                       "The app could not be started, and the desktop’s default handler could not "
                                       "open it either."}),
     [](const ::testing::TestParamInfo<OpenFailureCase> &info) { return std::string(info.param.name); });
+
+// --- The flow on its own -------------------------------------------------------------------
+
+struct FlowOutcomeCase
+{
+    const char *name;
+    AppOpener::Outcome outcome;
+    // The alert's informative text; none: no alert and no log line.
+    const char *informative;
+    const char *reason;
+};
+
+class OpenAppFlowOutcomeTest : public session_test::SessionTest, public ::testing::WithParamInterface<FlowOutcomeCase>
+{
+};
+
+// The launcher is asked to go before the application opens; what did not
+// open is logged at once and said in an alert that comes only once the
+// event that opened it is over.
+TEST_P(OpenAppFlowOutcomeTest, TheLauncherGoesFirstAndAFailureIsSaidAfterTheEvent)
+{
+    makeApp(QStringLiteral("Atlas"));
+    LauncherSession session(LaunchOptions::parse({QStringLiteral("tessellon"), QStringLiteral("--language"),
+                                                  QStringLiteral("en"), QStringLiteral("--state-dir"), stateDir()}),
+                            environment());
+    session.rescan();
+    const std::optional<AppItem> app = session.app(id(QStringLiteral("Atlas")));
+    ASSERT_TRUE(app);
+
+    QStringList steps;
+    QStringList alerts;
+    OpenAppFlow flow(
+        session,
+        [&](const AppItem &opened) {
+            steps << QStringLiteral("open ") + opened.name;
+            return GetParam().outcome;
+        },
+        [&](const QString &message, const QString &informative) {
+            alerts << message + QStringLiteral(" | ") + informative;
+        });
+    QObject::connect(&flow, &OpenAppFlow::aboutToOpen, [&] { steps << QStringLiteral("hide"); });
+    LogCapture log;
+    flow.open(*app);
+    EXPECT_EQ(steps, (QStringList{QStringLiteral("hide"), QStringLiteral("open Atlas")}));
+    EXPECT_TRUE(alerts.isEmpty()) << "not inside the event that opened it";
+    QCoreApplication::processEvents();
+    if (GetParam().informative == nullptr) {
+        EXPECT_TRUE(alerts.isEmpty());
+        EXPECT_TRUE(log.lines().filter(QStringLiteral("[open]")).isEmpty());
+        return;
+    }
+    EXPECT_EQ(alerts, QStringList{QStringLiteral("“Atlas” could not be opened. | ")
+                                  + QString::fromUtf8(GetParam().informative)});
+    EXPECT_EQ(log.lines().filter(QStringLiteral("[open]")),
+              QStringList{QStringLiteral("[open] failed name=Atlas reason=") + QString::fromLatin1(GetParam().reason)});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, OpenAppFlowOutcomeTest,
+    ::testing::Values(
+        FlowOutcomeCase{"Opened", AppOpener::Outcome::opened, nullptr, nullptr},
+        FlowOutcomeCase{"BundleMissing", AppOpener::Outcome::bundleMissing,
+                        "The app is no longer where it was; it may have been moved or deleted.", "bundle-missing"},
+        FlowOutcomeCase{"NotStarted", AppOpener::Outcome::failed,
+                        "The app could not be started, and the desktop’s default handler could not open it either.",
+                        "not-started"}),
+    [](const ::testing::TestParamInfo<FlowOutcomeCase> &info) { return std::string(info.param.name); });
 
 } // namespace
