@@ -111,7 +111,11 @@ void WallpaperBackdrop::refresh()
     // view is looked at again only on the main thread, where a deleted view
     // has left its QPointer null.
     const QPointer<WallpaperBackdrop> self(this);
-    m_executor([self, plan = m_plan, picture, renderer = m_renderer, executor = m_executor, refresh, area] {
+    // What the picture is first drawn at: the render fits it to the view's
+    // pixels with the tints over it too, so that the frame that first shows
+    // it (at 3840 x 2160, tens of milliseconds of scaling) copies pixels.
+    const Fitting fitting{devicePixels(), m_tints};
+    m_executor([self, plan = m_plan, picture, renderer = m_renderer, executor = m_executor, refresh, area, fitting] {
         std::optional<QUrl> url = picture ? picture->screenImageURL(area) : std::nullopt;
         if (url && url->isLocalFile() && !QFileInfo(url->toLocalFile()).isFile())
             url.reset();
@@ -134,7 +138,7 @@ void WallpaperBackdrop::refresh()
         lock.unlock();
         if (*finding != Finding::NewPicture)
             return;
-        executor([self, renderer, source = picture, picture = *url, refresh] {
+        executor([self, renderer, source = picture, picture = *url, refresh, fitting] {
             // A picture only the source holds (the root window's) comes as
             // pixels; a file is read by the renderer.
             std::optional<QImage> image;
@@ -148,14 +152,15 @@ void WallpaperBackdrop::refresh()
             } else if (renderer) {
                 image = renderer(picture);
             }
+            Fitted fitted{image ? fitPicture(*image, fitting.pixels, fitting.tints) : QImage(), fitting.tints};
             QCoreApplication *application = QCoreApplication::instance();
             if (!application)
                 return;
             QMetaObject::invokeMethod(
                 application,
-                [self, refresh, image = std::move(image)] {
+                [self, refresh, image = std::move(image), fitted = std::move(fitted)] {
                     if (self)
-                        self->publish(refresh, image);
+                        self->publish(refresh, image, fitted);
                 },
                 Qt::QueuedConnection);
         });
@@ -179,7 +184,7 @@ void WallpaperBackdrop::decided(int refresh, Finding finding, const std::optiona
     }
 }
 
-void WallpaperBackdrop::publish(int token, const std::optional<QImage> &image)
+void WallpaperBackdrop::publish(int token, const std::optional<QImage> &image, const Fitted &fitted)
 {
     {
         const std::lock_guard lock(m_plan->mutex);
@@ -189,7 +194,9 @@ void WallpaperBackdrop::publish(int token, const std::optional<QImage> &image)
         m_plan->hasImage = image.has_value();
     }
     m_image = image;
-    m_fitted = QImage();
+    // Fitted with the tints of its refresh: changed since, it is made again
+    // when drawn.
+    m_fitted = fitted.tints == m_tints ? fitted.picture : QImage();
     update();
     becomeReady();
 }
@@ -258,30 +265,44 @@ void WallpaperBackdrop::updatePlainColor()
     m_plainColor = pixel.pixelColor(0, 0);
 }
 
+QImage WallpaperBackdrop::fitPicture(const QImage &image, const QSize &pixels, const QList<QColor> &tints)
+{
+    if (image.isNull() || image.width() <= 0 || image.height() <= 0 || pixels.isEmpty())
+        return {};
+    QImage fitted(pixels, QImage::Format_RGB32);
+    if (fitted.isNull())
+        return {};
+    fitted.fill(kGrey);
+    QPainter fit(&fitted);
+    // Aspect fill: covers the view, centred, the overflow clipped.
+    const QRectF bounds(QPointF(0, 0), QSizeF(pixels));
+    const double w = image.width();
+    const double h = image.height();
+    const double s = std::max(bounds.width() / w, bounds.height() / h);
+    const QRectF target((bounds.width() - w * s) / 2, (bounds.height() - h * s) / 2, w * s, h * s);
+    fit.setRenderHint(QPainter::SmoothPixmapTransform);
+    fit.drawImage(target, image, QRectF(0, 0, w, h));
+    for (const QColor &colour : tints)
+        fit.fillRect(bounds, colour);
+    fit.end();
+    return fitted;
+}
+
+QSize WallpaperBackdrop::devicePixels() const
+{
+    const double ratio = devicePixelRatioF();
+    return QSize(std::max(1, int(std::ceil(width() * ratio))), std::max(1, int(std::ceil(height() * ratio))));
+}
+
 const QImage &WallpaperBackdrop::fittedFor(const QSize &pixels, QImage::Format format)
 {
     if (m_fitted.size() == pixels && m_fitted.format() == format)
         return m_fitted;
-    QImage fitted(pixels, QImage::Format_RGB32);
-    if (fitted.isNull()) {
-        m_fitted = QImage();
-        return m_fitted;
-    }
-    fitted.fill(kGrey);
-    {
-        QPainter fit(&fitted);
-        // Aspect fill: covers the view, centred, the overflow clipped.
-        const QRectF bounds(QPointF(0, 0), QSizeF(pixels));
-        const double w = m_image->width();
-        const double h = m_image->height();
-        const double s = std::max(bounds.width() / w, bounds.height() / h);
-        const QRectF target((bounds.width() - w * s) / 2, (bounds.height() - h * s) / 2, w * s, h * s);
-        fit.setRenderHint(QPainter::SmoothPixmapTransform);
-        fit.drawImage(target, *m_image, QRectF(0, 0, w, h));
-        for (const QColor &colour : std::as_const(m_tints))
-            fit.fillRect(bounds, colour);
-    }
-    if (format != fitted.format())
+    // Made ahead in the common format, for a device of another one.
+    QImage fitted = m_fitted.size() == pixels && m_fitted.format() == QImage::Format_RGB32
+                        ? m_fitted
+                        : fitPicture(*m_image, pixels, m_tints);
+    if (!fitted.isNull() && format != fitted.format())
         fitted.convertTo(format);
     m_fitted = fitted;
     return m_fitted;
@@ -319,10 +340,8 @@ void WallpaperBackdrop::paintRegion(QPainter &painter, const QRegion &region)
     const QTransform device = painter.deviceTransform();
     if (device.type() > QTransform::TxScale || device.m11() <= 0 || device.m22() <= 0) {
         // Turned or mirrored (never on screen): the picture scaled as a whole.
-        const double ratio = devicePixelRatioF();
-        const QSize pixels(std::max(1, int(std::ceil(width() * ratio))), std::max(1, int(std::ceil(height() * ratio))));
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(QRectF(rect()), fittedFor(pixels, QImage::Format_RGB32));
+        painter.drawImage(QRectF(rect()), fittedFor(devicePixels(), QImage::Format_RGB32));
         return;
     }
     const QSize pixels(std::max(1, int(std::ceil(width() * device.m11()))),

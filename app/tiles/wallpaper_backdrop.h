@@ -92,6 +92,15 @@ public:
     // `size` scaled down, aspect kept, to fit maximumWidth by maximumHeight;
     // as it is when it fits.
     static QSize boundedSize(const QSize &size);
+    // What the backdrop draws of a rendered picture on a device of `pixels`:
+    // the picture aspect-filled (centred, the overflow cut) over the grey,
+    // with `tints` laid over it, bottom first; opaque, Format_RGB32. Null
+    // for an empty picture or size, or without memory.
+    static QImage fitPicture(const QImage &image, const QSize &pixels, const QList<QColor> &tints);
+
+    // The picture as it is drawn on the view's device pixels, when made
+    // (by the render, or by a paint); null before that and after a change.
+    QImage fittedPicture() const { return m_fitted; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -102,11 +111,25 @@ private:
     void paintRegion(QPainter &painter, const QRegion &region);
 
     struct Plan;
+    // What a render fits its picture to, as the view stood when it started.
+    struct Fitting
+    {
+        QSize pixels;
+        QList<QColor> tints;
+    };
+    // A render's picture fitted, and the tints it was fitted with.
+    struct Fitted
+    {
+        QImage picture;
+        QList<QColor> tints;
+    };
     // What a look-up found, measured against the picture shown or being rendered.
     enum class Finding { NoPicture, Same, NewPicture };
 
     void decided(int refresh, Finding finding, const std::optional<QUrl> &url);
-    void publish(int token, const std::optional<QImage> &image);
+    void publish(int token, const std::optional<QImage> &image, const Fitted &fitted);
+    // The view's size in the device pixels of its screen.
+    QSize devicePixels() const;
     void becomeReady();
 
     std::shared_ptr<DesktopPicture> m_picture;

@@ -474,6 +474,95 @@ INSTANTIATE_TEST_SUITE_P(Cases, WallpaperPartialPaintTest,
                              return std::string(info.param.name);
                          });
 
+// A picture that differs at every pixel: any shift, scaling or tint shows.
+QImage gradientPicture(int width, int height)
+{
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgb(x * 255 / (width - 1), y * 255 / (height - 1), (x * 7 + y * 13) % 256));
+    return image;
+}
+
+// What changes between a refresh and the end of its render: the picture
+// shown is fitted to the view and tinted as they are when it is drawn.
+struct ChangeMeanwhileCase
+{
+    const char *name;
+    QSize size; // the view's size when the render ends
+    QList<QColor> tints; // the tints then
+};
+
+class WallpaperChangeMeanwhileTest : public WallpaperBackdropTest,
+                                     public ::testing::WithParamInterface<ChangeMeanwhileCase>
+{
+};
+
+TEST_P(WallpaperChangeMeanwhileTest, ShowsThePictureFittedToTheViewAsItIsThen)
+{
+    const QList<QColor> tints{QColor(255, 255, 255, 40), QColor(0, 0, 0, 90)};
+    backdrop->setTints(tints);
+    backdrop->setRenderer([](const QUrl &) -> std::optional<QImage> { return gradientPicture(160, 120); });
+    refreshWith(pictureFile("any", "any"));
+    backdrop->resize(GetParam().size);
+    backdrop->setTints(GetParam().tints);
+    runAll();
+    ASSERT_TRUE(backdrop->blurredImage().has_value());
+
+    const QImage expected = WallpaperBackdrop::fitPicture(*backdrop->blurredImage(), GetParam().size, GetParam().tints);
+    const QImage image = drawn();
+    ASSERT_EQ(image.size(), expected.size());
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            SCOPED_TRACE(testing::Message() << "pixel " << x << "," << y);
+            ASSERT_EQ(image.pixel(x, y), expected.pixel(x, y));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WallpaperChangeMeanwhileTest,
+    ::testing::Values(
+        ChangeMeanwhileCase{"NothingChanged", QSize(100, 100), {QColor(255, 255, 255, 40), QColor(0, 0, 0, 90)}},
+        ChangeMeanwhileCase{"TintsChanged", QSize(100, 100), {QColor(0, 0, 0, 200)}},
+        ChangeMeanwhileCase{"TintsRemoved", QSize(100, 100), {}},
+        ChangeMeanwhileCase{"Resized", QSize(130, 70), {QColor(255, 255, 255, 40), QColor(0, 0, 0, 90)}}),
+    [](const ::testing::TestParamInfo<ChangeMeanwhileCase> &info) { return std::string(info.param.name); });
+
+// The frame that first shows a picture copies pixels: the picture is fitted
+// to the view's pixels, with the tints over it, by the render on its worker,
+// before the main thread ever paints it (at 3840 x 2160 the fitting takes
+// tens of milliseconds).
+TEST(WallpaperRenderTest, FitsThePictureToTheViewOffTheMainThreadBeforeItIsShown)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("desk.png");
+    ASSERT_TRUE(gradientPicture(300, 200).save(file));
+    auto picture = std::make_shared<FakeDesktopPicture>();
+    picture->url = QUrl::fromLocalFile(file);
+    WallpaperBackdrop backdrop(picture);
+    backdrop.resize(120, 90);
+    const QList<QColor> tints{QColor(255, 255, 255, 51), QColor(0, 0, 0, 128)};
+    backdrop.setTints(tints);
+    backdrop.refresh();
+    ASSERT_TRUE(pumpUntil([&] { return backdrop.isReady(); }));
+    ASSERT_TRUE(backdrop.blurredImage().has_value());
+
+    // Not painted yet, and the picture is fitted already.
+    const QImage fitted = backdrop.fittedPicture();
+    ASSERT_FALSE(fitted.isNull());
+    const QImage expected = WallpaperBackdrop::fitPicture(*backdrop.blurredImage(), QSize(120, 90), tints);
+    ASSERT_EQ(fitted.size(), expected.size());
+    EXPECT_EQ(fitted.format(), QImage::Format_RGB32);
+    EXPECT_TRUE(fitted == expected);
+
+    // The first paint draws that very picture, not one made again.
+    QImage image(backdrop.size(), QImage::Format_ARGB32_Premultiplied);
+    backdrop.render(&image);
+    EXPECT_EQ(backdrop.fittedPicture().cacheKey(), fitted.cacheKey());
+    EXPECT_EQ(image.pixel(60, 45), expected.pixel(60, 45));
+}
+
 TEST(WallpaperRenderTest, LooksUpAndBlursOffTheMainThreadAndPublishesOnIt)
 {
     QTemporaryDir dir;
