@@ -12,9 +12,13 @@
 // milliseconds (several times more on some virtual machines), and the
 // launcher's first frame, which pictures the grid for the show's zoom, would
 // wait for them. Prepared while the window first goes up, they are paid for
-// beside the main thread's own work. The worker clears the picture row by row
-// and stops where it is when the picture is taken: the taker clears the rest
-// rather than wait for a worker that a busy machine holds back.
+// beside the main thread's own work. The worker makes the picture's memory
+// the process's own row by row and stops where it is when the picture is
+// taken, rather than the taker waiting for a worker that a busy machine holds
+// back: memory mapped for the picture is transparent from the start, so the
+// taker has nothing left to clear (only memory from the allocator, where the
+// system would not map it, is cleared, and the taker clears what the worker
+// did not reach).
 class PictureReserve
 {
 public:
@@ -40,7 +44,9 @@ private:
     struct Prepared
     {
         QImage picture;
-        // Rows from the top that the worker cleared.
+        // Mapped memory, transparent without being cleared.
+        bool zeroed = false;
+        // Rows from the top that the worker made ready.
         int clearedRows = 0;
     };
 

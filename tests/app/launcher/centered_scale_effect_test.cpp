@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include <sys/resource.h>
+
 namespace {
 
 // A child that fills itself and counts how often it is painted.
@@ -261,8 +263,9 @@ TEST(CenteredScaleEffectTest, TheFirstPictureUsesPreparedMemoryOfItsSize)
 // What the reserve hands out: transparent memory of the size asked for, once.
 TEST(PictureReserveTest, APictureTakenBeforeTheWorkerIsDoneIsTransparentAllTheSame)
 {
-    // Taken at once, a full-screen picture is still being cleared: the taker
-    // stops the worker and clears the rest, whatever the memory held before.
+    // Taken at once, a full-screen picture is still being made ready: the
+    // taker stops the worker, and what the worker did not reach is
+    // transparent all the same.
     for (int i = 0; i < 3; ++i) {
         PictureReserve reserve;
         reserve.prepare(QSize(1920, 1080));
@@ -270,6 +273,32 @@ TEST(PictureReserveTest, APictureTakenBeforeTheWorkerIsDoneIsTransparentAllTheSa
         ASSERT_EQ(picture.size(), QSize(1920, 1080));
         const QByteArray bytes(reinterpret_cast<const char *>(picture.constBits()), picture.sizeInBytes());
         EXPECT_EQ(bytes.count('\0'), bytes.size());
+    }
+}
+
+// Minor page faults the calling thread has taken: memory it wrote first.
+long threadMinorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
+}
+
+// The show's first frame takes the picture: taken before the worker is done,
+// it costs the taker no clearing of the rest (at 3840 x 2160, 33 MB written
+// page by page on the main thread, more the busier the machine).
+TEST(PictureReserveTest, APictureTakenBeforeTheWorkerIsDoneCostsTheTakerNoClearing)
+{
+    const QSize pixels(3840, 2160);
+    const long pages = long(pixels.width()) * pixels.height() * 4 / 4096;
+    for (int i = 0; i < 3; ++i) {
+        PictureReserve reserve;
+        reserve.prepare(pixels);
+        const long before = threadMinorFaults();
+        const QImage picture = reserve.take(pixels);
+        const long faults = threadMinorFaults() - before;
+        ASSERT_EQ(picture.size(), pixels);
+        EXPECT_LT(faults, pages / 8) << "of " << pages << " pages";
     }
 }
 
