@@ -7,25 +7,34 @@
 // AffineSampler at scale 1 and 2, and the same pictures drawn by pixman's
 // bilinear affine compositing (the X server's and cairo's), to weigh one
 // against the other.
+// The backdrop's first paint of a newly rendered desktop picture at 3840 x
+// 2160 (goal: within the show's first frame, 8 ms, with the rest of it),
+// and what fitting the picture to the screen costs by itself, which the
+// render does off the main thread.
+#include "desktop_picture.h"
 #include "model/layout_entry.h"
 #include "tiles/affine_sampler.h"
 #include "tiles/app_tile.h"
 #include "tiles/tile_layer_picture.h"
 #include "tiles/tile_painter.h"
+#include "tiles/wallpaper_backdrop.h"
 
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QTransform>
 #include <QWidget>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -403,6 +412,85 @@ void BM_PixmanWobblePage(benchmark::State &state)
         pixman_image_unref(picture);
 }
 BENCHMARK(BM_PixmanWobblePage)->Args({1, 0})->Args({2, 0})->Args({1, 1})->Args({2, 1})->Unit(benchmark::kMicrosecond);
+
+// Names the picture it is given.
+class GivenDesktopPicture : public DesktopPicture
+{
+public:
+    std::optional<QUrl> url;
+    std::optional<QUrl> desktopImageURL() const override { return url; }
+};
+
+const QSize kScreen4K(3840, 2160);
+const QList<QColor> kBackdropTints{QColor(255, 255, 255, 10), QColor(0, 0, 0, 60)};
+
+// A picture as the render leaves it, scaled down to 1600 pixels wide and
+// blurred: smooth gradients.
+QImage renderedPicture()
+{
+    QImage image(1600, 900, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient sky(0, 0, 0, image.height());
+    sky.setColorAt(0, QColor(40, 90, 160));
+    sky.setColorAt(1, QColor(220, 130, 60));
+    painter.fillRect(image.rect(), sky);
+    return image;
+}
+
+// CPU time the calling thread has used.
+double threadCpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+// Every iteration shows another picture: it is rendered and published
+// (outside the measured part, as a worker does it while the main thread
+// draws other frames), then the backdrop paints the whole screen with it.
+void BM_BackdropFirstPaint4K(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    QList<QUrl> files;
+    for (const QString &name : {QStringLiteral("a.png"), QStringLiteral("b.png")}) {
+        QFile file(dir.filePath(name));
+        if (!file.open(QIODevice::WriteOnly) || file.write("picture") <= 0) {
+            state.SkipWithError("cannot write the picture files");
+            return;
+        }
+        files.append(QUrl::fromLocalFile(file.fileName()));
+    }
+    auto picture = std::make_shared<GivenDesktopPicture>();
+    WallpaperBackdrop backdrop(picture);
+    backdrop.resize(kScreen4K);
+    backdrop.setTints(kBackdropTints);
+    const QImage rendered = renderedPicture();
+    backdrop.setRenderer([rendered](const QUrl &) -> std::optional<QImage> { return rendered; });
+    backdrop.setExecutor([](std::function<void()> job) { job(); });
+    QImage target(kScreen4K, QImage::Format_ARGB32_Premultiplied);
+    target.fill(Qt::transparent);
+    int turn = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        picture->url = files.at(turn++ % files.size());
+        backdrop.refresh();
+        QCoreApplication::processEvents(); // the look-up's decision and the render's result
+        if (!backdrop.isReady() || !backdrop.blurredImage()) {
+            state.SkipWithError("no picture published");
+            return;
+        }
+        state.ResumeTiming();
+        backdrop.render(&target);
+        benchmark::DoNotOptimize(target.constBits());
+    }
+    // The fitting alone, a few times, on this thread.
+    const double before = threadCpuSeconds();
+    constexpr int kFits = 5;
+    for (int i = 0; i < kFits; ++i)
+        benchmark::DoNotOptimize(WallpaperBackdrop::fitPicture(rendered, kScreen4K, kBackdropTints).constBits());
+    state.counters["fit_ms"] = (threadCpuSeconds() - before) / kFits * 1e3;
+}
+BENCHMARK(BM_BackdropFirstPaint4K)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
