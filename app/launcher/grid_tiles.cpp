@@ -17,9 +17,11 @@
 #include "policy/jiggle_motion.h"
 #include "policy/uninstall_eligibility.h"
 
+#include <QHash>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -30,6 +32,25 @@ namespace {
 // to a neighbour shows icons at once; a jump further reads them back from
 // the disk cache.
 constexpr int nearPages = 1;
+
+bool sameImage(const std::optional<QImage> &a, const std::optional<QImage> &b)
+{
+    const bool hasA = a && !a->isNull();
+    const bool hasB = b && !b->isNull();
+    return hasA == hasB && (!hasA || a->cacheKey() == b->cacheKey());
+}
+
+// Whether a tile that shows `shown` draws anything differently with `next`
+// (a folder's preview is made anew each time).
+bool drawsDifferently(const TileState &shown, const TileState &next)
+{
+    return shown.title != next.title || !sameImage(shown.icon, next.icon) || shown.folderPreview.has_value()
+           || next.folderPreview.has_value() || shown.iconSide != next.iconSide || shown.showLabel != next.showLabel
+           || shown.selected != next.selected || shown.mergeTarget != next.mergeTarget || shown.dimmed != next.dimmed
+           || shown.dragging != next.dragging || !sameImage(shown.mergePreviewIcon, next.mergePreviewIcon)
+           || shown.showsDeleteBadge != next.showsDeleteBadge || shown.deleteBadgePressed != next.deleteBadgePressed
+           || shown.badgePlacement != next.badgePlacement;
+}
 
 } // namespace
 
@@ -46,44 +67,90 @@ GridTiles::~GridTiles()
     QObject::disconnect(m_selectionShown);
 }
 
-void GridTiles::clear()
+bool GridTiles::build()
 {
     m_pageDrawnLogged = false;
+    bool changed = false;
+    // A tile whose entry is shown again is kept: a keystroke that leaves an
+    // application among the results, or a rescan that moved nothing, then
+    // costs no new widget and no new label or icon raster. Not while a drag
+    // is under way: the row making room knows the tiles it moves by their
+    // widgets, and the grid's tiles start without a shift.
     const QList<AppTile *> old = m_grid.takeTiles();
-    for (AppTile *tile : old)
-        delete tile;
-}
-
-void GridTiles::build()
-{
+    QHash<QString, AppTile *> reusable;
+    if (!m_tileDrag.draggingEntryID()) {
+        for (AppTile *tile : old) {
+            if (tile->slide() == 0 && !reusable.contains(tile->entry().id))
+                reusable.insert(tile->entry().id, tile);
+        }
+    }
+    QSet<const AppTile *> kept;
     const bool showLabels = m_grid.showsLabels();
-    IconProvider &icons = m_icons;
     const GridLayouter &layout = m_grid.layouter();
     for (int i = 0; i < m_grid.entries().size(); ++i) {
         const LayoutEntry &entry = m_grid.entries().at(i);
         const QRectF frame = layout.tileFrames().at(i);
-        auto *tile = new AppTile(frame, entry, m_grid.session().titleFor(entry), m_grid.tilesHost());
-        TileState state = tile->state();
+        const QString title = m_grid.session().titleFor(entry);
+        AppTile *tile = reusable.value(entry.id);
+        // The same id may come back with other contents (a folder renamed
+        // or refilled): that tile is made afresh.
+        if (tile && tile->entry() == entry) {
+            reusable.remove(entry.id);
+            kept.insert(tile);
+            if (tile->frame() != frame) {
+                tile->setFrame(frame);
+                changed = true;
+            }
+            if (!tile->layerTransform().isIdentity()) {
+                tile->setLayerTransform(QTransform());
+                changed = true;
+            }
+        } else {
+            tile = new AppTile(frame, entry, title, m_grid.tilesHost());
+            changed = true;
+        }
+        // Every field derived anew, as for a new tile.
+        TileState state;
+        state.title = title;
         state.iconSide = layout.geometry().iconSide();
         state.showLabel = showLabels;
         state.dimmed = m_grid.session().isHidden(entry);
         state.selected = m_grid.selection().contains(entry.id);
         state.dragging = m_tileDrag.draggingEntryID() && *m_tileDrag.draggingEntryID() == entry.id;
-        if (const std::optional<AppItem> app = m_grid.session().appFor(entry))
-            state.icon = icons.icon(*app);
+        const std::optional<AppItem> app = m_grid.session().appFor(entry);
+        if (app)
+            state.icon = m_icons.icon(*app);
         if (entry.isFolder())
             state.folderPreview = folderPreview(entry);
+        state.badgePlacement = EditModeBadgePlacement::parse(m_grid.options.badgeSide);
+        state.showsDeleteBadge = m_editMode.isEditing() && UninstallEligibility::canUninstall(entry.isFolder(), app);
+        // A kept tile is painted again only when what it draws changed.
+        if (kept.contains(tile) && drawsDifferently(tile->state(), state)) {
+            // What setState() itself does not redraw.
+            tile->update();
+            changed = true;
+        }
         tile->setState(state);
         // A page's canvas paints nothing, and lies over the backdrop with
         // nothing else under the grid; the scrolling list's does not.
-        if (!m_grid.scrollMode())
-            tile->setUnderlay(m_grid.backdrop);
-        dressForEditMode(tile);
+        tile->setUnderlay(m_grid.scrollMode() ? nullptr : m_grid.backdrop);
         if (m_grid.options.dumpWindows)
             tile->onPainted = [this] { logWhenPageDrawn(); };
-        tile->show();
+        if (!kept.contains(tile))
+            tile->show();
         m_grid.addTile(tile);
     }
+    for (AppTile *tile : old) {
+        if (!kept.contains(tile)) {
+            delete tile;
+            changed = true;
+        }
+    }
+    // A page of kept tiles that changed nothing paints nothing again: it is
+    // drawn already when every tile is.
+    if (m_grid.options.dumpWindows)
+        logWhenPageDrawn();
+    return changed;
 }
 
 void GridTiles::dressForEditMode(AppTile *tile) const

@@ -18,8 +18,10 @@ struct LayoutEntry;
 
 // The tiles of the launcher grid: made for the entries the grid shows, in
 // its page canvas at their frames, and dressed for the selection, edit mode,
-// a drag and the icons as they arrive. Tiles are never reused: every state
-// that must survive a rebuild is derived anew from the grid and the parts.
+// a drag and the icons as they arrive. A rebuild keeps the tile of an entry
+// shown again (at its new frame), but every state that must survive a
+// rebuild is derived anew from the grid and the parts, for a kept tile as
+// for a new one.
 // The one part, with the pages, that writes the grid's tiles; it keeps the
 // icon cache to what the pages near the one shown need.
 class GridTiles
@@ -33,10 +35,11 @@ public:
     GridTiles(const GridTiles &) = delete;
     GridTiles &operator=(const GridTiles &) = delete;
 
-    // Deletes the grid's tiles.
-    void clear();
-    // Makes the tiles of the grid's entries, each at the frame its layouter gave it.
-    void build();
+    // Makes the tiles of the grid's entries, each at the frame its layouter
+    // gave it, keeping the tiles shown of entries that are shown again
+    // (except while a drag is under way) and deleting the others. False
+    // when every tile was kept as it was: nothing of the page changed.
+    bool build();
     // The container of scroll mode: frameless, see-through, scrolling
     // vertically only, with a thin light-on-dark bar; hidden until scroll
     // mode shows it.

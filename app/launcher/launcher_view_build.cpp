@@ -136,16 +136,19 @@ void LauncherView::rebuild()
     const GridLayouter &layout = m_grid.layouter();
     m_icons.setPixelSide(TileGeometry::devicePixelSide(layout.geometry().iconSide(), layout.backingScale()));
 
-    m_tiles.clear();
     m_tiles.placeCanvas(*this, *m_scrollContainer, *m_searchPlate, turning);
-    m_tiles.build();
+    const bool tilesChanged = m_tiles.build();
     m_insertionIndicator->hide();
     m_tiles.retainNearPageIcons(shown.pages);
     folderHost().prepareShownFolders();
 
     if (m_presentation.progress() < 1) {
-        CenteredScaleEffect::refreshPictureOf(m_grid.tilesHost());
-        CenteredScaleEffect::refreshPictureOf(m_scrollContainer);
+        // The show's zoom draws a picture of the grid: drawn again only when
+        // a tile changed (a rescan that moved nothing leaves it as it is).
+        if (tilesChanged) {
+            CenteredScaleEffect::refreshPictureOf(m_grid.tilesHost());
+            CenteredScaleEffect::refreshPictureOf(m_scrollContainer);
+        }
         applyPresentationTransform();
     }
     if (isEditing() && m_options.freezeJiggle)

@@ -36,7 +36,9 @@
 #include <QTemporaryDir>
 #include <QWindow>
 #include <QDeadlineTimer>
+#include <QHash>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 
 #include <cmath>
@@ -395,6 +397,105 @@ TEST_F(LauncherViewTest, TypingShowsTheFirstPageOfResults)
     EXPECT_EQ(view->pageCount(), 1);
     EXPECT_TRUE(view->pageDots()->isHidden());
 }
+
+// A rescan that finds what the layout already shows (every start whose
+// reading ends after the first page was shown) leaves the page's tiles as
+// they are: no widget, label or icon is made again.
+TEST_F(LauncherViewTest, ARescanThatMovedNothingKeepsEveryTile)
+{
+    makeTools(39);
+    build();
+    QList<QPointer<AppTile>> before;
+    for (AppTile *tile : view->tiles())
+        before.append(tile);
+    ASSERT_EQ(before.size(), 35);
+    int changes = 0;
+    QObject::connect(session.get(), &LauncherSession::changed, [&] { ++changes; });
+
+    session->rescan();
+
+    ASSERT_EQ(changes, 1);
+    ASSERT_EQ(view->tiles().size(), before.size());
+    for (int i = 0; i < before.size(); ++i) {
+        EXPECT_FALSE(before[i].isNull()) << i;
+        EXPECT_EQ(view->tiles()[i], before[i].data()) << i;
+        EXPECT_EQ(view->tiles()[i]->frame(), view->tileFrames()[i]) << i;
+    }
+}
+
+// Typing keeps the tiles of the applications that stay among the results,
+// each moved to its new place, and makes tiles only for those that come in;
+// the tiles then look exactly as those of a view that opened on the same
+// search.
+struct TypingKeys
+{
+    const char *name;
+    // Typed one after the other, the grid checked after each; "\b" is a
+    // Backspace.
+    QList<const char16_t *> keys;
+};
+
+void PrintTo(const TypingKeys &keys, std::ostream *os)
+{
+    *os << keys.name;
+}
+
+class LauncherViewTypingTest : public LauncherViewTest, public ::testing::WithParamInterface<TypingKeys>
+{
+};
+
+TEST_P(LauncherViewTypingTest, ResultsThatStayKeepTheirTilesAndLookAsIfMadeAfresh)
+{
+    makeTools(39);
+    makeApp(QStringLiteral("Tooling"));
+    makeApp(QStringLiteral("Caf\u00e9 Tool"));
+    build({QStringLiteral("--no-animation")});
+    for (const char16_t *key : GetParam().keys) {
+        QHash<QString, QPointer<AppTile>> before;
+        for (AppTile *tile : view->tiles())
+            before.insert(tile->entry().id, tile);
+        for (const QChar c : QString::fromUtf16(key)) {
+            if (c == u'\b')
+                pressInField(Qt::Key_Backspace);
+            else
+                typeInField(QString(c));
+        }
+        const QString query = view->query();
+        SCOPED_TRACE(query.toStdString());
+
+        for (int i = 0; i < view->tiles().size(); ++i) {
+            AppTile *tile = view->tiles()[i];
+            EXPECT_EQ(tile->entry(), view->entries()[i]);
+            EXPECT_EQ(tile->frame(), view->tileFrames()[i]);
+            if (before.contains(tile->entry().id))
+                EXPECT_EQ(before.value(tile->entry().id).data(), tile) << tile->title().toStdString() << " made again";
+        }
+        for (const QPointer<AppTile> &gone : std::as_const(before)) {
+            if (gone)
+                EXPECT_TRUE(view->tiles().contains(gone.data())) << "a tile left over: " << gone->title().toStdString();
+        }
+
+        LauncherView fresh(QRect(0, 0, 1920, 1080), *session, icons,
+                           LaunchOptions::parse({QStringLiteral("tessellon"), QStringLiteral("--state-dir"), stateDir(),
+                                                 QStringLiteral("--no-animation"), QStringLiteral("--search"), query}));
+        ASSERT_EQ(fresh.entries(), view->entries());
+        ASSERT_EQ(fresh.tiles().size(), view->tiles().size());
+        for (int i = 0; i < view->tiles().size(); ++i) {
+            EXPECT_EQ(view->tiles()[i]->state().title, fresh.tiles()[i]->state().title) << i;
+            EXPECT_EQ(view->tiles()[i]->geometry(), fresh.tiles()[i]->geometry()) << i;
+        }
+        EXPECT_EQ(view->tilesHost()->grab().toImage(), fresh.tilesHost()->grab().toImage());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, LauncherViewTypingTest,
+    ::testing::Values(TypingKeys{"TypingOn", {u"t", u"o", u"o", u"l", u" ", u"1"}},
+                      TypingKeys{"Backspace", {u"tool 1", u"\b", u"\b", u"\b", u"\b", u"\b"}},
+                      TypingKeys{"NarrowWidenNarrow", {u"tool 0", u"\b", u"2", u"\b", u"\b", u"i"}},
+                      TypingKeys{"CaseAndMarks", {u"T", u"O", u"\b", u"o", u"\b\b", u"caf", u"e", u"\b", u"\u00e9"}},
+                      TypingKeys{"NothingThenSomething", {u"tool", u"z", u"\b", u"i"}}),
+    [](const ::testing::TestParamInfo<TypingKeys> &info) { return std::string(info.param.name); });
 
 TEST_F(LauncherViewTest, ShortResultRowIsCentred)
 {
