@@ -1,5 +1,7 @@
 #include "launcher_session.h"
 
+#include "session/first_page_hint.h"
+
 #include "foundation/log.h"
 #include "localization/l10n.h"
 #include "model/app_scanner.h"
@@ -9,6 +11,7 @@
 #include "model/user_home.h"
 
 #include <QDir>
+#include <QUrl>
 
 #include <algorithm>
 #include <cmath>
@@ -32,6 +35,31 @@ bool isAbsoluteSetting(const QProcessEnvironment &environment, const char *name)
 {
     const QString value = environment.value(QString::fromLatin1(name));
     return !value.isEmpty() && QDir::isAbsolutePath(value);
+}
+
+// The applications a first page shows: its own, and the first few members of
+// each of its folders, which the folder's tile shows.
+QSet<QString> firstPageAppIDs(const QList<LayoutEntry> &page)
+{
+    QSet<QString> ids;
+    for (const LayoutEntry &entry : page) {
+        if (entry.appID)
+            ids.insert(*entry.appID);
+        if (entry.folder)
+            ids.unite(QSet<QString>(entry.folder->bundleIDs.cbegin(),
+                                    entry.folder->bundleIDs.cbegin() + std::min<qsizetype>(9, entry.folder->bundleIDs.size())));
+    }
+    return ids;
+}
+
+bool insideAny(const QString &path, const QStringList &roots)
+{
+    return std::any_of(roots.cbegin(), roots.cend(), [&](const QString &root) {
+        QString prefix = root;
+        while (prefix.size() > 1 && prefix.endsWith(QLatin1Char('/')))
+            prefix.chop(1);
+        return !prefix.isEmpty() && path.startsWith(prefix + QLatin1Char('/'));
+    });
 }
 
 } // namespace
@@ -197,8 +225,35 @@ struct LauncherSession::ScanProgress
     std::condition_variable grown;
     QList<AppItem> found;
     QSet<QString> foundIDs;
+    // Read ahead of the walk, where the last whole reading found the first
+    // page's applications.
+    QList<AppItem> hinted;
+    QSet<QString> hintedIDs;
     bool done = false;
 };
+
+namespace {
+
+// Reads the bundles the hint names, inside the folders this reading walks,
+// and keeps those that still hold the application named.
+QList<AppItem> readHintedApps(const QString &hintFile, const QStringList &roots)
+{
+    const QHash<QString, QString> hint = FirstPageHint::read(hintFile);
+    QList<AppItem> found;
+    if (hint.isEmpty())
+        return found;
+    const AppScanner scanner(roots);
+    for (auto it = hint.cbegin(); it != hint.cend(); ++it) {
+        if (!insideAny(it.value(), roots))
+            continue;
+        if (std::optional<AppItem> app = scanner.makeItem(QUrl::fromLocalFile(it.value()));
+            app && app->stableID() == it.key())
+            found.append(std::move(*app));
+    }
+    return found;
+}
+
+} // namespace
 
 void LauncherSession::prefetchScan()
 {
@@ -206,12 +261,23 @@ void LauncherSession::prefetchScan()
         return;
     PrefetchedScan prefetch{m_env.applicationDirectories, m_layout.customSources, {},
                             std::make_shared<ScanProgress>()};
+    // The first page's bundles, where the last whole reading found them, are
+    // read first: with thousands of bundles listed in the file system's own
+    // order, those of a page are spread over the whole reading.
+    const QString hintFile = m_store.isInMemory() ? QString() : FirstPageHint::fileIn(m_store.directory());
     // The session outlives the worker (the future waits for it), and a call
     // posted to it that is still queued when it goes is dropped with it.
     prefetch.apps = std::async(std::launch::async, [this, reader = m_env.readFolders, directories = prefetch.directories,
                                                     customSources = prefetch.customSources,
                                                     overrides = m_layout.nameOverrides,
-                                                    progress = prefetch.progress] {
+                                                    progress = prefetch.progress, hintFile] {
+        if (const QList<AppItem> hinted = readHintedApps(hintFile, directories + customSources); !hinted.isEmpty()) {
+            const std::lock_guard lock(progress->mutex);
+            progress->hinted = hinted;
+            for (const AppItem &app : hinted)
+                progress->hintedIDs.insert(app.stableID());
+            progress->grown.notify_all();
+        }
         ScanResult result = readFolders(reader, directories, customSources, overrides, progress.get());
         QMetaObject::invokeMethod(this, [this] { finishStart(); }, Qt::QueuedConnection);
         return result;
@@ -227,31 +293,29 @@ bool LauncherSession::startWithFirstPage()
         || !m_store.holdsLayout() || m_prefetchedScan->directories != m_env.applicationDirectories
         || m_prefetchedScan->customSources != m_layout.customSources)
         return false;
-    QSet<QString> wanted;
-    for (const LayoutEntry &entry : displayPages().value(0)) {
-        if (entry.appID)
-            wanted.insert(*entry.appID);
-        // A folder's tile shows its first few members.
-        if (entry.folder)
-            wanted.unite(QSet<QString>(entry.folder->bundleIDs.cbegin(),
-                                       entry.folder->bundleIDs.cbegin()
-                                           + std::min<qsizetype>(9, entry.folder->bundleIDs.size())));
-    }
+    const QSet<QString> wanted = firstPageAppIDs(displayPages().value(0));
     if (wanted.isEmpty())
         return false;
 
     ScanProgress &progress = *m_prefetchedScan->progress;
     std::unique_lock lock(progress.mutex);
     const auto foundAll = [&] {
-        return std::all_of(wanted.cbegin(), wanted.cend(), [&](const QString &id) { return progress.foundIDs.contains(id); });
+        return std::all_of(wanted.cbegin(), wanted.cend(), [&](const QString &id) {
+            return progress.foundIDs.contains(id) || progress.hintedIDs.contains(id);
+        });
     };
     progress.grown.wait(lock, [&] { return progress.done || foundAll(); });
     if (progress.done)
         return false;
     // The applications found so far come first in the reading's order and
     // stay as they are: what the first page shows now is what it shows once
-    // the reading is done, unless an application of it went meanwhile.
+    // the reading is done, unless an application of it went meanwhile (or,
+    // read where the hint said, is found first at another place).
     m_apps = progress.found;
+    for (const AppItem &app : std::as_const(progress.hinted)) {
+        if (!progress.foundIDs.contains(app.stableID()))
+            m_apps.append(app);
+    }
     lock.unlock();
     m_appIndexByID.clear();
     m_appIndexByID.reserve(m_apps.size());
@@ -479,6 +543,16 @@ void LauncherSession::applyScan(const ScanResult &scannedFolders, const QSet<QSt
     // first, mostly) writes nothing and costs no encoding of the layout.
     if (changed || !m_store.holdsLayout())
         save();
+    // Beside a layout file that holds what was saved: a state directory that
+    // took no layout gets no hint either.
+    if (!m_store.isInMemory() && m_store.holdsLayout()) {
+        QHash<QString, QString> hint;
+        for (const QString &id : firstPageAppIDs(displayPages().value(0))) {
+            if (const std::optional<AppItem> known = app(id); known && scannedIDs.contains(id))
+                hint.insert(id, known->path);
+        }
+        FirstPageHint::write(FirstPageHint::fileIn(m_store.directory()), hint);
+    }
     notifyChange();
 }
 

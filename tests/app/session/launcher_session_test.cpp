@@ -4,7 +4,9 @@
 
 #include <QDir>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QStandardPaths>
+#include <QUrl>
 
 #include <chrono>
 #include <cmath>
@@ -488,6 +490,166 @@ INSTANTIATE_TEST_SUITE_P(
                       FirstPageCase{"AnImportAtStart", true, {"--import-native"}, false, false, false, false},
                       FirstPageCase{"AReorganizeBeforeTheReadingIsDone", true, {}, false, false, true, true}),
     [](const ::testing::TestParamInfo<FirstPageCase> &info) { return std::string(info.param.name); });
+
+// Where the last whole reading found the first page's applications is kept
+// beside the layout, and the next start reads those bundles before the
+// walk: the first page shows while the reading of every other bundle is
+// still to come. A hint that no longer holds is never shown: the start
+// waits for the reading, as without one.
+struct HintCase
+{
+    const char *name;
+    // What happens between the two starts.
+    enum class Change { none, bundleMoved, otherIdentifier, hintCorrupt, hintOutsideTheFolders } change;
+    bool shownEarly;
+};
+
+void PrintTo(const HintCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class SessionFirstPageHintTest : public SessionTest, public ::testing::WithParamInterface<HintCase>
+{
+};
+
+TEST_P(SessionFirstPageHintTest, TheFirstPageIsReadWhereTheLastReadingFoundIt)
+{
+    using Change = HintCase::Change;
+    const HintCase &c = GetParam();
+    for (int i = 0; i < 40; ++i)
+        makeApp(QStringLiteral("App%1").arg(i, 2, 10, QLatin1Char('0')));
+    const QString hintFile = QDir(stateDir()).filePath(QStringLiteral("first-page.json"));
+    const auto insideAppsDir = [this](const QString &bundle) { return bundle.startsWith(appsDir() + QLatin1Char('/')); };
+
+    // A whole reading leaves the hint: the first page's applications and where they are.
+    auto first = makeSession();
+    first->start();
+    const QList<LayoutEntry> firstPage = first->displayPages().value(0);
+    ASSERT_EQ(firstPage.size(), 35);
+    QJsonObject expectedHint;
+    for (const LayoutEntry &entry : firstPage)
+        expectedHint.insert(*entry.appID, first->appFor(entry)->path);
+    EXPECT_EQ(QJsonDocument::fromJson(readAll(hintFile)).object(), expectedHint);
+    first.reset();
+    const QByteArray hintBefore = readAll(hintFile);
+    const QDateTime hintModified = QFileInfo(hintFile).lastModified();
+
+    const QString shown = *firstPage.at(3).appID;
+    const QString shownPath = expectedHint.value(shown).toString();
+    QString movedTo;
+    switch (c.change) {
+    case Change::none:
+        break;
+    case Change::bundleMoved:
+        movedTo = appsDir() + QStringLiteral("/Moved.app");
+        ASSERT_TRUE(QDir().rename(shownPath, movedTo));
+        break;
+    case Change::otherIdentifier:
+        ASSERT_TRUE(QDir(shownPath).removeRecursively());
+        makeApp(appsDir(), QFileInfo(shownPath).completeBaseName(), QStringLiteral("com.t.other"));
+        break;
+    case Change::hintCorrupt:
+        writeFile(hintFile, "{\"com.t.app03\": ");
+        break;
+    case Change::hintOutsideTheFolders: {
+        // The same identifier in a folder this start does not read.
+        const QString elsewhere = makeApp(path(QStringLiteral("Elsewhere")), QStringLiteral("App03"), shown);
+        QJsonObject hint = expectedHint;
+        hint.insert(shown, elsewhere);
+        writeFile(hintFile, QJsonDocument(hint).toJson());
+        ASSERT_TRUE(QDir(shownPath).removeRecursively());
+        break;
+    }
+    }
+
+    // The reading hands out nothing until the test lets it go on.
+    std::promise<void> goOn;
+    const std::shared_future<void> wentOn = goOn.get_future().share();
+    readFolders = [this, wentOn](const QStringList &, const QStringList &customSources, QStringList *listed,
+                                 const AppScanner::Progress &progress) {
+        wentOn.wait();
+        return AppScanner({appsDir()}).scan(customSources, listed, progress);
+    };
+    struct GoOn
+    {
+        std::promise<void> &promise;
+        bool done = false;
+        void operator()()
+        {
+            if (!std::exchange(done, true))
+                promise.set_value();
+        }
+        ~GoOn() { (*this)(); }
+    } letItGoOn{goOn};
+    LogCapture log;
+    auto session = makeSession();
+    int changes = 0;
+    QObject::connect(session.get(), &LauncherSession::changed, [&] { ++changes; });
+    session->prefetchScan();
+    if (!c.shownEarly)
+        letItGoOn();
+    // A start that waited for the held reading would never return.
+    std::future<void> started = std::async(std::launch::async, [&] { session->start(); });
+    if (started.wait_for(std::chrono::milliseconds(testCeilingMs(20000))) != std::future_status::ready) {
+        letItGoOn();
+        started.wait();
+        FAIL() << "start() waited for the whole reading";
+    }
+    started.get();
+    // Whatever shows is where it is now, never where the hint said it was.
+    for (const LayoutEntry &entry : session->displayPages().value(0)) {
+        if (const std::optional<AppItem> known = session->appFor(entry)) {
+            const std::optional<AppItem> there = AppScanner({}).makeItem(QUrl::fromLocalFile(known->path));
+            EXPECT_TRUE(there && there->stableID() == *entry.appID && insideAppsDir(known->path))
+                << entry.appID->toStdString() << " shown from " << known->path.toStdString();
+        }
+    }
+    if (c.shownEarly) {
+        EXPECT_TRUE(session->startPending());
+        EXPECT_EQ(changes, 0);
+        EXPECT_EQ(describe(session->displayPages().value(0)), describe(firstPage));
+        for (const LayoutEntry &entry : firstPage) {
+            ASSERT_TRUE(session->appFor(entry)) << entry.appID->toStdString();
+            EXPECT_EQ(session->appFor(entry)->path, expectedHint.value(*entry.appID).toString());
+        }
+    }
+    letItGoOn();
+    ASSERT_TRUE(waitFor([&] { return !session->startPending() && changes > 0; }, 20000));
+    EXPECT_EQ(changes, 1);
+
+    // Whatever the hint said, the applications are where the reading found them.
+    switch (c.change) {
+    case Change::none:
+        EXPECT_EQ(readAll(hintFile), hintBefore) << "a start that found the first page where it was wrote the hint";
+        EXPECT_EQ(QFileInfo(hintFile).lastModified(), hintModified);
+        break;
+    case Change::bundleMoved:
+        ASSERT_TRUE(session->app(shown));
+        EXPECT_EQ(session->app(shown)->path, movedTo);
+        EXPECT_EQ(QJsonDocument::fromJson(readAll(hintFile)).object().value(shown).toString(), movedTo);
+        break;
+    case Change::otherIdentifier:
+    case Change::hintOutsideTheFolders:
+        EXPECT_FALSE(session->app(shown));
+        EXPECT_FALSE(QJsonDocument::fromJson(readAll(hintFile)).object().contains(shown));
+        break;
+    case Change::hintCorrupt:
+        EXPECT_EQ(log.lines().filter(QStringLiteral("first page hint unreadable file=") + hintFile).size(), 1)
+            << log.lines().join('\n').toStdString();
+        EXPECT_EQ(readAll(hintFile), hintBefore);
+        break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, SessionFirstPageHintTest,
+    ::testing::Values(HintCase{"NothingChanged", HintCase::Change::none, true},
+                      HintCase{"ABundleOfTheFirstPageMoved", HintCase::Change::bundleMoved, false},
+                      HintCase{"ABundleNowHoldsAnotherApplication", HintCase::Change::otherIdentifier, false},
+                      HintCase{"ACorruptHint", HintCase::Change::hintCorrupt, false},
+                      HintCase{"AHintOutsideTheFoldersRead", HintCase::Change::hintOutsideTheFolders, false}),
+    [](const ::testing::TestParamInfo<HintCase> &info) { return std::string(info.param.name); });
 
 // A bundle deleted and another installed while the launcher runs: the watch
 // on the folders the scan listed marks the scan stale, and the refresh,
