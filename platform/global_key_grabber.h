@@ -3,6 +3,7 @@
 #include <QtGlobal>
 
 #include <functional>
+#include <optional>
 
 // The desktop's global hot key: one key combination that reaches this process
 // whatever window has the focus. Key codes are macOS virtual key codes and
@@ -19,6 +20,10 @@ public:
     // no way to listen.
     virtual bool installHandler(std::function<void()> onPress) = 0;
     virtual void removeHandler() = 0;
+    // While `onPress` runs: the display server's time stamp of that press,
+    // the same one the event tap reports for it, so that the two deliveries
+    // of one press are known for one. None where the desktop gives none.
+    virtual std::optional<quint64> pressServerTime() const { return std::nullopt; }
 
     // Claims the combination; replaces an earlier claim of this grabber. False
     // when the desktop refuses it (another program holds it, or the key does

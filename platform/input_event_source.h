@@ -3,6 +3,7 @@
 #include <QtGlobal>
 
 #include <functional>
+#include <optional>
 #include <memory>
 
 // The fields of one system-wide input event as an event tap reports it, in the
@@ -20,6 +21,9 @@ struct EventTapEvent
     double magnification = 0;
     // Fingers on the device when it says; 0 otherwise.
     int fingerCount = 0;
+    // The display server's time stamp of a key event, when it gives one: the
+    // same as the hot-key grab's for the same press.
+    std::optional<quint64> serverTime;
 
     static constexpr qint64 unknownKeyCode = -1;
 };

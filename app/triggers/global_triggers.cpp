@@ -7,6 +7,7 @@
 #include "foundation/log.h"
 #include "policy/input_trigger_event.h"
 
+#include "global_key_grabber.h"
 #include "main_thread.h"
 
 #include <QPointer>
@@ -72,12 +73,15 @@ void GlobalTriggers::registerHotKey()
 {
     const Settings::HotKeyPreset preset = settings().hotKey;
     QPointer<GlobalTriggers> self(this);
-    const bool registered = m_hotKeys->registerKey(preset.keyCode(), preset.modifiers(), [self, preset] {
+    GlobalKeyGrabber *grabber = m_platform.keyGrabber;
+    const bool registered = m_hotKeys->registerKey(preset.keyCode(), preset.modifiers(), [self, preset, grabber] {
         // The preset is fixed at registration; a new one comes with the next
-        // registerHotKey().
-        MainThread::post(self, [self, preset] {
+        // registerHotKey(). The server's stamp is read now, while the
+        // grabber is still delivering this press.
+        const std::optional<quint64> serverTime = grabber->pressServerTime();
+        MainThread::post(self, [self, preset, serverTime] {
             if (self)
-                self->fireCarbonHotKey(preset);
+                self->fireCarbonHotKey(preset, serverTime);
         });
     });
     // The settings window tells the user; the key would otherwise look set.
@@ -90,16 +94,19 @@ void GlobalTriggers::registerHotKey()
     emit hotKeyRegistered(m_hotKeyHeldElsewhere);
 }
 
-void GlobalTriggers::fireCarbonHotKey(Settings::HotKeyPreset preset)
+void GlobalTriggers::fireCarbonHotKey(Settings::HotKeyPreset preset, std::optional<quint64> serverTime)
 {
     if (preset == Settings::HotKeyPreset::disabled)
         return;
     // Through the monitor, so a hot-key press meets the same policy and
     // debounce as a key from the event tap.
-    m_inputMonitor->simulate(InputTriggerEvent(InputTriggerEvent::Kind::keyDown, InputTriggerEvent::Origin::hotKey,
-                                               qint64(preset.keyCode()),
-                                               InputTriggerPolicy::cgFlags(preset.modifiers()), false, 0, 0,
-                                               m_platform.uptime()));
+    InputTriggerEvent event(InputTriggerEvent::Kind::keyDown, InputTriggerEvent::Origin::hotKey,
+                            qint64(preset.keyCode()), InputTriggerPolicy::cgFlags(preset.modifiers()), false, 0, 0,
+                            m_platform.uptime());
+    // The tap reports the same press with the same stamp; the policy
+    // knows the pair by it.
+    event.serverTime = serverTime;
+    m_inputMonitor->simulate(event);
 }
 
 void GlobalTriggers::setupHotCorner()

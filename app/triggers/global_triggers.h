@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class GlobalKeyGrabber;
 class HotCornerMonitor;
@@ -99,7 +100,8 @@ signals:
     void hotKeyRegistered(bool heldElsewhere);
 
 private:
-    void fireCarbonHotKey(Settings::HotKeyPreset preset);
+    // `serverTime`: the display server's stamp of the press, when it gave one.
+    void fireCarbonHotKey(Settings::HotKeyPreset preset, std::optional<quint64> serverTime);
     Settings settings() const;
 
     Platform m_platform;

@@ -18,6 +18,7 @@ void inputTapCallback(quint32 type, const EventTapEvent &event)
     case EventTapTypes::keyDown:
         out = InputTriggerEvent(InputTriggerEvent::Kind::keyDown, InputTriggerEvent::Origin::eventTap, event.keyCode,
                                 event.flags, event.isRepeat, 0, 0, now);
+        out->serverTime = event.serverTime;
         break;
     case EventTapTypes::flagsChanged:
         // The policy does not look at which modifier key moved.

@@ -78,6 +78,11 @@ struct InputTriggerEvent
     double magnification = 0;
     // Seconds on a monotonic clock; only differences are used.
     double time = 0;
+    // The display server's own time stamp of the key event, when it gave one.
+    // One physical press can arrive twice (through the hot-key grab and
+    // through the tap) and both copies carry the same server time, however
+    // late each was handled here.
+    std::optional<quint64> serverTime;
 
     explicit InputTriggerEvent(Kind kind, Origin origin = Origin::eventTap, qint64 keyCode = 0, quint64 flags = 0,
                       bool isRepeat = false, int fingerCount = 0, double magnification = 0, double time = 0)

@@ -120,6 +120,15 @@ std::optional<InputTriggerAction> InputTriggerPolicy::consumeKeyDown(const Input
     const bool isF4 = m_configuration.enableF4 && event.keyCode == f4KeyCode;
     if (!isF4 && !isHotKey)
         return std::nullopt;
+    // The grab and the tap both deliver a press of a grabbed key; each copy
+    // is stamped with the time it was handled here, and on a busy machine
+    // those can lie further apart than the debounce. The server's stamp is
+    // the press's own, so a repeated one is that press again.
+    if (event.serverTime) {
+        if (event.serverTime == m_lastKeyServerTime)
+            return std::nullopt;
+        m_lastKeyServerTime = event.serverTime;
+    }
     return fire(InputTriggerAction::toggle, event.time);
 }
 

@@ -101,6 +101,9 @@ private:
     bool m_locked = false;
     // Far in the past, so that the very first toggle passes the debounce.
     double m_lastFireTime = -10000;
+    // The server time of the last toggling key press judged, to know its
+    // second delivery.
+    std::optional<quint64> m_lastKeyServerTime;
     std::optional<double> m_gestureStart;
     bool m_gestureSawPinch = false;
     QList<int> m_gestureFingers;

@@ -65,7 +65,7 @@ bool GlobalKeyGrabberX11::installHandler(std::function<void()> onPress)
     m_onPress = std::move(onPress);
     m_display->setEventHandler([this](XEvent &event) {
         if (event.type == KeyPress)
-            handlePress(event.xkey.keycode, event.xkey.state);
+            handlePress(event.xkey.keycode, event.xkey.state, event.xkey.time);
         else if (event.type == KeyRelease)
             handleRelease(event.xkey.keycode);
     });
@@ -133,7 +133,7 @@ void GlobalKeyGrabberX11::processPendingEvents()
         m_display->sync();
 }
 
-void GlobalKeyGrabberX11::handlePress(unsigned keycode, unsigned state)
+void GlobalKeyGrabberX11::handlePress(unsigned keycode, unsigned state, unsigned long serverTime)
 {
     if (!m_grabbedKey || keycode != m_grabbedKey)
         return;
@@ -149,7 +149,10 @@ void GlobalKeyGrabberX11::handlePress(unsigned keycode, unsigned state)
     m_heldRepeats = 0;
     if (m_onPress) {
         auto onPress = m_onPress;
+        // CurrentTime (0) is no stamp at all.
+        m_pressServerTime = serverTime != CurrentTime ? std::optional<quint64>(serverTime) : std::nullopt;
         onPress();
+        m_pressServerTime.reset();
     }
 }
 

@@ -23,6 +23,7 @@ public:
 
     bool installHandler(std::function<void()> onPress) override;
     void removeHandler() override;
+    std::optional<quint64> pressServerTime() const override { return m_pressServerTime; }
     bool grab(quint32 keyCode, quint32 presetModifiers) override;
     void ungrab() override;
 
@@ -37,7 +38,8 @@ public:
 
 private:
     bool ensureDisplay();
-    void handlePress(unsigned keycode, unsigned state);
+    // `serverTime`: the event's X server time (an Xlib Time).
+    void handlePress(unsigned keycode, unsigned state, unsigned long serverTime);
     void handleRelease(unsigned keycode);
 
     QString m_displayName;
@@ -51,4 +53,6 @@ private:
     // auto-repeat (reported without releases between, see ensureDisplay()).
     bool m_held = false;
     int m_heldRepeats = 0;
+    // Set only while the press handler runs.
+    std::optional<quint64> m_pressServerTime;
 };

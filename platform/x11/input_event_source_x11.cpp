@@ -155,6 +155,8 @@ private:
         const qint64 keyCode = MacKeyMap::keyCodeForKeysym(quint32(keysym));
         EventTapEvent out;
         out.keyCode = keyCode;
+        if (raw->time != CurrentTime)
+            out.serverTime = quint64(raw->time);
         if (MacKeyMap::isModifierKeyCode(keyCode)) {
             const quint64 flag = MacKeyMap::modifierFlagForKeyCode(keyCode);
             // Only a change is an event: X also reports releases of keys

@@ -123,6 +123,8 @@ public:
     int ungrabs = 0;
     std::function<void()> onPress;
     std::optional<QPair<quint32, quint32>> grabbed;
+    // The server's stamp of the press being delivered.
+    std::optional<quint64> serverTime;
 
     bool installHandler(std::function<void()> handler) override
     {
@@ -151,11 +153,15 @@ public:
         ++ungrabs;
         grabbed.reset();
     }
-    // The user presses a combination.
-    void press(quint32 keyCode, quint32 modifiers)
+    std::optional<quint64> pressServerTime() const override { return serverTime; }
+    // The user presses a combination; the server stamps it `stamp`, if given.
+    void press(quint32 keyCode, quint32 modifiers, std::optional<quint64> stamp = std::nullopt)
     {
-        if (onPress && grabbed == QPair<quint32, quint32>(keyCode, modifiers))
+        if (onPress && grabbed == QPair<quint32, quint32>(keyCode, modifiers)) {
+            serverTime = stamp;
             onPress();
+            serverTime.reset();
+        }
     }
 };
 

@@ -8,6 +8,7 @@
 
 #include "model/memory_user_defaults.h"
 
+#include "monotonic_clock.h"
 #include "system_events.h"
 
 #include <QCoreApplication>
@@ -135,6 +136,57 @@ TEST_F(GlobalTriggersTest, AHotKeyPressAsksForAToggleThroughThePolicy)
     processPosted();
     EXPECT_EQ(actions.size(), 2);
 }
+
+// One press of the key we hold reaches us through the grab and through the
+// tap, each handled whenever the main thread gets to it: here a second
+// apart, in either order. The server stamps both alike: one toggle.
+class GlobalTriggersOnePressTwiceTest : public GlobalTriggersTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(GlobalTriggersOnePressTwiceTest, GrabAndTapCopiesOfOnePressToggleOnce)
+{
+    const bool grabFirst = GetParam();
+    GlobalTriggers &triggers = make();
+    triggers.startInputMonitor(true);
+    triggers.registerHotKey();
+    FakeEventTap *keyTap = nullptr;
+    for (FakeEventTap *tap : events.liveTaps) {
+        if (tap->mask & EventTapTypes::maskBit(EventTapTypes::keyDown))
+            keyTap = tap;
+    }
+    ASSERT_NE(keyTap, nullptr);
+    EventTapEvent tapped;
+    tapped.keyCode = 49;
+    tapped.flags = EventTapFlags::option;
+    tapped.serverTime = 5000;
+
+    // The tap stamps its copy with the monotonic clock when it handles it.
+    const double now = MonotonicClock::now();
+    if (grabFirst) {
+        clock = now - 1.0;
+        keys.press(49, 2048, 5000);
+        processPosted();
+        keyTap->fire(EventTapTypes::keyDown, tapped);
+    } else {
+        keyTap->fire(EventTapTypes::keyDown, tapped);
+        clock = now + 1.0;
+        keys.press(49, 2048, 5000);
+    }
+    processPosted();
+    EXPECT_EQ(actions, QStringList{QStringLiteral("toggle")});
+
+    // The next press is another one, well past the debounce.
+    clock = MonotonicClock::now() + 2.0;
+    keys.press(49, 2048, 6000);
+    processPosted();
+    EXPECT_EQ(actions.size(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, GlobalTriggersOnePressTwiceTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return std::string(info.param ? "GrabFirst" : "TapFirst");
+                         });
 
 // A settings change reaches the policy when the triggers are reconfigured,
 // with the system gesture read from the store the triggers were given.

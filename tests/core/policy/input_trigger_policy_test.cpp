@@ -37,6 +37,15 @@ InputTriggerEvent optionSpace(double time, Origin origin = Origin::eventTap)
     return key(kSpace, kOption, time, origin);
 }
 
+// Option-Space as the grab or the tap hands it on: handled at `time`, stamped
+// by the display server with `serverTime`.
+InputTriggerEvent stampedOptionSpace(double time, Origin origin, quint64 serverTime)
+{
+    InputTriggerEvent event = optionSpace(time, origin);
+    event.serverTime = serverTime;
+    return event;
+}
+
 InputTriggerEvent gesture(Kind kind, double time, int fingers = 0, Origin origin = Origin::eventTap)
 {
     return InputTriggerEvent(kind, origin, 0, 0, false, fingers, kind == Kind::gestureChanged ? 0.1 : 0, time);
@@ -164,6 +173,46 @@ INSTANTIATE_TEST_SUITE_P(
         SequenceCase{"FlagsChangedNeverActs",
                      Configuration(),
                      {{InputTriggerEvent(Kind::flagsChanged, Origin::eventTap, 58, kOption, false, 0, 0, 1), "-"}}}),
+    [](const ::testing::TestParamInfo<SequenceCase> &info) { return std::string(info.param.name); });
+
+// One press of the key we hold comes through the grab and through the tap;
+// on a busy machine the two copies can be handled further apart than the
+// debounce. The server's stamp, not the time of handling, tells them apart.
+INSTANTIATE_TEST_SUITE_P(
+    OnePressTwice, InputTriggerSequenceTest,
+    ::testing::Values(
+        SequenceCase{"GrabFirstThenTapHalfASecondLater",
+                     Configuration(),
+                     {{stampedOptionSpace(1.0, Origin::hotKey, 5000), "toggle"},
+                      {stampedOptionSpace(1.5, Origin::eventTap, 5000), "-"}}},
+        SequenceCase{"TapFirstThenGrabHalfASecondLater",
+                     Configuration(),
+                     {{stampedOptionSpace(1.0, Origin::eventTap, 5000), "toggle"},
+                      {stampedOptionSpace(1.5, Origin::hotKey, 5000), "-"}}},
+        SequenceCase{"EachOfTwoPressesTogglesOnce",
+                     Configuration(),
+                     {{stampedOptionSpace(1.0, Origin::hotKey, 5000), "toggle"},
+                      {stampedOptionSpace(1.5, Origin::eventTap, 5000), "-"},
+                      {stampedOptionSpace(3.0, Origin::eventTap, 7000), "toggle"},
+                      {stampedOptionSpace(3.5, Origin::hotKey, 7000), "-"}}},
+        SequenceCase{"DistinctPressesKeepTheDebounce",
+                     Configuration(),
+                     {{stampedOptionSpace(1.0, Origin::hotKey, 5000), "toggle"},
+                      {stampedOptionSpace(1.27, Origin::hotKey, 5270), "-"},
+                      {stampedOptionSpace(1.28, Origin::eventTap, 5280), "toggle"}}},
+        // The second copy of a press the debounce turned away stays away,
+        // however late it comes.
+        SequenceCase{"SecondCopyOfADebouncedPressStaysQuiet",
+                     Configuration(),
+                     {{stampedOptionSpace(1.0, Origin::hotKey, 5000), "toggle"},
+                      {stampedOptionSpace(1.1, Origin::eventTap, 5100), "-"},
+                      {stampedOptionSpace(1.6, Origin::hotKey, 5100), "-"},
+                      {stampedOptionSpace(1.7, Origin::eventTap, 5700), "toggle"}}},
+        SequenceCase{"WithoutAServerTimeOnlyTheDebounceJudges",
+                     Configuration(),
+                     {{optionSpace(1.0, Origin::hotKey), "toggle"},
+                      {optionSpace(1.5), "toggle"},
+                      {optionSpace(1.6, Origin::hotKey), "-"}}}),
     [](const ::testing::TestParamInfo<SequenceCase> &info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(

@@ -32,6 +32,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -207,6 +208,39 @@ TEST(X11NoServer, EverythingFailsPolitely)
     TrayWatcherX11 trayWatcher(QStringLiteral(":9999"));
     EXPECT_FALSE(trayWatcher.start());
     EXPECT_FALSE(trayWatcher.isTrayAvailable());
+}
+
+// One press of the grabbed key reaches both the grab and the tap. Each is
+// handled whenever this process gets to it, so only the server's own stamp,
+// the same on both, says they are one press.
+TEST_F(X11PlatformTest, GrabAndTapStampOnePressWithTheSameServerTime)
+{
+    GlobalKeyGrabberX11 grabber(display());
+    std::vector<std::optional<quint64>> grabTimes;
+    ASSERT_TRUE(grabber.installHandler([&] { grabTimes.push_back(grabber.pressServerTime()); }));
+    ASSERT_TRUE(grabber.grab(49, 2048)); // Option-Space
+    EXPECT_EQ(grabber.pressServerTime(), std::nullopt); // only while a press is delivered
+
+    InputEventSourceX11 source(display());
+    std::vector<std::optional<quint64>> tapTimes;
+    std::unique_ptr<EventTap> tap = source.createTap(
+        InputEventMonitor::keyMask, InputEventSource::TapOption::listenOnly,
+        [&](quint32 type, const EventTapEvent &event) {
+            if (type == EventTapTypes::keyDown && event.keyCode == 49)
+                tapTimes.push_back(event.serverTime);
+        });
+    ASSERT_TRUE(tap);
+    ASSERT_TRUE(tap->addToMainLoop());
+    tap->setEnabled(true);
+
+    ASSERT_TRUE(xdotool({"key", "alt+space"}));
+    ASSERT_TRUE(xdotool({"key", "alt+space"}));
+    ASSERT_TRUE(waitFor([&] { return grabTimes.size() >= 2 && tapTimes.size() >= 2; }));
+    ASSERT_EQ(grabTimes.size(), 2u);
+    ASSERT_EQ(tapTimes.size(), 2u);
+    ASSERT_TRUE(grabTimes[0] && grabTimes[1]);
+    EXPECT_EQ(grabTimes, tapTimes);
+    EXPECT_NE(grabTimes[0], grabTimes[1]);
 }
 
 // ---- Event taps ----
