@@ -56,17 +56,20 @@ int FolderOverlayGeometry::cellCount(int page) const
     return int(std::clamp<qint64>(m_itemCount - start, 0, pageSize));
 }
 
+GridGeometry FolderOverlayGeometry::cellGrid() const
+{
+    return GridGeometry::withCells(columns, rowsPerPage, QPointF(m_gridInset, topPad),
+                                   QSizeF(m_cellWidth, m_cellRowHeight));
+}
+
 QList<QRectF> FolderOverlayGeometry::tileFrames(int page) const
 {
+    const GridGeometry grid = cellGrid();
     QList<QRectF> frames;
     const int count = cellCount(page);
     frames.reserve(count);
-    for (int i = 0; i < count; ++i) {
-        const int column = i % columns;
-        const int row = i / columns;
-        frames.append(QRectF(m_gridInset + column * m_cellWidth, topPad + row * m_cellRowHeight, m_cellWidth,
-                             m_cellRowHeight));
-    }
+    for (int i = 0; i < count; ++i)
+        frames.append(grid.frame(i));
     return frames;
 }
 
@@ -87,17 +90,21 @@ QRectF FolderOverlayGeometry::hitRect(const QRectF &cell, double iconSide)
 std::optional<int> FolderOverlayGeometry::hitIndex(const QList<QRectF> &cells, const QPointF &panelPoint,
                                                    double iconSide)
 {
-    // Closed rectangles, as the platform's point test: the edges belong to the cell.
-    const auto holds = [](const QRectF &rect, const QPointF &p) {
-        return p.x() >= rect.left() && p.x() <= rect.right() && p.y() >= rect.top() && p.y() <= rect.bottom();
-    };
-    for (int i = 0; i < cells.size(); ++i) {
-        if (!holds(cells.at(i), panelPoint))
-            continue;
-        if (holds(hitRect(cells.at(i), iconSide), panelPoint))
-            return i;
+    if (cells.isEmpty())
         return std::nullopt;
-    }
+    // The page's grid, found again from its first cell: which cell the point
+    // falls in is the launcher grid's question, asked of the folder's numbers.
+    const int rows = int((cells.size() + columns - 1) / columns);
+    const GridGeometry grid = GridGeometry::withCells(columns, rows, cells.first().topLeft(), cells.first().size());
+    const std::optional<int> cell = grid.index(panelPoint);
+    if (!cell || *cell >= cells.size())
+        return std::nullopt;
+    // The hit rectangle lies inside its cell, clear of the edges cells share,
+    // and is tested closed, as the platform's point test: its edges count.
+    const QRectF hit = hitRect(cells.at(*cell), iconSide);
+    if (panelPoint.x() >= hit.left() && panelPoint.x() <= hit.right() && panelPoint.y() >= hit.top()
+        && panelPoint.y() <= hit.bottom())
+        return cell;
     return std::nullopt;
 }
 

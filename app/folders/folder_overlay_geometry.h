@@ -5,6 +5,8 @@
 #include <QRectF>
 #include <QSizeF>
 
+#include "policy/grid_geometry.h"
+
 #include <optional>
 
 // Where everything of an open folder goes, for one overlay size, one member
@@ -61,7 +63,10 @@ public:
     // The dot strip in panel coordinates.
     QRectF dotsFrame() const { return m_dots; }
 
-    // The cells of `page`, row by row; cells touch, there is no spacing.
+    // A page of the folder as a launcher grid: its own columns and rows, its
+    // own cell size and origin, and no spacing, so cells touch.
+    GridGeometry cellGrid() const;
+    // The cells of `page`, row by row, from the folder's grid.
     QList<QRectF> tileFrames(int page) const;
     // The icon square of a cell, leaving the label line below it.
     static QRectF iconRect(const QRectF &cell, double iconSide);
@@ -70,6 +75,7 @@ public:
     // part of its label.
     static QRectF hitRect(const QRectF &cell, double iconSide);
     // The cell whose hit rectangle holds the panel point; none elsewhere.
+    // `cells` are a page as tileFrames lays it out.
     static std::optional<int> hitIndex(const QList<QRectF> &cells, const QPointF &panelPoint, double iconSide);
 
     // The pixel size of a member's label for an icon side.

@@ -29,6 +29,19 @@ GridGeometry::GridGeometry(int columns_, int rows_, const QRectF &contentRect_, 
     origin = QPointF(minX + (w - gridWidth) / 2, minY + (h - gridHeight) / 2);
 }
 
+GridGeometry GridGeometry::withCells(int columns, int rows, const QPointF &origin, const QSizeF &cellSize,
+                                     double horizontalSpacing, double verticalSpacing)
+{
+    GridGeometry grid(columns, rows, QRectF());
+    grid.cellSize = cellSize;
+    grid.horizontalSpacing = horizontalSpacing;
+    grid.verticalSpacing = verticalSpacing;
+    grid.origin = origin;
+    grid.contentRect = QRectF(origin, QSizeF(cellSize.width() * grid.columns + horizontalSpacing * (grid.columns - 1),
+                                             cellSize.height() * grid.rows + verticalSpacing * (grid.rows - 1)));
+    return grid;
+}
+
 int GridGeometry::pageSize() const
 {
     const qint64 size = qint64(columns) * qint64(rows);

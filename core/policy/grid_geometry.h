@@ -40,6 +40,13 @@ struct GridGeometry
     {
     }
 
+    // A grid whose cells are already measured by its owner (an open folder's
+    // page): columns × rows cells of `cellSize` from `origin`, the given
+    // spacings between them, the icon scale 1. Nothing is derived from a
+    // content rectangle, so the cells land exactly where the owner put them.
+    static GridGeometry withCells(int columns, int rows, const QPointF &origin, const QSizeF &cellSize,
+                                  double horizontalSpacing = 0, double verticalSpacing = 0);
+
     // columns × rows, at least 1 (and at most INT_MAX).
     int pageSize() const;
     double iconSide() const;

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,48 @@ INSTANTIATE_TEST_SUITE_P(
                       InsertionCase{"InfiniteLeftIsFirstSlot", -kInf, 60, 20, 0},
                       InsertionCase{"NaNPointIsFirstSlot", kNaN, kNaN, 20, 0}),
     [](const ::testing::TestParamInfo<InsertionCase> &info) { return std::string(info.param.name); });
+
+// A grid whose cells its owner measured: frames and the cell at a point come
+// from the given origin, cell size and spacings, not from a content rectangle.
+struct MeasuredCellCase
+{
+    const char *name;
+    QPointF point;
+    std::optional<int> cell;
+};
+
+class MeasuredCellGridTest : public testing::TestWithParam<MeasuredCellCase>
+{
+protected:
+    // Three columns by two rows of 20 x 30 cells at (5, 7), 10 apart across and 6 down.
+    const GridGeometry grid = GridGeometry::withCells(3, 2, QPointF(5, 7), QSizeF(20, 30), 10, 6);
+};
+
+TEST_P(MeasuredCellGridTest, CellAtPoint)
+{
+    expectRect(grid.frame(4), 35, 43, 20, 30);
+    EXPECT_EQ(grid.index(GetParam().point), GetParam().cell);
+}
+
+INSTANTIATE_TEST_SUITE_P(GridGeometryTest, MeasuredCellGridTest,
+                         testing::Values(MeasuredCellCase{"firstCellCorner", {5, 7}, 0},
+                                         MeasuredCellCase{"fifthCellCorner", {35, 43}, 4},
+                                         MeasuredCellCase{"rightEdgeExclusive", {25, 20}, std::nullopt},
+                                         MeasuredCellCase{"inTheRowSpacing", {15, 40}, std::nullopt},
+                                         MeasuredCellCase{"lastCellInside", {84.5, 72.5}, 5},
+                                         MeasuredCellCase{"belowTheGrid", {15, 80}, std::nullopt}),
+                         [](const testing::TestParamInfo<MeasuredCellCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(GridGeometryTest, MeasuredCellsWithoutSpacingTouch)
+{
+    const GridGeometry grid = GridGeometry::withCells(7, 5, QPointF(24.48, 34), QSizeF(132.89142857142855, 139.5));
+    EXPECT_EQ(grid.frame(1).left(), grid.frame(0).right());
+    EXPECT_EQ(grid.frame(7).top(), grid.frame(0).bottom());
+    EXPECT_EQ(grid.index(QPointF(grid.frame(1).left(), 40)), 1) << "a shared edge belongs to the cell on its right";
+    EXPECT_EQ(grid.iconScale, 1);
+}
 
 TEST(GridGeometryTest, ColumnsAndRowsBelowOneCountAsOne)
 {
