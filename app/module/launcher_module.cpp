@@ -8,6 +8,9 @@
 #include "foundation/native_path.h"
 #include "font_warm_up.h"
 #include "localization/localization_catalog.h"
+#include "model/app_scanner.h"
+#include "model/layout_store.h"
+#include "session/first_page_hint.h"
 #include "malloc_tuning.h"
 #include "session_bus_join.h"
 #include "desktop_picture.h"
@@ -23,6 +26,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QProcessEnvironment>
 #include <QStringList>
 
 #include <cstdio>
@@ -106,6 +110,15 @@ extern "C" __attribute__((visibility("default"))) int tessellon_launcher_main(in
     // Before the first thread: a start without a session bus goes without
     // one rather than fork to start one (SessionBusJoin).
     SessionBusJoin::noStartedBus();
+    // The applications are read from here on, while the toolkit starts (the
+    // reading's threads read no environment): the session's first rescan
+    // takes the reading when it is of the folders the session reads and
+    // none of them changed since.
+    // The first page's bundles are read first where the last whole reading
+    // found them (the hint beside the layout).
+    LauncherSession::FolderReading readingAhead = LauncherSession::readFoldersAhead(
+        AppScanner::defaultDirectories(), {}, {},
+        FirstPageHint::fileIn(LayoutStore::resolveDirectory(arguments, QProcessEnvironment::systemEnvironment())));
     // What the first frame needs and a worker can read while the application
     // object is built: the font configuration and the translated texts.
     std::jthread warmUp([] {
@@ -156,6 +169,7 @@ extern "C" __attribute__((visibility("default"))) int tessellon_launcher_main(in
     platform.launcherEnvironment.decorator = makeLinuxWindowDecorator();
     platform.launcherEnvironment.windowUnderPointer = makeLinuxWindowUnderPointer();
     auto delegate = std::make_unique<AppDelegate>(options, std::move(platform));
+    delegate->takeReadingAhead(std::move(readingAhead));
     appDelegateRef = delegate.get();
     instance.onReopenWithArguments = [](const QStringList &arguments) {
         if (appDelegateRef)

@@ -11,6 +11,7 @@
 #include "model/user_home.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QUrl>
 
 #include <algorithm>
@@ -230,6 +231,9 @@ struct LauncherSession::ScanProgress
     QList<AppItem> hinted;
     QSet<QString> hintedIDs;
     bool done = false;
+    // Called on the reading's thread once it is done, by the session that
+    // holds the reading.
+    std::function<void()> whenDone;
 };
 
 namespace {
@@ -253,24 +257,40 @@ QList<AppItem> readHintedApps(const QString &hintFile, const QStringList &roots)
     return found;
 }
 
+// How far before a reading began a folder's modification time may lie and
+// still be a change made after: the file system stamps times from a clock
+// that lags the one read here by up to a tick, and some keep whole seconds
+// only (two on FAT).
+constexpr qint64 kFolderTimeSlackMs = 2000;
+
+// Whether `info`, a folder, was modified after `began` (less the slack).
+bool modifiedSince(const QFileInfo &info, const QDateTime &began)
+{
+    return info.lastModified() >= began.addMSecs(-kFolderTimeSlackMs);
+}
+
+// Whether one of `folders`, which a reading listed, is gone or was modified
+// since it began: the walk may have listed it before a bundle came or went.
+bool folderChangedSince(const QStringList &folders, const QDateTime &began)
+{
+    return std::any_of(folders.cbegin(), folders.cend(), [&](const QString &folder) {
+        const QFileInfo info(folder);
+        return !info.isDir() || modifiedSince(info, began);
+    });
+}
+
 } // namespace
 
-void LauncherSession::prefetchScan()
+LauncherSession::FolderReading LauncherSession::beginReading(const Environment::FolderReader &reader,
+                                                             const QStringList &directories,
+                                                             const QStringList &customSources,
+                                                             const QHash<QString, QString> &nameOverrides,
+                                                             const QString &hintFile)
 {
-    if (m_prefetchedScan)
-        return;
-    PrefetchedScan prefetch{m_env.applicationDirectories, m_layout.customSources, {},
-                            std::make_shared<ScanProgress>()};
-    // The first page's bundles, where the last whole reading found them, are
-    // read first: with thousands of bundles listed in the file system's own
-    // order, those of a page are spread over the whole reading.
-    const QString hintFile = m_store.isInMemory() ? QString() : FirstPageHint::fileIn(m_store.directory());
-    // The session outlives the worker (the future waits for it), and a call
-    // posted to it that is still queued when it goes is dropped with it.
-    prefetch.apps = std::async(std::launch::async, [this, reader = m_env.readFolders, directories = prefetch.directories,
-                                                    customSources = prefetch.customSources,
-                                                    overrides = m_layout.nameOverrides,
-                                                    progress = prefetch.progress, hintFile] {
+    FolderReading reading{
+        directories, customSources, QDateTime::currentDateTimeUtc(), std::make_shared<ScanProgress>(), {}};
+    reading.result = std::async(std::launch::async, [reader, directories, customSources, nameOverrides, hintFile,
+                                                     progress = reading.progress] {
         if (const QList<AppItem> hinted = readHintedApps(hintFile, directories + customSources); !hinted.isEmpty()) {
             const std::lock_guard lock(progress->mutex);
             progress->hinted = hinted;
@@ -278,11 +298,76 @@ void LauncherSession::prefetchScan()
                 progress->hintedIDs.insert(app.stableID());
             progress->grown.notify_all();
         }
-        ScanResult result = readFolders(reader, directories, customSources, overrides, progress.get());
-        QMetaObject::invokeMethod(this, [this] { finishStart(); }, Qt::QueuedConnection);
-        return result;
+        return readFolders(reader, directories, customSources, nameOverrides, progress.get());
     });
-    m_prefetchedScan = std::move(prefetch);
+    return reading;
+}
+
+LauncherSession::FolderReading LauncherSession::readFoldersAhead(const QStringList &directories,
+                                                                 const QStringList &customSources,
+                                                                 const Environment::FolderReader &reader,
+                                                                 const QString &hintFile)
+{
+    return beginReading(reader, directories, customSources, {}, hintFile);
+}
+
+void LauncherSession::prefetchScan()
+{
+    if (m_prefetchedScan)
+        return;
+    // The first page's bundles, where the last whole reading found them, are
+    // read first: with thousands of bundles listed in the file system's own
+    // order, those of a page are spread over the whole reading.
+    const QString hintFile = m_store.isInMemory() ? QString() : FirstPageHint::fileIn(m_store.directory());
+    holdReading(beginReading(m_env.readFolders, m_env.applicationDirectories, m_layout.customSources,
+                             m_layout.nameOverrides, hintFile));
+}
+
+void LauncherSession::takeReadingAhead(FolderReading reading)
+{
+    if (!m_prefetchedScan && reading.directories == m_env.applicationDirectories
+        && reading.customSources == m_layout.customSources) {
+        holdReading(std::move(reading));
+        return;
+    }
+    setAside(std::move(reading));
+    prefetchScan();
+}
+
+void LauncherSession::holdReading(FolderReading reading)
+{
+    // The session outlives the worker (the reading's future waits for it),
+    // and a call posted to it that is still queued when it goes is dropped
+    // with it.
+    std::function<void()> finished = [this, progress = reading.progress.get()] {
+        QMetaObject::invokeMethod(
+            this,
+            [this, progress] {
+                // Not for a reading set aside after it was done.
+                if (m_prefetchedScan && m_prefetchedScan->progress.get() == progress)
+                    finishStart();
+            },
+            Qt::QueuedConnection);
+    };
+    {
+        std::unique_lock lock(reading.progress->mutex);
+        if (!reading.progress->done) {
+            reading.progress->whenDone = std::move(finished);
+            finished = nullptr;
+        }
+    }
+    if (finished)
+        finished();
+    m_prefetchedScan = std::move(reading);
+}
+
+void LauncherSession::setAside(FolderReading reading)
+{
+    {
+        const std::lock_guard lock(reading.progress->mutex);
+        reading.progress->whenDone = nullptr;
+    }
+    m_setAsideReadings.push_back(std::move(reading));
 }
 
 bool LauncherSession::startWithFirstPage()
@@ -296,6 +381,11 @@ bool LauncherSession::startWithFirstPage()
     const QSet<QString> wanted = firstPageAppIDs(displayPages().value(0));
     if (wanted.isEmpty())
         return false;
+    // What the reading finds that the layout does not hold yet goes at the
+    // end of its last page: when that is the first page and it has room,
+    // the first page is known only from the whole reading.
+    if (m_layout.pages().size() == 1 && m_layout.pages().first().size() < m_settings.pageSize())
+        return false;
 
     ScanProgress &progress = *m_prefetchedScan->progress;
     std::unique_lock lock(progress.mutex);
@@ -307,16 +397,41 @@ bool LauncherSession::startWithFirstPage()
     progress.grown.wait(lock, [&] { return progress.done || foundAll(); });
     if (progress.done)
         return false;
+    QList<AppItem> found = progress.found;
+    for (const AppItem &app : std::as_const(progress.hinted)) {
+        if (!progress.foundIDs.contains(app.stableID()))
+            found.append(app);
+    }
+    lock.unlock();
+    // A bundle of the first page gone, or one come to an application folder
+    // or to a folder the first page's bundles lie in, since the reading
+    // began: the walk may have listed the folder before. That reading is set
+    // aside unwaited for, and the folders are read again as they are now.
+    const QDateTime began = m_prefetchedScan->began;
+    QSet<QString> bundleFolders;
+    for (const AppItem &app : std::as_const(found)) {
+        if (wanted.contains(app.stableID()))
+            bundleFolders.insert(QFileInfo(app.path).path());
+    }
+    const bool bundleFolderChanged =
+        std::any_of(bundleFolders.cbegin(), bundleFolders.cend(), [&](const QString &folder) {
+            const QFileInfo info(folder);
+            return !info.isDir() || modifiedSince(info, began);
+        });
+    const QStringList sources = m_prefetchedScan->directories + m_prefetchedScan->customSources;
+    const bool sourceChanged = std::any_of(sources.cbegin(), sources.cend(), [&](const QString &folder) {
+        const QFileInfo info(folder);
+        return info.isDir() && modifiedSince(info, began);
+    });
+    if (bundleFolderChanged || sourceChanged) {
+        setAside(std::move(*std::exchange(m_prefetchedScan, std::nullopt)));
+        return false;
+    }
     // The applications found so far come first in the reading's order and
     // stay as they are: what the first page shows now is what it shows once
     // the reading is done, unless an application of it went meanwhile (or,
     // read where the hint said, is found first at another place).
-    m_apps = progress.found;
-    for (const AppItem &app : std::as_const(progress.hinted)) {
-        if (!progress.foundIDs.contains(app.stableID()))
-            m_apps.append(app);
-    }
-    lock.unlock();
+    m_apps = std::move(found);
     m_appIndexByID.clear();
     m_appIndexByID.reserve(m_apps.size());
     for (qsizetype i = 0; i < m_apps.size(); ++i)
@@ -354,21 +469,33 @@ LauncherSession::ScanResult LauncherSession::readFolders(const Environment::Fold
                          : AppScanner(directories).scan(customSources, &result.folders, found);
     result.index = std::make_shared<const SearchIndex>(result.apps, nameOverrides);
     if (progress) {
-        const std::lock_guard lock(progress->mutex);
-        progress->done = true;
-        progress->grown.notify_all();
+        std::function<void()> whenDone;
+        {
+            const std::lock_guard lock(progress->mutex);
+            progress->done = true;
+            whenDone = std::move(progress->whenDone);
+            progress->grown.notify_all();
+        }
+        if (whenDone)
+            whenDone();
     }
     return result;
 }
 
 LauncherSession::ScanResult LauncherSession::scanApplications()
 {
-    if (std::optional<PrefetchedScan> prefetch = std::exchange(m_prefetchedScan, std::nullopt)) {
-        ScanResult scanned = prefetch->apps.get();
+    if (std::optional<FolderReading> reading = std::exchange(m_prefetchedScan, std::nullopt)) {
         // Folders or sources changed since (an import that brought its own
-        // sources) make that reading stale.
-        if (prefetch->directories == m_env.applicationDirectories && prefetch->customSources == m_layout.customSources)
-            return scanned;
+        // sources) make that reading stale; so does a bundle that came or
+        // went in a listed folder while it was read or since, which the
+        // folder watch, set up on what a reading listed, never hears of.
+        if (reading->directories == m_env.applicationDirectories && reading->customSources == m_layout.customSources) {
+            ScanResult scanned = reading->result.get();
+            if (!folderChangedSince(scanned.folders, reading->began))
+                return scanned;
+        } else {
+            setAside(std::move(*reading));
+        }
     }
     return readFolders(m_env.readFolders, m_env.applicationDirectories, m_layout.customSources,
                        m_layout.nameOverrides);

@@ -20,6 +20,7 @@
 #include "model/setting_overrides.h"
 #include "model/settings.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QObject>
 #include <QList>
@@ -141,6 +142,41 @@ public:
 
     // --- Start-up, rescan and import ----------------------------------------------
 
+    // What one reading of the folders found, and the folders it listed.
+    struct ScanResult
+    {
+        QList<AppItem> apps;
+        QStringList folders;
+        // The search keys of `apps`, made on the reading's thread.
+        std::shared_ptr<const SearchIndex> index;
+    };
+    // What a reading has found so far, shared with its worker.
+    struct ScanProgress;
+    // A reading of the application folders on worker threads, begun before
+    // the rescan that takes it. The future's destructor waits for the
+    // worker, so whoever drops a reading leaves no thread reading behind it.
+    struct FolderReading
+    {
+        QStringList directories;
+        QStringList customSources;
+        // When the reading began: a folder it listed that was modified since
+        // may have changed after the walk listed it.
+        QDateTime began;
+        std::shared_ptr<ScanProgress> progress;
+        std::future<ScanResult> result;
+    };
+    // Begins reading `directories`, then `customSources`, on workers, with
+    // `reader` (unset: as a session without a reader of its own reads them):
+    // from the start of the process, before any session exists, so that the
+    // reading overlaps the toolkit's own start. Its search keys are made by
+    // the bundles' own names; the rescan that takes it brings them up to the
+    // layout's.
+    // `hintFile`: where the last whole reading found the first page's
+    // bundles (FirstPageHint), read first; none: no hint.
+    static FolderReading readFoldersAhead(const QStringList &directories, const QStringList &customSources,
+                                          const Environment::FolderReader &reader = {},
+                                          const QString &hintFile = {});
+
     // The first rescan, then the import the command line asks for. After
     // prefetchScan(), with a stored layout and no import asked for, it
     // returns as soon as the reading has found the applications of the
@@ -151,8 +187,14 @@ public:
     // Starts reading the application folders on a worker thread, so that the
     // reading overlaps what the start does before start(): the first rescan
     // takes the result, if the folders and custom sources are still the ones
-    // it was started with.
+    // it was started with and none of the folders it listed changed since it
+    // began. Nothing when a reading is held already.
     void prefetchScan();
+    // Holds `reading` (readFoldersAhead()) for the first rescan, as
+    // prefetchScan() would have begun it. One of other folders or custom
+    // sources than this session reads, or one that comes after a reading is
+    // held, is set aside, and prefetchScan() begins the right one.
+    void takeReadingAhead(FolderReading reading);
     // start() returned before the reading was done and its rescan is still
     // to come.
     bool startPending() const { return m_startPending; }
@@ -258,16 +300,6 @@ private:
     // launcher since it was last applied, so a realignment would lose them.
     bool layoutFollowsNative(const LaunchpadLayout &native, const QList<AppItem> &placedApps) const;
 
-    // What one reading of the folders found, and the folders it listed.
-    struct ScanResult
-    {
-        QList<AppItem> apps;
-        QStringList folders;
-        // The search keys of `apps`, made on the reading's thread.
-        std::shared_ptr<const SearchIndex> index;
-    };
-    // What a reading has found so far, shared with its worker.
-    struct ScanProgress;
     static ScanResult readFolders(const Environment::FolderReader &reader, const QStringList &directories,
                                   const QStringList &customSources, const QHash<QString, QString> &nameOverrides,
                                   ScanProgress *progress = nullptr);
@@ -278,8 +310,19 @@ private:
     // waits for the reading.
     void finishStart();
 
+    // A reading of `directories` and `customSources` begun on a worker.
+    static FolderReading beginReading(const Environment::FolderReader &reader, const QStringList &directories,
+                                      const QStringList &customSources, const QHash<QString, QString> &nameOverrides,
+                                      const QString &hintFile);
+    // Holds `reading` for the first rescan; finishStart() follows once it
+    // is done.
+    void holdReading(FolderReading reading);
+    // Keeps `reading` from calling back and lets its worker finish unwaited
+    // for, until the session goes.
+    void setAside(FolderReading reading);
     // The applications in the folders and custom sources: the prefetched
-    // reading when it was of these, a new one otherwise.
+    // reading when it was of these and none of the folders it listed
+    // changed since it began, a new one otherwise.
     ScanResult scanApplications();
     // rescan() on a reading already made.
     void applyScan(const ScanResult &scanned, const QSet<QString> &excludingAppIDs);
@@ -287,17 +330,6 @@ private:
     void folderChanged(const QString &folder);
     // Back on the main thread once the refresh's reading is done.
     void finishRefresh(quint64 generation);
-
-    // A reading started by prefetchScan() and not taken yet. The future's
-    // destructor waits for the worker, so a session ended early leaves no
-    // thread reading behind it.
-    struct PrefetchedScan
-    {
-        QStringList directories;
-        QStringList customSources;
-        std::future<ScanResult> apps;
-        std::shared_ptr<ScanProgress> progress;
-    };
 
     // A reading started by refreshIfStale(); dropped unapplied when a rescan
     // came first. Its future waits for the worker like the prefetch's.
@@ -309,7 +341,13 @@ private:
     };
 
     Environment m_env;
-    std::optional<PrefetchedScan> m_prefetchedScan;
+    // Begun by prefetchScan() or taken from readFoldersAhead(), not taken by
+    // a rescan yet.
+    std::optional<FolderReading> m_prefetchedScan;
+    // Readings of other folders than this session reads, or older than the
+    // folders, set aside rather than waited for on the main thread; their
+    // workers are waited for when the session goes.
+    std::vector<FolderReading> m_setAsideReadings;
     bool m_startPending = false;
     std::unique_ptr<FolderWatch> m_folderWatch;
     bool m_scanStale = false;

@@ -129,6 +129,8 @@ LauncherSession &AppDelegate::session()
     if (!m_session) {
         LaunchOptions copy = m_options;
         m_session = std::make_unique<LauncherSession>(copy, m_platform.sessionEnvironment);
+        if (std::optional<LauncherSession::FolderReading> reading = std::exchange(m_readingAhead, std::nullopt))
+            m_session->takeReadingAhead(std::move(*reading));
     }
     return *m_session;
 }
@@ -242,17 +244,27 @@ void AppDelegate::applicationWillFinishLaunching()
         QTimer::singleShot(0, this, &AppDelegate::applicationDidFinishLaunching);
         return;
     }
-    // The window goes up with the grid built: the applications are read on
-    // a worker while the memory of the window's first frame, its backing
+    // The window goes up with the grid built: the applications have been
+    // read since the process started, and what is left of that reading is
+    // waited for while the memory of the window's first frame, its backing
     // store and the picture the show zooms, is made ready on workers. The
     // X server fills the window with the dimmed placeholder the moment it
     // maps; the launcher's first paint follows at once.
     m_launcher = std::make_unique<LauncherController>(m_options, m_platform.launcherEnvironment);
     m_launcher->setPlaceholder(QColor::fromRgbF(0, 0, 0, float(Settings::load(userDefaults()).dim)));
     m_launcher->prepareFirstShow();
-    // The applications are read on a worker while the session is made.
+    // Read on a worker while the session is made, unless the reading begun
+    // at process start is of these folders.
     session().prefetchScan();
     applicationDidFinishLaunching();
+}
+
+void AppDelegate::takeReadingAhead(LauncherSession::FolderReading reading)
+{
+    if (m_session)
+        m_session->takeReadingAhead(std::move(reading));
+    else
+        m_readingAhead = std::move(reading);
 }
 
 void AppDelegate::applicationDidFinishLaunching()

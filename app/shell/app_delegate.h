@@ -86,10 +86,14 @@ public:
     AppDelegate &operator=(const AppDelegate &) = delete;
 
     // When the launcher shows at start: makes ready the memory of the
-    // window's first frame on workers, builds the launcher, and only then
-    // puts the window up, so that its first paint is the grid. Without a
-    // window to show, finishes launching when the event loop turns.
+    // window's first frame on workers, builds the launcher on the reading of
+    // the folders begun at process start, and only then puts the window up,
+    // so that its first paint is the grid. Without a window to show,
+    // finishes launching when the event loop turns.
     void applicationWillFinishLaunching();
+    // A reading of the application folders begun at process start
+    // (LauncherSession::readFoldersAhead()), for the session's first rescan.
+    void takeReadingAhead(LauncherSession::FolderReading reading);
     // The start-up sequence: session, wiring, hooks, then the launcher is
     // shown; the triggers and the status item follow its first frame.
     void applicationDidFinishLaunching();
@@ -160,6 +164,8 @@ private:
     // Before everything that steps the launcher aside: destroyed after it.
     std::unique_ptr<LauncherStepAside> m_stepAside;
     std::unique_ptr<LauncherSession> m_session;
+    // Held until the session is made.
+    std::optional<LauncherSession::FolderReading> m_readingAhead;
     std::unique_ptr<IconProvider> m_icons;
     std::unique_ptr<LauncherController> m_launcher;
     // Before the settings window, which shows their status: destroyed after it.

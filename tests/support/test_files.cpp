@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <limits>
 
 #include <fcntl.h>
@@ -52,6 +53,14 @@ bool takesNamesThatAreNotUtf8(const QByteArray &folder, QString *error)
     }
     ::rmdir(probe.constData());
     return true;
+}
+
+void ageFolder(const QString &path)
+{
+    const timespec hourAgo{::time(nullptr) - 3600, 0};
+    const timespec times[2] = {hourAgo, hourAgo};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0)
+        << path.toStdString() << ": " << std::strerror(errno);
 }
 
 int testCeilingMs(int milliseconds)

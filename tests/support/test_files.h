@@ -29,6 +29,11 @@ void removeTree(const QByteArray &path);
 // went wrong otherwise, empty when the answer is a plain yes or no.
 bool takesNamesThatAreNotUtf8(const QByteArray &folder, QString *error);
 
+// Sets the modification time of `path`, a folder, an hour back: as one
+// nothing was added to or removed from lately. Fails the running test when
+// it cannot be set.
+void ageFolder(const QString &path);
+
 // The ceiling of a wait that normally ends on a signal (a log line, a file, an
 // event), scaled by the one factor TESSELLON_TEST_TIME_SCALE (default 1): a
 // machine slower or busier than usual raises it there, never in each test.

@@ -317,6 +317,168 @@ TEST_F(SessionTest, TheFirstRescanTakesAPrefetchedReadingOnlyWhileItsSourcesStan
     }
 }
 
+// The folders are read from the start of the process, before the session
+// exists. The first rescan takes that reading while it is of the session's
+// folders and sources and none of the folders it listed changed since it
+// began; otherwise the folders are read again, so that the first grid shows
+// what they hold when the launcher first shows, never what they held a
+// moment before, whether the start waits for the whole reading or shows the
+// stored first page as soon as the reading has found it.
+struct ReadingAheadCase
+{
+    const char *name;
+    // The reading is of a custom source besides the folders; the session's
+    // layout has none.
+    bool otherSources = false;
+    enum class Stored {
+        none,
+        // A full first page: Alpha, Gamma and ten others ("..."), then Delta.
+        twoPages,
+        // Alpha and Gamma on a page with room.
+        onePageWithRoom,
+    };
+    Stored stored = Stored::none;
+    enum class Change {
+        none,
+        install, // Beta
+        remove,  // Gamma
+    };
+    // In the folders after the reading began, before the session takes it.
+    Change change = Change::none;
+    // start() returns with the first page before the reading is done.
+    bool shownEarly = false;
+    // start() waits for the whole reading, which is let go on before.
+    bool waitsForTheReading = false;
+    // The first page as start() leaves it, then every page once the reading
+    // is done ("..." for the ten others).
+    const char *firstPage;
+    const char *pages;
+};
+
+void PrintTo(const ReadingAheadCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class SessionReadingAheadTest : public SessionTest, public ::testing::WithParamInterface<ReadingAheadCase>
+{
+};
+
+TEST_P(SessionReadingAheadTest, TheFirstGridShowsTheFoldersAsTheyAreWhenTheSessionTakesTheReading)
+{
+    using Change = ReadingAheadCase::Change;
+    using Stored = ReadingAheadCase::Stored;
+    const ReadingAheadCase &c = GetParam();
+    // Twelve to a page.
+    defaults.setObject(Settings::key(u"columns"), 4);
+    defaults.setObject(Settings::key(u"rows"), 3);
+    for (const char *name : {"Alpha", "Gamma", "Delta"})
+        makeApp(QString::fromLatin1(name));
+    makeApp(path("Extra"), QStringLiteral("Echo"), id("Echo"));
+    QStringList others;
+    if (c.stored == Stored::twoPages) {
+        for (int i = 1; i <= 10; ++i)
+            others << id(QStringLiteral("Other%1").arg(i, 2, 10, QLatin1Char('0')));
+        for (int i = 1; i <= 10; ++i)
+            makeApp(QStringLiteral("Other%1").arg(i, 2, 10, QLatin1Char('0')));
+    }
+    if (c.stored != Stored::none) {
+        LauncherLayout::Page first{LayoutEntry::app(id("Alpha")), LayoutEntry::app(id("Gamma"))};
+        for (const QString &other : std::as_const(others))
+            first << LayoutEntry::app(other);
+        QList<LauncherLayout::Page> pages{first};
+        if (c.stored == Stored::twoPages)
+            pages << LauncherLayout::Page{LayoutEntry::app(id("Delta"))};
+        ASSERT_TRUE(LayoutStore(stateDir()).save(LauncherLayout(pages)));
+    }
+    ageFolder(appsDir());
+    const auto expanded = [&](const char *text) {
+        return QString::fromLatin1(text).replace(QStringLiteral("..."), others.join(' ')).toStdString();
+    };
+
+    // The reading hands out what the folders held when it began, as the walk
+    // does, and finishes only when the test lets it go on.
+    const QStringList customSources = c.otherSources ? QStringList{path("Extra")} : QStringList{};
+    const QList<AppItem> found = AppScanner({appsDir()}).scan(customSources);
+    std::promise<void> goOn;
+    const std::shared_future<void> wentOn = goOn.get_future().share();
+    const QStringList listed = QStringList{appsDir()} + customSources;
+    LauncherSession::FolderReading reading =
+        LauncherSession::readFoldersAhead({appsDir()}, customSources,
+                                          [=](const QStringList &, const QStringList &, QStringList *listedFolders,
+                                              const AppScanner::Progress &progress) {
+                                              if (progress)
+                                                  progress(found);
+                                              wentOn.wait();
+                                              *listedFolders = listed;
+                                              return found;
+                                          });
+    if (c.change == Change::install)
+        makeApp("Beta");
+    else if (c.change == Change::remove)
+        ASSERT_TRUE(QDir(path("Applications/Gamma.app")).removeRecursively());
+
+    LogCapture log;
+    auto session = makeSession();
+    // Lets the reading go on at the latest before the session, which waits
+    // for it, goes.
+    struct GoOn
+    {
+        std::promise<void> &promise;
+        bool done = false;
+        void operator()()
+        {
+            if (!std::exchange(done, true))
+                promise.set_value();
+        }
+        ~GoOn() { (*this)(); }
+    } letItGoOn{goOn};
+    if (c.waitsForTheReading)
+        letItGoOn();
+    session->takeReadingAhead(std::move(reading));
+    std::future<void> started = std::async(std::launch::async, [&] { session->start(); });
+    if (started.wait_for(std::chrono::milliseconds(testCeilingMs(20000))) != std::future_status::ready) {
+        letItGoOn();
+        started.wait();
+        FAIL() << "start() waited for the held reading";
+    }
+    started.get();
+    EXPECT_EQ(session->startPending(), c.shownEarly);
+    EXPECT_EQ(describe(session->displayPages().value(0)).toStdString(), expanded(c.firstPage));
+    letItGoOn();
+    if (c.shownEarly)
+        ASSERT_TRUE(waitFor([&] { return !session->startPending(); }, 20000));
+    EXPECT_EQ(describe(session->layout().pages()).toStdString(), expanded(c.pages));
+    EXPECT_EQ(log.lines().filter(QStringLiteral("[scan] apps=")).size(), 1) << log.lines().join('\n').toStdString();
+}
+
+using Stored = ReadingAheadCase::Stored;
+using Change = ReadingAheadCase::Change;
+INSTANTIATE_TEST_SUITE_P(
+    Readings, SessionReadingAheadTest,
+    ::testing::Values(ReadingAheadCase{"TakenAsRead", false, Stored::none, Change::none, false, true,
+                                       "com.t.alpha com.t.delta com.t.gamma", "com.t.alpha com.t.delta com.t.gamma"},
+                      ReadingAheadCase{"ABundleInstalledAfterTheReadingBegan", false, Stored::none, Change::install,
+                                       false, true, "com.t.alpha com.t.beta com.t.delta com.t.gamma",
+                                       "com.t.alpha com.t.beta com.t.delta com.t.gamma"},
+                      ReadingAheadCase{"ABundleRemovedAfterTheReadingBegan", false, Stored::none, Change::remove, false,
+                                       true, "com.t.alpha com.t.delta", "com.t.alpha com.t.delta"},
+                      ReadingAheadCase{"AReadingOfOtherSources", true, Stored::none, Change::none, false, false,
+                                       "com.t.alpha com.t.delta com.t.gamma", "com.t.alpha com.t.delta com.t.gamma"},
+                      ReadingAheadCase{"TheStoredFirstPageTakenAsRead", false, Stored::twoPages, Change::none, true,
+                                       false, "com.t.alpha com.t.gamma ...",
+                                       "com.t.alpha com.t.gamma ... | com.t.delta"},
+                      ReadingAheadCase{"ABundleOfTheStoredFirstPageRemovedAfterTheReadingBegan", false,
+                                       Stored::twoPages, Change::remove, false, false, "com.t.alpha ... com.t.delta",
+                                       "com.t.alpha ... | com.t.delta"},
+                      ReadingAheadCase{"ABundleInstalledAfterTheReadingBeganWithAStoredLayout", false, Stored::twoPages,
+                                       Change::install, false, false, "com.t.alpha com.t.gamma ...",
+                                       "com.t.alpha com.t.gamma ... | com.t.delta com.t.beta"},
+                      ReadingAheadCase{"OneStoredPageWithRoomAndABundleItDoesNotHoldYet", false,
+                                       Stored::onePageWithRoom, Change::none, false, true,
+                                       "com.t.alpha com.t.gamma com.t.delta", "com.t.alpha com.t.gamma com.t.delta"}),
+    [](const ::testing::TestParamInfo<ReadingAheadCase> &info) { return std::string(info.param.name); });
+
 // A start that read ahead shows the first page as stored as soon as the
 // reading has found the applications on it, and fits the layout to the whole
 // reading once it is done; without a stored layout, with an application of
@@ -407,6 +569,8 @@ TEST_P(SessionFirstPageTest, TheStoredFirstPageComesBeforeTheWholeReading)
     const QByteArray before = readAll(file);
     const QDateTime modified = QFileInfo(file).lastModified();
 
+    // A folder nothing came to or went from since before the reading began.
+    ageFolder(appsDir());
     readFolders = reading(c.shownEarly);
     auto session = makeSession(c.options);
     // Lets the reading go on at the latest before the session, which waits
@@ -562,6 +726,10 @@ TEST_P(SessionFirstPageHintTest, TheFirstPageIsReadWhereTheLastReadingFoundIt)
         break;
     }
     }
+    // Folders nothing came to or went from since before the reading began.
+    ageFolder(appsDir());
+    if (QFileInfo(path(QStringLiteral("Elsewhere"))).isDir())
+        ageFolder(path(QStringLiteral("Elsewhere")));
 
     // The reading hands out nothing until the test lets it go on.
     std::promise<void> goOn;

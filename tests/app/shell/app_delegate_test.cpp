@@ -3,6 +3,9 @@
 // The delegate routes the application's life: the start-up sequence, the
 // hooks it schedules, reopening, a change of language and shutdown.
 
+#include <atomic>
+#include <memory>
+
 namespace {
 
 using namespace shell_test;
@@ -148,6 +151,91 @@ TEST_F(AppDelegateTest, TheWindowGoesUpWithTheGridBuiltOnTheFoldersAsTheyAreNow)
     EXPECT_EQ(linesStartingWith(QStringLiteral("[scan] ")), 1);
     EXPECT_EQ(systemEventStarts, 1);
 }
+
+// The folders are read from the start of the process, before the delegate
+// and its session exist. The window goes up with the grid built on that
+// reading when nothing changed since it began, and on the folders read again
+// when a bundle came or went meanwhile, so that its first frame shows the
+// folders as they are when it shows.
+struct ReadingAheadShowCase
+{
+    const char *name;
+    enum class Change {
+        none,
+        install, // Dune
+        remove,  // beacon
+    } change;
+    const char *pages;
+    // Readings the session made of its own.
+    int sessionReadings;
+};
+
+void PrintTo(const ReadingAheadShowCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class AppDelegateReadingAheadTest : public AppDelegateTest, public ::testing::WithParamInterface<ReadingAheadShowCase>
+{
+};
+
+TEST_P(AppDelegateReadingAheadTest, TheWindowGoesUpWithTheFoldersAsTheyAreWhenItShows)
+{
+    using Change = ReadingAheadShowCase::Change;
+    const ReadingAheadShowCase &c = GetParam();
+    const auto sessionReadings = std::make_shared<std::atomic<int>>(0);
+    readFolders = [sessionReadings](const QStringList &directories, const QStringList &customSources,
+                                    QStringList *listedFolders, const AppScanner::Progress &progress) {
+        ++*sessionReadings;
+        return AppScanner(directories).scan(customSources, listedFolders, progress);
+    };
+    ageFolder(appsDir());
+    LauncherSession::FolderReading reading = LauncherSession::readFoldersAhead({appsDir()}, {});
+    start({}, false);
+    delegate().takeReadingAhead(std::move(reading));
+    if (c.change == Change::install)
+        makeApp("Dune");
+    else if (c.change == Change::remove)
+        ASSERT_TRUE(QDir(appsDir() + QStringLiteral("/beacon.app")).removeRecursively());
+
+    struct ShowWatch : QObject
+    {
+        bool shown = false;
+        std::function<void()> atShow;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (qobject_cast<LauncherWindow *>(watched) != nullptr && event->type() == QEvent::Show && !shown) {
+                shown = true;
+                atShow();
+            }
+            return false;
+        }
+    } watch;
+    QString pagesAtShow;
+    int readingsAtShow = -1;
+    watch.atShow = [&] {
+        pagesAtShow = session_test::describe(delegate().session().displayPages());
+        readingsAtShow = *sessionReadings;
+    };
+    qApp->installEventFilter(&watch);
+    delegate().applicationWillFinishLaunching();
+    qApp->removeEventFilter(&watch);
+
+    ASSERT_TRUE(watch.shown);
+    EXPECT_EQ(pagesAtShow.toStdString(), c.pages);
+    EXPECT_EQ(readingsAtShow, c.sessionReadings);
+    EXPECT_EQ(linesStartingWith(QStringLiteral("[scan] apps=")), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Readings, AppDelegateReadingAheadTest,
+    ::testing::Values(ReadingAheadShowCase{"NothingChanged", ReadingAheadShowCase::Change::none,
+                                           "com.t.atlas com.t.beacon com.t.canvas", 0},
+                      ReadingAheadShowCase{"ABundleInstalledMeanwhile", ReadingAheadShowCase::Change::install,
+                                           "com.t.atlas com.t.beacon com.t.canvas com.t.dune", 1},
+                      ReadingAheadShowCase{"ABundleRemovedMeanwhile", ReadingAheadShowCase::Change::remove,
+                                           "com.t.atlas com.t.canvas", 1}),
+    [](const ::testing::TestParamInfo<ReadingAheadShowCase> &info) { return std::string(info.param.name); });
 
 TEST_F(AppDelegateTest, AWindowDumpStartPutsUpNoEarlyWindow)
 {
