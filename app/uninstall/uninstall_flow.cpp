@@ -65,7 +65,8 @@ UninstallFlow::Environment UninstallFlow::Environment::system()
 {
     Environment environment;
     environment.home = UserHome::current(&environment.homeRefusal);
-    environment.protectedPaths << QFileInfo(FileUserDefaults::defaultFilePath()).path();
+    if (const QString settings = FileUserDefaults::defaultFilePath(); !settings.isEmpty())
+        environment.protectedPaths << QFileInfo(settings).path();
     const QProcessEnvironment process = QProcessEnvironment::systemEnvironment();
     if (process.contains(QStringLiteral("TS_UNINSTALL_MIN_LOADING")))
         environment.minimumLoadingValue = process.value(QStringLiteral("TS_UNINSTALL_MIN_LOADING"));

@@ -3,6 +3,7 @@
 #include "foundation/log.h"
 #include "json_writer.h"
 #include "stored_file.h"
+#include "user_home.h"
 #include "valid_utf8.h"
 
 #include <QDeadlineTimer>
@@ -11,7 +12,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
-#include <QStandardPaths>
 
 #include <cerrno>
 #include <cmath>
@@ -187,6 +187,13 @@ bool usePartlyReadable(const QString &path, const QByteArray &bytes, const QStri
 FileUserDefaults::FileUserDefaults(std::optional<QString> filePath)
     : m_filePath(filePath && !filePath->isEmpty() ? QFileInfo(*filePath).absoluteFilePath() : defaultFilePath())
 {
+    // No folder of the user's to keep it in: the values live in memory, and
+    // nothing is read from or written to a folder derived from an unset home
+    // or the root folder.
+    if (m_filePath.isEmpty()) {
+        m_writeBlocked = true;
+        return;
+    }
     // Several launchers, each with its own state folder, share this file: only
     // a temporary file that no running save can still own is removed.
     const QFileInfo file(m_filePath);
@@ -215,8 +222,8 @@ FileUserDefaults::~FileUserDefaults()
 
 QString FileUserDefaults::defaultFilePath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-           + QStringLiteral("/Tessellon/defaults.json");
+    const QString config = UserHome::baseFolder(UserHome::Base::config);
+    return config.isEmpty() ? QString() : config + QStringLiteral("/Tessellon/defaults.json");
 }
 
 QVariantMap FileUserDefaults::readObjectFile(const QString &path, bool *ok, bool setAsideIfBad, bool *repairedOut,
@@ -370,7 +377,7 @@ bool FileUserDefaults::synchronize()
 QString FileUserDefaults::domainFilePath(const QString &domain) const
 {
     if (domain.isEmpty() || domain.startsWith(QLatin1Char('.')) || domain.contains(QLatin1Char('/'))
-        || domain.contains(QLatin1Char('\\')) || domain.contains(QChar(0)))
+        || domain.contains(QLatin1Char('\\')) || domain.contains(QChar(0)) || m_filePath.isEmpty())
         return QString();
     const QString path = QFileInfo(m_filePath).absolutePath() + QLatin1Char('/') + domain + QStringLiteral(".json");
     // The store's own file is not a foreign domain.

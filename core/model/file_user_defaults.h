@@ -43,6 +43,9 @@ public:
     explicit FileUserDefaults(std::optional<QString> filePath = std::nullopt);
     ~FileUserDefaults() override;
 
+    // Tessellon/defaults.json in the user's config folder
+    // (UserHome::baseFolder); empty when there is none, and a store made for
+    // it keeps its values in memory.
     static QString defaultFilePath();
     QString filePath() const { return m_filePath; }
 

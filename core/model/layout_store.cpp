@@ -4,6 +4,7 @@
 #include "json_writer.h"
 #include "layout_backup.h"
 #include "stored_file.h"
+#include "user_home.h"
 #include "valid_utf8.h"
 
 #include <QCoreApplication>
@@ -15,7 +16,6 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QJsonValue>
-#include <QStandardPaths>
 
 #include <algorithm>
 
@@ -303,6 +303,9 @@ bool makeReplaceable(const QString &path, Decode decode, const std::optional<Sto
 LayoutStore::LayoutStore(const std::optional<QString> &directory)
     : m_directory(directory && !directory->isEmpty() ? absolutePath(*directory) : resolveDirectory())
 {
+    // No folder of the user's to keep it in: never one derived from an unset
+    // home or the root folder.
+    m_inMemory = m_directory.isEmpty();
 }
 
 QString LayoutStore::resolveDirectory(const QStringList &arguments, const QProcessEnvironment &environment)
@@ -313,7 +316,8 @@ QString LayoutStore::resolveDirectory(const QStringList &arguments, const QProce
     const QString fromEnvironment = environment.value(QStringLiteral("APP_STATE_DIR"));
     if (!fromEnvironment.isEmpty())
         return absolutePath(fromEnvironment);
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Tessellon");
+    const QString data = UserHome::baseFolder(UserHome::Base::data);
+    return data.isEmpty() ? QString() : data + QStringLiteral("/Tessellon");
 }
 
 QString LayoutStore::resolveDirectory()

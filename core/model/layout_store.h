@@ -26,7 +26,8 @@
 class LayoutStore
 {
 public:
-    // An absent or empty directory takes resolveDirectory().
+    // An absent or empty directory takes resolveDirectory(); when that is
+    // empty too, the store is in memory.
     explicit LayoutStore(const std::optional<QString> &directory = std::nullopt);
     // A store with no place on disk (a run without a home): saves are kept in
     // memory and answered by the loads of this run; nothing is read from or
@@ -36,8 +37,10 @@ public:
 
     // The first of: the value after the first "--state-dir" in `arguments`
     // (when there is one and it is not empty), "APP_STATE_DIR" when set and not
-    // empty, $XDG_DATA_HOME/Tessellon. Relative paths are made absolute
-    // against the current directory. Creates nothing.
+    // empty, Tessellon in the user's data folder (UserHome::baseFolder:
+    // $XDG_DATA_HOME when absolute, else under a home of the user's); empty
+    // when there is none. Relative paths are made absolute against the
+    // current directory. Creates nothing.
     static QString resolveDirectory(const QStringList &arguments, const QProcessEnvironment &environment);
     // The same for this process's command line and environment.
     static QString resolveDirectory();
