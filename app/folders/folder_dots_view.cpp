@@ -1,9 +1,9 @@
 #include "folders/folder_dots_view.h"
 
 #include "folders/folder_dots_geometry.h"
+#include "tiles/page_dots_view.h"
 
 #include <QMouseEvent>
-#include <QPainter>
 #include <QWheelEvent>
 
 FolderDotsView::FolderDotsView(QWidget *parent) : QWidget(parent)
@@ -21,16 +21,9 @@ void FolderDotsView::setPages(int pageCount, int current)
 
 void FolderDotsView::paintEvent(QPaintEvent *)
 {
-    if (m_pageCount <= 1)
-        return;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    for (int i = 0; i < m_pageCount; ++i) {
-        painter.setBrush(i == m_current ? QColor::fromRgbF(0.12f, 0.12f, 0.12f, 0.78f)
-                                        : QColor::fromRgbF(0.2f, 0.2f, 0.2f, 0.28f));
-        painter.drawEllipse(FolderDotsGeometry::dotRect(i, m_pageCount, QSizeF(size())));
-    }
+    PageDotsView::paintDots(*this, m_pageCount, m_current, QColor::fromRgbF(0.12f, 0.12f, 0.12f, 0.78f),
+                            QColor::fromRgbF(0.2f, 0.2f, 0.2f, 0.28f),
+                            [this](int i) { return FolderDotsGeometry::dotRect(i, m_pageCount, QSizeF(size())); });
 }
 
 void FolderDotsView::mousePressEvent(QMouseEvent *event)

@@ -29,19 +29,26 @@ void PageDotsView::setCurrent(int current)
     update();
 }
 
-void PageDotsView::paintEvent(QPaintEvent *)
+void PageDotsView::paintDots(QWidget &widget, int count, int current, const QColor &currentColor,
+                             const QColor &otherColor, const std::function<QRectF(int index)> &dotRect)
 {
-    if (m_count <= 1)
+    if (count <= 1)
         return;
-    QPainter painter(this);
+    QPainter painter(&widget);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
+    for (int i = 0; i < count; ++i) {
+        painter.setBrush(i == current ? currentColor : otherColor);
+        painter.drawEllipse(dotRect(i));
+    }
+}
+
+void PageDotsView::paintEvent(QPaintEvent *)
+{
     const QColor bright(255, 255, 255, int(std::lround(0.95 * 255)));
     const QColor faint(255, 255, 255, int(std::lround(0.35 * 255)));
-    for (int i = 0; i < m_count; ++i) {
-        painter.setBrush(i == m_current ? bright : faint);
-        painter.drawEllipse(PageDotsGeometry::dotRect(i, m_count, width(), height()));
-    }
+    paintDots(*this, m_count, m_current, bright, faint,
+              [this](int i) { return PageDotsGeometry::dotRect(i, m_count, width(), height()); });
 }
 
 void PageDotsView::mousePressEvent(QMouseEvent *event)

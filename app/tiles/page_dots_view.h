@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QColor>
+#include <QRectF>
 #include <QWidget>
 
 #include <functional>
@@ -20,6 +22,13 @@ public:
     void setCurrent(int current);
 
     std::function<void(int index)> onClick;
+
+    // Paints a row of `count` dots on `widget`, each in the rectangle
+    // `dotRect` gives for it, the current one in `currentColor` and the
+    // others in `otherColor`; nothing for a single page or none. The open
+    // folder's dots are painted so too, in their own colours and places.
+    static void paintDots(QWidget &widget, int count, int current, const QColor &currentColor, const QColor &otherColor,
+                          const std::function<QRectF(int index)> &dotRect);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -11,57 +11,56 @@ bool isEscapedByte(char16_t c)
     return c >= kEscapeBase + 0x80 && c <= kEscapeBase + 0xFF;
 }
 
+// Converts `input` a run at a time: `plainLength(i)` is how many units at i
+// convert as they are (0 for one that is escaped), `appendRun` converts such
+// a run, `appendEscaped` the unit that ends one. Runs keep the conversions to
+// one call for the usual name, which has no escaped unit at all.
+template <typename Output, typename Input, typename PlainLength, typename AppendRun, typename AppendEscaped>
+Output convertInRuns(Input input, PlainLength plainLength, AppendRun appendRun, AppendEscaped appendEscaped)
+{
+    Output output;
+    output.reserve(input.size());
+    qsizetype run = 0;
+    qsizetype i = 0;
+    while (i < input.size()) {
+        if (const qsizetype length = plainLength(i)) {
+            i += length;
+            continue;
+        }
+        if (i > run)
+            appendRun(output, input.sliced(run, i - run));
+        appendEscaped(output, input.at(i));
+        run = ++i;
+    }
+    if (i > run)
+        appendRun(output, input.sliced(run, i - run));
+    return output;
+}
+
 } // namespace
 
 namespace NativePath {
 
 QString decode(QByteArrayView bytes)
 {
-    QString path;
-    path.reserve(bytes.size());
-    qsizetype run = 0;
-    qsizetype i = 0;
-    const auto flush = [&] {
-        if (i > run)
-            path.append(QString::fromUtf8(bytes.sliced(run, i - run)));
-    };
-    while (i < bytes.size()) {
-        if (const int length = utf8SequenceLength(bytes, i)) {
-            i += length;
-            continue;
-        }
-        flush();
-        path.append(QChar(char16_t(kEscapeBase + uchar(bytes.at(i)))));
-        run = ++i;
-    }
-    flush();
-    return path;
+    return convertInRuns<QString>(
+        bytes, [&](qsizetype i) { return qsizetype(utf8SequenceLength(bytes, i)); },
+        [](QString &path, QByteArrayView run) { path.append(QString::fromUtf8(run)); },
+        [](QString &path, char byte) { path.append(QChar(char16_t(kEscapeBase + uchar(byte)))); });
 }
 
 QByteArray encode(QStringView path)
 {
-    QByteArray bytes;
-    bytes.reserve(path.size());
-    qsizetype run = 0;
-    qsizetype i = 0;
-    const auto flush = [&] {
-        if (i > run)
-            bytes.append(path.sliced(run, i - run).toUtf8());
-    };
-    while (i < path.size()) {
-        const QChar c = path.at(i);
-        // A low surrogate after a high one is half of a pair, not a byte.
-        const bool paired = i > 0 && c.isLowSurrogate() && path.at(i - 1).isHighSurrogate();
-        if (!isEscapedByte(c.unicode()) || paired) {
-            ++i;
-            continue;
-        }
-        flush();
-        bytes.append(char(c.unicode() - kEscapeBase));
-        run = ++i;
-    }
-    flush();
-    return bytes;
+    return convertInRuns<QByteArray>(
+        path,
+        [&](qsizetype i) {
+            const QChar c = path.at(i);
+            // A low surrogate after a high one is half of a pair, not a byte.
+            const bool paired = i > 0 && c.isLowSurrogate() && path.at(i - 1).isHighSurrogate();
+            return qsizetype(!isEscapedByte(c.unicode()) || paired ? 1 : 0);
+        },
+        [](QByteArray &bytes, QStringView run) { bytes.append(run.toUtf8()); },
+        [](QByteArray &bytes, QChar c) { bytes.append(char(c.unicode() - kEscapeBase)); });
 }
 
 } // namespace NativePath

@@ -230,33 +230,39 @@ void JsonWriter::writeStringArray(const QStringList &items)
     endArray();
 }
 
-void JsonWriter::writeVariant(const QVariant &value)
+std::optional<JsonWriter::Number> JsonWriter::number(const QVariant &value)
 {
     switch (value.typeId()) {
-    case QMetaType::Bool:
-        writeBool(value.toBool());
-        return;
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::Long:
     case QMetaType::LongLong:
     case QMetaType::Short:
-    case QMetaType::UShort:
-        writeInteger(value.toLongLong());
-        return;
+    case QMetaType::UShort: return Number(qint64(value.toLongLong()));
     case QMetaType::ULong:
     case QMetaType::ULongLong: {
         const qulonglong number = value.toULongLong();
         if (number <= qulonglong(std::numeric_limits<qint64>::max()))
-            writeInteger(qint64(number));
-        else
-            writeDouble(double(number));
-        return;
+            return Number(qint64(number));
+        return Number(double(number));
     }
     case QMetaType::Double:
-    case QMetaType::Float:
-        writeDouble(value.toDouble());
+    case QMetaType::Float: return Number(value.toDouble());
+    default: return std::nullopt;
+    }
+}
+
+void JsonWriter::writeVariant(const QVariant &value)
+{
+    if (const std::optional<Number> numeric = number(value)) {
+        if (const qint64 *integer = std::get_if<qint64>(&*numeric))
+            writeInteger(*integer);
+        else
+            writeDouble(std::get<double>(*numeric));
         return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Bool: writeBool(value.toBool()); return;
     case QMetaType::QString:
         writeString(value.toString());
         return;

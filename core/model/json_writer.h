@@ -7,6 +7,9 @@
 #include <QStringView>
 #include <QVariant>
 
+#include <optional>
+#include <variant>
+
 // Streams JSON text in the exact shape the layout and pinned files have always
 // had: pretty output indents by two spaces, separates keys with " : " and writes
 // an empty container as its brackets around a blank line; compact output has no
@@ -41,6 +44,12 @@ public:
     // Booleans, integers, doubles, strings, lists and maps (keys sorted with
     // keyLessThan); anything else is written as null.
     void writeVariant(const QVariant &value);
+
+    // A number as JSON keeps it: every integral type as a 64-bit integer,
+    // an unsigned one beyond that range and the floating types as a double.
+    // Nothing for a value of any other type (a bool is not a number here).
+    using Number = std::variant<qint64, double>;
+    static std::optional<Number> number(const QVariant &value);
 
     void reserve(qsizetype bytes) { m_out.reserve(bytes); }
     // The text written so far; the writer is left empty.

@@ -1,5 +1,7 @@
 #include "user_defaults.h"
 
+#include "json_writer.h"
+
 #include <QLocale>
 #include <QVariantHash>
 #include <QVariantList>
@@ -156,26 +158,11 @@ std::optional<QVariantMap> UserDefaults::dictionary(const QString &key) const
 
 std::optional<QVariant> UserDefaults::normalized(const QVariant &value)
 {
+    // Numbers are held as the file will hold them.
+    if (const std::optional<JsonWriter::Number> number = JsonWriter::number(value))
+        return std::visit([](auto held) { return QVariant(held); }, *number);
     switch (value.typeId()) {
-    case QMetaType::Bool:
-        return QVariant(value.toBool());
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return QVariant(value.toLongLong());
-    case QMetaType::ULong:
-    case QMetaType::ULongLong: {
-        const qulonglong number = value.toULongLong();
-        if (number <= qulonglong(std::numeric_limits<qint64>::max()))
-            return QVariant(qint64(number));
-        return QVariant(double(number));
-    }
-    case QMetaType::Float:
-    case QMetaType::Double:
-        return QVariant(value.toDouble());
+    case QMetaType::Bool: return QVariant(value.toBool());
     // A text with a lone surrogate (JSON can escape one) has no UTF-8 form:
     // the file would hold another text after the next save.
     case QMetaType::QString:
