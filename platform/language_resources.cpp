@@ -63,14 +63,13 @@ void setApplicationFont(const QFont &font)
 LanguageResources::LanguageResources() : m_desktopFont(QApplication::font()), m_desktopLocale(QLocale())
 {
     apply(L10n::current());
-    m_observer = NotificationCenter::defaultCenter().addObserver(L10n::kLanguageDidChangeNotification,
-                                                                 [this] { apply(L10n::current()); });
+    m_languageChange =
+        QObject::connect(&L10n::announcer(), &LanguageAnnouncer::languageChanged, [this] { apply(L10n::current()); });
 }
 
 LanguageResources::~LanguageResources()
 {
-    if (m_observer)
-        NotificationCenter::defaultCenter().removeObserver(*m_observer);
+    QObject::disconnect(m_languageChange);
     for (const std::unique_ptr<QTranslator> &translator : m_translators)
         QCoreApplication::removeTranslator(translator.get());
     m_translators.clear();

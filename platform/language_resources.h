@@ -1,15 +1,14 @@
 #pragma once
 
-#include "foundation/notification_center.h"
 #include "localization/app_language.h"
 
 #include <QFont>
 #include <QLocale>
+#include <QMetaObject>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
-#include <optional>
 #include <vector>
 
 class QTranslator;
@@ -22,10 +21,10 @@ class QTranslator;
 // labels, columns and places), and Qt's default locale, by which Qt's
 // widgets and ours write dates and numbers.
 //
-// Applies the current language when made, then each language announced on
-// the default notification center. Made before the views that rebuild on
-// that announcement, it runs before them, so they rebuild with the new
-// fonts. When it goes it gives back the application font it found and
+// Applies the current language when made, then each language L10n's
+// announcer announces. Made before the views that rebuild on that
+// announcement, it is connected first and runs before them, so they rebuild
+// with the new fonts. When it goes it gives back the application font it found and
 // removes its translations and gives back the default locale. Main thread
 // only; needs a QApplication.
 class LanguageResources
@@ -57,5 +56,5 @@ private:
     QLocale m_desktopLocale;
     AppLanguage m_applied = AppLanguage::system;
     std::vector<std::unique_ptr<QTranslator>> m_translators;
-    std::optional<NotificationCenter::Token> m_observer;
+    QMetaObject::Connection m_languageChange;
 };

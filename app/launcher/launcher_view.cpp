@@ -4,7 +4,6 @@
 #include "session/launcher_session.h"
 #include "tiles/icon_provider.h"
 
-#include "foundation/notification_center.h"
 #include "localization/l10n.h"
 
 #include <QDragEnterEvent>
@@ -12,7 +11,6 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMetaObject>
-#include <QThread>
 
 #include <algorithm>
 
@@ -47,11 +45,7 @@ LauncherView::LauncherView(const QRect &frame, LauncherSession &session, IconPro
         openFolderDemo();
 }
 
-LauncherView::~LauncherView()
-{
-    if (m_languageObserver != 0)
-        NotificationCenter::defaultCenter().removeObserver(m_languageObserver);
-}
+LauncherView::~LauncherView() = default;
 
 void LauncherView::connectParts()
 {
@@ -86,23 +80,9 @@ void LauncherView::connectParts()
     // A drop that made a folder opens it.
     connect(&m_tileDrag, &TileDragController::mergedIntoFolder, this, &LauncherView::openFolder);
 
-    // The interface language can change while the launcher is open.
-    m_languageObserver =
-        NotificationCenter::defaultCenter().addObserver(L10n::kLanguageDidChangeNotification, [weak] {
-            if (!weak)
-                return;
-            if (QThread::currentThread() == weak->thread()) {
-                weak->refreshLocalizedText();
-                return;
-            }
-            QMetaObject::invokeMethod(
-                weak.data(),
-                [weak] {
-                    if (weak)
-                        weak->refreshLocalizedText();
-                },
-                Qt::QueuedConnection);
-        });
+    // The interface language can change while the launcher is open; a
+    // change made on another thread reaches the view queued, on its own.
+    connect(&L10n::announcer(), &LanguageAnnouncer::languageChanged, this, &LauncherView::refreshLocalizedText);
 }
 
 // --- Derived properties -----------------------------------------------------------

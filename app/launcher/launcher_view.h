@@ -299,7 +299,6 @@ private:
     // A rebuild runs: the page it clamps is the page it builds.
     bool m_rebuilding = false;
     QSizeF m_backdropSize{0, 0};
-    quint64 m_languageObserver = 0;
 
     // --- The parts, each given what it may change ----------------------------------------------
     PresentationAnimator m_presentation{[this] { return m_grid.now(); }};

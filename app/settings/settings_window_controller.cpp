@@ -70,17 +70,11 @@ SettingsWindowController::SettingsWindowController(SettingsHost &host, Environme
     placeOnUserScreen();
     refresh();
 
-    QPointer<SettingsWindowController> self(this);
-    m_languageObserver = NotificationCenter::defaultCenter().addObserver(L10n::kLanguageDidChangeNotification, [self] {
-        if (self)
-            self->rebuildInterface();
-    });
+    connect(&L10n::announcer(), &LanguageAnnouncer::languageChanged, this, &SettingsWindowController::rebuildInterface);
 }
 
 SettingsWindowController::~SettingsWindowController()
 {
-    if (m_languageObserver)
-        NotificationCenter::defaultCenter().removeObserver(*m_languageObserver);
     if (m_watchedLauncher)
         m_watchedLauncher->removeEventFilter(this);
     // The controls belong to the holder or to a page of the window; the

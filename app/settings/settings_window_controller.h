@@ -4,8 +4,6 @@
 #include "settings/settings_style.h"
 #include "settings/settings_tab_bar.h"
 
-#include "foundation/notification_center.h"
-
 #include <QList>
 #include <QMargins>
 #include <QObject>
@@ -143,6 +141,5 @@ private:
     QList<QPointer<QWidget>> m_pages;
     QPointer<QWidget> m_content;
 
-    std::optional<NotificationCenter::Token> m_languageObserver;
     QPointer<QWidget> m_watchedLauncher;
 };

@@ -118,11 +118,7 @@ AppDelegate::AppDelegate(LaunchOptions options, Platform platform)
     m_hooks = std::make_unique<AutomationHooks>(automationHost(), m_platform.scheduler);
 }
 
-AppDelegate::~AppDelegate()
-{
-    if (m_languageObserver)
-        NotificationCenter::defaultCenter().removeObserver(*m_languageObserver);
-}
+AppDelegate::~AppDelegate() = default;
 
 LauncherSession &AppDelegate::session()
 {
@@ -277,11 +273,7 @@ void AppDelegate::applicationDidFinishLaunching()
     session().start();
     wireCallbacks();
     m_triggers->prepareInputMonitor();
-    QPointer<AppDelegate> self(this);
-    m_languageObserver = NotificationCenter::defaultCenter().addObserver(L10n::kLanguageDidChangeNotification, [self] {
-        if (self)
-            self->languageDidChange();
-    });
+    connect(&L10n::announcer(), &LanguageAnnouncer::languageChanged, this, &AppDelegate::languageDidChange);
     session().logAvailableLayoutSources();
     scheduleAutomationHooks();
     // A settings window or a window dump at start shows what the desktop

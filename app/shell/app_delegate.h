@@ -10,7 +10,6 @@
 #include "session/launcher_session.h"
 #include "triggers/global_triggers.h"
 
-#include "foundation/notification_center.h"
 #include "policy/input_trigger_action.h"
 
 #include <QObject>
@@ -177,7 +176,6 @@ private:
     std::unique_ptr<OpenAppFlow> m_openApps;
     std::unique_ptr<StatusItem> m_statusItem;
     std::unique_ptr<AutomationHooks> m_hooks;
-    std::optional<NotificationCenter::Token> m_languageObserver;
     bool m_launched = false;
     // The system events are watched once the first frame is out.
     bool m_startFinished = false;

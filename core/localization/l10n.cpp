@@ -1,6 +1,5 @@
 #include "l10n.h"
 
-#include "foundation/notification_center.h"
 #include "localization_catalog.h"
 
 #include <QMutex>
@@ -22,6 +21,12 @@ AppLanguage &storedLanguage()
 
 } // namespace
 
+LanguageAnnouncer &L10n::announcer()
+{
+    static LanguageAnnouncer announcer;
+    return announcer;
+}
+
 AppLanguage L10n::current()
 {
     QMutexLocker locker(&languageLock());
@@ -41,7 +46,7 @@ void L10n::configure(AppLanguage preference)
     // Resolving the system language reads the environment: do it outside the lock.
     const AppLanguage chosen = preference.isConcrete() ? preference : AppLanguage::systemLanguage();
     if (set(chosen))
-        NotificationCenter::defaultCenter().post(kLanguageDidChangeNotification);
+        emit announcer().languageChanged();
 }
 
 void L10n::setForTesting(AppLanguage language)

@@ -2,22 +2,23 @@
 
 #include "app_language.h"
 #include "foundation/format.h"
+#include "language_announcer.h"
 
 #include <QHash>
 #include <QString>
 #include <QStringList>
 
 // The process-wide interface language. It starts as Simplified Chinese and
-// changes only through configure(); a real change is announced by posting
-// kLanguageDidChangeNotification on NotificationCenter::defaultCenter().
+// changes only through configure(); a real change is announced by the
+// announcer's languageChanged signal.
 class L10n
 {
 public:
-    static inline const QString kLanguageDidChangeNotification = QStringLiteral("Tessellon.languageDidChange");
+    static LanguageAnnouncer &announcer();
 
     static AppLanguage current();
     static void configure(AppLanguage preference);
-    // Stores `language` as is (even `system`) and posts nothing.
+    // Stores `language` as is (even `system`) and announces nothing.
     static void setForTesting(AppLanguage language);
 
     // The unformatted template for `key` in `language`; the key itself when no

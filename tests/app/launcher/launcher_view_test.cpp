@@ -12,7 +12,6 @@
 #include "tiles/tile_rasters.h"
 #include "tiles/wallpaper_backdrop.h"
 
-#include "foundation/notification_center.h"
 #include "localization/l10n.h"
 #include "model/memory_user_defaults.h"
 #include "policy/search_prompt_layout.h"
@@ -670,7 +669,7 @@ TEST_F(LauncherViewTest, LanguageChangeReappliesEveryText)
     const QRect iconBefore = view->searchIcon()->geometry();
     EXPECT_EQ(view->searchField()->placeholderText(), QStringLiteral("搜索应用"));
 
-    L10n::configure(AppLanguage::en); // posts the language-change notification
+    L10n::configure(AppLanguage::en); // announces the language change
     ASSERT_EQ(L10n::current(), AppLanguage::en);
     EXPECT_EQ(view->searchField()->placeholderText(), QStringLiteral("Search apps"));
     EXPECT_EQ(view->settingsButton()->text(), QStringLiteral("Settings"));

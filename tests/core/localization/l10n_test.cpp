@@ -1,4 +1,3 @@
-#include "foundation/notification_center.h"
 #include "localization/l10n.h"
 #include "support/temp_env.h"
 
@@ -23,25 +22,27 @@ protected:
     void TearDown() override { L10n::setForTesting(AppLanguage::zhHans); }
 };
 
-// Counts language-change posts and remembers the language each observer saw.
+// Counts language-change announcements and remembers the language each one
+// let the observer see. Connected without a context object, it runs on the
+// configuring thread, before configure() returns.
 class ChangeObserver
 {
 public:
     ChangeObserver()
     {
-        m_token = NotificationCenter::defaultCenter().addObserver(L10n::kLanguageDidChangeNotification, [this] {
-            // Reading the language here also proves the lock is released before posting.
+        m_connection = QObject::connect(&L10n::announcer(), &LanguageAnnouncer::languageChanged, [this] {
+            // Reading the language here also proves the lock is released before announcing.
             seen.append(L10n::current());
             posts.fetch_add(1);
         });
     }
-    ~ChangeObserver() { NotificationCenter::defaultCenter().removeObserver(m_token); }
+    ~ChangeObserver() { QObject::disconnect(m_connection); }
 
     std::atomic<int> posts{0};
     QList<AppLanguage> seen;
 
 private:
-    NotificationCenter::Token m_token;
+    QMetaObject::Connection m_connection;
 };
 
 TEST_F(L10nTest, LooksUpTheCurrentLanguage)
