@@ -108,9 +108,8 @@ void FolderOverlay::buildSubviews()
 
 FolderOverlayGeometry FolderOverlay::geometryModel() const
 {
-    const double ratio =
-        sideInsetRatioProvider ? sideInsetRatioProvider() : FolderOverlayGeometry::defaultSideInsetRatio;
-    const double side = gridIconSideProvider ? gridIconSideProvider() : gridIconSide;
+    const double ratio = m_host ? m_host->sideInsetRatio() : FolderOverlayGeometry::defaultSideInsetRatio;
+    const double side = m_host ? m_host->gridIconSide() : gridIconSide;
     return FolderOverlayGeometry(QSizeF(size()), int(m_items.size()), ratio, side);
 }
 
@@ -277,7 +276,7 @@ void FolderOverlay::beginDrag(int cell)
     if (member < 0 || member >= m_items.size())
         return;
     const FolderItem item = m_items.at(member);
-    const std::optional<QUrl> url = fileURLProvider ? fileURLProvider(item.id) : std::nullopt;
+    const std::optional<QUrl> url = m_host ? m_host->memberFileURL(item.id) : std::nullopt;
     FolderMemberDrag memberDrag =
         FolderMemberDrag::make(item, url, iconRect(cell), m_tileIconSide, devicePixelRatioF(), m_press.pressPoint());
 

@@ -50,17 +50,27 @@ class FolderOverlay : public QWidget
     Q_OBJECT
 
 public:
+    // What the overlay asks of the launcher it is shown over.
+    class Host
+    {
+    public:
+        virtual ~Host() = default;
+        // The member's bundle as a file URL for other applications, if known.
+        virtual std::optional<QUrl> memberFileURL(const QString &appID) const = 0;
+        // The launcher grid's current icon side and side inset ratio, asked
+        // at every layout.
+        virtual double gridIconSide() const = 0;
+        virtual double sideInsetRatio() const = 0;
+    };
+
     FolderOverlay(const QRect &frame, const LayoutFolder &folder, QList<FolderItem> items, int initialPage = 0,
                   QWidget *parent = nullptr);
     ~FolderOverlay() override;
 
-    // --- Questions, answered by the launcher -------------------------------------
-    // The member's bundle as a file URL for other applications, if known.
-    std::function<std::optional<QUrl>(const QString &appID)> fileURLProvider;
-    // The launcher grid's current icon side and side inset ratio, asked at
-    // every layout.
-    std::function<double()> gridIconSideProvider;
-    std::function<double()> sideInsetRatioProvider;
+    // Not owned; whoever sets it takes it back (null) before it goes. None:
+    // members have no file URL, the icon side is gridIconSide and the side
+    // inset the default.
+    void setHost(const Host *host) { m_host = host; }
 
 signals:
     // A press outside the panel.
@@ -89,7 +99,7 @@ public:
 
     // --- Settings ----------------------------------------------------------------------
     bool locksPaging = false;
-    // Used when no provider is set.
+    // Used when no host is set.
     double gridIconSide = FolderOverlayGeometry::defaultGridIconSide;
     void setBackdropImage(const QImage &image);
     const QImage &backdropImage() const { return m_backdropImage; }
@@ -159,6 +169,7 @@ private:
     // Ends editing of the title before a press inside the overlay acts.
     void endTitleEditingForPress();
 
+    const Host *m_host = nullptr;
     const LayoutFolder m_folder;
     QList<FolderItem> m_items;
     FolderPages m_pages;

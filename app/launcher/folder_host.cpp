@@ -28,10 +28,25 @@ FolderHost::~FolderHost()
     // call back into nothing.
     for (FolderOverlay *overlay : m_view.findChildren<FolderOverlay *>(Qt::FindDirectChildrenOnly)) {
         QObject::disconnect(overlay, nullptr, &m_view, nullptr);
-        overlay->fileURLProvider = {};
-        overlay->gridIconSideProvider = {};
-        overlay->sideInsetRatioProvider = {};
+        overlay->setHost(nullptr);
     }
+}
+
+std::optional<QUrl> FolderHost::memberFileURL(const QString &appID) const
+{
+    if (const std::optional<AppItem> app = m_grid.session().app(appID))
+        return app->url();
+    return std::nullopt;
+}
+
+double FolderHost::gridIconSide() const
+{
+    return m_grid.layouter().geometry().iconSide();
+}
+
+double FolderHost::sideInsetRatio() const
+{
+    return m_grid.session().settings().sideInset;
 }
 
 QString FolderHost::nameAfterEdit(const QString &typed)
@@ -93,9 +108,8 @@ void FolderHost::show(const LayoutFolder &folder, std::optional<int> initialPage
     // Every listener acts only while its overlay is the open one and the view lives.
     const auto current = [this, weak, view] { return view && weak && m_overlay == weak; };
 
-    overlay->gridIconSide = m_grid.layouter().geometry().iconSide();
-    overlay->gridIconSideProvider = [this, view] { return view ? m_grid.layouter().geometry().iconSide() : 88.0; };
-    overlay->sideInsetRatioProvider = [this, view] { return view ? m_grid.session().settings().sideInset : 0.16; };
+    overlay->gridIconSide = gridIconSide();
+    overlay->setHost(this);
     overlay->setPictures(m_pictures);
     if (const std::optional<QImage> backdrop = m_host.backdropImage())
         overlay->setBackdropImage(*backdrop);
@@ -120,13 +134,6 @@ void FolderHost::show(const LayoutFolder &folder, std::optional<int> initialPage
         if (current())
             removeMember(appID);
     });
-    overlay->fileURLProvider = [this, view](const QString &appID) -> std::optional<QUrl> {
-        if (!view)
-            return std::nullopt;
-        if (const std::optional<AppItem> app = m_grid.session().app(appID))
-            return app->url();
-        return std::nullopt;
-    };
     QObject::connect(overlay, &FolderOverlay::dragMovedOut, &m_view, [this, current](const QPointF &point) {
         if (current())
             m_host.dropPreview(point);

@@ -25,8 +25,8 @@ class QWidget;
 // folder's applications, wires its signals to the session and the launcher,
 // closes it, and places an application dragged out of it on the grid. At
 // most one folder is open; a signal of an overlay that is no longer the
-// open one does nothing.
-class FolderHost
+// open one does nothing. It answers the overlay's questions about the grid.
+class FolderHost : private FolderOverlay::Host
 {
 public:
     // What the folder asks of the launcher view; the grid behind the
@@ -56,7 +56,7 @@ public:
     // The folder commits its renames and drags out to the session, takes
     // its members' icons from `icons`, and shows its overlay over `view`.
     FolderHost(const LauncherGrid &grid, LauncherSession &session, IconProvider &icons, QWidget &view, Host &host);
-    ~FolderHost();
+    ~FolderHost() override;
 
     FolderHost(const FolderHost &) = delete;
     FolderHost &operator=(const FolderHost &) = delete;
@@ -90,6 +90,11 @@ public:
     static QString nameAfterEdit(const QString &typed);
 
 private:
+    // FolderOverlay::Host
+    std::optional<QUrl> memberFileURL(const QString &appID) const override;
+    double gridIconSide() const override;
+    double sideInsetRatio() const override;
+
     QList<FolderItem> itemsOf(const LayoutFolder &folder) const;
     void rename(const LayoutFolder &folder, const QString &typed);
     void removeMember(const QString &appID);

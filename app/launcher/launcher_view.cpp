@@ -6,8 +6,6 @@
 
 #include "localization/l10n.h"
 
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMetaObject>
@@ -112,24 +110,4 @@ void LauncherView::applyEditModeAppearance()
 {
     m_tiles.dressAllForEditMode();
     applyEditModeHint();
-}
-
-void LauncherView::dragEnterEvent(QDragEnterEvent *event)
-{
-    m_tileDrag.systemDragEvent(event);
-}
-
-void LauncherView::dragMoveEvent(QDragMoveEvent *event)
-{
-    m_tileDrag.systemDragEvent(event);
-}
-
-void LauncherView::dragLeaveEvent(QDragLeaveEvent *)
-{
-    m_tileDrag.systemDragLeft();
-}
-
-void LauncherView::dropEvent(QDropEvent *event)
-{
-    m_tileDrag.systemDropEvent(event);
 }

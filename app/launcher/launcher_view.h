@@ -114,32 +114,15 @@ public:
     void setTimeSource(FrameClock::TimeSource timeSource);
 
     // --- Derived properties -------------------------------------------------------
-    bool scrollMode() const { return m_grid.scrollMode(); }
-    int columns() const { return m_grid.layouter().columns(); }
-    QRectF gridRect() const { return m_grid.layouter().gridRect(); }
-    double currentIconSide() const { return m_grid.layouter().geometry().iconSide(); }
-    bool isEditing() const { return m_editMode.isEditing(); }
-    std::optional<QString> mergeCandidate() const { return m_tileDrag.mergeHover().gate().candidate(); }
-    std::optional<QString> mergeTargetID() const { return m_tileDrag.mergeHover().gate().committed(); }
-    EditModeBadgePlacement badgePlacement() const;
-    bool pagingEnabled() const { return m_pages.pagingEnabled(); }
+    // Whether a press and drag on the grid may turn pages: more than one page,
+    // and none of edit mode, scroll mode, an open folder, a search or
+    // "--lock-page".
     bool acceptsPointerPaging() const;
-    bool acceptsEdgeAutoPage() const;
 
     // --- What the view shows, read-only -------------------------------------------------
-    LauncherSession &session() const { return m_session; }
-    const LaunchOptions &options() const { return m_options; }
-    // The grid every part reads.
+    // The grid every part reads: its entries, query, selection, page and
+    // where its tiles stand.
     const LauncherGrid &grid() const { return m_grid; }
-    const GridGeometry &geometry() const { return m_grid.layouter().geometry(); }
-    const QList<LayoutEntry> &entries() const { return m_grid.entries(); }
-    const QList<AppTile *> &tiles() const { return m_grid.tiles(); }
-    const QList<QRectF> &tileFrames() const { return m_grid.layouter().tileFrames(); }
-    int pageCount() const { return m_grid.pageCount(); }
-    int currentPage() const { return m_grid.currentPage(); }
-    const QString &query() const { return m_grid.query(); }
-    const QSet<QString> &selection() const { return m_grid.selection().ids(); }
-    double presentationProgress() const { return m_presentation.progress(); }
     QLineEdit *searchField() const { return m_searchPlate->field(); }
     QWidget *searchPlate() const { return m_searchPlate; }
     QWidget *searchIcon() const { return m_searchPlate->icon(); }
@@ -154,7 +137,6 @@ public:
 
     // --- The parts, for the owner, the automation and tests -------------------------------
     PresentationAnimator &presentation() { return m_presentation; }
-    FrameClock &presentationClock() { return m_presentation.clock(); }
     EditModeController &editMode() { return m_editMode; }
     TileDragController &tileDrag() { return m_tileDrag; }
     RowReflow &rowReflow() { return m_reflow; }
@@ -165,8 +147,6 @@ public:
     // --- Build, rebuild and relayout (launcher_view_build.cpp) ------------------------
     void rebuild();
     void relayout();
-    void openFolderDemo() { folderHost().showDemo(); }
-    void applyEditModeTransforms(double time) { m_tiles.applyJiggle(time); }
 
     // --- Show and hide (launcher_view_presentation.cpp) ------------------------------
     void animateIn();
@@ -175,8 +155,6 @@ public:
     // --- Chrome, localized text, search and keys (launcher_view_chrome.cpp) -----------
     void applyEditModeHint();
     void refreshLocalizedText();
-    // The search field's edit (what the user typed, not programmatic changes).
-    void searchTextChanged(const QString &text);
     // Ends the search, if any: the field empties and the whole grid returns;
     // page and selection stay as they are.
     void clearSearch();
@@ -233,12 +211,15 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;    // launcher_view_paging.cpp
     void mouseReleaseEvent(QMouseEvent *event) override; // launcher_view_paging.cpp
     void wheelEvent(QWheelEvent *event) override;        // launcher_view_paging.cpp
-    void dragEnterEvent(QDragEnterEvent *event) override;
-    void dragMoveEvent(QDragMoveEvent *event) override;
-    void dragLeaveEvent(QDragLeaveEvent *event) override;
-    void dropEvent(QDropEvent *event) override;
+    // Drag events are the tile drag's (TileDragController filters them).
 
 private:
+    // The search field's edit (what the user typed, not programmatic changes).
+    void searchTextChanged(const QString &text);
+    bool acceptsEdgeAutoPage() const;
+    EditModeBadgePlacement badgePlacement() const;
+    void openFolderDemo() { folderHost().showDemo(); }
+    void applyEditModeTransforms(double time) { m_tiles.applyJiggle(time); }
     void buildSubviews();
     // Follows the session, the grid and the parts by their signals.
     void connectParts();

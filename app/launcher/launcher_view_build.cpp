@@ -151,7 +151,7 @@ void LauncherView::rebuild()
         }
         applyPresentationTransform();
     }
-    if (isEditing() && m_options.freezeJiggle)
+    if (m_editMode.isEditing() && m_options.freezeJiggle)
         m_tiles.applyJiggle(0);
 }
 

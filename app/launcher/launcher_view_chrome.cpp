@@ -15,13 +15,13 @@
 
 void LauncherView::applyEditModeHint()
 {
-    m_chrome->applyHint(isEditing());
+    m_chrome->applyHint(m_editMode.isEditing());
 }
 
 void LauncherView::refreshLocalizedText()
 {
     m_searchPlate->updatePlaceholder();
-    m_chrome->refreshLocalizedText(isEditing(), QSizeF(size()));
+    m_chrome->refreshLocalizedText(m_editMode.isEditing(), QSizeF(size()));
     m_searchPlate->layoutContents();
     update();
 }
@@ -134,7 +134,7 @@ void LauncherView::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape && m_press.cancelTileDrag())
         return;
-    if (performKeyAction(LauncherKeyRouting::viewKey(event->key(), isEditing(), isFolderOpen()))) {
+    if (performKeyAction(LauncherKeyRouting::viewKey(event->key(), m_editMode.isEditing(), isFolderOpen()))) {
         event->accept();
         return;
     }

@@ -48,7 +48,7 @@ struct LauncherView::FolderParts final : FolderHost::Host, ContextMenuActions::H
     }
 
     // ContextMenuActions::Host
-    bool menuIsEditing() const override { return view.isEditing(); }
+    bool menuIsEditing() const override { return view.m_editMode.isEditing(); }
     void menuOpenFolder(const LayoutEntry &entry) override { view.openFolder(entry); }
     void menuOpenApp(const AppItem &app) override { openApp(app); }
     UninstallRequests *menuUninstallRequests() override { return view.m_uninstall.requests(); }

@@ -24,7 +24,8 @@ bool LauncherView::acceptsPointerPaging() const
 
 bool LauncherView::acceptsEdgeAutoPage() const
 {
-    return !isEditing() && !m_grid.scrollMode() && !isFolderOpen() && !m_grid.searching() && !m_options.lockPage;
+    return !m_editMode.isEditing() && !m_grid.scrollMode() && !isFolderOpen() && !m_grid.searching()
+           && !m_options.lockPage;
 }
 
 // --- The page-turn engine --------------------------------------------------------------

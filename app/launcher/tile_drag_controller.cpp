@@ -48,6 +48,7 @@ TileDragController::TileDragController(const LauncherGrid &grid, LauncherSession
                                        QWidget &view, RowReflow &reflow, EdgePaging &edgePaging)
     : m_grid(grid), m_session(session), m_icons(icons), m_view(view), m_reflow(reflow), m_edgePaging(edgePaging)
 {
+    m_view.installEventFilter(this);
 }
 
 TileDragController::~TileDragController() = default;
@@ -434,6 +435,19 @@ bool TileDragController::commitPagedDrop(const QString &draggedID, int dropPage,
         Log::write("[drop] after=%@", after.join(QLatin1Char(',')));
     }
     return true;
+}
+
+bool TileDragController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != &m_view)
+        return false;
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: systemDragEvent(static_cast<QDragMoveEvent *>(event)); return true;
+    case QEvent::DragLeave: systemDragLeft(); return true;
+    case QEvent::Drop: systemDropEvent(static_cast<QDropEvent *>(event)); return true;
+    default: return false;
+    }
 }
 
 void TileDragController::systemDragEvent(QDragMoveEvent *event)

@@ -49,6 +49,8 @@ class TileDragController : public QObject, private MergeHover::Host
 public:
     // The drag draws its image over `view`, takes the dragged tile's icon
     // from `icons`, and moves the row beside it and the pages at the edges.
+    // The view's system drag events (another application's drag, or a tile
+    // back from outside) come here: it filters them out of the view.
     TileDragController(const LauncherGrid &grid, LauncherSession &session, IconProvider &icons, QWidget &view,
                        RowReflow &reflow, EdgePaging &edgePaging);
     ~TileDragController() override;
@@ -89,11 +91,6 @@ public:
     void systemDragMoved(const QMimeData *data, const QPointF &point);
     void systemDragLeft();
     bool systemDrop(const QMimeData *data);
-    // The view's drag events, taken whole: a tile drag offers only a link
-    // (other applications must never move or copy the bundle), so the grid
-    // takes its own tiles back as links too.
-    void systemDragEvent(QDragMoveEvent *event);
-    void systemDropEvent(QDropEvent *event);
     // The marker that shows where a dragged tile would land; hidden.
     static FillView *makeDropMarker(QWidget *parent);
 
@@ -114,7 +111,16 @@ signals:
     // A drop onto a tile made (or filled) this folder; it opens.
     void mergedIntoFolder(const LayoutEntry &folder);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    // The view's drag events, taken whole: a tile drag offers only a link
+    // (other applications must never move or copy the bundle), so the grid
+    // takes its own tiles back as links too.
+    void systemDragEvent(QDragMoveEvent *event);
+    void systemDropEvent(QDropEvent *event);
+
     // MergeHover::Host
     void mergeDwellEnded() override;
 

@@ -85,7 +85,7 @@ Settings AutomationHostAdapter::settings() const
 double AutomationHostAdapter::iconSide() const
 {
     const LauncherView *launcherView = view();
-    return launcherView ? launcherView->currentIconSide() : 0.0;
+    return launcherView ? launcherView->grid().layouter().geometry().iconSide() : 0.0;
 }
 
 bool AutomationHostAdapter::launcherVisible() const

@@ -367,7 +367,7 @@ public:
         view->show();
         view->animateIn();
         now = 10;
-        view->presentationClock().fire();
+        view->presentation().clock().fire();
         // Every icon in the cache, as after the user has seen every page once
         // (until then a tile draws its placeholder plate).
         for (const AppItem &app : session->apps())
@@ -420,7 +420,7 @@ void slideFrames(benchmark::State &state, bool paint)
     LiveView live;
     const double start = live.now;
     live.view->goToPage(1);
-    if (!live.view->pageTurner().slideClock().isRunning() || live.view->tiles().size() != 35) {
+    if (!live.view->pageTurner().slideClock().isRunning() || live.view->grid().tiles().size() != 35) {
         state.SkipWithError("no slide with 35 tiles");
         return;
     }
@@ -446,7 +446,7 @@ void BM_FadeFrame4K(benchmark::State &state)
     int frame = 0;
     for (auto _ : state) {
         live.now = 20 + 0.01 + 0.01 * (frame++ % 28);
-        live.view->presentationClock().fire();
+        live.view->presentation().clock().fire();
         live.paint();
         settle(state);
     }
@@ -462,12 +462,12 @@ void BM_FadeFrame4K_Window(benchmark::State &state)
     LiveView live(kScreen4K);
     live.now = 20;
     live.view->animateIn();
-    live.view->presentationClock().fire();
+    live.view->presentation().clock().fire();
     QCoreApplication::processEvents(); // the animation's first frame
     int frame = 0;
     for (auto _ : state) {
         live.now = 20 + 0.01 + 0.01 * (frame++ % 28);
-        live.view->presentationClock().fire();
+        live.view->presentation().clock().fire();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
         settle(state);
     }
@@ -493,12 +493,12 @@ void BM_FadeFrame4K_LauncherWindow(benchmark::State &state)
     QCoreApplication::processEvents();
     live.now = 20;
     view->animateIn();
-    view->presentationClock().fire();
+    view->presentation().clock().fire();
     QCoreApplication::processEvents(); // the animation's first frame
     int frame = 0;
     for (auto _ : state) {
         live.now = 20 + 0.01 + 0.01 * (frame++ % 28);
-        view->presentationClock().fire();
+        view->presentation().clock().fire();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
         settle(state);
     }
@@ -539,7 +539,7 @@ void BM_FadeFirstFrame4K(benchmark::State &state)
         state.PauseTiming();
         live.view->animateOut({});
         live.now += 1;
-        live.view->presentationClock().fire();
+        live.view->presentation().clock().fire();
         QCoreApplication::processEvents();
         reserve->prepare(kScreen4K);
         const long before = threadMinorFaults();
@@ -549,7 +549,7 @@ void BM_FadeFirstFrame4K(benchmark::State &state)
         state.PauseTiming();
         faults += threadMinorFaults() - before;
         live.now += 1;
-        live.view->presentationClock().fire();
+        live.view->presentation().clock().fire();
         live.paint();
         QCoreApplication::processEvents();
         state.ResumeTiming();
@@ -582,7 +582,7 @@ void slideFirstFrame(benchmark::State &state, QSize screen)
         live.view->goToPage(target);
         live.paint();
         state.PauseTiming();
-        if (live.view->currentPage() != target || !live.view->pageTurner().slideClock().isRunning()) {
+        if (live.view->grid().currentPage() != target || !live.view->pageTurner().slideClock().isRunning()) {
             state.SkipWithError("the turn did not start");
             break;
         }
@@ -664,7 +664,7 @@ void keystrokes(benchmark::State &state, bool paint)
             live.paint();
         settle(state);
     }
-    if (live.view->query().isEmpty() || live.view->entries().isEmpty())
+    if (live.view->grid().query().isEmpty() || live.view->grid().entries().isEmpty())
         state.SkipWithError("the keys never reached the search");
 }
 
@@ -696,11 +696,11 @@ void BM_FirstKeystrokeAfterShow(benchmark::State &state)
         QApplication::sendEvent(field, &escape);
         live.view->animateOut([] { QPixmapCache::clear(); });
         live.now += 1;
-        live.view->presentationClock().fire();
+        live.view->presentation().clock().fire();
         QCoreApplication::processEvents();
         live.view->animateIn();
         live.now += 1;
-        live.view->presentationClock().fire();
+        live.view->presentation().clock().fire();
         QCoreApplication::processEvents();
         live.paint();
         state.ResumeTiming();
@@ -708,7 +708,7 @@ void BM_FirstKeystrokeAfterShow(benchmark::State &state)
         QApplication::sendEvent(field, &press);
         live.paint();
     }
-    if (live.view->query() != QStringLiteral("s") || live.view->entries().isEmpty())
+    if (live.view->grid().query() != QStringLiteral("s") || live.view->grid().entries().isEmpty())
         state.SkipWithError("the key never reached the search");
 }
 BENCHMARK(BM_FirstKeystrokeAfterShow)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
@@ -758,7 +758,7 @@ void folderOpen(benchmark::State &state, bool again)
         view.show();
         view.animateIn();
         now += 1;
-        view.presentationClock().fire();
+        view.presentation().clock().fire();
         if (!warm) {
             // Every icon stored in the disk cache at the side the grid draws.
             for (const AppItem &app : session.apps())
@@ -770,11 +770,11 @@ void folderOpen(benchmark::State &state, bool again)
         view.rebuild();
         waitUntilReady(icons, view);
         view.render(&target);
-        if (!view.entries().value(0).isFolder()) {
+        if (!view.grid().entries().value(0).isFolder()) {
             state.SkipWithError("no folder on the first page");
             break;
         }
-        const QRectF frame = view.tileFrames().at(0);
+        const QRectF frame = view.grid().layouter().tileFrames().at(0);
         const QPointF at = view.tilesHost()->mapTo(&view, QPointF(frame.center().x(), frame.top() + 10));
         const auto click = [&] {
             QMouseEvent press(QEvent::MouseButtonPress, at, view.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
@@ -857,7 +857,8 @@ void wobbleFrames(benchmark::State &state, QSize screen)
 {
     LiveView live(screen);
     live.view->enterEditModeForAutomation();
-    if (!live.view->isEditing() || !live.view->editMode().clock().isRunning() || live.view->tiles().size() != 35) {
+    if (!live.view->editMode().isEditing() || !live.view->editMode().clock().isRunning()
+        || live.view->grid().tiles().size() != 35) {
         state.SkipWithError("no wobbling page of 35 tiles");
         return;
     }
@@ -869,7 +870,8 @@ void wobbleFrames(benchmark::State &state, QSize screen)
     for (auto _ : state) {
         const double before = processCpuSeconds();
         live.now += interval;
-        live.view->applyEditModeTransforms(live.now);
+        // One frame of the wobble, as its clock gives it.
+        emit live.view->editMode().jiggleFrame(live.now);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
         cpu += processCpuSeconds() - before;
         settle(state);
@@ -907,7 +909,7 @@ double residentBytes()
 void BM_IconMemory(benchmark::State &state)
 {
     LiveView live;
-    for (int page = 0; page < live.view->pageCount(); ++page) {
+    for (int page = 0; page < live.view->grid().pageCount(); ++page) {
         live.view->goToPage(page);
         live.view->finishPaging();
         waitUntilReady(live.icons, *live.view);

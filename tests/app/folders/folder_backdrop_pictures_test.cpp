@@ -187,7 +187,20 @@ INSTANTIATE_TEST_SUITE_P(
                                 }},
                     PictureCase{"OtherInsetOfTheGrid", true,
                                 [](FolderOverlay &overlay, const std::shared_ptr<FolderBackdropPictures> &) {
-                                    overlay.sideInsetRatioProvider = [] { return 0.05; };
+                                    // A grid with narrower margins than the default.
+                                    static const struct NarrowInset final : FolderOverlay::Host
+                                    {
+                                        std::optional<QUrl> memberFileURL(const QString &) const override
+                                        {
+                                            return std::nullopt;
+                                        }
+                                        double gridIconSide() const override
+                                        {
+                                            return FolderOverlayGeometry::defaultGridIconSide;
+                                        }
+                                        double sideInsetRatio() const override { return 0.05; }
+                                    } narrowInset;
+                                    overlay.setHost(&narrowInset);
                                     overlay.refreshGeometry();
                                 }},
                     // A folder of one row of members has a lower panel; the

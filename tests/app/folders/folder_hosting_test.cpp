@@ -13,13 +13,14 @@
 #include "support/test_files.h"
 
 #include <QApplication>
-#include <QMimeData>
-#include <QDragMoveEvent>
 #include <QContextMenuEvent>
+#include <QDeadlineTimer>
+#include <QDragMoveEvent>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QDeadlineTimer>
 #include <QTest>
 #include <QThread>
 
@@ -99,7 +100,7 @@ protected:
     // The middle of grid tile `index`'s icon, in view coordinates.
     QPointF tileCentre(int index) const
     {
-        const QRectF frame = view->tileFrames().at(index);
+        const QRectF frame = view->grid().layouter().tileFrames().at(index);
         return view->tilesHost()->mapTo(view.get(), QPointF(frame.center().x(), frame.top() + 10));
     }
 
@@ -165,7 +166,7 @@ TEST_F(FolderHostingTest, AClickOnTheFolderTileOpensItWithItsLineAndAMemberClick
 {
     LogCapture log;
     LauncherView &v = build();
-    ASSERT_TRUE(v.entries().first().isFolder());
+    ASSERT_TRUE(v.grid().entries().first().isFolder());
     click(&v, tileCentre(0));
     FolderOverlay *overlay = v.folderOverlay();
     ASSERT_NE(overlay, nullptr);
@@ -198,7 +199,7 @@ TEST_F(FolderHostingTest, MembersTheSessionDoesNotKnowAreLeftOut)
 {
     LogCapture log;
     LauncherView &v = build({}, true, {app(25), QStringLiteral("com.t.gone")});
-    v.openFolder(v.entries().first());
+    v.openFolder(v.grid().entries().first());
     EXPECT_TRUE(log.contains(QStringLiteral("[folder] name=Work items=1 columns=7 rows=5 pages=1 page=0")));
     ASSERT_NE(v.folderOverlay(), nullptr);
     EXPECT_EQ(v.folderOverlay()->items().size(), 1);
@@ -224,7 +225,7 @@ TEST_P(FolderOpenOptionTable, OpensTheFirstFolderOrTheDemonstrationOnItsPage)
     LogCapture log;
     LauncherView &v = build(row.options, row.withFolder, apps(0, 35));
     if (row.initialPage)
-        v.showFolderOverlay(v.session().layout().allEntries().first(), row.initialPage);
+        v.showFolderOverlay(session->layout().allEntries().first(), row.initialPage);
     ASSERT_NE(v.folderOverlay(), nullptr) << log.lines().join('\n').toStdString();
     const QString expected = QString::fromUtf8(row.line).arg(L(QStringLiteral("常用工具")));
     EXPECT_TRUE(log.contains(expected)) << log.lines().join('\n').toStdString();
@@ -258,7 +259,7 @@ class FolderRenameTable : public FolderHostingTest, public testing::WithParamInt
 TEST_P(FolderRenameTable, ReturnInTheTitleSavesTheNameAndClosesAndABlankNameIsTheDefault)
 {
     LauncherView &v = build();
-    v.openFolder(v.entries().first());
+    v.openFolder(v.grid().entries().first());
     FolderOverlay *overlay = v.folderOverlay();
     ASSERT_NE(overlay, nullptr);
     overlay->titleField()->setText(QString::fromUtf8(GetParam().typed));
@@ -291,7 +292,7 @@ protected:
         v.show();
         v.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&v));
-        v.openFolder(v.entries().first());
+        v.openFolder(v.grid().entries().first());
         overlay = v.folderOverlay();
         ASSERT_NE(overlay, nullptr);
         title = overlay->titleField();
@@ -357,7 +358,7 @@ TEST_F(FolderHostingTest, RemovingAMemberFromAFullPageKeepsEveryPageWithinThePag
 {
     LauncherView &v = build();
     ASSERT_EQ(session->layout().pages().first().size(), 12);
-    v.openFolder(v.entries().first());
+    v.openFolder(v.grid().entries().first());
     FolderOverlay *overlay = v.folderOverlay();
     ASSERT_NE(overlay, nullptr);
     overlay->menuRunner = [](QMenu &menu, const QPoint &) { menu.actions().at(1)->trigger(); };
@@ -379,10 +380,10 @@ TEST_F(FolderHostingTest, RemovingAMemberFromAFullPageKeepsEveryPageWithinThePag
 TEST_F(FolderHostingTest, AMemberDroppedOnTheGridLandsInTheSlotUnderThePointerOneTurnLater)
 {
     LauncherView &v = build();
-    v.openFolder(v.entries().first());
+    v.openFolder(v.grid().entries().first());
     ASSERT_NE(v.folderOverlay(), nullptr);
     // The left half of tile 3: the member goes before it.
-    const QRectF frame = v.tileFrames().at(3);
+    const QRectF frame = v.grid().layouter().tileFrames().at(3);
     const QPointF point = v.tilesHost()->mapTo(&v, QPointF(frame.left() + frame.width() * 0.25, frame.center().y()));
     v.folderHost().dropFromFolder(app(26), point);
     EXPECT_NE(v.folderOverlay(), nullptr); // committed later, not under the drop
@@ -398,33 +399,33 @@ TEST_F(FolderHostingTest, AMemberDroppedOnTheGridLandsInTheSlotUnderThePointerOn
 TEST_F(FolderHostingTest, AMemberDraggedOverTheGridShowsTheMarkerWhereItWillLand)
 {
     LauncherView &v = build();
-    v.openFolder(v.entries().first());
+    v.openFolder(v.grid().entries().first());
     FolderOverlay *overlay = v.folderOverlay();
     ASSERT_NE(overlay, nullptr);
     ASSERT_NE(v.insertionIndicator(), nullptr);
     EXPECT_TRUE(v.insertionIndicator()->isHidden());
-    const QRectF frame = v.tileFrames().at(3);
+    const QRectF frame = v.grid().layouter().tileFrames().at(3);
     const QPointF point = v.tilesHost()->mapTo(&v, QPointF(frame.left() + frame.width() * 0.25, frame.center().y()));
     emit overlay->dragMovedOut(point);
     ASSERT_FALSE(v.insertionIndicator()->isHidden());
     // Over slot 3, the one the drop below fills.
     const QRect marker = v.insertionIndicator()->geometry();
-    const QRectF slot = v.tileFrames().at(3);
+    const QRectF slot = v.grid().layouter().tileFrames().at(3);
     const QPointF slotCentre = v.tilesHost()->mapTo(&v, slot.center());
     EXPECT_NEAR(marker.center().x(), slotCentre.x(), 2.0);
 
     // The row makes room as for a tile dragged in from elsewhere: every tile
     // of the row from the slot on moves right by half a cell.
-    const double half = v.geometry().cellSize.width() * 0.5;
-    for (int k = 0; k < v.tiles().size(); ++k)
+    const double half = v.grid().layouter().geometry().cellSize.width() * 0.5;
+    for (int k = 0; k < v.grid().tiles().size(); ++k)
         EXPECT_EQ(v.rowReflow().target(k), k == 3 ? half : 0) << "tile " << k;
-    emit overlay->dragMovedOut(v.tilesHost()->mapTo(&v, QPointF(v.tileFrames().at(1).left() + 3,
-                                                                 v.tileFrames().at(1).center().y())));
-    for (int k = 0; k < v.tiles().size(); ++k)
+    emit overlay->dragMovedOut(v.tilesHost()->mapTo(&v, QPointF(v.grid().layouter().tileFrames().at(1).left() + 3,
+                                                                v.grid().layouter().tileFrames().at(1).center().y())));
+    for (int k = 0; k < v.grid().tiles().size(); ++k)
         EXPECT_EQ(v.rowReflow().target(k), k >= 1 && k <= 3 ? half : 0) << "tile " << k;
 
     v.folderHost().dropFromFolder(app(26), point);
-    for (int k = 0; k < v.tiles().size(); ++k)
+    for (int k = 0; k < v.grid().tiles().size(); ++k)
         EXPECT_EQ(v.rowReflow().target(k), 0) << "tile " << k;
     settle();
     EXPECT_EQ(session->layout().pages().first().at(3).appID, app(26));
@@ -434,7 +435,7 @@ TEST_F(FolderHostingTest, AMemberDraggedOverTheGridShowsTheMarkerWhereItWillLand
 TEST_F(FolderHostingTest, TheMarkerGoesWhenAMemberDraggedOutIsDroppedNowhere)
 {
     LauncherView &v = build();
-    v.openFolder(v.entries().first());
+    v.openFolder(v.grid().entries().first());
     FolderOverlay *overlay = v.folderOverlay();
     ASSERT_NE(overlay, nullptr);
     const std::unique_ptr<QMimeData> data = TilePasteboard::makeMimeData(QStringLiteral("app:") + app(26));
@@ -448,7 +449,7 @@ TEST_F(FolderHostingTest, TheMarkerGoesWhenAMemberDraggedOutIsDroppedNowhere)
     QDragLeaveEvent leave;
     QCoreApplication::sendEvent(overlay, &leave);
     EXPECT_TRUE(v.insertionIndicator()->isHidden());
-    for (int k = 0; k < v.tiles().size(); ++k)
+    for (int k = 0; k < v.grid().tiles().size(); ++k)
         EXPECT_EQ(v.rowReflow().target(k), 0) << "tile " << k;
 }
 
@@ -490,17 +491,20 @@ TEST_P(FolderMemberDropTable, AMemberLandsAtTheSlotAndThePagesKeepTheirBreaks)
     });
     v.openFolder(session->layout().entry(QStringLiteral("folder:F-Work")).value());
     ASSERT_NE(v.folderOverlay(), nullptr);
-    if (!row.search.isEmpty())
-        v.searchTextChanged(row.search);
+    if (!row.search.isEmpty()) {
+        // Typed into the search field.
+        v.searchField()->setText(row.search);
+        emit v.searchField()->textEdited(row.search);
+    }
     for (int i = 0; i < row.page; ++i)
-        v.goToPage(v.currentPage() + 1);
-    ASSERT_EQ(v.currentPage(), row.page);
+        v.goToPage(v.grid().currentPage() + 1);
+    ASSERT_EQ(v.grid().currentPage(), row.page);
     QStringList expected;
     for (const LayoutEntry &entry : session->layout().allEntries())
         expected.append(entry.id);
     expected.insert(row.landed, QStringLiteral("app:") + app(26));
 
-    const QRectF frame = v.tileFrames().at(row.slot);
+    const QRectF frame = v.grid().layouter().tileFrames().at(row.slot);
     const QPointF point = v.tilesHost()->mapTo(&v, QPointF(frame.left() + 2, frame.top() + 4));
     ASSERT_EQ(v.folderHost().overlay(), v.folderOverlay());
     v.folderHost().dropFromFolder(app(26), point);

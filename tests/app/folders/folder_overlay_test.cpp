@@ -579,11 +579,19 @@ TEST_F(FolderOverlayTest, AnotherApplicationIsOfferedOnlyALinkToTheMembersBundle
 {
     ASSERT_NO_FATAL_FAILURE(open(3));
     const QUrl bundle = QUrl::fromLocalFile(QStringLiteral("/Applications/Member 1.app"));
-    overlay->fileURLProvider = [&](const QString &id) -> std::optional<QUrl> {
-        if (id == QStringLiteral("m1"))
-            return bundle;
-        return std::nullopt;
-    };
+    // The launcher knows the bundle of one member.
+    struct Launcher final : FolderOverlay::Host
+    {
+        explicit Launcher(QUrl bundle) : bundle(std::move(bundle)) {}
+        std::optional<QUrl> memberFileURL(const QString &id) const override
+        {
+            return id == QStringLiteral("m1") ? std::optional<QUrl>(bundle) : std::nullopt;
+        }
+        double gridIconSide() const override { return FolderOverlayGeometry::defaultGridIconSide; }
+        double sideInsetRatio() const override { return FolderOverlayGeometry::defaultSideInsetRatio; }
+        QUrl bundle;
+    } launcher(bundle);
+    overlay->setHost(&launcher);
     ForeignDropTarget fileManager;
     overlay->dragRunner = dropOnto(fileManager);
     const QPoint start = iconCentre(1);
@@ -599,6 +607,7 @@ TEST_F(FolderOverlayTest, AnotherApplicationIsOfferedOnlyALinkToTheMembersBundle
     // Nothing was handed to the launcher: the member stays in the folder.
     EXPECT_TRUE(events.isEmpty());
     EXPECT_FALSE(overlay->isDraggingOut());
+    overlay->setHost(nullptr);
 }
 
 TEST_F(FolderOverlayTest, OnlyTheFoldersOwnMembersDropAndLeavingRestoresThePanel)

@@ -106,13 +106,13 @@ protected:
 
     QPointF tileCentre(int index) const
     {
-        const QRectF frame = view->tileFrames().at(index);
+        const QRectF frame = view->grid().layouter().tileFrames().at(index);
         return view->tilesHost()->mapTo(view.get(), QPointF(frame.center().x(), frame.top() + 10));
     }
     int tileOf(const QString &entryID) const
     {
-        for (int i = 0; i < view->entries().size(); ++i) {
-            if (view->entries().at(i).id == entryID)
+        for (int i = 0; i < view->grid().entries().size(); ++i) {
+            if (view->grid().entries().at(i).id == entryID)
                 return i;
         }
         return -1;
@@ -186,13 +186,13 @@ TEST_F(ContextMenuActionsTest, ASecondaryClickPicksTheSelectionItActsOn)
 
     for (int tile : {1, 2, 3})
         ctrlPress(tile);
-    ASSERT_EQ(view->selection().size(), 3);
+    ASSERT_EQ(view->grid().selection().ids().size(), 3);
     // An unselected tile: the menu is for it alone, and it is the selection now.
     rightClick(tileCentre(5));
     ASSERT_EQ(requests.size(), 1);
     EXPECT_EQ(requests.last().selectionCount, 1);
-    EXPECT_EQ(requests.last().entryIDs, QStringList{view->entries().at(5).id});
-    EXPECT_EQ(view->selection(), QSet<QString>{view->entries().at(5).id});
+    EXPECT_EQ(requests.last().entryIDs, QStringList{view->grid().entries().at(5).id});
+    EXPECT_EQ(view->grid().selection().ids(), QSet<QString>{view->grid().entries().at(5).id});
 
     // One of three selected tiles: the menu is for all three, in grid order.
     ctrlPress(1);
@@ -201,8 +201,8 @@ TEST_F(ContextMenuActionsTest, ASecondaryClickPicksTheSelectionItActsOn)
     ASSERT_EQ(requests.size(), 2);
     EXPECT_EQ(requests.last().selectionCount, 3);
     EXPECT_FALSE(requests.last().isFolder);
-    EXPECT_EQ(requests.last().entryIDs,
-              (QStringList{view->entries().at(1).id, view->entries().at(2).id, view->entries().at(5).id}));
+    EXPECT_EQ(requests.last().entryIDs, (QStringList{view->grid().entries().at(1).id, view->grid().entries().at(2).id,
+                                                     view->grid().entries().at(5).id}));
     EXPECT_TRUE(requests.last().canUninstall);
 
     // The folder alone.
@@ -224,7 +224,7 @@ TEST_F(ContextMenuActionsTest, OpenStartsAtMostSixApplicationsOrOpensALoneFolder
     choose(MenuAction::open);
     QStringList expected;
     for (int tile = 1; tile <= 6; ++tile)
-        expected.append(*view->entries().at(tile).appID);
+        expected.append(*view->grid().entries().at(tile).appID);
     EXPECT_EQ(opened, expected);
 
     rightClick(tileCentre(0));
@@ -243,7 +243,7 @@ TEST_F(ContextMenuActionsTest, HideTakesTheApplicationOutAndEmptiesTheSelectionA
     choose(MenuAction::hide);
     EXPECT_TRUE(storedLayout().hiddenIDs.contains(app(3)));
     EXPECT_FALSE(storedLayout().location(QStringLiteral("app:") + app(3)));
-    EXPECT_TRUE(view->selection().isEmpty());
+    EXPECT_TRUE(view->grid().selection().ids().isEmpty());
     EXPECT_EQ(tileOf(QStringLiteral("app:") + app(3)), -1);
 
     view->performContextAction(MenuAction::unhide, {QStringLiteral("app:") + app(3)}, {app(3)});
@@ -333,8 +333,8 @@ TEST_F(ContextMenuActionsTest, ShowInTheFileManagerNamesEveryKnownBundle)
     rightClick(tileCentre(1));
     choose(MenuAction::showInFinder);
     ASSERT_EQ(files->shown.size(), 1);
-    EXPECT_EQ(files->shown.first(), (QStringList{session->app(*view->entries().at(1).appID)->path,
-                                                 session->app(*view->entries().at(2).appID)->path}));
+    EXPECT_EQ(files->shown.first(), (QStringList{session->app(*view->grid().entries().at(1).appID)->path,
+                                                 session->app(*view->grid().entries().at(2).appID)->path}));
 
     view->performContextAction(MenuAction::showInFinder, {}, {QStringLiteral("com.t.gone")});
     EXPECT_EQ(files->shown.size(), 1);
@@ -378,19 +378,19 @@ TEST_F(ContextMenuActionsTest, AnEntryThatLeavesTheLayoutLeavesTheSelection)
     const QString kept = QStringLiteral("app:") + app(9);
     ctrlPress(tileOf(gone));
     ctrlPress(tileOf(kept));
-    ASSERT_EQ(view->selection(), (QSet<QString>{gone, kept}));
+    ASSERT_EQ(view->grid().selection().ids(), (QSet<QString>{gone, kept}));
 
     const QString bundle = session->app(app(8))->path;
     const QString trashed = path(QStringLiteral("Trashed.app"));
     ASSERT_TRUE(QDir().rename(bundle, trashed));
     session->rescan();
     ASSERT_EQ(tileOf(gone), -1);
-    EXPECT_EQ(view->selection(), QSet<QString>{kept});
+    EXPECT_EQ(view->grid().selection().ids(), QSet<QString>{kept});
 
     ASSERT_TRUE(QDir().rename(trashed, bundle));
     session->rescan();
     ASSERT_TRUE(session->layout().location(gone));
-    EXPECT_EQ(view->selection(), QSet<QString>{kept});
+    EXPECT_EQ(view->grid().selection().ids(), QSet<QString>{kept});
     rightClick(tileCentre(tileOf(kept)));
     ASSERT_FALSE(requests.isEmpty());
     EXPECT_EQ(requests.last().selectionCount, 1);

@@ -87,18 +87,18 @@ protected:
 
     QPointF iconCentre(int index) const
     {
-        const QRectF frame = view->tileFrames().at(index);
+        const QRectF frame = view->grid().layouter().tileFrames().at(index);
         return view->tilesHost()->mapTo(view.get(), QPointF(frame.center().x(), frame.top() + 10));
     }
     QPointF badgeCentre(int index) const
     {
         // Where the tile draws it: its bounds stand at its frame.
-        const AppTile *tile = view->tiles().at(index);
+        const AppTile *tile = view->grid().tiles().at(index);
         return tile->parentWidget()->mapTo(view.get(), tile->frame().topLeft() + tile->deleteBadgeRect().center());
     }
     bool allTransformsIdentity() const
     {
-        for (const AppTile *tile : view->tiles())
+        for (const AppTile *tile : view->grid().tiles())
             if (!tile->layerTransform().isIdentity())
                 return false;
         return true;
@@ -118,32 +118,32 @@ TEST_F(LauncherViewEditTest, LongPressEntersWobblesAndAClickOnEmptySpaceLeaves)
     LauncherView &v = build();
     LogCapture log;
     longPress(2);
-    ASSERT_TRUE(v.isEditing());
+    ASSERT_TRUE(v.editMode().isEditing());
     EXPECT_EQ(v.editMode().source(), "long-press");
     EXPECT_TRUE(log.contains("[edit-mode] entered badges=12/12 placement=left frozen=0 via=long-press"));
-    EXPECT_TRUE(v.selection().isEmpty());
-    for (const AppTile *tile : v.tiles()) {
+    EXPECT_TRUE(v.grid().selection().ids().isEmpty());
+    for (const AppTile *tile : v.grid().tiles()) {
         EXPECT_TRUE(tile->showsDeleteBadge());
         EXPECT_FALSE(tile->selected());
     }
     // The release of the press that entered edit mode opens nothing.
     mouse(QEvent::MouseButtonRelease, iconCentre(2));
     EXPECT_TRUE(opened.isEmpty());
-    EXPECT_TRUE(v.isEditing());
+    EXPECT_TRUE(v.editMode().isEditing());
 
     ASSERT_TRUE(v.editMode().clock().isRunning());
     now += 0.1;
     v.editMode().clock().fire();
     EXPECT_FALSE(allTransformsIdentity());
-    EXPECT_NE(v.tiles()[0]->layerTransform(), v.tiles()[1]->layerTransform()) << "neighbours out of step";
+    EXPECT_NE(v.grid().tiles()[0]->layerTransform(), v.grid().tiles()[1]->layerTransform()) << "neighbours out of step";
 
     mouse(QEvent::MouseButtonPress, background);
     mouse(QEvent::MouseButtonRelease, background);
-    EXPECT_FALSE(v.isEditing());
+    EXPECT_FALSE(v.editMode().isEditing());
     EXPECT_FALSE(v.editMode().clock().isRunning());
     EXPECT_TRUE(allTransformsIdentity());
     EXPECT_EQ(log.lines().last(), "[edit-mode] exited");
-    for (const AppTile *tile : v.tiles())
+    for (const AppTile *tile : v.grid().tiles())
         EXPECT_FALSE(tile->showsDeleteBadge());
 }
 
@@ -162,7 +162,7 @@ TEST_F(LauncherViewEditTest, PressesThatNeverBecomeALongPress)
     EXPECT_FALSE(v.editMode().longPressPending());
     now += 0.6;
     v.editMode().longPressTimerFired();
-    EXPECT_FALSE(v.isEditing());
+    EXPECT_FALSE(v.editMode().isEditing());
     mouse(QEvent::MouseButtonRelease, start + QPointF(7.5, 0));
 }
 
@@ -173,11 +173,11 @@ TEST_F(LauncherViewEditTest, ATimerThatFiresEarlyWaitsForTheRestOfTheHold)
     // A coarse timer may fire 5 % early: the gate says "not yet".
     now += 0.475;
     v.editMode().longPressTimerFired();
-    EXPECT_FALSE(v.isEditing());
+    EXPECT_FALSE(v.editMode().isEditing());
     ASSERT_TRUE(v.editMode().longPressPending()) << "the press still held waits for the rest";
     // The re-armed timer runs by itself once the rest has passed.
     now += 0.025;
-    EXPECT_TRUE(waitFor([&] { return v.isEditing(); }, 20000));
+    EXPECT_TRUE(waitFor([&] { return v.editMode().isEditing(); }, 20000));
     EXPECT_EQ(v.editMode().source(), "long-press");
     mouse(QEvent::MouseButtonRelease, iconCentre(4));
     EXPECT_TRUE(opened.isEmpty());
@@ -207,7 +207,7 @@ TEST_P(LauncherViewHeldPressTest, TheReleaseJudgesTheHoldByTheEventTimes)
     mouse(QEvent::MouseButtonPress, iconCentre(5), 90'000);
     now += row.clockAdvance;
     mouse(QEvent::MouseButtonRelease, iconCentre(5), 90'000 + row.heldMilliseconds);
-    EXPECT_EQ(v.isEditing(), row.entersEditMode);
+    EXPECT_EQ(v.editMode().isEditing(), row.entersEditMode);
     if (row.entersEditMode) {
         EXPECT_TRUE(opened.isEmpty()) << "a long press opens nothing";
         EXPECT_TRUE(log.contains("[edit-mode] entered badges=12/12 placement=left frozen=0 via=long-press"));
@@ -233,9 +233,9 @@ TEST_F(LauncherViewEditTest, APressHeldAcrossTheHideEntersNoEditMode)
     v.animateOut(nullptr);
     now += 0.6;
     v.editMode().longPressTimerFired();
-    EXPECT_FALSE(v.isEditing());
+    EXPECT_FALSE(v.editMode().isEditing());
     mouse(QEvent::MouseButtonRelease, iconCentre(1));
-    EXPECT_FALSE(v.isEditing());
+    EXPECT_FALSE(v.editMode().isEditing());
     EXPECT_TRUE(opened.isEmpty());
 }
 
@@ -251,17 +251,17 @@ TEST_F(LauncherViewEditTest, AClickJustOutsideTheBadgeStillTapsIt)
     } uninstalls;
     v.setUninstallRequests(&uninstalls);
     v.enterEditModeForAutomation();
-    const AppTile *tile = v.tiles()[6];
+    const AppTile *tile = v.grid().tiles()[6];
     const QRectF badge = tile->deleteBadgeRect();
     const QPointF above =
         tile->parentWidget()->mapTo(&v, tile->frame().topLeft() + QPointF(badge.center().x(), badge.top() - 4));
     mouse(QEvent::MouseButtonPress, above);
-    EXPECT_TRUE(v.tiles()[6]->deleteBadgePressed());
+    EXPECT_TRUE(v.grid().tiles()[6]->deleteBadgePressed());
     mouse(QEvent::MouseButtonRelease, above);
     QCoreApplication::processEvents();
     v.setUninstallRequests(nullptr);
     EXPECT_EQ(uninstalls.asked, QList<QStringList>{QStringList{id("App06")}});
-    EXPECT_TRUE(v.isEditing()) << "a badge tap is no click out";
+    EXPECT_TRUE(v.editMode().isEditing()) << "a badge tap is no click out";
 }
 
 // The badge is hit 5 points around where it is drawn, on every side: the
@@ -270,7 +270,7 @@ TEST_F(LauncherViewEditTest, TheBadgeIsHitAroundWhereItIsDrawnOnEverySide)
 {
     LauncherView &v = build();
     v.enterEditModeForAutomation();
-    const AppTile *tile = v.tiles()[6];
+    const AppTile *tile = v.grid().tiles()[6];
     const QRectF drawn = tile->deleteBadgeRect().translated(tile->frame().topLeft());
     const auto inView = [&](QPointF p) { return tile->parentWidget()->mapTo(&v, p); };
     const QPointF c = drawn.center();
@@ -299,29 +299,29 @@ TEST_F(LauncherViewEditTest, AltHeldIsATemporaryEditMode)
     LogCapture log;
     v.editMode().syncOptionKeyBaseline(false);
     alt(true, 0xffea);
-    ASSERT_TRUE(v.isEditing());
+    ASSERT_TRUE(v.editMode().isEditing());
     EXPECT_EQ(v.editMode().source(), "option");
     EXPECT_TRUE(log.contains("[edit-mode] entered badges=12/12 placement=left frozen=0 via=option"));
     alt(false, 0xffea);
-    EXPECT_FALSE(v.isEditing());
+    EXPECT_FALSE(v.editMode().isEditing());
     EXPECT_EQ(log.lines().last(), "[edit-mode] option-release restored editing=0");
 
     // Alt already held when the launcher shows: neither it nor its release acts.
     v.editMode().syncOptionKeyBaseline(true);
     alt(false);
-    EXPECT_FALSE(v.isEditing());
+    EXPECT_FALSE(v.editMode().isEditing());
 
     // A long press outlives Alt going down and up.
     longPress(0);
     mouse(QEvent::MouseButtonRelease, iconCentre(0));
     alt(true);
     alt(false);
-    EXPECT_TRUE(v.isEditing());
+    EXPECT_TRUE(v.editMode().isEditing());
     EXPECT_EQ(v.editMode().source(), "long-press");
 
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(&v, &escape);
-    EXPECT_FALSE(v.isEditing());
+    EXPECT_FALSE(v.editMode().isEditing());
     EXPECT_EQ(v.editMode().source(), "none");
 }
 
@@ -330,24 +330,24 @@ TEST_F(LauncherViewEditTest, AutomationEntryPointsGiveTheirLines)
     LauncherView &v = build({"--freeze-jiggle", "--badge-side", "TR"});
     LogCapture log;
     v.enterEditModeForAutomation();
-    ASSERT_TRUE(v.isEditing());
+    ASSERT_TRUE(v.editMode().isEditing());
     EXPECT_TRUE(log.contains("[edit-mode] entered badges=12/12 placement=right frozen=1 via=automation"));
     EXPECT_FALSE(v.editMode().clock().isRunning());
-    for (int i = 0; i < v.tiles().size(); ++i) {
+    for (int i = 0; i < v.grid().tiles().size(); ++i) {
         const JiggleMotion pose(i, 0);
         QTransform expected;
         expected.translate(pose.translationX, pose.translationY);
         expected.rotateRadians(pose.rotationRadians);
-        EXPECT_EQ(v.tiles()[i]->layerTransform(), expected) << i;
+        EXPECT_EQ(v.grid().tiles()[i]->layerTransform(), expected) << i;
     }
     v.exitEditMode();
 
     v.simulateOptionKeyForAutomation();
     EXPECT_TRUE(log.contains("[edit-mode] option-snapshot ignored editing=0"));
-    EXPECT_TRUE(v.isEditing());
+    EXPECT_TRUE(v.editMode().isEditing());
     EXPECT_EQ(v.editMode().source(), "option");
     v.releaseOptionForAutomation();
-    EXPECT_FALSE(v.isEditing());
+    EXPECT_FALSE(v.editMode().isEditing());
     EXPECT_EQ(log.lines().last(), "[edit-mode] option-release restored editing=0");
 }
 
@@ -363,16 +363,16 @@ TEST_F(LauncherViewEditTest, TappingADeleteBadgeAsksForTheUninstallOfItsApplicat
     v.setUninstallRequests(&uninstalls);
     v.enterEditModeForAutomation();
     mouse(QEvent::MouseButtonPress, badgeCentre(3));
-    EXPECT_TRUE(v.tiles()[3]->deleteBadgePressed());
+    EXPECT_TRUE(v.grid().tiles()[3]->deleteBadgePressed());
     mouse(QEvent::MouseButtonRelease, badgeCentre(3));
-    EXPECT_FALSE(v.tiles()[3]->deleteBadgePressed());
+    EXPECT_FALSE(v.grid().tiles()[3]->deleteBadgePressed());
     // The confirmation opens once the release has been handled.
     QCoreApplication::processEvents();
     v.setUninstallRequests(nullptr);
     ASSERT_EQ(requests.size(), 1);
     EXPECT_EQ(requests[0].first, QStringList{id("App03")});
     EXPECT_TRUE(requests[0].second);
-    EXPECT_TRUE(v.isEditing()) << "a badge tap is no click out";
+    EXPECT_TRUE(v.editMode().isEditing()) << "a badge tap is no click out";
 }
 
 // --- Dragging tiles
@@ -381,7 +381,7 @@ TEST_F(LauncherViewEditTest, TappingADeleteBadgeAsksForTheUninstallOfItsApplicat
 // its icon: inserting there puts the entry at `index`, and no icon is hit.
 QPointF slotStart(const LauncherView &v, int index)
 {
-    const QRectF frame = v.tileFrames().at(index);
+    const QRectF frame = v.grid().layouter().tileFrames().at(index);
     return v.tilesHost()->mapTo(&v, QPointF(frame.left() + 3, frame.center().y()));
 }
 
@@ -403,29 +403,29 @@ TEST_F(LauncherViewEditTest, DragToAnotherSlotMovesTheEntryAndLogsTheDrop)
     mouse(QEvent::MouseMove, start + QPointF(20, 0));
     ASSERT_TRUE(v.tileDrag().isDragging());
     ASSERT_NE(v.tileDrag().dragImageView(), nullptr);
-    EXPECT_TRUE(v.tiles()[0]->dragging());
-    EXPECT_FALSE(v.isEditing()) << "a drag is no long press";
+    EXPECT_TRUE(v.grid().tiles()[0]->dragging());
+    EXPECT_FALSE(v.editMode().isEditing()) << "a drag is no long press";
 
     const QPointF target = slotStart(v, 3);
     mouse(QEvent::MouseMove, target);
     EXPECT_EQ(v.tileDrag().insertionIndex(), 3);
     EXPECT_EQ(v.tileDrag().dragImageView()->geometry().center(), target.toPoint());
     // The tiles between the dragged one and the slot close up to the left.
-    const double half = v.geometry().cellSize.width() * 0.5;
+    const double half = v.grid().layouter().geometry().cellSize.width() * 0.5;
     EXPECT_EQ(v.rowReflow().target(1), -half);
     EXPECT_EQ(v.rowReflow().target(3), -half);
     EXPECT_EQ(v.rowReflow().target(4), 0);
     ASSERT_TRUE(v.rowReflow().clock().isRunning());
     now += 0.05;
     v.rowReflow().clock().fire();
-    const double x = v.tiles()[2]->slide();
+    const double x = v.grid().tiles()[2]->slide();
     EXPECT_LT(x, 0);
     EXPECT_GT(x, -half) << "the spring is under way, not there yet";
     for (int i = 0; i < 200 && v.rowReflow().clock().isRunning(); ++i) {
         now += 1.0 / 60;
         v.rowReflow().clock().fire();
     }
-    EXPECT_DOUBLE_EQ(v.tiles()[2]->slide(), -half);
+    EXPECT_DOUBLE_EQ(v.grid().tiles()[2]->slide(), -half);
 
     mouse(QEvent::MouseButtonRelease, target);
     EXPECT_FALSE(v.tileDrag().isDragging());
@@ -436,7 +436,7 @@ TEST_F(LauncherViewEditTest, DragToAnotherSlotMovesTheEntryAndLogsTheDrop)
     EXPECT_TRUE(log.contains("[drop] before=" + before.join(',')));
     EXPECT_TRUE(log.contains("[drop] after=" + expected.join(',')));
     EXPECT_TRUE(opened.isEmpty());
-    for (const AppTile *tile : v.tiles())
+    for (const AppTile *tile : v.grid().tiles())
         EXPECT_FALSE(tile->dragging());
 }
 
@@ -470,7 +470,7 @@ protected:
         const QLabel *label = view->tileDrag().dragImageView();
         if (!label)
             return {};
-        const double side = view->geometry().iconSide();
+        const double side = view->grid().layouter().geometry().iconSide();
         return {label->pixmap().toImage(), QRectF(side * 0.3, side * 0.3, side * 1.18, side * 1.18)};
     }
     void drop() { mouse(QEvent::MouseButtonRelease, iconCentre(0) + QPointF(20, 0)); }
@@ -482,10 +482,10 @@ TEST_F(LauncherViewDragImageTest, AnApplicationWithoutItsIconYetShowsItsBundlesI
 {
     giveBundleIcon(appsDir() + QStringLiteral("/App00.app"), id(QStringLiteral("App00")), QColor(220, 30, 40));
     LauncherView &v = build();
-    ASSERT_EQ(v.entries().first().id, QStringLiteral("app:") + id(QStringLiteral("App00")));
-    TileState state = v.tiles()[0]->state();
+    ASSERT_EQ(v.grid().entries().first().id, QStringLiteral("app:") + id(QStringLiteral("App00")));
+    TileState state = v.grid().tiles()[0]->state();
     state.icon.reset();
-    v.tiles()[0]->setState(state);
+    v.grid().tiles()[0]->setState(state);
 
     const ShownDragImage shown = dragFirstTile();
     ASSERT_FALSE(shown.image.isNull());
@@ -513,7 +513,7 @@ TEST_F(LauncherViewDragImageTest, AFolderShowsItsMosaicAndOutline)
                       0);
         layout.normalizePages(12);
     });
-    ASSERT_TRUE(v.entries().first().isFolder());
+    ASSERT_TRUE(v.grid().entries().first().isFolder());
 
     const ShownDragImage shown = dragFirstTile();
     ASSERT_FALSE(shown.image.isNull());
@@ -539,9 +539,9 @@ TEST_F(LauncherViewEditTest, TilesMakingRoomInTheRowSlideWholeBesideARoundedMark
     v.grab();
     QImage red(64, 64, QImage::Format_ARGB32_Premultiplied);
     red.fill(QColor(220, 30, 40));
-    TileState state = v.tiles()[2]->state();
+    TileState state = v.grid().tiles()[2]->state();
     state.icon = red;
-    v.tiles()[2]->setState(state);
+    v.grid().tiles()[2]->setState(state);
 
     const QPointF start = iconCentre(0);
     mouse(QEvent::MouseButtonPress, start);
@@ -552,17 +552,17 @@ TEST_F(LauncherViewEditTest, TilesMakingRoomInTheRowSlideWholeBesideARoundedMark
         now += 1.0 / 60;
         v.rowReflow().clock().fire();
     }
-    const double half = v.geometry().cellSize.width() * 0.5;
-    ASSERT_DOUBLE_EQ(v.tiles()[2]->slide(), -half);
+    const double half = v.grid().layouter().geometry().cellSize.width() * 0.5;
+    ASSERT_DOUBLE_EQ(v.grid().tiles()[2]->slide(), -half);
 
-    const AppTile *tile = v.tiles()[2];
-    EXPECT_EQ(tile->frame(), v.tileFrames()[2]) << "the frame stays where the tile rests";
+    const AppTile *tile = v.grid().tiles()[2];
+    EXPECT_EQ(tile->frame(), v.grid().layouter().tileFrames()[2]) << "the frame stays where the tile rests";
     QImage shot(v.tilesHost()->size(), QImage::Format_ARGB32_Premultiplied);
     shot.fill(Qt::black);
     v.tilesHost()->render(&shot);
     const QRect icon = tile->tileGeometry()
                            .iconRect()
-                           .translated(v.tileFrames()[2].topLeft() + QPointF(-half, 0))
+                           .translated(v.grid().layouter().tileFrames()[2].topLeft() + QPointF(-half, 0))
                            .adjusted(3, 3, -3, -3)
                            .toRect();
     int shown = 0;
@@ -573,7 +573,7 @@ TEST_F(LauncherViewEditTest, TilesMakingRoomInTheRowSlideWholeBesideARoundedMark
 
     const FillView *marker = v.insertionIndicator();
     ASSERT_FALSE(marker->isHidden());
-    EXPECT_DOUBLE_EQ(marker->cornerRadius(), v.geometry().iconSide() * 0.22);
+    EXPECT_DOUBLE_EQ(marker->cornerRadius(), v.grid().layouter().geometry().iconSide() * 0.22);
     mouse(QEvent::MouseButtonRelease, slotStart(v, 3));
 }
 
@@ -606,7 +606,7 @@ TEST_F(LauncherViewEditTest, EscapeOrHidingCancelsADragWithoutADrop)
         EXPECT_EQ(pageIDs(*session, 0), before) << hide;
         EXPECT_FALSE(log.contains(QStringLiteral("[drop] page=")));
         EXPECT_TRUE(opened.isEmpty());
-        for (const AppTile *tile : v.tiles())
+        for (const AppTile *tile : v.grid().tiles())
             EXPECT_FALSE(tile->dragging());
     }
 }
@@ -614,19 +614,19 @@ TEST_F(LauncherViewEditTest, EscapeOrHidingCancelsADragWithoutADrop)
 TEST_F(LauncherViewEditTest, HoldingOverAnotherIconMakesAFolderOfBoth)
 {
     LauncherView &v = build();
-    const QString dragged = v.entries().at(0).id;
-    const QString target = v.entries().at(5).id;
+    const QString dragged = v.grid().entries().at(0).id;
+    const QString target = v.grid().entries().at(5).id;
     const QPointF start = iconCentre(0);
     mouse(QEvent::MouseButtonPress, start);
     mouse(QEvent::MouseMove, start + QPointF(20, 0));
     mouse(QEvent::MouseMove, iconCentre(5));
-    EXPECT_EQ(v.mergeCandidate(), target);
-    EXPECT_FALSE(v.mergeTargetID());
+    EXPECT_EQ(v.tileDrag().mergeHover().gate().candidate(), target);
+    EXPECT_FALSE(v.tileDrag().mergeHover().gate().committed());
     // A pointer at rest: the dwell timer replays the last hover.
     now += 0.5;
     v.tileDrag().mergeHover().dwellFired();
-    ASSERT_EQ(v.mergeTargetID(), target);
-    EXPECT_TRUE(v.tiles()[5]->mergeTarget());
+    ASSERT_EQ(v.tileDrag().mergeHover().gate().committed(), target);
+    EXPECT_TRUE(v.grid().tiles()[5]->mergeTarget());
     EXPECT_TRUE(v.tileDrag().dragImageHidden());
     EXPECT_FALSE(v.tileDrag().insertionIndex());
 
@@ -643,7 +643,7 @@ TEST_F(LauncherViewEditTest, ATransientPageOpensAtTheTrailingEdgeAndGoesWithoutA
     for (int i = 14; i < 30; ++i)
         makeApp(QStringLiteral("App%1").arg(i, 2, 10, QLatin1Char('0')));
     LauncherView &v = build({"--no-animation"});
-    ASSERT_EQ(v.pageCount(), 3);
+    ASSERT_EQ(v.grid().pageCount(), 3);
     LogCapture log;
     const QPointF edge(v.width() - 8, 400);
     const auto dragToEdge = [&] {
@@ -656,26 +656,26 @@ TEST_F(LauncherViewEditTest, ATransientPageOpensAtTheTrailingEdgeAndGoesWithoutA
         }
     };
     dragToEdge();
-    EXPECT_EQ(v.pageCount(), 4);
-    EXPECT_EQ(v.currentPage(), 3);
+    EXPECT_EQ(v.grid().pageCount(), 4);
+    EXPECT_EQ(v.grid().currentPage(), 3);
     EXPECT_EQ(v.grid().page().transientPages(), 1);
-    EXPECT_TRUE(v.tiles().isEmpty());
+    EXPECT_TRUE(v.grid().tiles().isEmpty());
     EXPECT_TRUE(log.contains("[edge-page] create page=3 transient=1"));
 
     // Ending the drag without a drop takes the empty page away again.
     v.tileDrag().cancelDrag();
-    EXPECT_EQ(v.pageCount(), 3);
+    EXPECT_EQ(v.grid().pageCount(), 3);
     EXPECT_EQ(v.grid().page().transientPages(), 0);
     EXPECT_EQ(session->layout().pages().size(), 3);
 
     // A drop on the transient page lands at the end of the last page, which has room.
     v.goToPage(0);
-    const QString dragged = v.entries().at(0).id;
+    const QString dragged = v.grid().entries().at(0).id;
     dragToEdge();
     ASSERT_EQ(v.grid().page().transientPages(), 1);
     mouse(QEvent::MouseButtonRelease, edge);
     EXPECT_EQ(v.grid().page().transientPages(), 0);
-    EXPECT_EQ(v.pageCount(), 3);
+    EXPECT_EQ(v.grid().pageCount(), 3);
     ASSERT_EQ(session->layout().pages().size(), 3);
     EXPECT_EQ(session->layout().pages().last().last().id, dragged);
 }
@@ -690,14 +690,14 @@ TEST_F(LauncherViewEditTest, ADwellPendingWhenTheViewGoesNeverFires)
     mouse(QEvent::MouseButtonPress, start);
     mouse(QEvent::MouseMove, start + QPointF(20, 0));
     mouse(QEvent::MouseMove, iconCentre(5));
-    ASSERT_TRUE(v.mergeCandidate());
+    ASSERT_TRUE(v.tileDrag().mergeHover().gate().candidate());
     // The pointer rests until the dwell has passed, and the hover is replayed
     // before its timer came; then it rests over another icon, whose dwell runs.
     now += 0.5;
     v.tileDrag().mergeHover().dwellFired();
-    ASSERT_TRUE(v.mergeTargetID());
+    ASSERT_TRUE(v.tileDrag().mergeHover().gate().committed());
     mouse(QEvent::MouseMove, iconCentre(6));
-    ASSERT_EQ(v.mergeCandidate(), v.entries().at(6).id);
+    ASSERT_EQ(v.tileDrag().mergeHover().gate().candidate(), v.grid().entries().at(6).id);
     const QPointer<const QTimer> dwell(&v.tileDrag().mergeHover().dwellTimer());
     ASSERT_TRUE(dwell->isActive()) << "the second icon's dwell is pending";
     view.reset();
@@ -750,7 +750,7 @@ TEST_F(LauncherViewEditTest, ATileDraggedOntoAnotherApplicationsWindowIsOfferedT
     EXPECT_EQ(session->layout().pages(), before.pages());
     EXPECT_FALSE(log.contains(QStringLiteral("[drop] page=")));
     EXPECT_TRUE(v.insertionIndicator()->isHidden());
-    for (const AppTile *tile : v.tiles())
+    for (const AppTile *tile : v.grid().tiles())
         EXPECT_FALSE(tile->dragging());
     EXPECT_TRUE(opened.isEmpty());
 }
@@ -760,7 +760,7 @@ TEST_F(LauncherViewEditTest, ATileDraggedOntoAnotherApplicationsWindowIsOfferedT
 TEST_F(LauncherViewEditTest, ADropAmongSearchResultsLeavesThePagesAlone)
 {
     LauncherView &v = build({"--search", "App1"});
-    ASSERT_EQ(v.entries().size(), 4);
+    ASSERT_EQ(v.grid().entries().size(), 4);
     const LauncherLayout before = session->layout();
     LogCapture log;
     const QPointF start = iconCentre(0);
@@ -789,11 +789,12 @@ TEST_F(LauncherViewEditTest, ScrollModeMarkerSitsOnTheSlotAsSeen)
     mouse(QEvent::MouseButtonPress, start);
     mouse(QEvent::MouseMove, start + QPointF(0, -20));
     ASSERT_TRUE(v.tileDrag().isDragging());
-    const QRectF frame = v.tileFrames().at(8);
+    const QRectF frame = v.grid().layouter().tileFrames().at(8);
     const QPointF upperHalf = v.tilesHost()->mapTo(&v, QPointF(frame.left() + 3, frame.top() + 5));
     mouse(QEvent::MouseMove, upperHalf);
     ASSERT_EQ(v.tileDrag().insertionIndex(), 8);
-    const QRectF seen = QRectF(v.tilesHost()->mapTo(&v, v.tileFrames().at(8).topLeft()), v.tileFrames().at(8).size());
+    const QRectF seen = QRectF(v.tilesHost()->mapTo(&v, v.grid().layouter().tileFrames().at(8).topLeft()),
+                               v.grid().layouter().tileFrames().at(8).size());
     const QWidget *marker = v.insertionIndicator();
     ASSERT_FALSE(marker->isHidden());
     EXPECT_NEAR(marker->y(), seen.top() + 2, 1);
@@ -831,7 +832,7 @@ TEST_P(LauncherViewScrollDropTest, ReleasedTileLandsWhereTheRowShowedIt)
     mouse(QEvent::MouseMove, start + QPointF(0, -20));
     ASSERT_TRUE(v.tileDrag().isDragging());
     // The upper half of the slot's row: the slot is that row's first.
-    const QRectF frame = v.tileFrames().at(row.slot);
+    const QRectF frame = v.grid().layouter().tileFrames().at(row.slot);
     const QPointF target = v.tilesHost()->mapTo(&v, QPointF(frame.left() + 3, frame.top() + 5));
     mouse(QEvent::MouseMove, target);
     ASSERT_EQ(v.tileDrag().insertionIndex(), row.slot);

@@ -106,7 +106,7 @@ protected:
     // The middle of tile `index`'s icon, in view coordinates.
     QPointF iconCentre(int index) const
     {
-        const QRectF frame = view->tileFrames().at(index);
+        const QRectF frame = view->grid().layouter().tileFrames().at(index);
         return view->tilesHost()->mapTo(view.get(), QPointF(frame.center().x(), frame.top() + 10));
     }
 
@@ -114,8 +114,8 @@ protected:
     QList<int> highlighted() const
     {
         QList<int> result;
-        for (int i = 0; i < view->tiles().size(); ++i) {
-            if (view->tiles().at(i)->selected())
+        for (int i = 0; i < view->grid().tiles().size(); ++i) {
+            if (view->grid().tiles().at(i)->selected())
                 result.append(i);
         }
         return result;
@@ -133,8 +133,8 @@ protected:
 TEST_F(LauncherViewPagingTest, BuildsThreePages)
 {
     LauncherView &v = build();
-    EXPECT_EQ(v.pageCount(), 3);
-    EXPECT_EQ(v.tiles().size(), 12);
+    EXPECT_EQ(v.grid().pageCount(), 3);
+    EXPECT_EQ(v.grid().tiles().size(), 12);
     EXPECT_FALSE(v.grid().layouter().hitTileIndex(background));
 }
 
@@ -145,7 +145,7 @@ TEST_F(LauncherViewPagingTest, WheelNotchTurnsOnePageAndLogs)
     LauncherView &v = build({"--no-animation", "--dump-windows"});
     LogCapture log;
     wheel({0, -120}, {}, Qt::NoScrollPhase, 1.0);
-    EXPECT_EQ(v.currentPage(), 1);
+    EXPECT_EQ(v.grid().currentPage(), 1);
     EXPECT_TRUE(log.contains("[wheel-event] dx=0.0 dy=-1.0 precise=0 inverted=0 phase=0 momentum=0 t=1.000"));
     EXPECT_TRUE(log.contains("[wheel] direction=next from=0 to=1 precise=0"));
     EXPECT_EQ(log.lines().last(), "[page] 1");
@@ -156,9 +156,9 @@ TEST_F(LauncherViewPagingTest, WheelNotchRightAfterATrackpadSwipeIsIgnored)
     LauncherView &v = build({"--no-animation"});
     wheel({}, {0, -2}, Qt::NoScrollPhase, 1.0); // a precise event: a small drag
     wheel({0, -120}, {}, Qt::NoScrollPhase, 2.0);
-    EXPECT_EQ(v.currentPage(), 1); // the drag's page, not one more
+    EXPECT_EQ(v.grid().currentPage(), 1); // the drag's page, not one more
     wheel({0, -120}, {}, Qt::NoScrollPhase, 2.3);
-    EXPECT_EQ(v.currentPage(), 2);
+    EXPECT_EQ(v.grid().currentPage(), 2);
 }
 
 TEST_F(LauncherViewPagingTest, TrackpadSwipeSlidesAndTurns)
@@ -167,14 +167,14 @@ TEST_F(LauncherViewPagingTest, TrackpadSwipeSlidesAndTurns)
     wheel({}, {}, Qt::ScrollBegin, 1.0);
     for (int i = 1; i <= 8; ++i)
         wheel({}, {0, -15}, Qt::ScrollUpdate, 1.0 + i * 0.016);
-    EXPECT_EQ(v.currentPage(), 1); // the page being entered
+    EXPECT_EQ(v.grid().currentPage(), 1); // the page being entered
     EXPECT_GT(v.tilesHost()->x(), 0); // still coming in from the right
     EXPECT_LT(v.tilesHost()->x(), 1200);
     wheel({}, {}, Qt::ScrollEnd, 1.2);
     runSlide();
-    EXPECT_EQ(v.currentPage(), 1);
+    EXPECT_EQ(v.grid().currentPage(), 1);
     EXPECT_EQ(v.tilesHost()->x(), 0);
-    EXPECT_EQ(v.tiles().size(), 12);
+    EXPECT_EQ(v.grid().tiles().size(), 12);
 }
 
 TEST_F(LauncherViewPagingTest, LockPageRefusesEveryPagingInput)
@@ -185,7 +185,7 @@ TEST_F(LauncherViewPagingTest, LockPageRefusesEveryPagingInput)
     mouse(QEvent::MouseButtonPress, {900, 700});
     mouse(QEvent::MouseMove, {300, 700});
     mouse(QEvent::MouseButtonRelease, {300, 700});
-    EXPECT_EQ(v.currentPage(), 1);
+    EXPECT_EQ(v.grid().currentPage(), 1);
     EXPECT_FALSE(v.acceptsPointerPaging());
 }
 
@@ -198,7 +198,7 @@ TEST_F(LauncherViewPagingTest, KeepsTheIconsOfThePagesNearTheCurrentOne)
     for (int i = 30; i < 48; ++i)
         makeApp(QStringLiteral("App%1").arg(i, 2, 10, QLatin1Char('0')));
     LauncherView &v = build({"--no-animation"});
-    ASSERT_EQ(v.pageCount(), 4);
+    ASSERT_EQ(v.grid().pageCount(), 4);
     // Sorted names, one string: a difference reads at a glance.
     const auto names = [](const QSet<QString> &paths) {
         QStringList list;
@@ -222,7 +222,7 @@ TEST_F(LauncherViewPagingTest, KeepsTheIconsOfThePagesNearTheCurrentOne)
     const auto showPage = [&](int index) {
         v.goToPage(index);
         v.finishPaging();
-        ASSERT_EQ(v.currentPage(), index);
+        ASSERT_EQ(v.grid().currentPage(), index);
         ASSERT_TRUE(waitUntil([&] { return icons.pendingCount() == 0; }));
     };
     for (int index = 0; index < 4; ++index)
@@ -235,7 +235,7 @@ TEST_F(LauncherViewPagingTest, KeepsTheIconsOfThePagesNearTheCurrentOne)
     showPage(0);
     EXPECT_EQ(names(cached()), names(page(0) + page(1)));
     // The tiles shown have their icons.
-    for (const AppTile *tile : v.tiles())
+    for (const AppTile *tile : v.grid().tiles())
         EXPECT_TRUE(tile->icon().has_value()) << tile->title().toStdString();
 }
 
@@ -249,7 +249,7 @@ TEST_F(LauncherViewPagingTest, TheIconsOfPagesLeftBehindAreFreed)
     // larger than drawn: decoded at the size its tile draws it.
     giveBundleIcon(appsDir() + QStringLiteral("/App00.app"), id(QStringLiteral("App00")), QColor(220, 30, 40), 512);
     LauncherView &v = build({"--no-animation"});
-    ASSERT_EQ(v.pageCount(), 4);
+    ASSERT_EQ(v.grid().pageCount(), 4);
     ASSERT_TRUE(waitUntil([&] { return icons.pendingCount() == 0; }));
     // Painted: the tiles draw their icons.
     v.grab();
@@ -296,8 +296,8 @@ TEST_F(LauncherViewPagingTest, KeepsEveryMemberOfTheShownPagesFoldersDecoded)
                       0, 0);
         layout.normalizePages(12);
     });
-    ASSERT_TRUE(v.entries().first().isFolder());
-    ASSERT_EQ(v.pageCount(), 2);
+    ASSERT_TRUE(v.grid().entries().first().isFolder());
+    ASSERT_EQ(v.grid().pageCount(), 2);
     const auto decoded = [&](const QString &member) {
         return icons.cachedIcon(*session->app(member)).has_value();
     };
@@ -317,18 +317,18 @@ TEST_F(LauncherViewPagingTest, KeepsEveryMemberOfTheShownPagesFoldersDecoded)
 TEST_F(LauncherViewPagingTest, SideButtonsStepWithCooldown)
 {
     LauncherView &v = build({"--no-animation", "--page", "2", "--dump-windows"});
-    ASSERT_EQ(v.currentPage(), 2);
+    ASSERT_EQ(v.grid().currentPage(), 2);
     LogCapture log;
     sideButton(Qt::BackButton, 60.0);
-    EXPECT_EQ(v.currentPage(), 1);
+    EXPECT_EQ(v.grid().currentPage(), 1);
     sideButton(Qt::BackButton, 60.1);
-    EXPECT_EQ(v.currentPage(), 1);
+    EXPECT_EQ(v.grid().currentPage(), 1);
     sideButton(Qt::BackButton, 60.2);
-    EXPECT_EQ(v.currentPage(), 0);
+    EXPECT_EQ(v.grid().currentPage(), 0);
     sideButton(Qt::MiddleButton, 61.0);
-    EXPECT_EQ(v.currentPage(), 0);
+    EXPECT_EQ(v.grid().currentPage(), 0);
     sideButton(Qt::ForwardButton, 62.0);
-    EXPECT_EQ(v.currentPage(), 1);
+    EXPECT_EQ(v.grid().currentPage(), 1);
     EXPECT_TRUE(log.contains("[side-button] button=3 direction=previous from=2 to=1"));
     EXPECT_TRUE(log.contains("[side-button] button=4 direction=next from=0 to=1"));
 }
@@ -340,7 +340,7 @@ TEST_F(LauncherViewPagingTest, SideButtonDuringASlideIsIgnored)
     ASSERT_TRUE(v.pageTurner().slideClock().isRunning());
     sideButton(Qt::ForwardButton, 60.3);
     runSlide();
-    EXPECT_EQ(v.currentPage(), 1);
+    EXPECT_EQ(v.grid().currentPage(), 1);
 }
 
 // --- Pointer drags, clicks and opening
@@ -360,7 +360,7 @@ TEST_F(LauncherViewPagingTest, PointerDragOnEmptySpaceTurnsThePage)
     EXPECT_GT(v.tilesHost()->x(), 0);
     mouse(QEvent::MouseButtonRelease, {300, 700});
     runSlide();
-    EXPECT_EQ(v.currentPage(), 1);
+    EXPECT_EQ(v.grid().currentPage(), 1);
     EXPECT_FALSE(hidden);
 }
 
@@ -385,7 +385,7 @@ TEST_F(LauncherViewPagingTest, BackgroundPressReleasedFarAwayDoesNothing)
     mouse(QEvent::MouseMove, background + QPointF(0, 9));
     mouse(QEvent::MouseButtonRelease, background + QPointF(0, 9));
     EXPECT_EQ(hides, 0);
-    EXPECT_EQ(v.currentPage(), 0);
+    EXPECT_EQ(v.grid().currentPage(), 0);
 }
 
 TEST_F(LauncherViewPagingTest, ClickOnATileOpensItsApplication)
@@ -393,14 +393,14 @@ TEST_F(LauncherViewPagingTest, ClickOnATileOpensItsApplication)
     LauncherView &v = build();
     QStringList opened;
     v.onOpenApp = [&](const AppItem &app) { opened << app.stableID(); };
-    const QString expected = v.entries().at(5).appID.value_or(QString());
+    const QString expected = v.grid().entries().at(5).appID.value_or(QString());
     mouse(QEvent::MouseButtonPress, iconCentre(5));
-    EXPECT_EQ(v.selection(), QSet<QString>{v.entries().at(5).id});
+    EXPECT_EQ(v.grid().selection().ids(), QSet<QString>{v.grid().entries().at(5).id});
     EXPECT_EQ(highlighted(), QList<int>{5}) << "the pressed tile shows it";
     mouse(QEvent::MouseButtonRelease, iconCentre(5));
     EXPECT_EQ(opened, QStringList{expected});
     // The highlight ends with the press: nothing stays marked that Return would not open.
-    EXPECT_TRUE(v.selection().isEmpty());
+    EXPECT_TRUE(v.grid().selection().ids().isEmpty());
     EXPECT_TRUE(highlighted().isEmpty());
 }
 
@@ -417,7 +417,7 @@ TEST_F(LauncherViewPagingTest, TheMenusPickShowsOnTheTiles)
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, v.mapToGlobal(at));
     QApplication::sendEvent(&v, &event);
     ASSERT_EQ(menus, 1);
-    EXPECT_EQ(v.selection(), QSet<QString>{v.entries().at(4).id});
+    EXPECT_EQ(v.grid().selection().ids(), QSet<QString>{v.grid().entries().at(4).id});
     EXPECT_EQ(highlighted(), QList<int>{4});
 }
 
@@ -429,14 +429,14 @@ TEST_F(LauncherViewPagingTest, ModifierClickTogglesSelectionWithoutOpening)
     v.onOpenApp = [&](const AppItem &) { ++opened; };
     click(iconCentre(1), Qt::ControlModifier);
     click(iconCentre(2), Qt::ControlModifier);
-    EXPECT_EQ(v.selection(), (QSet<QString>{v.entries().at(1).id, v.entries().at(2).id}));
+    EXPECT_EQ(v.grid().selection().ids(), (QSet<QString>{v.grid().entries().at(1).id, v.grid().entries().at(2).id}));
     EXPECT_EQ(highlighted(), (QList<int>{1, 2}));
     click(iconCentre(1), Qt::ShiftModifier);
-    EXPECT_EQ(v.selection(), QSet<QString>{v.entries().at(2).id});
+    EXPECT_EQ(v.grid().selection().ids(), QSet<QString>{v.grid().entries().at(2).id});
     EXPECT_EQ(opened, 0);
     // A plain click replaces the selection with its own press, which ends with it.
     click(iconCentre(3));
-    EXPECT_TRUE(v.selection().isEmpty());
+    EXPECT_TRUE(v.grid().selection().ids().isEmpty());
     EXPECT_TRUE(highlighted().isEmpty());
     EXPECT_EQ(opened, 1);
 }
@@ -445,9 +445,9 @@ TEST_F(LauncherViewPagingTest, PressInACellMarginIsEmptySpace)
 {
     LauncherView &v = build();
     click(iconCentre(0), Qt::ControlModifier);
-    ASSERT_FALSE(v.selection().isEmpty());
-    const QRectF frame = v.tileFrames().at(0);
-    const QRectF hit = GridGeometry::iconHitRect(frame, v.geometry().iconSide(), true);
+    ASSERT_FALSE(v.grid().selection().ids().isEmpty());
+    const QRectF frame = v.grid().layouter().tileFrames().at(0);
+    const QRectF hit = GridGeometry::iconHitRect(frame, v.grid().layouter().geometry().iconSide(), true);
     // Beside or below the icon and its label, still inside the cell.
     ASSERT_TRUE(hit.left() > frame.left() + 1 || hit.bottom() < frame.bottom() - 1);
     const QPointF margin = hit.left() > frame.left() + 1 ? QPointF(frame.left() + 0.5, frame.top() + 10)
@@ -457,7 +457,7 @@ TEST_F(LauncherViewPagingTest, PressInACellMarginIsEmptySpace)
     int hides = 0;
     v.onHide = [&] { ++hides; };
     click(margin);
-    EXPECT_TRUE(v.selection().isEmpty());
+    EXPECT_TRUE(v.grid().selection().ids().isEmpty());
     EXPECT_EQ(hides, 1);
 }
 
@@ -489,7 +489,7 @@ TEST_P(LauncherViewPressEndTest, EndsTheHighlightAndTheRelease)
 
     GetParam().interrupt(v);
     EXPECT_TRUE(highlighted().isEmpty());
-    EXPECT_TRUE(v.selection().isEmpty());
+    EXPECT_TRUE(v.grid().selection().ids().isEmpty());
     mouse(QEvent::MouseButtonRelease, iconCentre(5) + QPointF(20, 0));
     EXPECT_TRUE(opened.isEmpty()) << opened.join(' ').toStdString();
 
@@ -504,7 +504,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(PressEndCase{"TileDrag",
                                  [](LauncherView &v) {
                                      const QPointF from = v.tilesHost()->mapTo(
-                                         &v, QPointF(v.tileFrames().at(5).center().x(), v.tileFrames().at(5).top() + 10));
+                                         &v, QPointF(v.grid().layouter().tileFrames().at(5).center().x(),
+                                                     v.grid().layouter().tileFrames().at(5).top() + 10));
                                      QMouseEvent move(QEvent::MouseMove, from + QPointF(20, 0),
                                                       v.mapToGlobal(from + QPointF(20, 0)), Qt::NoButton,
                                                       Qt::LeftButton, Qt::NoModifier);
@@ -521,11 +522,18 @@ TEST_F(LauncherViewPagingTest, PageDotClickMovesOnePage)
 {
     LauncherView &v = build({"--no-animation"});
     v.pageDots()->onClick(2);
-    EXPECT_EQ(v.currentPage(), 1);
+    EXPECT_EQ(v.grid().currentPage(), 1);
 }
 
 // Whoever writes the page (the command line, a dot, a key, a search), the
 // dots light it and the tiles shown are its entries.
+// Text typed into the search field, as a person's edit.
+void typeIntoSearch(LauncherView &v, const QString &text)
+{
+    v.searchField()->setText(text);
+    emit v.searchField()->textEdited(text);
+}
+
 struct PageShownCase
 {
     const char *name;
@@ -551,31 +559,33 @@ TEST_P(LauncherViewPageShownTest, TheDotsAndTheTilesFollowThePage)
 
     GetParam().write(v);
 
-    EXPECT_EQ(v.currentPage(), GetParam().page);
+    EXPECT_EQ(v.grid().currentPage(), GetParam().page);
     EXPECT_EQ(v.pageDots()->current(), GetParam().page);
-    EXPECT_EQ(v.pageDots()->count(), v.pageCount());
-    ASSERT_EQ(v.tiles().size(), v.entries().size());
-    for (int i = 0; i < v.tiles().size(); ++i)
-        EXPECT_EQ(v.tiles().at(i)->entry().id, v.entries().at(i).id) << "tile " << i;
+    EXPECT_EQ(v.pageDots()->count(), v.grid().pageCount());
+    ASSERT_EQ(v.grid().tiles().size(), v.grid().entries().size());
+    for (int i = 0; i < v.grid().tiles().size(); ++i)
+        EXPECT_EQ(v.grid().tiles().at(i)->entry().id, v.grid().entries().at(i).id) << "tile " << i;
     if (!GetParam().firstTitle.isEmpty())
-        EXPECT_EQ(v.tiles().first()->title(), GetParam().firstTitle);
+        EXPECT_EQ(v.grid().tiles().first()->title(), GetParam().firstTitle);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Writers, LauncherViewPageShownTest,
-    testing::Values(PageShownCase{"CommandLine", {"--page", "2"}, [](LauncherView &) {}, 2, "App24"},
-                    PageShownCase{"CommandLinePastTheLast", {"--page", "9"}, [](LauncherView &) {}, 2, "App24"},
-                    PageShownCase{"DotClick", {}, [](LauncherView &v) { v.pageDots()->onClick(2); }, 1, "App12"},
-                    PageShownCase{"ArrowKey", {"--page", "1"},
-                                  [](LauncherView &v) {
-                                      QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
-                                      QCoreApplication::sendEvent(v.searchField(), &left);
-                                  },
-                                  0, "App00"},
-                    PageShownCase{"SearchStartsOnItsFirstPage", {"--page", "2"},
-                                  [](LauncherView &v) { v.searchTextChanged("App"); }, 0, ""},
-                    PageShownCase{"SearchOnTheFirstPage", {},
-                                  [](LauncherView &v) { v.searchTextChanged("App29"); }, 0, "App29"}),
+    testing::Values(
+        PageShownCase{"CommandLine", {"--page", "2"}, [](LauncherView &) {}, 2, "App24"},
+        PageShownCase{"CommandLinePastTheLast", {"--page", "9"}, [](LauncherView &) {}, 2, "App24"},
+        PageShownCase{"DotClick", {}, [](LauncherView &v) { v.pageDots()->onClick(2); }, 1, "App12"},
+        PageShownCase{"ArrowKey",
+                      {"--page", "1"},
+                      [](LauncherView &v) {
+                          QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+                          QCoreApplication::sendEvent(v.searchField(), &left);
+                      },
+                      0,
+                      "App00"},
+        PageShownCase{
+            "SearchStartsOnItsFirstPage", {"--page", "2"}, [](LauncherView &v) { typeIntoSearch(v, "App"); }, 0, ""},
+        PageShownCase{"SearchOnTheFirstPage", {}, [](LauncherView &v) { typeIntoSearch(v, "App29"); }, 0, "App29"}),
     [](const testing::TestParamInfo<PageShownCase> &info) { return std::string(info.param.name); });
 
 TEST_F(LauncherViewPagingTest, ShowingAgainDropsAStepQueuedDuringTheCutSlide)
@@ -585,20 +595,20 @@ TEST_F(LauncherViewPagingTest, ShowingAgainDropsAStepQueuedDuringTheCutSlide)
     v.goToPage(2); // queued while the first slide runs
     v.animateIn(); // the launcher is shown again: the half-done turn ends
     runSlide();
-    EXPECT_EQ(v.currentPage(), 1);
+    EXPECT_EQ(v.grid().currentPage(), 1);
     // A later turn lands exactly where it was asked to.
     v.goToPage(0);
     runSlide();
     runSlide();
-    EXPECT_EQ(v.currentPage(), 0);
+    EXPECT_EQ(v.grid().currentPage(), 0);
 }
 
 TEST_F(LauncherViewPagingTest, SlideKeepsTheLeftPageUntilTheEnd)
 {
     LauncherView &v = build();
-    const QPointer<QWidget> left = v.tiles().at(0);
+    const QPointer<QWidget> left = v.grid().tiles().at(0);
     v.goToPage(1);
-    ASSERT_EQ(v.tiles().size(), 12);
+    ASSERT_EQ(v.grid().tiles().size(), 12);
     // The tiles of the page left moved, as they were, into a host of their own.
     ASSERT_TRUE(left);
     QWidget *outgoing = left->parentWidget();
@@ -653,10 +663,10 @@ class LauncherViewTurnClickTest : public LauncherViewPagingTest, public ::testin
 TEST_P(LauncherViewTurnClickTest, OpensTheTileSeenUnderThePointer)
 {
     LauncherView &v = build({"--slide-progress", GetParam().progress});
-    const QList<AppTile *> leaving = v.tiles();
+    const QList<AppTile *> leaving = v.grid().tiles();
     v.goToPage(1); // frozen at the progress
     ASSERT_NE(v.tilesHost()->x(), 0);
-    const auto [tile, at] = firstSeenTile(v, GetParam().leavingPage ? leaving : v.tiles());
+    const auto [tile, at] = firstSeenTile(v, GetParam().leavingPage ? leaving : v.grid().tiles());
     ASSERT_NE(tile, nullptr);
     QStringList opened;
     v.onOpenApp = [&](const AppItem &app) { opened << app.stableID(); };
@@ -676,7 +686,7 @@ INSTANTIATE_TEST_SUITE_P(Turns, LauncherViewTurnClickTest,
 TEST_F(LauncherViewPagingTest, AClickThatOutlastsTheTurnOpensTheTilePressed)
 {
     LauncherView &v = build();
-    const QList<AppTile *> leaving = v.tiles();
+    const QList<AppTile *> leaving = v.grid().tiles();
     v.goToPage(1);
     now += 0.1;
     v.pageTurner().slideClock().fire();
@@ -688,7 +698,7 @@ TEST_F(LauncherViewPagingTest, AClickThatOutlastsTheTurnOpensTheTilePressed)
     v.onOpenApp = [&](const AppItem &app) { opened << app.stableID(); };
     mouse(QEvent::MouseButtonPress, at);
     runSlide();
-    ASSERT_EQ(v.currentPage(), 1);
+    ASSERT_EQ(v.grid().currentPage(), 1);
     mouse(QEvent::MouseButtonRelease, at);
     EXPECT_EQ(opened, QStringList{pressed});
 }
@@ -705,7 +715,7 @@ TEST_F(LauncherViewPagingTest, ScrollModeScrollsTheGridFromAnywhere)
                       Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(&v, &event);
     EXPECT_GT(bar->value(), 0);
-    EXPECT_EQ(v.currentPage(), 0);
+    EXPECT_EQ(v.grid().currentPage(), 0);
 }
 
 // --- Automation
@@ -731,7 +741,7 @@ TEST_P(PageInputAutomationTest, PlaysTheInput)
     v.simulatePageInputForAutomation(c.spec);
     if (c.options.contains("--no-animation"))
         runSlide(); // a pointer drag's settle animates even then
-    EXPECT_EQ(v.currentPage(), c.expectedPage);
+    EXPECT_EQ(v.grid().currentPage(), c.expectedPage);
     if (!c.expectedLine.isEmpty()) {
         EXPECT_TRUE(log.contains(c.expectedLine)) << log.lines().join('\n').toStdString();
     }
@@ -760,7 +770,7 @@ TEST_F(LauncherViewPagingTest, PageInputOnOnePageIsSkipped)
     for (int i = 12; i < 30; ++i)
         QDir(appsDir() + QStringLiteral("/App%1.app").arg(i)).removeRecursively();
     LauncherView &v = build();
-    ASSERT_EQ(v.pageCount(), 1);
+    ASSERT_EQ(v.grid().pageCount(), 1);
     LogCapture log;
     v.simulatePageInputForAutomation("page:1");
     EXPECT_EQ(log.lines(), QStringList{"[page-input] skip spec=page:1 pages=1"});

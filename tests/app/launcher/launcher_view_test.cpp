@@ -123,7 +123,7 @@ protected:
     void tick(double at)
     {
         now = at;
-        view->presentationClock().fire();
+        view->presentation().clock().fire();
     }
 
     void typeInField(const QString &text)
@@ -149,7 +149,7 @@ protected:
     QStringList shownIDs() const
     {
         QStringList ids;
-        for (const LayoutEntry &entry : view->entries())
+        for (const LayoutEntry &entry : view->grid().entries())
             ids.append(entry.appID.value_or(entry.id));
         return ids;
     }
@@ -174,25 +174,25 @@ TEST_F(LauncherViewTest, FirstPageIsBuiltBeforeTheViewIsShown)
     makeTools(39);
     build();
 
-    EXPECT_EQ(view->pageCount(), 2);
-    EXPECT_EQ(view->currentPage(), 0);
+    EXPECT_EQ(view->grid().pageCount(), 2);
+    EXPECT_EQ(view->grid().currentPage(), 0);
     EXPECT_FALSE(view->pageDots()->isHidden());
     EXPECT_EQ(view->pageDots()->count(), 2);
-    ASSERT_EQ(view->tiles().size(), 35);
-    ASSERT_EQ(view->tileFrames().size(), 35);
+    ASSERT_EQ(view->grid().tiles().size(), 35);
+    ASSERT_EQ(view->grid().layouter().tileFrames().size(), 35);
     EXPECT_EQ(shownIDs().first(), id(QStringLiteral("Alpha")));
-    EXPECT_EQ(view->tiles().first()->title(), QStringLiteral("Alpha"));
+    EXPECT_EQ(view->grid().tiles().first()->title(), QStringLiteral("Alpha"));
 
     // 7 x 5 at 1920 x 1080, aligned to device pixels (scale 2 without a window).
     const QRectF grid = GridGeometry::contentRectIn(QRectF(0, 0, 1920, 1080), 0.16);
-    EXPECT_EQ(view->gridRect(), grid);
+    EXPECT_EQ(view->grid().layouter().gridRect(), grid);
     const GridGeometry expected(7, 5, grid, 1);
-    EXPECT_EQ(view->geometry(), expected);
+    EXPECT_EQ(view->grid().layouter().geometry(), expected);
     for (int i = 0; i < 35; ++i) {
-        EXPECT_EQ(view->tileFrames()[i], LauncherLayoutPlan::snapRect(expected.frame(i), 2)) << i;
-        EXPECT_EQ(view->tiles()[i]->frame(), view->tileFrames()[i]) << i;
-        EXPECT_EQ(view->tiles()[i]->parentWidget(), view->tilesHost());
-        EXPECT_DOUBLE_EQ(view->tiles()[i]->iconSide(), expected.iconSide());
+        EXPECT_EQ(view->grid().layouter().tileFrames()[i], LauncherLayoutPlan::snapRect(expected.frame(i), 2)) << i;
+        EXPECT_EQ(view->grid().tiles()[i]->frame(), view->grid().layouter().tileFrames()[i]) << i;
+        EXPECT_EQ(view->grid().tiles()[i]->parentWidget(), view->tilesHost());
+        EXPECT_DOUBLE_EQ(view->grid().tiles()[i]->iconSide(), expected.iconSide());
     }
     EXPECT_EQ(view->tilesHost()->geometry(), QRect(0, 0, 1920, 1080));
     EXPECT_EQ(view->searchPlate()->geometry(), QRect(740, 56, 440, 42));
@@ -202,13 +202,13 @@ TEST_F(LauncherViewTest, CommandLinePageIsClampedIntoThePages)
 {
     makeTools(39);
     build({QStringLiteral("--page"), QStringLiteral("-3")});
-    EXPECT_EQ(view->currentPage(), 0);
+    EXPECT_EQ(view->grid().currentPage(), 0);
     view.reset();
     session.reset();
 
     build({QStringLiteral("--page"), QStringLiteral("9")});
-    EXPECT_EQ(view->currentPage(), 1);
-    EXPECT_EQ(view->tiles().size(), 5);
+    EXPECT_EQ(view->grid().currentPage(), 1);
+    EXPECT_EQ(view->grid().tiles().size(), 5);
 }
 
 TEST_F(LauncherViewTest, CommandLineSearchIsShownAndFiltersTheFirstGrid)
@@ -216,9 +216,9 @@ TEST_F(LauncherViewTest, CommandLineSearchIsShownAndFiltersTheFirstGrid)
     makeTools(39);
     build({QStringLiteral("--search"), QStringLiteral("Tool 0")});
     EXPECT_EQ(view->searchField()->text(), QStringLiteral("Tool 0"));
-    EXPECT_EQ(view->query(), QStringLiteral("Tool 0"));
-    EXPECT_EQ(view->tiles().size(), 9); // Tool 01 ... Tool 09
-    EXPECT_EQ(view->pageCount(), 1);
+    EXPECT_EQ(view->grid().query(), QStringLiteral("Tool 0"));
+    EXPECT_EQ(view->grid().tiles().size(), 9); // Tool 01 ... Tool 09
+    EXPECT_EQ(view->grid().pageCount(), 1);
     EXPECT_TRUE(view->pageDots()->isHidden());
 }
 
@@ -227,18 +227,18 @@ TEST_F(LauncherViewTest, ScrollModeShowsOneLongList)
     makeTools(39);
     build({QStringLiteral("--scroll")});
 
-    EXPECT_EQ(view->pageCount(), 1);
+    EXPECT_EQ(view->grid().pageCount(), 1);
     EXPECT_TRUE(view->pageDots()->isHidden());
     EXPECT_FALSE(view->scrollContainer()->isHidden());
     EXPECT_EQ(view->scrollContainer()->widget(), view->tilesHost());
     // The grid, and right of it the scroll bar, which covers no tile.
     EXPECT_EQ(view->scrollContainer()->geometry(),
-              view->gridRect().toRect().adjusted(0, 0, GridTiles::scrollBarWidth, 0));
+              view->grid().layouter().gridRect().toRect().adjusted(0, 0, GridTiles::scrollBarWidth, 0));
     view->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
     QScrollBar *bar = view->scrollContainer()->verticalScrollBar();
     EXPECT_TRUE(bar->isVisible());
-    for (const QRectF &frame : view->tileFrames())
+    for (const QRectF &frame : view->grid().layouter().tileFrames())
         EXPECT_LE(frame.right(), view->scrollContainer()->viewport()->width()) << frame.x();
     // A dim bar on the dark launcher, not the style's light trough: drawn
     // over black (premultiplied), no channel is bright.
@@ -253,15 +253,16 @@ TEST_F(LauncherViewTest, ScrollModeShowsOneLongList)
     EXPECT_GT(brightest, 0) << "the bar shows";
     EXPECT_LT(brightest, 128);
     view->hide();
-    ASSERT_EQ(view->tiles().size(), 40);
+    ASSERT_EQ(view->grid().tiles().size(), 40);
 
-    const GridGeometry &g = view->geometry();
+    const GridGeometry &g = view->grid().layouter().geometry();
     const double pitchY = g.cellSize.height() + g.verticalSpacing;
     EXPECT_GE(view->tilesHost()->height(), 6 * pitchY + 54 - 1);
     EXPECT_GE(view->tilesHost()->height(), view->scrollContainer()->viewport()->height());
-    EXPECT_NEAR(view->tileFrames()[9].y(), 24 + pitchY, 0.5);
-    EXPECT_NEAR(view->tileFrames()[9].x(),
-                g.origin.x() - view->gridRect().left() + 2 * (g.cellSize.width() + g.horizontalSpacing), 0.5);
+    EXPECT_NEAR(view->grid().layouter().tileFrames()[9].y(), 24 + pitchY, 0.5);
+    EXPECT_NEAR(
+        view->grid().layouter().tileFrames()[9].x(),
+        g.origin.x() - view->grid().layouter().gridRect().left() + 2 * (g.cellSize.width() + g.horizontalSpacing), 0.5);
 
     // Back to pages: the host returns to the view and covers it.
     session->updateSettings([](Settings &s) { s.viewMode = Settings::ViewMode::pages; }, false);
@@ -269,7 +270,7 @@ TEST_F(LauncherViewTest, ScrollModeShowsOneLongList)
     EXPECT_TRUE(view->scrollContainer()->isHidden());
     EXPECT_EQ(view->tilesHost()->parentWidget(), view.get());
     EXPECT_EQ(view->tilesHost()->geometry(), QRect(0, 0, 1920, 1080));
-    EXPECT_EQ(view->pageCount(), 2);
+    EXPECT_EQ(view->grid().pageCount(), 2);
 }
 
 // The session applies a settings change as given, unclamped; a grid of zero or
@@ -287,15 +288,15 @@ TEST_F(LauncherViewTest, ZeroOrNegativeColumnsLayOutAsOneColumn)
                     s.viewMode = mode;
                 },
                 false);
-            EXPECT_EQ(view->columns(), 1);
-            ASSERT_FALSE(view->tileFrames().isEmpty());
-            for (const QRectF &frame : view->tileFrames())
-                EXPECT_DOUBLE_EQ(frame.x(), view->tileFrames().first().x());
+            EXPECT_EQ(view->grid().layouter().columns(), 1);
+            ASSERT_FALSE(view->grid().layouter().tileFrames().isEmpty());
+            for (const QRectF &frame : view->grid().layouter().tileFrames())
+                EXPECT_DOUBLE_EQ(frame.x(), view->grid().layouter().tileFrames().first().x());
         }
     }
     // A search row shorter than the columns is centred without dividing either.
     typeInField(QStringLiteral("alpha"));
-    EXPECT_EQ(view->tiles().size(), 1);
+    EXPECT_EQ(view->grid().tiles().size(), 1);
 }
 
 TEST_F(LauncherViewTest, SettingsChangeRelaysOutAndRestyles)
@@ -309,9 +310,9 @@ TEST_F(LauncherViewTest, SettingsChangeRelaysOutAndRestyles)
             s.dim = 0.6;
         },
         false);
-    EXPECT_EQ(view->tiles().size(), 12);
-    EXPECT_EQ(view->pageCount(), 4);
-    EXPECT_EQ(view->geometry().columns, 4);
+    EXPECT_EQ(view->grid().tiles().size(), 12);
+    EXPECT_EQ(view->grid().pageCount(), 4);
+    EXPECT_EQ(view->grid().layouter().geometry().columns, 4);
     EXPECT_EQ(view->backdrop()->tints().value(1), QColor(0, 0, 0, 153));
 }
 
@@ -379,21 +380,21 @@ TEST_F(LauncherViewTest, TypingShowsTheFirstPageOfResults)
     makeTools(39);
     build({QStringLiteral("--no-animation")});
     view->goToPage(1);
-    ASSERT_EQ(view->currentPage(), 1);
+    ASSERT_EQ(view->grid().currentPage(), 1);
 
     typeInField(QStringLiteral("tool"));
-    EXPECT_EQ(view->query(), QStringLiteral("tool"));
-    EXPECT_EQ(view->currentPage(), 0);
-    EXPECT_EQ(view->pageCount(), 2); // 39 results in pages of 35
+    EXPECT_EQ(view->grid().query(), QStringLiteral("tool"));
+    EXPECT_EQ(view->grid().currentPage(), 0);
+    EXPECT_EQ(view->grid().pageCount(), 2); // 39 results in pages of 35
     EXPECT_FALSE(view->pageDots()->isHidden());
 
     typeInField(QStringLiteral(" 1"));
-    EXPECT_EQ(view->tiles().size(), 10); // Tool 10 ... Tool 19
+    EXPECT_EQ(view->grid().tiles().size(), 10); // Tool 10 ... Tool 19
     EXPECT_TRUE(view->pageDots()->isHidden());
 
     typeInField(QStringLiteral("zz"));
-    EXPECT_TRUE(view->tiles().isEmpty());
-    EXPECT_EQ(view->pageCount(), 1);
+    EXPECT_TRUE(view->grid().tiles().isEmpty());
+    EXPECT_EQ(view->grid().pageCount(), 1);
     EXPECT_TRUE(view->pageDots()->isHidden());
 }
 
@@ -405,7 +406,7 @@ TEST_F(LauncherViewTest, ARescanThatMovedNothingKeepsEveryTile)
     makeTools(39);
     build();
     QList<QPointer<AppTile>> before;
-    for (AppTile *tile : view->tiles())
+    for (AppTile *tile : view->grid().tiles())
         before.append(tile);
     ASSERT_EQ(before.size(), 35);
     int changes = 0;
@@ -414,11 +415,11 @@ TEST_F(LauncherViewTest, ARescanThatMovedNothingKeepsEveryTile)
     session->rescan();
 
     ASSERT_EQ(changes, 1);
-    ASSERT_EQ(view->tiles().size(), before.size());
+    ASSERT_EQ(view->grid().tiles().size(), before.size());
     for (int i = 0; i < before.size(); ++i) {
         EXPECT_FALSE(before[i].isNull()) << i;
-        EXPECT_EQ(view->tiles()[i], before[i].data()) << i;
-        EXPECT_EQ(view->tiles()[i]->frame(), view->tileFrames()[i]) << i;
+        EXPECT_EQ(view->grid().tiles()[i], before[i].data()) << i;
+        EXPECT_EQ(view->grid().tiles()[i]->frame(), view->grid().layouter().tileFrames()[i]) << i;
     }
 }
 
@@ -451,7 +452,7 @@ TEST_P(LauncherViewTypingTest, ResultsThatStayKeepTheirTilesAndLookAsIfMadeAfres
     build({QStringLiteral("--no-animation")});
     for (const char16_t *key : GetParam().keys) {
         QHash<QString, QPointer<AppTile>> before;
-        for (AppTile *tile : view->tiles())
+        for (AppTile *tile : view->grid().tiles())
             before.insert(tile->entry().id, tile);
         for (const QChar c : QString::fromUtf16(key)) {
             if (c == u'\b')
@@ -459,29 +460,30 @@ TEST_P(LauncherViewTypingTest, ResultsThatStayKeepTheirTilesAndLookAsIfMadeAfres
             else
                 typeInField(QString(c));
         }
-        const QString query = view->query();
+        const QString query = view->grid().query();
         SCOPED_TRACE(query.toStdString());
 
-        for (int i = 0; i < view->tiles().size(); ++i) {
-            AppTile *tile = view->tiles()[i];
-            EXPECT_EQ(tile->entry(), view->entries()[i]);
-            EXPECT_EQ(tile->frame(), view->tileFrames()[i]);
+        for (int i = 0; i < view->grid().tiles().size(); ++i) {
+            AppTile *tile = view->grid().tiles()[i];
+            EXPECT_EQ(tile->entry(), view->grid().entries()[i]);
+            EXPECT_EQ(tile->frame(), view->grid().layouter().tileFrames()[i]);
             if (before.contains(tile->entry().id))
                 EXPECT_EQ(before.value(tile->entry().id).data(), tile) << tile->title().toStdString() << " made again";
         }
         for (const QPointer<AppTile> &gone : std::as_const(before)) {
             if (gone)
-                EXPECT_TRUE(view->tiles().contains(gone.data())) << "a tile left over: " << gone->title().toStdString();
+                EXPECT_TRUE(view->grid().tiles().contains(gone.data()))
+                    << "a tile left over: " << gone->title().toStdString();
         }
 
         LauncherView fresh(QRect(0, 0, 1920, 1080), *session, icons,
                            LaunchOptions::parse({QStringLiteral("tessellon"), QStringLiteral("--state-dir"), stateDir(),
                                                  QStringLiteral("--no-animation"), QStringLiteral("--search"), query}));
-        ASSERT_EQ(fresh.entries(), view->entries());
-        ASSERT_EQ(fresh.tiles().size(), view->tiles().size());
-        for (int i = 0; i < view->tiles().size(); ++i) {
-            EXPECT_EQ(view->tiles()[i]->state().title, fresh.tiles()[i]->state().title) << i;
-            EXPECT_EQ(view->tiles()[i]->geometry(), fresh.tiles()[i]->geometry()) << i;
+        ASSERT_EQ(fresh.grid().entries(), view->grid().entries());
+        ASSERT_EQ(fresh.grid().tiles().size(), view->grid().tiles().size());
+        for (int i = 0; i < view->grid().tiles().size(); ++i) {
+            EXPECT_EQ(view->grid().tiles()[i]->state().title, fresh.grid().tiles()[i]->state().title) << i;
+            EXPECT_EQ(view->grid().tiles()[i]->geometry(), fresh.grid().tiles()[i]->geometry()) << i;
         }
         EXPECT_EQ(view->tilesHost()->grab().toImage(), fresh.tilesHost()->grab().toImage());
     }
@@ -501,11 +503,11 @@ TEST_F(LauncherViewTest, ShortResultRowIsCentred)
     makeTools(12);
     build();
     typeInField(QStringLiteral("Tool 1")); // Tool 10, 11, 12
-    ASSERT_EQ(view->tiles().size(), 3);
-    const GridGeometry &g = view->geometry();
+    ASSERT_EQ(view->grid().tiles().size(), 3);
+    const GridGeometry &g = view->grid().layouter().geometry();
     const double pitch = g.cellSize.width() + g.horizontalSpacing;
-    EXPECT_NEAR(view->tileFrames()[0].x(), g.frame(0).x() + 2 * pitch, 0.5);
-    EXPECT_NEAR(view->tileFrames()[2].x(), g.frame(2).x() + 2 * pitch, 0.5);
+    EXPECT_NEAR(view->grid().layouter().tileFrames()[0].x(), g.frame(0).x() + 2 * pitch, 0.5);
+    EXPECT_NEAR(view->grid().layouter().tileFrames()[2].x(), g.frame(2).x() + 2 * pitch, 0.5);
 }
 
 struct KeyCase
@@ -538,8 +540,8 @@ TEST_P(LauncherViewKeyTest, KeyActsOnTheLauncher)
 
     EXPECT_EQ(hides, c.hides);
     EXPECT_EQ(opened, *c.opened ? QStringList{QString::fromUtf8(c.opened)} : QStringList());
-    EXPECT_EQ(view->currentPage(), c.page);
-    EXPECT_EQ(view->query(), QString::fromUtf8(c.queryAfter));
+    EXPECT_EQ(view->grid().currentPage(), c.page);
+    EXPECT_EQ(view->grid().query(), QString::fromUtf8(c.queryAfter));
     EXPECT_EQ(view->searchField()->text(), QString::fromUtf8(c.queryAfter));
 }
 
@@ -566,12 +568,12 @@ TEST_F(LauncherViewTest, EscapeClearingASearchRestoresTheFullGridAndCentredPromp
     build();
     const QRect iconBefore = view->searchIcon()->geometry();
     typeInField(QStringLiteral("alpha"));
-    ASSERT_EQ(view->tiles().size(), 1);
+    ASSERT_EQ(view->grid().tiles().size(), 1);
     EXPECT_NE(view->searchIcon()->geometry(), iconBefore);
 
     pressInField(Qt::Key_Escape);
     EXPECT_EQ(hides, 0);
-    EXPECT_EQ(view->tiles().size(), 35);
+    EXPECT_EQ(view->grid().tiles().size(), 35);
     EXPECT_EQ(view->searchIcon()->geometry(), iconBefore);
 }
 
@@ -616,12 +618,12 @@ TEST_F(LauncherViewTest, TypingAfterTheFieldLostTheFocusStillSearches)
         for (const char c : QByteArray("tool 0"))
             QTest::keyClick(window, c);
         EXPECT_EQ(view->searchField()->text(), QStringLiteral("tool 0"));
-        EXPECT_EQ(view->query(), QStringLiteral("tool 0"));
-        EXPECT_EQ(view->tiles().size(), 9); // Tool 01 ... Tool 09
+        EXPECT_EQ(view->grid().query(), QStringLiteral("tool 0"));
+        EXPECT_EQ(view->grid().tiles().size(), 9); // Tool 01 ... Tool 09
 
         QTest::keyClick(window, Qt::Key_Escape);
         EXPECT_EQ(hides, 0);
-        EXPECT_TRUE(view->query().isEmpty());
+        EXPECT_TRUE(view->grid().query().isEmpty());
     }
 }
 
@@ -837,19 +839,19 @@ TEST_F(LauncherViewTest, ShowFadesInAndGrowsTheGrid)
     EXPECT_TRUE(view->presentation().isRunning());
     // The curve starts a frame before the show, so that its first frame is
     // not one at p = 0 that shows nothing.
-    const double lead = view->presentationClock().frameInterval();
+    const double lead = view->presentation().clock().frameInterval();
     const double first = PresentationCurve::easeOut(lead / PresentationCurve::showDuration);
-    EXPECT_NEAR(view->presentationProgress(), first, 1e-12);
+    EXPECT_NEAR(view->presentation().progress(), first, 1e-12);
     EXPECT_NEAR(PresentationAnimator::alphaOf(*view), first, 1.0 / 255);
     EXPECT_NEAR(CenteredScaleEffect::scaleOf(view->tilesHost()), 0.94 + 0.06 * first, 1e-12);
 
     tick(100.15 - lead);
-    EXPECT_NEAR(view->presentationProgress(), 0.875, 1e-9);
+    EXPECT_NEAR(view->presentation().progress(), 0.875, 1e-9);
     EXPECT_NEAR(PresentationAnimator::alphaOf(*view), 0.875, 1.0 / 255); // a window's opacity has 8 bits
     EXPECT_NEAR(CenteredScaleEffect::scaleOf(view->tilesHost()), 0.94 + 0.06 * 0.875, 1e-12);
 
     tick(100.3 - lead);
-    EXPECT_DOUBLE_EQ(view->presentationProgress(), 1);
+    EXPECT_DOUBLE_EQ(view->presentation().progress(), 1);
     EXPECT_FALSE(view->presentation().isRunning());
     EXPECT_DOUBLE_EQ(PresentationAnimator::alphaOf(*view), 1);
     EXPECT_DOUBLE_EQ(CenteredScaleEffect::scaleOf(view->tilesHost()), 1);
@@ -861,19 +863,19 @@ TEST_F(LauncherViewTest, HideDuringAShowStartsFromTheValueReached)
     build();
     view->animateIn();
     // The show's curve starts a frame early; the hide's at the moment it starts.
-    const double lead = view->presentationClock().frameInterval();
+    const double lead = view->presentation().clock().frameInterval();
     tick(100.1 - lead);
-    const double reached = view->presentationProgress();
+    const double reached = view->presentation().progress();
     EXPECT_NEAR(reached, 0.7, 0.01);
 
     int completions = 0;
     view->animateOut([&] { ++completions; });
-    EXPECT_DOUBLE_EQ(view->presentationProgress(), reached);
+    EXPECT_DOUBLE_EQ(view->presentation().progress(), reached);
     tick(100.2 - lead);
-    EXPECT_NEAR(view->presentationProgress(), reached * (1 - 0.125), 1e-9);
+    EXPECT_NEAR(view->presentation().progress(), reached * (1 - 0.125), 1e-9);
     EXPECT_EQ(completions, 0);
     tick(100.3 - lead);
-    EXPECT_DOUBLE_EQ(view->presentationProgress(), 0);
+    EXPECT_DOUBLE_EQ(view->presentation().progress(), 0);
     EXPECT_DOUBLE_EQ(CenteredScaleEffect::scaleOf(view->tilesHost()), 0.94);
     EXPECT_EQ(completions, 1);
     EXPECT_FALSE(view->presentation().isRunning());
@@ -888,15 +890,15 @@ TEST_F(LauncherViewTest, ShowDuringAHideContinuesAndDropsTheHidesCompletion)
     int completions = 0;
     view->animateOut([&] { ++completions; });
     tick(100.1);
-    const double reached = view->presentationProgress();
+    const double reached = view->presentation().progress();
     EXPECT_NEAR(reached, 0.875, 1e-9);
 
     view->animateIn();
-    EXPECT_DOUBLE_EQ(view->presentationProgress(), reached);
+    EXPECT_DOUBLE_EQ(view->presentation().progress(), reached);
     tick(100.2);
-    EXPECT_GT(view->presentationProgress(), reached);
+    EXPECT_GT(view->presentation().progress(), reached);
     tick(100.4);
-    EXPECT_DOUBLE_EQ(view->presentationProgress(), 1);
+    EXPECT_DOUBLE_EQ(view->presentation().progress(), 1);
     EXPECT_EQ(completions, 0);
 }
 
@@ -955,7 +957,7 @@ TEST_F(LauncherViewTest, SecondHideReplacesTheFirstCompletion)
     tick(100.31);
     EXPECT_EQ(first, 0);
     EXPECT_EQ(second, 1);
-    EXPECT_DOUBLE_EQ(view->presentationProgress(), 0);
+    EXPECT_DOUBLE_EQ(view->presentation().progress(), 0);
 }
 
 TEST_F(LauncherViewTest, SecondShowStartsAgainFromZero)
@@ -963,16 +965,16 @@ TEST_F(LauncherViewTest, SecondShowStartsAgainFromZero)
     makeTools(3);
     build();
     view->animateIn();
-    const double firstFrame = view->presentationProgress();
+    const double firstFrame = view->presentation().progress();
     ASSERT_LT(firstFrame, 0.5);
     tick(100.15);
-    ASSERT_GT(view->presentationProgress(), 0.5);
+    ASSERT_GT(view->presentation().progress(), 0.5);
     view->animateIn();
-    EXPECT_DOUBLE_EQ(view->presentationProgress(), firstFrame);
+    EXPECT_DOUBLE_EQ(view->presentation().progress(), firstFrame);
     tick(100.3);
-    EXPECT_LT(view->presentationProgress(), 1);
+    EXPECT_LT(view->presentation().progress(), 1);
     tick(100.45);
-    EXPECT_DOUBLE_EQ(view->presentationProgress(), 1);
+    EXPECT_DOUBLE_EQ(view->presentation().progress(), 1);
 }
 
 TEST_F(LauncherViewTest, WithoutAnimationShowAndHideAreImmediate)
@@ -993,7 +995,7 @@ TEST_F(LauncherViewTest, WithoutAnimationShowAndHideAreImmediate)
         view->animateOut([&] { ++completions; });
         EXPECT_EQ(completions, 1); // synchronously
         EXPECT_FALSE(view->presentation().isRunning());
-        EXPECT_DOUBLE_EQ(view->presentationProgress(), 1);
+        EXPECT_DOUBLE_EQ(view->presentation().progress(), 1);
         EXPECT_DOUBLE_EQ(PresentationAnimator::alphaOf(*view), 1);
         view.reset();
         session.reset();
@@ -1040,8 +1042,8 @@ TEST_F(LauncherViewTest, RenderedViewShowsVeiledBackdropTilesAndDots)
     EXPECT_NEAR(background.red(), background.blue(), 2);
 
     // The first tile: its icon (or the placeholder while it loads) stands out.
-    const QRectF first = view->tileFrames().first();
-    const double iconSide = view->geometry().iconSide();
+    const QRectF first = view->grid().layouter().tileFrames().first();
+    const double iconSide = view->grid().layouter().geometry().iconSide();
     const QColor icon = at(first.center().x(), first.top() + 4 + iconSide / 2);
     EXPECT_GT(std::abs(icon.lightness() - background.lightness()), 15);
 
@@ -1117,7 +1119,7 @@ TEST_F(LauncherViewTest, AfterScrollModeAndBackThePagesPaintAsBefore)
     EXPECT_EQ(differing(shown(), first), 0);
 
     // A folder's panel leaves nothing behind when it closes.
-    view->openFolderDemo();
+    view->folderHost().showDemo();
     ASSERT_NE(view->folderOverlay(), nullptr);
     ASSERT_NE(differing(shown(), first), 0);
     view->closeFolder();

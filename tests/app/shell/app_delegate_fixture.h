@@ -181,7 +181,7 @@ protected:
         };
         platform.uninstall.showReport = [this](const QString &title, const QString &, bool) {
             LauncherView *view = m_delegate ? m_delegate->launcher().launcherView() : nullptr;
-            reports << title + QStringLiteral(" | query=") + (view ? view->query() : QStringLiteral("?"))
+            reports << title + QStringLiteral(" | query=") + (view ? view->grid().query() : QStringLiteral("?"))
                            + QStringLiteral(" field=") + (view ? view->searchField()->text() : QStringLiteral("?"));
         };
         platform.uninstall.uninstallEnvironment = [this](const LauncherSession &) {

@@ -340,7 +340,8 @@ TEST_F(AppDelegateTest, TheLauncherBuiltAfterItsWindowReadsIconsOnlyAtTheSizeItD
     ASSERT_NE(icons.diskCache(), nullptr);
 
     const int drawn = icons.pixelSide();
-    EXPECT_EQ(drawn, TileGeometry::devicePixelSide(launcher().launcherView()->currentIconSide(), 1));
+    EXPECT_EQ(drawn,
+              TileGeometry::devicePixelSide(launcher().launcherView()->grid().layouter().geometry().iconSide(), 1));
     const QStringList stored =
         QDir(icons.diskCache()->directory()).entryList(QDir::Files | QDir::NoDotAndDotDot);
     EXPECT_EQ(stored.join(QLatin1Char(' ')).toStdString(),
@@ -438,7 +439,7 @@ TEST_F(AppDelegateTest, AnUninstallFromASearchEndsTheSearchBeforeItsReport)
     start({QStringLiteral("--search"), QStringLiteral("atl")});
     LauncherView *view = launcher().launcherView();
     ASSERT_NE(view, nullptr);
-    ASSERT_EQ(view->query(), QStringLiteral("atl"));
+    ASSERT_EQ(view->grid().query(), QStringLiteral("atl"));
     ASSERT_EQ(view->searchField()->text(), QStringLiteral("atl"));
     view->contextMenuActions().perform(MenuAction::uninstall, {QStringLiteral("com.t.atlas")},
                                        {QStringLiteral("com.t.atlas")});
@@ -449,7 +450,7 @@ TEST_F(AppDelegateTest, AnUninstallFromASearchEndsTheSearchBeforeItsReport)
     EXPECT_TRUE(reports.first().endsWith(QStringLiteral(" | query= field="))) << reports.first().toStdString();
     EXPECT_EQ(linesStartingWith(QStringLiteral("[uninstall] 已从网格移除 1 个已卸载应用")), 1);
     EXPECT_FALSE(launcher().isVisible());
-    EXPECT_FALSE(view->entries().isEmpty()) << "the whole grid, less the removed app";
+    EXPECT_FALSE(view->grid().entries().isEmpty()) << "the whole grid, less the removed app";
 }
 
 // The launcher's own prompts step aside and come back the way the uninstall
@@ -506,7 +507,7 @@ TEST_F(AppDelegateTest, TheNextShowFollowsTheFoldersAsTheyAreNow)
         ASSERT_TRUE(waitFor([&] { return changes > 0; })) << log.lines().join('\n').toStdString();
         QObject::disconnect(counting);
         QStringList shown;
-        for (const LayoutEntry &entry : view->entries())
+        for (const LayoutEntry &entry : view->grid().entries())
             shown << entry.appID.value_or(entry.id);
         EXPECT_FALSE(shown.contains(id(gone))) << shown.join(' ').toStdString();
         EXPECT_TRUE(shown.contains(id(added))) << shown.join(' ').toStdString();

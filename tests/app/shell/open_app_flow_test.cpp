@@ -52,13 +52,13 @@ TEST_P(AppDelegateOpenFromSearchTest, TheNextShowStartsANewSearch)
     start({QStringLiteral("--no-animation")});
     LauncherView *view = launcher().launcherView();
     ASSERT_NE(view, nullptr);
-    const int whole = int(view->entries().size());
+    const int whole = int(view->grid().entries().size());
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
         ASSERT_TRUE(launcher().isVisible()) << log.lines().join('\n').toStdString();
         type(*view, QStringLiteral("telegr"));
-        ASSERT_EQ(view->query(), QStringLiteral("telegr"));
-        ASSERT_EQ(view->entries().size(), 1);
+        ASSERT_EQ(view->grid().query(), QStringLiteral("telegr"));
+        ASSERT_EQ(view->grid().entries().size(), 1);
         opened.clear();
         GetParam().open(*view);
         EXPECT_EQ(opened, QStringList{id(QStringLiteral("Telegram"))});
@@ -67,18 +67,18 @@ TEST_P(AppDelegateOpenFromSearchTest, TheNextShowStartsANewSearch)
         pressToggleKey();
         ASSERT_TRUE(launcher().isVisible());
         EXPECT_EQ(view->searchField()->text(), QString());
-        EXPECT_EQ(view->query(), QString());
-        EXPECT_EQ(view->entries().size(), whole) << "the whole grid";
+        EXPECT_EQ(view->grid().query(), QString());
+        EXPECT_EQ(view->grid().entries().size(), whole) << "the whole grid";
 
         type(*view, QStringLiteral("ze"));
         EXPECT_EQ(view->searchField()->text(), QStringLiteral("ze"));
-        ASSERT_EQ(view->entries().size(), 1);
-        EXPECT_EQ(view->entries().first().appID, id(QStringLiteral("Zed")));
+        ASSERT_EQ(view->grid().entries().size(), 1);
+        EXPECT_EQ(view->grid().entries().first().appID, id(QStringLiteral("Zed")));
 
         // Escape ends that search and hides the launcher, which comes back
         // as it was left: nothing was opened from this search.
         QTest::keyClick(view->searchField(), Qt::Key_Escape);
-        EXPECT_EQ(view->query(), QString());
+        EXPECT_EQ(view->grid().query(), QString());
         QTest::keyClick(view->searchField(), Qt::Key_Escape);
         ASSERT_FALSE(launcher().isVisible());
         pressToggleKey();
@@ -97,7 +97,7 @@ TEST_F(OpenAppFlowTest, ASearchLeftWithoutOpeningComesBackAsItWas)
     ASSERT_FALSE(launcher().isVisible());
     launcher().show();
     EXPECT_EQ(view->searchField()->text(), QStringLiteral("can"));
-    EXPECT_EQ(view->query(), QStringLiteral("can"));
+    EXPECT_EQ(view->grid().query(), QStringLiteral("can"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
         OpenFromSearchCase{"Return", [](LauncherView &view) { QTest::keyClick(view.searchField(), Qt::Key_Return); }},
         OpenFromSearchCase{"Click",
                            [](LauncherView &view) {
-                               const QRectF frame = view.tileFrames().at(0);
+                               const QRectF frame = view.grid().layouter().tileFrames().at(0);
                                const QPoint at = view.tilesHost()
                                                      ->mapTo(&view, QPointF(frame.center().x(), frame.top() + 10))
                                                      .toPoint();
@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
                            }},
         OpenFromSearchCase{"ContextMenu",
                            [](LauncherView &view) {
-                               const LayoutEntry entry = view.entries().at(0);
+                               const LayoutEntry entry = view.grid().entries().at(0);
                                view.contextMenuActions().perform(MenuAction::open, {entry.id},
                                                                  {entry.appID.value_or(QString())});
                            }}),
@@ -125,9 +125,9 @@ INSTANTIATE_TEST_SUITE_P(
 // The middle of the icon of the tile of `appID` on the page shown.
 static QPoint tileCentre(LauncherView &view, const QString &appID)
 {
-    for (int i = 0; i < view.entries().size(); ++i) {
-        if (view.entries().at(i).appID == appID) {
-            const QRectF frame = view.tileFrames().at(i);
+    for (int i = 0; i < view.grid().entries().size(); ++i) {
+        if (view.grid().entries().at(i).appID == appID) {
+            const QRectF frame = view.grid().layouter().tileFrames().at(i);
             return view.tilesHost()->mapTo(&view, QPointF(frame.center().x(), frame.top() + 10)).toPoint();
         }
     }

@@ -95,12 +95,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(UninstallEntryTest, ABadgeTapAsksForItsTilesAppAfterTheReleaseIsHandled)
 {
     int alpha = -1;
-    for (int i = 0; i < view->entries().size(); ++i)
-        if (view->entries().at(i).appID == QStringLiteral("com.example.alpha"))
+    for (int i = 0; i < view->grid().entries().size(); ++i)
+        if (view->grid().entries().at(i).appID == QStringLiteral("com.example.alpha"))
             alpha = i;
     ASSERT_GE(alpha, 0);
     view->handleBadgeTap(alpha, true);
-    view->handleBadgeTap(int(view->entries().size()), false);
+    view->handleBadgeTap(int(view->grid().entries().size()), false);
     view->handleBadgeTap(-1, false);
     EXPECT_TRUE(requests.requests.isEmpty()) << "asynchronous";
     QCoreApplication::processEvents();
@@ -109,7 +109,7 @@ TEST_F(UninstallEntryTest, ABadgeTapAsksForItsTilesAppAfterTheReleaseIsHandled)
 
 TEST_F(UninstallEntryTest, TheFirstBadgePreviewOutsideEditModeFindsNoBadge)
 {
-    ASSERT_FALSE(view->isEditing());
+    ASSERT_FALSE(view->editMode().isEditing());
     view->previewUninstallFromFirstBadge();
     EXPECT_EQ(log, QStringList{QStringLiteral("[edit-preview] no deletable badge")});
     EXPECT_TRUE(requests.requests.isEmpty());
