@@ -187,7 +187,7 @@ void ContextMenuActions::perform(MenuAction action, const QStringList &entryIDs,
         return;
     case MenuAction::addToFavorites:
         if (!appIDs.isEmpty())
-            session.togglePin(appIDs.first());
+            session.pinnedApps().toggle(appIDs.first());
         return;
     }
 }

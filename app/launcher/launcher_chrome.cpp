@@ -79,7 +79,7 @@ QString LauncherChrome::hintText(bool editing, Settings::HotKeyPreset hotKey, bo
 
 void LauncherChrome::applyHint(bool editing)
 {
-    m_hintLabel->setText(hintText(editing, m_session.settings().hotKey, m_session.hotKeyHeldElsewhere()));
+    m_hintLabel->setText(hintText(editing, m_session.settings().hotKey, m_session.hotKeyStatus().heldElsewhere()));
 }
 
 void LauncherChrome::refreshLocalizedText(bool editing, const QSizeF &viewSize)

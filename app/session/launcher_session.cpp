@@ -1,11 +1,11 @@
 #include "launcher_session.h"
 
 #include "session/first_page_hint.h"
+#include "session/layout_imports.h"
 
 #include "foundation/log.h"
 #include "localization/l10n.h"
 #include "model/app_scanner.h"
-#include "model/layout_backup.h"
 #include "model/memory_user_defaults.h"
 #include "model/user_defaults.h"
 #include "model/user_home.h"
@@ -15,22 +15,12 @@
 #include <QUrl>
 
 #include <algorithm>
-#include <cmath>
 #include <condition_variable>
 #include <mutex>
 
 namespace {
 
 const QString kNativeFolderPrefix = QStringLiteral("native-");
-
-// The same record passed through the settings' constructor, which keeps every
-// numeric field inside its range.
-Settings clampedToRanges(const Settings &s)
-{
-    return Settings(s.columns, s.rows, s.dim, s.viewMode, s.hotKey, s.hotCorner, s.showHidden, s.animate, s.showLabels,
-                    s.useEventTap, s.enableF4Shortcut, s.pinchGesture, s.hideOnSystemEvents, s.adoptImportGrid,
-                    s.sideInset, s.useLaunchpadNames, s.iconScale, s.pureUninstall, s.language);
-}
 
 bool isAbsoluteSetting(const QProcessEnvironment &environment, const char *name)
 {
@@ -103,7 +93,10 @@ LauncherSession::Environment LauncherSession::Environment::system()
 LauncherSession::LauncherSession(const LaunchOptions &options, Environment environment)
     : m_env(std::move(environment)),
       m_options(options),
-      m_store(storeFor(m_options, m_env))
+      m_store(storeFor(m_options, m_env)),
+      m_overrides(m_options),
+      m_pinnedApps(m_store),
+      m_imports(std::make_unique<LayoutImports>(*this, m_env))
 {
     if (!m_env.homeRefusal.isEmpty()) {
         QStringList kept;
@@ -118,12 +111,11 @@ LauncherSession::LauncherSession(const LaunchOptions &options, Environment envir
     m_store.removeLeftoverTemporaryFiles();
     m_layout = m_store.load();
     m_settings = Settings::load(userDefaults());
-    m_pinned = m_store.loadPinned();
-    m_languageOverride = AppLanguage::parse(m_options.language);
-    if (m_options.language && !m_languageOverride)
-        Log::write("[options] unreadable value option=--language value=%@; ignored", *m_options.language);
+    m_pinnedApps.load();
+    m_overrides.applyTo(m_settings);
     configureLanguage();
-    applyCommandLineOverrides();
+    // A pin changes what the menus of applications list.
+    connect(&m_pinnedApps, &PinnedApps::changed, this, &LauncherSession::changed);
     if (m_env.folderWatch) {
         m_folderWatch = m_env.folderWatch();
         if (m_folderWatch)
@@ -147,57 +139,9 @@ UserDefaults &LauncherSession::userDefaults() const
     return m_env.userDefaults ? *m_env.userDefaults : UserDefaults::standard();
 }
 
-void LauncherSession::applyCommandLineOverrides()
-{
-    // Every override lasts for this run only. The user's own value is kept
-    // aside so that it, not the override, is what a later save writes; numbers
-    // are held inside the settings' ranges, so that no reader sees a zero or
-    // negative grid (a division by zero in the grid geometry) or a size whose
-    // page capacity overflows. A value that is not a finite number is ignored.
-    Settings wanted = m_settings;
-    if (m_options.columns) {
-        m_overrides.hold(m_settings, &Settings::columns);
-        wanted.columns = *m_options.columns;
-    }
-    if (m_options.rows) {
-        m_overrides.hold(m_settings, &Settings::rows);
-        wanted.rows = *m_options.rows;
-    }
-    if (m_options.sideInset && std::isfinite(*m_options.sideInset)) {
-        m_overrides.hold(m_settings, &Settings::sideInset);
-        wanted.sideInset = *m_options.sideInset;
-    }
-    if (m_options.iconScale && std::isfinite(*m_options.iconScale)) {
-        m_overrides.hold(m_settings, &Settings::iconScale);
-        wanted.iconScale = *m_options.iconScale;
-    }
-    const Settings clamped = clampedToRanges(wanted);
-    m_settings.columns = clamped.columns;
-    m_settings.rows = clamped.rows;
-    m_settings.sideInset = clamped.sideInset;
-    m_settings.iconScale = clamped.iconScale;
-
-    if (m_options.scroll) {
-        m_overrides.hold(m_settings, &Settings::viewMode);
-        m_settings.viewMode = Settings::ViewMode::scroll;
-    }
-    if (m_options.pinchOverride) {
-        if (const std::optional<PinchGesture> pinch = PinchGesture::fromRawValue(*m_options.pinchOverride)) {
-            m_overrides.hold(m_settings, &Settings::pinchGesture);
-            m_settings.pinchGesture = *pinch;
-        } else {
-            Log::write("[options] unreadable value option=--pinch value=%@; ignored", *m_options.pinchOverride);
-        }
-    }
-    if (m_options.noLaunchpadNames) {
-        m_overrides.hold(m_settings, &Settings::useLaunchpadNames);
-        m_settings.useLaunchpadNames = false;
-    }
-}
-
 void LauncherSession::configureLanguage()
 {
-    L10n::configure(m_languageOverride.value_or(m_settings.language));
+    L10n::configure(m_overrides.language(m_settings));
 }
 
 Settings LauncherSession::persistentSettings() const
@@ -207,7 +151,7 @@ Settings LauncherSession::persistentSettings() const
 
 bool LauncherSession::hasGridOverride() const
 {
-    return persistentSettings().pageSize() != m_settings.pageSize();
+    return m_overrides.changesPageSize(m_settings);
 }
 
 // ---------------------------------------------------------------- start-up
@@ -217,7 +161,7 @@ void LauncherSession::start()
     if (startWithFirstPage())
         return;
     rescan({});
-    importRequested(m_options);
+    m_imports->importRequested(m_options);
 }
 
 struct LauncherSession::ScanProgress
@@ -501,29 +445,6 @@ LauncherSession::ScanResult LauncherSession::scanApplications()
                        m_layout.nameOverrides);
 }
 
-void LauncherSession::importRequested(const LaunchOptions &options)
-{
-    if (options.importPath) {
-        // A file is read as the kind named, and as BuhoLaunchpad's store when
-        // none or no known kind is named.
-        const LayoutSource source =
-            LayoutSource::fromRawValue(options.importSource.value_or(QStringLiteral("buhoLaunchpad")))
-                .value_or(LayoutSource::buhoLaunchpad);
-        importLayout(LayoutSourceRecord(source, *options.importPath, false));
-    } else if (options.importSource) {
-        const QList<LayoutSourceRecord> records = availableLayoutSources();
-        const auto found = std::find_if(records.cbegin(), records.cend(), [&](const LayoutSourceRecord &record) {
-            return record.source.rawValue() == *options.importSource;
-        });
-        if (found != records.cend())
-            importLayout(*found);
-        else
-            Log::write("[import] source=%@ not found on this machine", *options.importSource);
-    } else if (options.importNative) {
-        importNativeLayout();
-    }
-}
-
 // ---------------------------------------------------------------- rescan
 
 void LauncherSession::rescan(const QSet<QString> &excludingAppIDs)
@@ -697,92 +618,7 @@ bool LauncherSession::layoutFollowsNative(const LaunchpadLayout &native, const Q
     return realigned.allEntries() == current.allEntries();
 }
 
-// ---------------------------------------------------------------- import
-
-bool LauncherSession::importLayout(const LayoutSourceRecord &record)
-{
-    // An import places every application, not the first page's alone.
-    finishStart();
-    const SQLRunner runner = m_env.runner ? m_env.runner : LayoutSourceImporter::systemRunner();
-    QString failure;
-    const std::optional<LayoutSourceSnapshot> snapshot = LayoutSourceImporter::read(
-        record, m_apps, m_settings.pageSize(), runner, std::nullopt, m_env.importer, &failure);
-    if (!snapshot || snapshot->isEmpty()) {
-        m_lastImportSummary.reset();
-        m_lastImportSource.reset();
-        m_lastImportDetail.clear();
-        Log::write("[import] source=%@ empty or unreadable", record.source.rawValue());
-        Log::write("[import] source=%@ reason=%@", record.source.rawValue(),
-                   failure.isEmpty() ? QStringLiteral("no entry") : failure);
-        return false;
-    }
-
-    // Every import, whichever command asked for it, replaces the arrangement
-    // from here on: the one on disk is kept beside it first. Only here, once
-    // there is something to apply, so that a failed or empty import never
-    // replaces the backup of an earlier arrangement. Before the grid is
-    // adopted, whose save already re-pages the file.
-    LayoutBackup::keep(m_store.fileURL());
-
-    if (m_settings.adoptImportGrid && snapshot->grid.columns && snapshot->grid.rows) {
-        const int columns = *snapshot->grid.columns;
-        const int rows = *snapshot->grid.rows;
-        // An adopted grid is the user's choice and is stored, even when it
-        // happens to equal a grid given on the command line.
-        m_overrides.release(&Settings::columns);
-        m_overrides.release(&Settings::rows);
-        updateSettings(
-            [columns, rows](Settings &settings) {
-                settings.columns = columns;
-                settings.rows = rows;
-            },
-            true);
-    }
-
-    ImportSummary summary;
-    commit([&](LauncherLayout &layout) {
-        // The page size as it stands now: the adopted grid's when one was adopted.
-        summary = layout.applyImportedLayout(snapshot->layout, m_apps, m_settings.pageSize());
-    });
-
-    m_lastImportSummary = summary;
-    m_lastImportSource = record.source;
-    m_lastImportDetail = snapshot->probeDetail;
-    Log::write("[import] pages=%d folders=%d apps=%d names=%@ source=%@ schema=%@ grid=%@", summary.pageCount,
-               summary.folderCount, summary.appCount, summary.folderNames.join(QLatin1Char(',')),
-               record.source.rawValue(), snapshot->probeDetail,
-               snapshot->grid.label().value_or(QStringLiteral("none")));
-    return true;
-}
-
-QList<LayoutSourceRecord> LauncherSession::availableLayoutSources() const
-{
-    const std::optional<QString> darwinUserDir =
-        m_env.darwinUserDirectory ? m_env.darwinUserDirectory() : std::optional<QString>();
-    return LayoutSourceCatalog::discover(m_env.home, darwinUserDir, m_env.isReadable, m_env.isDirectory,
-                                         m_env.directoryEntries, m_env.temporaryDirectory);
-}
-
-bool LauncherSession::importNativeLayout()
-{
-    const QList<LayoutSourceRecord> records = availableLayoutSources();
-    for (const LayoutSourceRecord &record : records) {
-        if (record.source == LayoutSource::systemLaunchpad)
-            return importLayout(record);
-    }
-    m_lastImportSummary.reset();
-    return false;
-}
-
-void LauncherSession::logAvailableLayoutSources() const
-{
-    if (!m_options.listSources)
-        return;
-    const QList<LayoutSourceRecord> records = availableLayoutSources();
-    Log::write("[sources] count=%d", int(records.size()));
-    for (const LayoutSourceRecord &record : records)
-        Log::write("[sources] %@ path=%@", record.source.rawValue(), record.path);
-}
+// ---------------------------------------------------------------- logs
 
 void LauncherSession::logLanguageChoice() const
 {

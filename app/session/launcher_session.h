@@ -1,14 +1,15 @@
 #pragma once
 
 #include "options/launch_options.h"
+#include "session/command_line_overrides.h"
+#include "session/hot_key_status.h"
+#include "session/pinned_apps.h"
 
-#include "model/import_summary.h"
 #include "import/launchpad_app_merger.h"
 #include "import/launchpad_importer.h"
 #include "import/layout_source.h"
 #include "import/layout_source_importer.h"
 #include "import/sql_runner.h"
-#include "localization/app_language.h"
 #include "model/app_item.h"
 #include "model/app_scanner.h"
 #include "model/folder_watch.h"
@@ -17,7 +18,6 @@
 #include "model/layout_store.h"
 #include "model/ranked_matches.h"
 #include "model/search_index.h"
-#include "model/setting_overrides.h"
 #include "model/settings.h"
 
 #include <QDateTime>
@@ -36,20 +36,22 @@
 #include <utility>
 #include <vector>
 
+class LayoutImports;
 class UserDefaults;
 
 // The live model of the launcher and the one broker between the model and its
-// files: the installed applications, the layout, the settings, the pinned
-// list and the last import. Views read it and change it only through its
-// operations, which save what they changed and then signal, in a fixed
-// order: change in memory, write, settingsChanged (settings changes only),
-// then changed. Any number of views connect to the signals for their own
-// lifetime. Main thread only; every operation is synchronous.
+// files: the installed applications, the layout and the settings. Views read
+// it and change it only through its operations, which save what they changed
+// and then signal, in a fixed order: change in memory, write, settingsChanged
+// (settings changes only), then changed. Any number of views connect to the
+// signals for their own lifetime. Main thread only; every operation is
+// synchronous.
 //
-// Grid and other settings overrides from the command line last for this run
-// only: they are kept inside the settings' ranges, are never written to the
-// user defaults (unless a later change sets that very field), and the layout
-// file stays paged by the user's own grid while an override is in force.
+// Beside the model the session keeps the parts of one run that its readers
+// share, each with one job: the command line's overrides of the settings
+// (CommandLineOverrides, which the settings' write path consults), the pinned
+// list (PinnedApps), the imports of other launchers' arrangements
+// (LayoutImports) and the hot key's status (HotKeyStatus).
 class LauncherSession : public QObject
 {
     Q_OBJECT
@@ -126,10 +128,6 @@ public:
     const LauncherLayout &layout() const { return m_layout; }
     // The settings in force for this run (command-line overrides included).
     const Settings &settings() const { return m_settings; }
-    const QStringList &pinned() const { return m_pinned; }
-    const std::optional<ImportSummary> &lastImportSummary() const { return m_lastImportSummary; }
-    const std::optional<LayoutSource> &lastImportSource() const { return m_lastImportSource; }
-    const QString &lastImportDetail() const { return m_lastImportDetail; }
     const LayoutStore &store() const { return m_store; }
     const LaunchOptions &options() const { return m_options; }
     // The settings as the user defaults hold them: the settings in force with
@@ -140,7 +138,16 @@ public:
     bool hasGridOverride() const;
 
 
-    // --- Start-up, rescan and import ----------------------------------------------
+    // --- The parts of the run ------------------------------------------------------
+
+    PinnedApps &pinnedApps() { return m_pinnedApps; }
+    const PinnedApps &pinnedApps() const { return m_pinnedApps; }
+    LayoutImports &imports() { return *m_imports; }
+    const LayoutImports &imports() const { return *m_imports; }
+    HotKeyStatus &hotKeyStatus() { return m_hotKeyStatus; }
+    const HotKeyStatus &hotKeyStatus() const { return m_hotKeyStatus; }
+
+    // --- Start-up and rescan --------------------------------------------------------
 
     // What one reading of the folders found, and the folders it listed.
     struct ScanResult
@@ -198,10 +205,11 @@ public:
     // start() returned before the reading was done and its rescan is still
     // to come.
     bool startPending() const { return m_startPending; }
-    // The import `options` ask for ("--import-path", "--import-source",
-    // "--import-native"), if any: at start-up, or for a later start that
-    // handed its command line over.
-    void importRequested(const LaunchOptions &options);
+    // The rest of a start that returned at the first page, at once: waits for
+    // the reading and fits the layout to it. What needs every application
+    // (an import, a reorganization) calls it first; nothing when no start is
+    // pending.
+    void finishStart();
     // Scans the application folders and the custom sources, merges the system
     // launcher's catalog, fits the layout to the result, saves, emits changed().
     void rescan(const QSet<QString> &excludingAppIDs = {});
@@ -213,16 +221,6 @@ public:
     // (changed() tells when), or only renews the watch when the same
     // applications were found. True when such a scan started.
     bool refreshIfStale();
-    // True when a non-empty layout was read and applied; the layout file it
-    // replaced is then kept as "layout.previous.json" (LayoutBackup). An
-    // empty or unreadable source changes nothing, that backup included.
-    bool importLayout(const LayoutSourceRecord &record);
-    // The layout sources present for this user, in discovery order.
-    QList<LayoutSourceRecord> availableLayoutSources() const;
-    bool importNativeLayout();
-    // "--list-sources": "[sources] count=%d", then "[sources] %@ path=%@" per
-    // source. Writes nothing unless the options ask for it.
-    void logAvailableLayoutSources() const;
     // "[language] startup=%@ preference=%@ override=%@".
     void logLanguageChoice() const;
 
@@ -241,11 +239,12 @@ public:
     // and changed(), but writes neither the defaults nor the layout. The
     // updateSettings() that follows writes both.
     void previewSettings(const SettingsChange &change);
+    // An imported arrangement's grid, taken as the user's own choice: stored,
+    // and in force even over a grid given on the command line.
+    void adoptGrid(int columns, int rows);
     // A concrete language: clears the "--language" override and puts the
     // language in force for this run without storing it. `system`: nothing.
     void switchLanguageForAutomation(AppLanguage language);
-    // Unpins (every occurrence) or pins at the end; writes the pinned file; emits changed().
-    void togglePin(const QString &id);
     void reorganize();
     void addSource(const QString &path);
     void removeSource(const QString &path);
@@ -272,14 +271,8 @@ public:
     // query goes on from where this one stopped.
     QList<LayoutEntry> searchEntries(const QString &query, qsizetype from, qsizetype count) const;
 
-    // Whether another program holds the settings' hot key, so that pressing
-    // it opens nothing here. Not a setting: the shell learns it each time it
-    // grabs the key, and whatever names the key as the way in asks first.
-    bool hotKeyHeldElsewhere() const { return m_hotKeyHeldElsewhere; }
-    void setHotKeyHeldElsewhere(bool held) { m_hotKeyHeldElsewhere = held; }
-
 signals:
-    // After every change, once it is saved.
+    // After every change, once it is saved (a pin's too).
     void changed();
     // After a settings change (updateSettings() or previewSettings()), just
     // before changed().
@@ -287,7 +280,6 @@ signals:
 
 private:
     UserDefaults &userDefaults() const;
-    void applyCommandLineOverrides();
     // What a settings change writes besides taking effect.
     enum class SettingsWrites { none, layout, defaultsAndLayout };
     void changeSettings(const SettingsChange &change, SettingsWrites writes);
@@ -306,9 +298,6 @@ private:
     // start() up to the first page; false when it has to wait for the whole
     // reading after all.
     bool startWithFirstPage();
-    // The rest of that start, once the reading is done: called earlier, it
-    // waits for the reading.
-    void finishStart();
 
     // A reading of `directories` and `customSources` begun on a worker.
     static FolderReading beginReading(const Environment::FolderReader &reader, const QStringList &directories,
@@ -402,12 +391,8 @@ private:
     LayoutStore m_store;
     LauncherLayout m_layout;
     Settings m_settings;
-    QStringList m_pinned;
-    std::optional<ImportSummary> m_lastImportSummary;
-    std::optional<LayoutSource> m_lastImportSource;
-    QString m_lastImportDetail;
-    std::optional<AppLanguage> m_languageOverride;
-    // The user's own values of the settings a command-line option overrides.
-    SettingOverrides m_overrides;
-    bool m_hotKeyHeldElsewhere = false;
+    CommandLineOverrides m_overrides;
+    PinnedApps m_pinnedApps;
+    std::unique_ptr<LayoutImports> m_imports;
+    HotKeyStatus m_hotKeyStatus;
 };

@@ -67,22 +67,23 @@ void LauncherSession::changeSettings(const SettingsChange &change, SettingsWrite
     notifyChange();
 }
 
+void LauncherSession::adoptGrid(int columns, int rows)
+{
+    m_overrides.releaseGrid();
+    updateSettings(
+        [columns, rows](Settings &settings) {
+            settings.columns = columns;
+            settings.rows = rows;
+        },
+        true);
+}
+
 void LauncherSession::switchLanguageForAutomation(AppLanguage language)
 {
     if (!language.isConcrete())
         return;
-    m_languageOverride.reset();
+    m_overrides.releaseLanguage();
     updateSettings([language](Settings &settings) { settings.language = language; }, false);
-}
-
-void LauncherSession::togglePin(const QString &id)
-{
-    if (m_pinned.contains(id))
-        m_pinned.removeAll(id);
-    else
-        m_pinned.append(id);
-    m_store.savePinned(m_pinned);
-    notifyChange();
 }
 
 void LauncherSession::reorganize()

@@ -11,6 +11,7 @@
 #include "shell/launcher_step_aside.h"
 #include "shell/launcher_window.h"
 #include "settings/settings_window_controller.h"
+#include "session/layout_imports.h"
 #include "tiles/bundle_icon_reader.h"
 #include "tiles/icon_provider.h"
 
@@ -108,7 +109,7 @@ AppDelegate::AppDelegate(LaunchOptions options, Platform platform)
     // First of its listeners: the settings window, the tray's tooltip and the
     // launcher's hint line read the session's word on it.
     connect(m_triggers.get(), &GlobalTriggers::hotKeyRegistered, this, [this](bool heldElsewhere) {
-        session().setHotKeyHeldElsewhere(heldElsewhere);
+        session().hotKeyStatus().setHeldElsewhere(heldElsewhere);
         // The tray's tooltip and the hint line name the key only while it is held.
         if (m_statusItem)
             m_statusItem->updateToolTip();
@@ -274,7 +275,7 @@ void AppDelegate::applicationDidFinishLaunching()
     wireCallbacks();
     m_triggers->prepareInputMonitor();
     connect(&L10n::announcer(), &LanguageAnnouncer::languageChanged, this, &AppDelegate::languageDidChange);
-    session().logAvailableLayoutSources();
+    session().imports().logAvailableLayoutSources(m_options);
     scheduleAutomationHooks();
     // A settings window or a window dump at start shows what the desktop
     // answered at once; a plain start has the launcher drawn first.
@@ -455,7 +456,7 @@ bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows)
 
 void AppDelegate::handleLaterStart(const LaunchOptions &options)
 {
-    session().importRequested(options);
+    session().imports().importRequested(options);
     applicationShouldHandleReopen(launcher().isVisible());
     if (options.showSettings) {
         showSettings();

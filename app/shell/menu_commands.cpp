@@ -1,6 +1,7 @@
 #include "menu_commands.h"
 
 #include "session/launcher_session.h"
+#include "session/layout_imports.h"
 #include "tiles/icon_provider.h"
 
 #include "localization/l10n.h"
@@ -44,10 +45,10 @@ void MenuCommands::quit()
 
 void MenuCommands::importNative()
 {
-    if (m_session.importNativeLayout() && m_session.lastImportSummary()) {
+    if (m_session.imports().importNativeLayout() && m_session.imports().lastSummary()) {
         if (m_environment.showInformation)
             m_environment.showInformation(L(QStringLiteral("已导入系统启动器布局")),
-                                          m_session.lastImportSummary()->statusText());
+                                          m_session.imports().lastSummary()->statusText());
         return;
     }
     // A beep is silent on most desktops and says nothing of why: the alert
@@ -102,7 +103,7 @@ DockMenu::Source MenuCommands::appsSource()
 {
     QPointer<MenuCommands> self(this);
     DockMenu::Source source;
-    source.pinned = m_session.pinned();
+    source.pinned = m_session.pinnedApps().ids();
     source.apps = m_session.apps();
     source.app = [self](const QString &id) -> std::optional<AppItem> {
         return self ? self->m_session.app(id) : std::nullopt;

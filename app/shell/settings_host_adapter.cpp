@@ -1,6 +1,7 @@
 #include "settings_host_adapter.h"
 
 #include "session/launcher_session.h"
+#include "session/layout_imports.h"
 
 SessionSettingsHost::SessionSettingsHost(LauncherSession &session, Delegate delegate)
     : m_session(session), m_delegate(std::move(delegate))
@@ -59,27 +60,27 @@ QString SessionSettingsHost::layoutFilePath() const
 
 QList<LayoutSourceRecord> SessionSettingsHost::availableLayoutSources() const
 {
-    return m_session.availableLayoutSources();
+    return m_session.imports().availableLayoutSources();
 }
 
 bool SessionSettingsHost::importLayout(const LayoutSourceRecord &record)
 {
-    return m_session.importLayout(record);
+    return m_session.imports().importLayout(record);
 }
 
 bool SessionSettingsHost::importNativeLayout()
 {
-    return m_session.importNativeLayout();
+    return m_session.imports().importNativeLayout();
 }
 
 std::optional<ImportSummary> SessionSettingsHost::lastImportSummary() const
 {
-    return m_session.lastImportSummary();
+    return m_session.imports().lastSummary();
 }
 
 QString SessionSettingsHost::lastImportDetail() const
 {
-    return m_session.lastImportDetail();
+    return m_session.imports().lastDetail();
 }
 
 void SessionSettingsHost::hotKeyChanged()

@@ -111,7 +111,7 @@ bool StatusItem::systemTrayAvailable() const
 QString StatusItem::toolTipText() const
 {
     const Settings::HotKeyPreset hotKey = m_session.settings().hotKey;
-    return m_session.hotKeyHeldElsewhere() ? StatusMenu::toolTipForHeldKey(hotKey) : StatusMenu::toolTip(hotKey);
+    return m_session.hotKeyStatus().heldElsewhere() ? StatusMenu::toolTipForHeldKey(hotKey) : StatusMenu::toolTip(hotKey);
 }
 
 void StatusItem::updateToolTip()
@@ -164,9 +164,9 @@ void StatusItem::refreshApps(bool always)
         return;
     // Copies that share the session's lists while it leaves them alone, so
     // the comparison is then a look at two pointers.
-    if (!always && m_menuPins == m_session.pinned() && m_menuApps == m_session.apps())
+    if (!always && m_menuPins == m_session.pinnedApps().ids() && m_menuApps == m_session.apps())
         return;
-    m_menuPins = m_session.pinned();
+    m_menuPins = m_session.pinnedApps().ids();
     m_menuApps = m_session.apps();
     QPointer<MenuCommands> commands(&m_commands);
     DockMenu::fillApps(*apps, m_commands.appsSource(), [commands](QAction *item) {

@@ -323,7 +323,7 @@ TEST_F(ContextMenuActionsTest, AddToFavouritesPinsAndUnpinsTheFirstApplicationOn
 
     // A folder alone has no application to pin.
     view->performContextAction(MenuAction::addToFavorites, {QStringLiteral("folder:W")}, {});
-    EXPECT_TRUE(session->pinned().isEmpty());
+    EXPECT_TRUE(session->pinnedApps().ids().isEmpty());
 }
 
 TEST_F(ContextMenuActionsTest, ShowInTheFileManagerNamesEveryKnownBundle)

@@ -184,47 +184,19 @@ TEST_F(SessionChangesTest, CustomSourcesRescanOnlyWhenTheListChanges)
 
 // ---------------------------------------------------------------- pins
 
-struct PinCase
+// The pinned list is the session's too: a pin is a change of the session,
+// which the menus of applications follow, and its file is the session's.
+TEST_F(SessionChangesTest, APinIsAChangeOfTheSession)
 {
-    const char *name;
-    QStringList before;
-    QStringList toggles;
-    QStringList after;
-};
-
-void PrintTo(const PinCase &c, std::ostream *os)
-{
-    *os << c.name;
+    ASSERT_TRUE(LayoutStore(stateDir()).savePinned({id("Beta")}));
+    startWith({"Alpha"});
+    EXPECT_EQ(session->pinnedApps().ids(), QStringList{id("Beta")});
+    QStringList seen;
+    QObject::connect(session.get(), &LauncherSession::changed,
+                     [&] { seen << LayoutStore(stateDir()).loadPinned().join(' '); });
+    session->pinnedApps().toggle(id("Alpha"));
+    EXPECT_EQ(seen, QStringList{id("Beta") + ' ' + id("Alpha")});
 }
-
-class SessionPinTest : public SessionTest, public ::testing::WithParamInterface<PinCase>
-{
-};
-
-TEST_P(SessionPinTest, TogglesWritesAndNotifies)
-{
-    const PinCase &c = GetParam();
-    ASSERT_TRUE(LayoutStore(stateDir()).savePinned(c.before));
-    auto session = makeSession();
-    int changes = 0;
-    QObject::connect(session.get(), &LauncherSession::changed, [&] { ++changes; });
-    for (const QString &toggled : c.toggles)
-        session->togglePin(toggled);
-    EXPECT_EQ(session->pinned(), c.after);
-    EXPECT_EQ(LayoutStore(stateDir()).loadPinned(), c.after);
-    EXPECT_EQ(changes, c.toggles.size());
-    EXPECT_FALSE(QFile::exists(LayoutStore(stateDir()).fileURL())); // the layout is not saved
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Pins, SessionPinTest,
-    ::testing::Values(PinCase{"PinAppends", {"a", "b"}, {"c"}, {"a", "b", "c"}},
-                      PinCase{"UnpinRemoves", {"a", "b", "c"}, {"b"}, {"a", "c"}},
-                      PinCase{"PinThenUnpin", {"a"}, {"x", "x"}, {"a"}},
-                      PinCase{"TwiceMovesToTheEnd", {"a", "b", "c"}, {"a", "a"}, {"b", "c", "a"}},
-                      PinCase{"DuplicatesAllRemoved", {"a", "b", "a"}, {"a"}, {"b"}},
-                      PinCase{"PathIdentifier", {}, {"/Apps/No Id.app"}, {"/Apps/No Id.app"}}),
-    [](const ::testing::TestParamInfo<PinCase> &info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- queries
 

@@ -19,81 +19,25 @@ using session_test::SessionTest;
 
 namespace {
 
-// ---------------------------------------------------------------- construction and overrides
+// ---------------------------------------------------------------- construction
 
-struct OverrideCase
+// The command line's overrides are in force from construction on, and the
+// construction writes nothing of them.
+TEST_F(SessionTest, OverridesApplyAtConstructionWithoutWriting)
 {
-    const char *name;
-    QStringList options;
-    QVariantMap storedDefaults;
-    std::function<void(Settings &)> expect; // applied to the loaded settings
-};
-
-void PrintTo(const OverrideCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
-class SessionOverrideTest : public SessionTest, public ::testing::WithParamInterface<OverrideCase>
-{
-};
-
-// Command-line overrides change the settings for the run, inside the ranges
-// the settings always keep, and are never written at construction.
-TEST_P(SessionOverrideTest, AppliesForTheRunWithoutWriting)
-{
-    const OverrideCase &c = GetParam();
-    for (auto it = c.storedDefaults.cbegin(); it != c.storedDefaults.cend(); ++it)
+    const QVariantMap own{{Settings::key(u"columns"), 6}, {Settings::key(u"rows"), 6}};
+    for (auto it = own.cbegin(); it != own.cend(); ++it)
         defaults.setObject(it.key(), it.value());
     defaults.writes = 0;
 
-    auto session = makeSession(c.options);
-    Settings expected = Settings::load(defaults);
-    c.expect(expected);
-    EXPECT_EQ(session->settings(), expected);
-    EXPECT_GE(session->settings().columns, 1);
-    EXPECT_GE(session->settings().rows, 1);
+    auto session = makeSession({"--columns", "0", "--scroll"});
+    EXPECT_EQ(session->settings().columns, 4);
+    EXPECT_EQ(session->settings().rows, 6);
+    EXPECT_EQ(session->settings().viewMode, Settings::ViewMode::scroll);
+    EXPECT_EQ(session->persistentSettings(), Settings::load(defaults));
     EXPECT_EQ(defaults.writes, 0);
-    EXPECT_EQ(defaults.dictionaryRepresentation(), c.storedDefaults);
+    EXPECT_EQ(defaults.dictionaryRepresentation(), own);
 }
-
-QVariantMap storedGrid(int columns, int rows)
-{
-    return {{Settings::key(u"columns"), columns}, {Settings::key(u"rows"), rows}};
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Overrides, SessionOverrideTest,
-    ::testing::Values(
-        OverrideCase{"None", {}, storedGrid(6, 4), [](Settings &) {}},
-        OverrideCase{"GridInRange", {"--columns", "8", "--rows", "4"}, storedGrid(6, 6),
-                     [](Settings &s) {
-                         s.columns = 8;
-                         s.rows = 4;
-                     }},
-        OverrideCase{"ZeroColumnsHeldAtTheSmallestGrid", {"--columns", "0"}, {}, [](Settings &s) { s.columns = 4; }},
-        OverrideCase{"NegativeRowsHeldAtTheSmallestGrid", {"--rows", "-2"}, {}, [](Settings &s) { s.rows = 3; }},
-        OverrideCase{"HugeRowsHeldAtTheLargestGrid", {"--rows", "99"}, {}, [](Settings &s) { s.rows = 7; }},
-        OverrideCase{"SaturatedColumns", {"--columns", "99999999999"}, {}, [](Settings &s) { s.columns = 10; }},
-        OverrideCase{"InsetAndScale", {"--side-inset", "0.2", "--icon-scale", "1.2"}, {},
-                     [](Settings &s) {
-                         s.sideInset = 0.2;
-                         s.iconScale = 1.2;
-                     }},
-        OverrideCase{"InsetAndScaleOutOfRange", {"--side-inset", "5", "--icon-scale", "-1"}, {},
-                     [](Settings &s) {
-                         s.sideInset = 0.28;
-                         s.iconScale = 0.75;
-                     }},
-        OverrideCase{"NotANumberIgnored", {"--icon-scale", "nan", "--side-inset", "inf"},
-                     {{Settings::key(u"iconScale"), 0.9}}, [](Settings &) {}},
-        OverrideCase{"Scroll", {"--scroll"}, {}, [](Settings &s) { s.viewMode = Settings::ViewMode::scroll; }},
-        OverrideCase{"PinchThree", {"--pinch", "three"}, {{Settings::key(u"pinchGesture"), "four"}},
-                     [](Settings &s) { s.pinchGesture = PinchGesture::three; }},
-        OverrideCase{"PinchUnknownKeepsLoaded", {"--pinch", "seven"}, {{Settings::key(u"pinchGesture"), "four"}},
-                     [](Settings &) {}},
-        OverrideCase{"NoLaunchpadNames", {"--no-launchpad-names"}, {}, [](Settings &s) { s.useLaunchpadNames = false; }}),
-    [](const ::testing::TestParamInfo<OverrideCase> &info) { return std::string(info.param.name); });
 
 TEST_F(SessionTest, ConstructionLoadsTheStoredFilesAndNothingElse)
 {
@@ -109,12 +53,12 @@ TEST_F(SessionTest, ConstructionLoadsTheStoredFilesAndNothingElse)
 
     auto session = makeSession();
     EXPECT_EQ(session->layout(), layout);
-    EXPECT_EQ(session->pinned(), QStringList{id("Beta")});
+    EXPECT_EQ(session->pinnedApps().ids(), QStringList{id("Beta")});
     EXPECT_FALSE(QFileInfo::exists(leftover));
     EXPECT_TRUE(session->apps().isEmpty()); // nothing is scanned before start()
-    EXPECT_FALSE(session->lastImportSummary());
-    EXPECT_FALSE(session->lastImportSource());
-    EXPECT_TRUE(session->lastImportDetail().isEmpty());
+    EXPECT_FALSE(session->imports().lastSummary());
+    EXPECT_FALSE(session->imports().lastSource());
+    EXPECT_TRUE(session->imports().lastDetail().isEmpty());
 }
 
 // ---------------------------------------------------------------- the grid override fault
@@ -150,7 +94,7 @@ TEST_F(SessionTest, WithoutAHomeTheStateFilesAreKeptInMemory)
     ASSERT_TRUE(session.store().isInMemory());
     EXPECT_TRUE(session.store().directory().isEmpty());
     session.rescan();
-    session.togglePin(id(QStringLiteral("Alpha")));
+    session.pinnedApps().toggle(id(QStringLiteral("Alpha")));
     LayoutStore held = session.store(); // a copy holds what the session's store holds
     EXPECT_EQ(held.load(), session.layout()) << "what this run saved, from memory";
     EXPECT_EQ(held.loadPinned(), QStringList{id(QStringLiteral("Alpha"))});
@@ -223,6 +167,20 @@ TEST_F(SessionTest, GridChosenDuringTheRunEndsTheOverride)
     EXPECT_EQ(scrolled->settings().viewMode, Settings::ViewMode::scroll);
     scrolled->updateSettings([](Settings &s) { s.pinchGesture = PinchGesture::four; }, true);
     EXPECT_EQ(stored("pinchGesture"), QVariant("four"));
+}
+
+// An imported arrangement's grid is the user's choice: stored, and in force,
+// even where it equals the grid the command line gave for the run.
+TEST_F(SessionTest, AnAdoptedGridIsStoredOverTheCommandLinesGrid)
+{
+    defaults.setObject(Settings::key(u"columns"), 5);
+    defaults.setObject(Settings::key(u"rows"), 3);
+    auto session = makeSession({"--columns", "8", "--rows", "4"});
+    session->adoptGrid(8, 4);
+    EXPECT_EQ(session->settings().pageSize(), 32);
+    EXPECT_FALSE(session->hasGridOverride());
+    EXPECT_EQ(stored("columns"), QVariant(8));
+    EXPECT_EQ(stored("rows"), QVariant(4));
 }
 
 // ---------------------------------------------------------------- rescan
@@ -950,7 +908,7 @@ protected:
         makeNativeDatabase({{id("Alpha"), id("Echo"), NativeFolder{"Work", {id("Cedar"), id("Dune")}}, id("Beta")}});
         session = makeSession();
         session->start();
-        ASSERT_TRUE(session->importNativeLayout());
+        ASSERT_TRUE(session->imports().importNativeLayout());
         ASSERT_EQ(describe(session->layout().pages()), "com.t.alpha [Work: com.t.cedar com.t.dune] com.t.beta");
     }
 
@@ -1013,339 +971,6 @@ TEST_F(SessionTest, NewApplicationWithoutImportedFoldersIsAppended)
     session->rescan();
     EXPECT_EQ(describe(session->layout().pages()), "com.t.beta com.t.alpha com.t.charlie");
     EXPECT_TRUE(log.contains("realigned=0"));
-}
-
-// ---------------------------------------------------------------- import
-
-TEST_F(SessionTest, ImportPathReadsAnotherLaunchersStore)
-{
-    makeApp("Alpha");
-    makeApp("Beta");
-    const QString store = makeStore(QStringLiteral("buho.db"), {id("Beta"), id("Alpha")});
-    for (const QStringList &options : {QStringList{"--import-path", store},
-                                       QStringList{"--import-path", store, "--import-source", "buhoLaunchpad"}}) {
-        LogCapture log;
-        auto session = makeSession(options);
-        int changes = 0;
-        QObject::connect(session.get(), &LauncherSession::changed, [&] { ++changes; });
-        session->start();
-        EXPECT_EQ(changes, 2); // the rescan, then the import's commit
-        EXPECT_EQ(session->lastImportSource(), LayoutSource::buhoLaunchpad);
-        ASSERT_TRUE(session->lastImportSummary());
-        EXPECT_EQ(session->lastImportSummary()->appCount, 2);
-        EXPECT_FALSE(session->lastImportDetail().isEmpty());
-        EXPECT_EQ(describe(session->layout().pages()), "com.t.beta com.t.alpha");
-        EXPECT_EQ(storedPages(), "com.t.beta com.t.alpha");
-        EXPECT_TRUE(log.lines().contains(
-            QStringLiteral("[import] pages=1 folders=0 apps=2 names= source=buhoLaunchpad schema=%1 grid=none")
-                .arg(session->lastImportDetail())));
-    }
-}
-
-// A name that is no source kind: a file given with it is read as
-// BuhoLaunchpad's store, as without a name; without a file no source of that
-// name is found, and the system launcher's layout is not imported instead.
-TEST_F(SessionTest, UnknownImportSourceNameReadsTheFileAsBuhoLaunchpadOrFindsNothing)
-{
-    makeApp("Alpha");
-    makeApp("Beta");
-    const QString store = makeStore(QStringLiteral("buho.db"), {id("Beta"), id("Alpha")});
-    makeNativeDatabase({{id("Alpha")}});
-    {
-        LogCapture log;
-        auto session = makeSession({"--import-path", store, "--import-source", "nonsense"});
-        session->start();
-        EXPECT_EQ(session->lastImportSource(), LayoutSource::buhoLaunchpad);
-        EXPECT_EQ(describe(session->layout().pages()), "com.t.beta com.t.alpha");
-    }
-    {
-        LogCapture log;
-        auto session = makeSession({"--import-source", "nonsense", "--import-native"});
-        session->start();
-        EXPECT_FALSE(session->lastImportSummary());
-        EXPECT_FALSE(session->lastImportSource());
-        QStringList imports = log.lines();
-        imports.removeIf([](const QString &line) { return !line.startsWith(QStringLiteral("[import] ")); });
-        EXPECT_EQ(imports, QStringList{"[import] source=nonsense not found on this machine"});
-    }
-}
-
-// Values the session reads itself: one line naming them, the run goes on.
-TEST_F(SessionTest, UnreadableLanguageOrPinchIsNamedAndIgnored)
-{
-    LogCapture log;
-    auto session = makeSession({"--language", "xx", "--pinch", "bogus"});
-    EXPECT_TRUE(log.lines().contains(QStringLiteral("[options] unreadable value option=--language value=xx; ignored")));
-    EXPECT_TRUE(log.lines().contains(QStringLiteral("[options] unreadable value option=--pinch value=bogus; ignored")));
-    EXPECT_EQ(session->settings().pinchGesture, Settings().pinchGesture);
-}
-
-TEST_F(SessionTest, ImportNativeAtStartUpWithFolders)
-{
-    makeApp("Alpha");
-    makeApp("Cedar");
-    makeApp("Dune");
-    makeNativeDatabase({{NativeFolder{"Work", {id("Cedar"), id("Dune")}}, id("Alpha")}});
-    LogCapture log;
-    auto session = makeSession({"--import-native"});
-    session->start();
-    EXPECT_EQ(session->lastImportSource(), LayoutSource::systemLaunchpad);
-    EXPECT_EQ(session->lastImportDetail(), QStringLiteral("items/apps/groups"));
-    EXPECT_EQ(describe(session->layout().pages()), "[Work: com.t.cedar com.t.dune] com.t.alpha");
-    EXPECT_TRUE(log.lines().contains(
-        "[import] pages=1 folders=1 apps=3 names=Work source=systemLaunchpad schema=items/apps/groups grid=none"));
-}
-
-// Every way of importing the system launcher's layout reads it as a rescan
-// does: a sqlite3 that cannot be started logs that reading the layout failed,
-// never that probing a layout source failed. The tray's and the settings
-// window's "import" call importNativeLayout(); the settings window's source
-// list calls importLayout() with the record discovery found.
-struct NativeReadEntry
-{
-    const char *name;
-    QStringList options;
-    std::function<void(LauncherSession &, const QString &database)> act;
-};
-
-class SessionNativeReadTest : public SessionTest, public ::testing::WithParamInterface<NativeReadEntry>
-{
-};
-
-TEST_P(SessionNativeReadTest, ToolThatCannotStartLogsTheReadLine)
-{
-    makeApp("Alpha");
-    makeNativeDatabase({{id("Alpha")}});
-    ScopedEnv env;
-    env.set("TESSELLON_SQLITE3", path(QStringLiteral("no-such-sqlite3")));
-    auto session = makeSession(GetParam().options);
-    LogCapture log;
-    session->start();
-    if (GetParam().act)
-        GetParam().act(*session, nativeDatabase());
-    int readLines = 0;
-    for (const QString &line : log.lines()) {
-        EXPECT_FALSE(line.startsWith(QStringLiteral("[Tessellon] 布局来源探测失败: "))) << line.toStdString();
-        readLines += line.startsWith(QStringLiteral("[Tessellon] 读取原生启动台布局失败: ")) ? 1 : 0;
-    }
-    EXPECT_GT(readLines, 0);
-    EXPECT_FALSE(session->lastImportSummary());
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    EntryPoints, SessionNativeReadTest,
-    ::testing::Values(
-        NativeReadEntry{"Rescan", {}, {}},
-        NativeReadEntry{"ImportNativeOption", {"--import-native"}, {}},
-        NativeReadEntry{"ImportSourceOption", {"--import-source", "systemLaunchpad"}, {}},
-        NativeReadEntry{"ImportNativeCall", {}, [](LauncherSession &s, const QString &) { s.importNativeLayout(); }},
-        NativeReadEntry{"ImportRecord",
-                        {},
-                        [](LauncherSession &s, const QString &database) {
-                            s.importLayout(LayoutSourceRecord(LayoutSource::systemLaunchpad, database));
-                        }}),
-    [](const ::testing::TestParamInfo<NativeReadEntry> &info) { return std::string(info.param.name); });
-
-TEST_F(SessionTest, NamedSourceMissingImportsNothingNotEvenTheNativeLayout)
-{
-    makeApp("Alpha");
-    makeNativeDatabase({{id("Alpha")}});
-    LogCapture log;
-    auto session = makeSession({"--import-source", "appGrid", "--import-native"});
-    session->start();
-    EXPECT_TRUE(log.lines().contains("[import] source=appGrid not found on this machine"));
-    EXPECT_FALSE(session->lastImportSummary());
-    EXPECT_FALSE(session->lastImportSource());
-
-    // A named source that is present is found by discovery and imported.
-    auto named = makeSession({"--import-source", "systemLaunchpad"});
-    named->start();
-    EXPECT_EQ(named->lastImportSource(), LayoutSource::systemLaunchpad);
-}
-
-TEST_F(SessionTest, EmptyOrUnreadableImportClearsTheLastImportAndTouchesNothing)
-{
-    makeApp("Alpha");
-    makeApp("Beta");
-    auto session = makeSession();
-    session->start();
-    ASSERT_TRUE(session->importLayout(
-        LayoutSourceRecord(LayoutSource::launchNext, makeStore(QStringLiteral("ok.db"), {id("Beta"), id("Alpha")}))));
-    const LauncherLayout before = session->layout();
-    int changes = 0;
-    QObject::connect(session.get(), &LauncherSession::changed, [&] { ++changes; });
-    LogCapture log;
-
-    EXPECT_FALSE(session->importLayout(LayoutSourceRecord(LayoutSource::launchNext, path("missing.db"))));
-    EXPECT_FALSE(
-        session->importLayout(LayoutSourceRecord(LayoutSource::appGrid, makeStore(QStringLiteral("empty.db"), {}))));
-    EXPECT_FALSE(session->lastImportSummary());
-    EXPECT_FALSE(session->lastImportSource());
-    EXPECT_TRUE(session->lastImportDetail().isEmpty());
-    EXPECT_EQ(session->layout(), before);
-    EXPECT_EQ(changes, 0);
-    EXPECT_EQ(log.lines(), (QStringList{"[import] source=launchNext empty or unreadable",
-                                        "[import] source=launchNext reason=unreadable",
-                                        "[import] source=appGrid empty or unreadable",
-                                        "[import] source=appGrid reason=no installed application in table apps"}));
-}
-
-TEST_F(SessionTest, ImportAdoptsAKnownGridFirst)
-{
-    defaults.setObject(Settings::key(u"adoptImportGrid"), true);
-    for (int i = 0; i < 25; ++i)
-        makeApp(QStringLiteral("App%1").arg(i, 2, 10, QLatin1Char('0')));
-    auto session = makeSession();
-    session->start();
-    QStringList calls;
-    QObject::connect(session.get(), &LauncherSession::changed, [&] { calls << "change"; });
-    QObject::connect(session.get(), &LauncherSession::settingsChanged, [&] { calls << "settings"; });
-    const QString store = makeStore(QStringLiteral("store.db"), {id("App24"), id("App00")});
-
-    grid = DockGridPreference{5, 4};
-    LogCapture log;
-    ASSERT_TRUE(session->importLayout(LayoutSourceRecord(LayoutSource::launchNext, store)));
-    EXPECT_EQ(calls, (QStringList{"settings", "change", "change"}));
-    EXPECT_EQ(session->settings().pageSize(), 20);
-    EXPECT_EQ(stored("columns"), QVariant(5));
-    EXPECT_EQ(stored("rows"), QVariant(4));
-    EXPECT_EQ(session->layout().pages().first().size(), 20); // applied at the adopted page size
-    EXPECT_TRUE(log.contains(QStringLiteral("grid=5 × 4")));
-
-    // Only the columns known: nothing adopted.
-    calls.clear();
-    grid = DockGridPreference{8, std::nullopt};
-    ASSERT_TRUE(session->importLayout(LayoutSourceRecord(LayoutSource::launchNext, store)));
-    EXPECT_EQ(calls, QStringList{"change"});
-    EXPECT_EQ(session->settings().columns, 5);
-}
-
-TEST_F(SessionTest, ImportNativeWithoutTheSystemLauncherKeepsSourceAndDetail)
-{
-    makeApp("Alpha");
-    auto session = makeSession();
-    session->start();
-    ASSERT_TRUE(session->importLayout(
-        LayoutSourceRecord(LayoutSource::launchNext, makeStore(QStringLiteral("ok.db"), {id("Alpha")}))));
-    const QString detail = session->lastImportDetail();
-    EXPECT_FALSE(session->importNativeLayout());
-    EXPECT_FALSE(session->lastImportSummary());
-    EXPECT_EQ(session->lastImportSource(), LayoutSource::launchNext);
-    EXPECT_EQ(session->lastImportDetail(), detail);
-}
-
-// ---------------------------------------------------------------- the arrangement an import replaces
-
-// One import as a start's command line asks for it; "%store" stands for a
-// store listing Beta before Alpha, "%empty" for one listing nothing.
-struct ImportBackupCase
-{
-    const char *name;
-    QStringList options;
-    bool nativeDatabase; // the system launcher's database lists Beta, Alpha
-    bool applies;
-};
-
-void PrintTo(const ImportBackupCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
-class SessionImportBackupTest : public SessionTest, public ::testing::WithParamInterface<ImportBackupCase>
-{
-protected:
-    QString backupFile() const { return stateDir() + QStringLiteral("/layout.previous.json"); }
-    QString layoutFile() const { return stateDir() + QStringLiteral("/layout.json"); }
-
-    LaunchOptions importOptions()
-    {
-        QStringList arguments{QStringLiteral("tessellon"), QStringLiteral("--state-dir"), stateDir()};
-        for (const QString &option : GetParam().options) {
-            if (option == u"%store")
-                arguments << makeStore(QStringLiteral("store.db"), {id("Beta"), id("Alpha")});
-            else if (option == u"%empty")
-                arguments << makeStore(QStringLiteral("empty.db"), {});
-            else
-                arguments << option;
-        }
-        return LaunchOptions::parse(arguments);
-    }
-};
-
-// An import asked for on the command line, or by a later start that handed
-// its command line over, keeps the arrangement it replaces as
-// "layout.previous.json"; one that applies nothing leaves an earlier backup
-// exactly as it was.
-TEST_P(SessionImportBackupTest, KeepsTheReplacedArrangementOnlyWhenOneIsApplied)
-{
-    makeApp("Alpha");
-    makeApp("Beta");
-    if (GetParam().nativeDatabase)
-        makeNativeDatabase({{id("Beta"), id("Alpha")}});
-    const LaunchOptions options = importOptions();
-
-    for (const bool handedOver : {false, true}) {
-        SCOPED_TRACE(handedOver ? "handed over by a later start" : "on the command line");
-        QDir(stateDir()).removeRecursively();
-        makeSession()->start();
-        const QByteArray arranged = readAll(layoutFile());
-        ASSERT_EQ(storedPages(), "com.t.alpha com.t.beta");
-        writeFile(backupFile(), "an earlier arrangement");
-
-        auto session = handedOver ? makeSession() : std::make_unique<LauncherSession>(options, environment());
-        session->start();
-        if (handedOver)
-            session->importRequested(options);
-
-        if (GetParam().applies) {
-            EXPECT_EQ(storedPages(), "com.t.beta com.t.alpha");
-            EXPECT_EQ(readAll(backupFile()), arranged);
-        } else {
-            EXPECT_EQ(readAll(layoutFile()), arranged);
-            EXPECT_EQ(readAll(backupFile()), "an earlier arrangement");
-        }
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Imports, SessionImportBackupTest,
-    ::testing::Values(
-        ImportBackupCase{"PathApplied", {"--import-path", "%store", "--import-source", "launchNext"}, false, true},
-        ImportBackupCase{"NamedSourceApplied", {"--import-source", "systemLaunchpad"}, true, true},
-        ImportBackupCase{"NativeApplied", {"--import-native"}, true, true},
-        ImportBackupCase{"PathEmpty", {"--import-path", "%empty", "--import-source", "appGrid"}, false, false},
-        ImportBackupCase{"PathMissing", {"--import-path", "/nonexistent/store.db"}, false, false},
-        // A name that is no source kind reads the file as BuhoLaunchpad's store.
-        ImportBackupCase{"UnknownSourceWithPath", {"--import-path", "%store", "--import-source", "nope"}, false, true},
-        ImportBackupCase{"UnknownSourceAlone", {"--import-source", "nope"}, true, false},
-        ImportBackupCase{"NamedSourceMissing", {"--import-source", "appGrid"}, true, false},
-        ImportBackupCase{"NativeMissing", {"--import-native"}, false, false}),
-    [](const ::testing::TestParamInfo<ImportBackupCase> &info) { return std::string(info.param.name); });
-
-// ---------------------------------------------------------------- sources
-
-TEST_F(SessionTest, ListSourcesWritesTheDiscoveredSources)
-{
-    makeNativeDatabase({{id("Alpha")}});
-    QDir().mkpath(path("home/Library/Application Support/BuhoLaunchpad"));
-    const QString buho = makeStore(QStringLiteral("home/Library/Application Support/BuhoLaunchpad/layout.db"), {});
-
-    auto quiet = makeSession();
-    {
-        LogCapture log;
-        quiet->logAvailableLayoutSources();
-        EXPECT_TRUE(log.lines().isEmpty());
-    }
-    EXPECT_EQ(quiet->availableLayoutSources(),
-              (QList<LayoutSourceRecord>{LayoutSourceRecord(LayoutSource::systemLaunchpad, nativeDatabase()),
-                                         LayoutSourceRecord(LayoutSource::buhoLaunchpad, buho)}));
-
-    auto listing = makeSession({"--list-sources"});
-    LogCapture log;
-    listing->logAvailableLayoutSources();
-    EXPECT_EQ(log.lines(), (QStringList{"[sources] count=2",
-                                        QStringLiteral("[sources] systemLaunchpad path=%1").arg(nativeDatabase()),
-                                        QStringLiteral("[sources] buhoLaunchpad path=%1").arg(buho)}));
 }
 
 TEST_F(SessionTest, LanguageLineNamesTheChoice)

@@ -7,6 +7,7 @@
 #include "model/layout_store.h"
 #include "model/memory_user_defaults.h"
 #include "session/launcher_session.h"
+#include "session/layout_imports.h"
 #include "support/temp_env.h"
 
 #include <gtest/gtest.h>

@@ -300,8 +300,8 @@ TEST_F(SettingsWindowTest, ImportingTheSystemLauncherKeepsThePreviousArrangement
     makeNativeDatabase({{id(QStringLiteral("Beta")), id(QStringLiteral("Alpha"))}});
     const QByteArray before = readAll(session->store().fileURL());
     buttonTitled(controller->window(), QStringLiteral("Import system launcher layout"))->click();
-    ASSERT_TRUE(session->lastImportSummary());
-    EXPECT_EQ(status(), QStringLiteral("Imported from the system launcher: %1.").arg(session->lastImportSummary()->statusText()));
+    ASSERT_TRUE(session->imports().lastSummary());
+    EXPECT_EQ(status(), QStringLiteral("Imported from the system launcher: %1.").arg(session->imports().lastSummary()->statusText()));
     EXPECT_EQ(session_test::describe(session->layout().pages()), QStringLiteral("com.t.beta com.t.alpha"));
     EXPECT_EQ(readAll(LayoutBackup::pathFor(session->store().fileURL())), before);
 }
@@ -330,11 +330,11 @@ TEST_F(SettingsWindowTest, ImportingFromAChosenSource)
     const QString backup = LayoutBackup::pathFor(session->store().fileURL());
     const QByteArray arranged = readAll(session->store().fileURL());
     importOther->click();
-    ASSERT_TRUE(session->lastImportSummary());
+    ASSERT_TRUE(session->imports().lastSummary());
     EXPECT_EQ(readAll(backup), arranged);
     const QString label = LayoutSource(LayoutSource::systemLaunchpad).label();
     // The status speaks of what was imported, not of the file format it was read from.
-    EXPECT_EQ(status(), QStringLiteral("Imported from %1. %2").arg(label, session->lastImportSummary()->statusText()));
+    EXPECT_EQ(status(), QStringLiteral("Imported from %1. %2").arg(label, session->imports().lastSummary()->statusText()));
     EXPECT_EQ(session_test::describe(session->layout().pages()), QStringLiteral("com.t.beta com.t.alpha"));
 
     // A source whose layout reads as empty.

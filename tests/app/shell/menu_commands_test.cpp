@@ -59,9 +59,9 @@ TEST_F(MenuCommandsTest, ImportOfTheSystemLayoutReportsItsSummary)
     statusItem(5)->trigger();
     EXPECT_TRUE(warnings.isEmpty());
     ASSERT_EQ(alerts.size(), 1);
-    ASSERT_TRUE(delegate().session().lastImportSummary());
+    ASSERT_TRUE(delegate().session().imports().lastSummary());
     EXPECT_EQ(alerts.at(0), QStringLiteral("System launcher layout imported | ") +
-                                delegate().session().lastImportSummary()->statusText());
+                                delegate().session().imports().lastSummary()->statusText());
 }
 
 TEST_F(MenuCommandsTest, ImportOfTheSystemLayoutKeepsThePreviousArrangementBeside)
@@ -84,8 +84,8 @@ TEST_F(MenuCommandsTest, ImportOfTheSystemLayoutKeepsThePreviousArrangementBesid
 TEST_F(MenuCommandsTest, DockMenuOpensTheChosenAppAfterHidingTheLauncher)
 {
     start();
-    delegate().session().togglePin(id(QStringLiteral("Canvas")));
-    delegate().session().togglePin(id(QStringLiteral("Atlas")));
+    delegate().session().pinnedApps().toggle(id(QStringLiteral("Canvas")));
+    delegate().session().pinnedApps().toggle(id(QStringLiteral("Atlas")));
     const std::unique_ptr<QMenu> menu = delegate().applicationDockMenu();
     QMenu *apps = menu->actions().last()->menu();
     ASSERT_NE(apps, nullptr);

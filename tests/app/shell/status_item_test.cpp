@@ -23,15 +23,15 @@ TEST_F(StatusItemTest, TheStatusMenuCarriesThePinnedAppsAndFollowsThem)
     // No pins: the first applications by name, as the Dock menu has them.
     EXPECT_EQ(menuTitles(*apps), (QStringList{QStringLiteral("Atlas"), QStringLiteral("beacon"), QStringLiteral("Canvas")}));
 
-    delegate().session().togglePin(id(QStringLiteral("Canvas")));
+    delegate().session().pinnedApps().toggle(id(QStringLiteral("Canvas")));
     EXPECT_EQ(menuTitles(*apps), QStringList{QStringLiteral("Canvas")});
-    delegate().session().togglePin(id(QStringLiteral("Atlas")));
+    delegate().session().pinnedApps().toggle(id(QStringLiteral("Atlas")));
     EXPECT_EQ(menuTitles(*apps), (QStringList{QStringLiteral("Canvas"), QStringLiteral("Atlas")}));
-    delegate().session().togglePin(id(QStringLiteral("Canvas")));
+    delegate().session().pinnedApps().toggle(id(QStringLiteral("Canvas")));
     EXPECT_EQ(menuTitles(*apps), QStringList{QStringLiteral("Atlas")});
 
     // A language switch builds the menu anew, with the pins in it.
-    delegate().session().togglePin(id(QStringLiteral("beacon")));
+    delegate().session().pinnedApps().toggle(id(QStringLiteral("beacon")));
     delegate().session().switchLanguageForAutomation(AppLanguage::zhHans);
     EXPECT_EQ(delegate().statusItem().menu()->actions().at(3)->text(), QStringLiteral("常用应用"));
     apps = StatusMenu::appsMenu(*delegate().statusItem().menu());

@@ -1,0 +1,16 @@
+#pragma once
+
+// Whether another program holds the settings' hot key, so that pressing it
+// opens nothing here. Not a setting and never stored: the shell learns it
+// each time it grabs the key (and is the only writer), and whatever names the
+// key as the way in (the launcher's hint, the status item's tool tip, the
+// settings window) asks it first.
+class HotKeyStatus
+{
+public:
+    bool heldElsewhere() const { return m_heldElsewhere; }
+    void setHeldElsewhere(bool held) { m_heldElsewhere = held; }
+
+private:
+    bool m_heldElsewhere = false;
+};

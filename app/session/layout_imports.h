@@ -1,0 +1,54 @@
+#pragma once
+
+#include "session/launcher_session.h"
+
+#include "import/layout_source.h"
+#include "model/import_summary.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// The import of another launcher's arrangement into the session: finding the
+// layout sources present for this user, reading one, adopting its grid when
+// the settings say so, and applying it to the layout through the session's
+// own operations, which save it. Remembers what the last import applied for
+// the settings window's status line.
+class LayoutImports
+{
+public:
+    // `session` and `environment` outlive the imports; the environment gives
+    // the discovery and the reading of the sources.
+    LayoutImports(LauncherSession &session, const LauncherSession::Environment &environment);
+
+    LayoutImports(const LayoutImports &) = delete;
+    LayoutImports &operator=(const LayoutImports &) = delete;
+
+    // The import `options` ask for ("--import-path", "--import-source",
+    // "--import-native"), if any: at start-up, or for a later start that
+    // handed its command line over.
+    void importRequested(const LaunchOptions &options);
+    // True when a non-empty layout was read and applied; the layout file it
+    // replaced is then kept as "layout.previous.json" (LayoutBackup). An
+    // empty or unreadable source changes nothing, that backup included.
+    bool importLayout(const LayoutSourceRecord &record);
+    bool importNativeLayout();
+    // The layout sources present for this user, in discovery order.
+    QList<LayoutSourceRecord> availableLayoutSources() const;
+    // "--list-sources": "[sources] count=%d", then "[sources] %@ path=%@" per
+    // source. Writes nothing unless `options` ask for it.
+    void logAvailableLayoutSources(const LaunchOptions &options) const;
+
+    // What the last import applied; cleared by one that applied nothing.
+    const std::optional<ImportSummary> &lastSummary() const { return m_lastSummary; }
+    const std::optional<LayoutSource> &lastSource() const { return m_lastSource; }
+    const QString &lastDetail() const { return m_lastDetail; }
+
+private:
+    LauncherSession &m_session;
+    const LauncherSession::Environment &m_env;
+    std::optional<ImportSummary> m_lastSummary;
+    std::optional<LayoutSource> m_lastSource;
+    QString m_lastDetail;
+};
