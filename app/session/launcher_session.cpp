@@ -543,14 +543,7 @@ void LauncherSession::applyScan(const ScanResult &scannedFolders, const QSet<QSt
         if (!scannedIDs.contains(app.stableID()))
             restoredIDs.append(app.bundleID);
     }
-    // The keys made beside the reading serve when the system launcher's
-    // catalog changed nothing of what was read.
-    if (scannedFolders.index && scannedFolders.index->apps() == m_apps) {
-        m_searchIndex.replaceWith(*scannedFolders.index);
-        m_searchIndex.setOverrides(m_layout.nameOverrides);
-    } else {
-        m_searchIndex.setApps(m_apps, m_layout.nameOverrides);
-    }
+    m_search.setApps(m_apps, scannedFolders.index);
 
     const QSet<QString> contained = m_layout.containedAppIDs();
     QList<AppItem> placed;

@@ -3,6 +3,7 @@
 #include "options/launch_options.h"
 #include "session/command_line_overrides.h"
 #include "session/hot_key_status.h"
+#include "session/layout_search.h"
 #include "session/pinned_apps.h"
 
 #include "import/launchpad_app_merger.h"
@@ -16,7 +17,6 @@
 #include "model/launcher_layout.h"
 #include "model/layout_entry.h"
 #include "model/layout_store.h"
-#include "model/ranked_matches.h"
 #include "model/search_index.h"
 #include "model/settings.h"
 
@@ -349,47 +349,11 @@ private:
     // when several share it): a place rather than a second copy of every
     // application.
     QHash<QString, qsizetype> m_appIndexByID;
-    // Brought up to date with the layout's renames at each search.
-    mutable SearchIndex m_searchIndex;
-    // What a search keeps for the next keystroke: the layout's top-level
-    // entries with their keys looked up, for as long as the layout, the
-    // hidden set and the keys are the ones they were made from, and what the
-    // queries typed so far matched.
-    struct SearchMemo
-    {
-        struct Candidate
-        {
-            explicit Candidate(qsizetype entry);
-            qsizetype entry;       // in `entries`
-            qsizetype key = -1;    // an application's, in the search index
-            std::optional<Search::Text> folderName;
-            QList<qsizetype> memberKeys; // a folder's known members'
-        };
-        // One query's matches; a match's place is its candidate's.
-        struct Step
-        {
-            Search::Text query;
-            RankedMatches matches;
-        };
-        bool prepared = false;
-        quint64 keysGeneration = 0;
-        QList<LauncherLayout::Page> pages;
-        QSet<QString> hiddenIDs;
-        QList<LayoutEntry> entries;
-        // Applications not hidden and known, and folders, in layout order.
-        QList<Candidate> candidates;
-        // The queries typed, each extending the one before: a Backspace
-        // goes back to a query already answered.
-        std::vector<Step> steps;
-    };
-    void prepareSearch() const;
-    std::optional<int> searchScore(const SearchMemo::Candidate &candidate, const Search::Text &typed) const;
-    // The matches of a query that is not empty, from the memo when it holds them.
-    RankedMatches &searchMatches(const Search::Text &typed) const;
-    mutable SearchMemo m_searchMemo;
     LaunchOptions m_options;
     LayoutStore m_store;
     LauncherLayout m_layout;
+    // Over m_layout: declared after it.
+    LayoutSearch m_search{m_layout};
     Settings m_settings;
     CommandLineOverrides m_overrides;
     PinnedApps m_pinnedApps;

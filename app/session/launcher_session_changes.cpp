@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <span>
 
 // ---------------------------------------------------------------- signals
 
@@ -160,100 +159,6 @@ QList<QList<LayoutEntry>> LauncherSession::displayPages() const
     return DisplayPaging::pages(m_layout, m_settings.showHidden, hiddenEntries, m_settings.pageSize());
 }
 
-LauncherSession::SearchMemo::Candidate::Candidate(qsizetype entry) : entry(entry) {}
-
-void LauncherSession::prepareSearch() const
-{
-    SearchMemo &memo = m_searchMemo;
-    memo.keysGeneration = m_searchIndex.generation();
-    memo.pages = m_layout.pages();
-    memo.hiddenIDs = m_layout.hiddenIDs;
-    memo.entries = m_layout.allEntries();
-    memo.candidates.clear();
-    memo.candidates.reserve(memo.entries.size());
-    for (qsizetype i = 0; i < memo.entries.size(); ++i) {
-        const LayoutEntry &entry = memo.entries.at(i);
-        if (entry.folder) {
-            SearchMemo::Candidate candidate(i);
-            // Compared as the applications' names are: composed, and never
-            // matching half of a character.
-            candidate.folderName = Search::query(entry.folder->name);
-            for (const QString &id : std::as_const(entry.folder->bundleIDs)) {
-                if (const qsizetype key = m_searchIndex.indexOf(id); key >= 0)
-                    candidate.memberKeys.append(key);
-            }
-            memo.candidates.append(std::move(candidate));
-        } else if (entry.appID && !m_layout.hiddenIDs.contains(*entry.appID)) {
-            // A hidden application is never a search result, even when a
-            // stored page still lists it; an unknown one never matches.
-            if (const qsizetype key = m_searchIndex.indexOf(*entry.appID); key >= 0) {
-                SearchMemo::Candidate candidate(i);
-                candidate.key = key;
-                memo.candidates.append(std::move(candidate));
-            }
-        }
-    }
-    memo.steps.clear();
-    memo.prepared = true;
-}
-
-std::optional<int> LauncherSession::searchScore(const SearchMemo::Candidate &candidate,
-                                                const Search::Text &typed) const
-{
-    if (!candidate.folderName)
-        return Search::score(m_searchIndex.keyAt(candidate.key), typed);
-    if (candidate.folderName->contains(typed))
-        return 700;
-    const bool memberMatches =
-        std::any_of(candidate.memberKeys.cbegin(), candidate.memberKeys.cend(),
-                    [&](qsizetype key) { return Search::score(m_searchIndex.keyAt(key), typed).has_value(); });
-    return memberMatches ? std::optional<int>(200) : std::nullopt;
-}
-
-RankedMatches &LauncherSession::searchMatches(const Search::Text &typed) const
-{
-    m_searchIndex.setOverrides(m_layout.nameOverrides);
-    SearchMemo &memo = m_searchMemo;
-    // Unchanged lists compare at once (shared data); anything else is made
-    // again, keys looked up once for all the keystrokes that follow.
-    if (!memo.prepared || memo.keysGeneration != m_searchIndex.generation() || memo.pages != m_layout.pages()
-        || memo.hiddenIDs != m_layout.hiddenIDs)
-        prepareSearch();
-
-    // Whatever matches a query also matches every query it extends by whole
-    // characters (a prefix, an initials prefix, or a substring of the longer
-    // one is one of the shorter), so typing on only looks at what the last
-    // query matched, and a Backspace finds its query answered already. An
-    // added combining mark changes the last character, so the query it
-    // changed is no prefix of the new one.
-    std::vector<SearchMemo::Step> &steps = memo.steps;
-    while (!steps.empty() && !typed.startsWith(steps.back().query))
-        steps.pop_back();
-    if (!steps.empty() && steps.back().query.equals(typed))
-        return steps.back().matches;
-
-    std::vector<RankedMatches::Match> scored;
-    const auto consider = [&](qsizetype candidate) {
-        if (const std::optional<int> score = searchScore(memo.candidates.at(candidate), typed))
-            scored.push_back({*score, candidate});
-    };
-    if (!steps.empty()) {
-        const std::span<const RankedMatches::Match> last = steps.back().matches.unordered();
-        scored.reserve(last.size());
-        for (const RankedMatches::Match &match : last)
-            consider(match.place);
-    } else {
-        scored.reserve(size_t(memo.candidates.size()));
-        for (qsizetype candidate = 0; candidate < memo.candidates.size(); ++candidate)
-            consider(candidate);
-    }
-    // Best score first, equal scores in layout order: the candidates are in
-    // layout order, so their places break the ties as a stable sort of the
-    // entries would.
-    steps.push_back({typed, RankedMatches(std::move(scored))});
-    return steps.back().matches;
-}
-
 QList<LayoutEntry> LauncherSession::searchEntries(const QString &query) const
 {
     return searchEntries(query, 0, std::numeric_limits<qsizetype>::max());
@@ -268,7 +173,7 @@ qsizetype LauncherSession::searchCount(const QString &query) const
             count += page.size();
         return count;
     }
-    return searchMatches(typed).size();
+    return m_search.count(typed);
 }
 
 QList<LayoutEntry> LauncherSession::searchEntries(const QString &query, qsizetype from, qsizetype count) const
@@ -280,11 +185,5 @@ QList<LayoutEntry> LauncherSession::searchEntries(const QString &query, qsizetyp
             all.append(page);
         return all.mid(std::max<qsizetype>(0, from), count < 0 ? 0 : count);
     }
-
-    const std::span<const RankedMatches::Match> shown = searchMatches(typed).range(from, count);
-    QList<LayoutEntry> result;
-    result.reserve(qsizetype(shown.size()));
-    for (const RankedMatches::Match &match : shown)
-        result.append(m_searchMemo.entries.at(m_searchMemo.candidates.at(match.place).entry));
-    return result;
+    return m_search.entries(typed, from, count);
 }
