@@ -1,14 +1,11 @@
 #include "launcher_session.h"
 
 #include "session/first_page_hint.h"
-#include "session/layout_imports.h"
 
 #include "foundation/log.h"
 #include "localization/l10n.h"
 #include "model/app_scanner.h"
-#include "model/memory_user_defaults.h"
 #include "model/user_defaults.h"
-#include "model/user_home.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -21,12 +18,6 @@
 namespace {
 
 const QString kNativeFolderPrefix = QStringLiteral("native-");
-
-bool isAbsoluteSetting(const QProcessEnvironment &environment, const char *name)
-{
-    const QString value = environment.value(QString::fromLatin1(name));
-    return !value.isEmpty() && QDir::isAbsolutePath(value);
-}
 
 // The applications a first page shows: its own, and the first few members of
 // each of its folders, which the folder's tile shows.
@@ -55,39 +46,6 @@ bool insideAny(const QString &path, const QStringList &roots)
 
 } // namespace
 
-// ---------------------------------------------------------------- environment
-
-LauncherSession::Environment LauncherSession::Environment::system()
-{
-    Environment env;
-    env.userDefaults = nullptr;
-    env.processEnvironment = QProcessEnvironment::systemEnvironment();
-    UserHome::current(&env.homeRefusal);
-    if (!env.homeRefusal.isEmpty() && !isAbsoluteSetting(env.processEnvironment, "XDG_CONFIG_HOME")) {
-        // The settings file would go to "/.config": one store in memory
-        // serves every reader of this run instead.
-        static MemoryUserDefaults settingsInMemory;
-        env.userDefaults = &settingsInMemory;
-    }
-    env.applicationDirectories = AppScanner::defaultDirectories();
-    env.launchpadDatabase = std::nullopt;
-    env.launchpad = LaunchpadImporter::Environment::system();
-    env.fallbackPath = [](const QString &) { return std::optional<QString>(); };
-    env.fileExists = LaunchpadAppMerger::defaultFileExists();
-    env.home = LayoutSourceCatalog::defaultHome();
-    env.darwinUserDirectory = [] { return LaunchpadImporter::darwinUserDirectory(); };
-    env.isReadable = LayoutSourceCatalog::defaultIsReadable();
-    env.isDirectory = LayoutSourceCatalog::defaultIsDirectory();
-    env.directoryEntries = LayoutSourceCatalog::defaultDirectoryEntries();
-    env.temporaryDirectory = LayoutSource::systemTemporaryDirectory();
-    // None: every import makes its own, with its own copy of the store and
-    // its own time limit.
-    env.runner = {};
-    env.importer = LayoutSourceImporter::Environment::system();
-    env.folderWatch = [] { return std::unique_ptr<FolderWatch>(std::make_unique<FileSystemFolderWatch>()); };
-    return env;
-}
-
 // ---------------------------------------------------------------- construction
 
 LauncherSession::LauncherSession(const LaunchOptions &options, Environment environment)
@@ -95,14 +53,13 @@ LauncherSession::LauncherSession(const LaunchOptions &options, Environment envir
       m_options(options),
       m_store(storeFor(m_options, m_env)),
       m_overrides(m_options),
-      m_pinnedApps(m_store),
-      m_imports(std::make_unique<LayoutImports>(*this, m_env))
+      m_pinnedApps(m_store)
 {
     if (!m_env.homeRefusal.isEmpty()) {
         QStringList kept;
         if (m_store.isInMemory())
             kept << QStringLiteral("layout.json") << QStringLiteral("pinned.json");
-        if (!isAbsoluteSetting(m_env.processEnvironment, "XDG_CONFIG_HOME"))
+        if (!m_env.namesAbsoluteFolder("XDG_CONFIG_HOME"))
             kept << QStringLiteral("defaults.json");
         if (!kept.isEmpty())
             Log::write("[state] no home folder (%@): %@ kept in memory for this run, not written", m_env.homeRefusal,
@@ -129,7 +86,7 @@ LayoutStore LauncherSession::storeFor(const LaunchOptions &options, const Enviro
 {
     if (const std::optional<QString> directory = options.effectiveStateDirectory(environment.processEnvironment))
         return LayoutStore(directory);
-    if (!environment.homeRefusal.isEmpty() && !isAbsoluteSetting(environment.processEnvironment, "XDG_DATA_HOME"))
+    if (!environment.homeRefusal.isEmpty() && !environment.namesAbsoluteFolder("XDG_DATA_HOME"))
         return LayoutStore::inMemory();
     return LayoutStore(std::nullopt);
 }
@@ -161,7 +118,7 @@ void LauncherSession::start()
     if (startWithFirstPage())
         return;
     rescan({});
-    m_imports->importRequested(m_options);
+    m_imports.importRequested(m_options);
 }
 
 struct LauncherSession::ScanProgress

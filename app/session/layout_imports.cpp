@@ -1,11 +1,13 @@
 #include "layout_imports.h"
 
+#include "session/launcher_session.h"
+
 #include "foundation/log.h"
 #include "model/layout_backup.h"
 
 #include <algorithm>
 
-LayoutImports::LayoutImports(LauncherSession &session, const LauncherSession::Environment &environment)
+LayoutImports::LayoutImports(LauncherSession &session, const SessionEnvironment &environment)
     : m_session(session), m_env(environment)
 {
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "session/launcher_session.h"
+#include "options/launch_options.h"
+#include "session/session_environment.h"
 
 #include "import/layout_source.h"
 #include "model/import_summary.h"
@@ -9,6 +10,8 @@
 #include <QString>
 
 #include <optional>
+
+class LauncherSession;
 
 // The import of another launcher's arrangement into the session: finding the
 // layout sources present for this user, reading one, adopting its grid when
@@ -20,7 +23,7 @@ class LayoutImports
 public:
     // `session` and `environment` outlive the imports; the environment gives
     // the discovery and the reading of the sources.
-    LayoutImports(LauncherSession &session, const LauncherSession::Environment &environment);
+    LayoutImports(LauncherSession &session, const SessionEnvironment &environment);
 
     LayoutImports(const LayoutImports &) = delete;
     LayoutImports &operator=(const LayoutImports &) = delete;
@@ -47,7 +50,7 @@ public:
 
 private:
     LauncherSession &m_session;
-    const LauncherSession::Environment &m_env;
+    const SessionEnvironment &m_env;
     std::optional<ImportSummary> m_lastSummary;
     std::optional<LayoutSource> m_lastSource;
     QString m_lastDetail;
