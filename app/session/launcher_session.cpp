@@ -50,6 +50,7 @@ bool insideAny(const QString &path, const QStringList &roots)
 
 LauncherSession::LauncherSession(const LaunchOptions &options, Environment environment)
     : m_env(std::move(environment)),
+      m_scanRefresh(m_env.folderWatch ? m_env.folderWatch() : nullptr),
       m_options(options),
       m_store(storeFor(m_options, m_env)),
       m_overrides(m_options),
@@ -73,11 +74,8 @@ LauncherSession::LauncherSession(const LaunchOptions &options, Environment envir
     configureLanguage();
     // A pin changes what the menus of applications list.
     connect(&m_pinnedApps, &PinnedApps::changed, this, &LauncherSession::changed);
-    if (m_env.folderWatch) {
-        m_folderWatch = m_env.folderWatch();
-        if (m_folderWatch)
-            connect(m_folderWatch.get(), &FolderWatch::folderChanged, this, &LauncherSession::folderChanged);
-    }
+    // A refresh that found other applications is fitted as a rescan's reading is.
+    connect(&m_scanRefresh, &ScanRefresh::found, this, [this](const ScanResult &scanned) { applyScan(scanned, {}); });
 }
 
 LauncherSession::~LauncherSession() = default;
@@ -408,72 +406,23 @@ void LauncherSession::rescan(const QSet<QString> &excludingAppIDs)
 {
     // What changes from here on is news to the reading below; a refresh
     // still reading is older than it.
-    m_scanStale = false;
-    if (m_refresh)
-        m_refresh->superseded = true;
+    m_scanRefresh.scanBegins();
     applyScan(scanApplications(), excludingAppIDs);
 }
 
 bool LauncherSession::refreshIfStale()
 {
-    if (!m_scanStale || m_refresh)
-        return false;
-    m_scanStale = false;
-    Log::write("[scan] refresh reason=folders-changed");
-    const quint64 generation = ++m_refreshGeneration;
-    Refresh refresh;
-    refresh.generation = generation;
-    // The session outlives the worker (its future waits for it), and a call
-    // posted to it that is still queued when it goes is dropped with it.
-    refresh.result = std::async(std::launch::async, [this, generation, reader = m_env.readFolders,
-                                                     directories = m_env.applicationDirectories,
-                                                     customSources = m_layout.customSources,
-                                                     overrides = m_layout.nameOverrides] {
-        ScanResult result = readFolders(reader, directories, customSources, overrides);
-        QMetaObject::invokeMethod(this, [this, generation] { finishRefresh(generation); }, Qt::QueuedConnection);
-        return result;
+    return m_scanRefresh.refreshIfStale([reader = m_env.readFolders, directories = m_env.applicationDirectories,
+                                         customSources = m_layout.customSources,
+                                         overrides = m_layout.nameOverrides] {
+        return readFolders(reader, directories, customSources, overrides);
     });
-    m_refresh = std::move(refresh);
-    return true;
-}
-
-void LauncherSession::finishRefresh(quint64 generation)
-{
-    if (!m_refresh || m_refresh->generation != generation)
-        return;
-    Refresh refresh = std::move(*std::exchange(m_refresh, std::nullopt));
-    const ScanResult scanned = refresh.result.get();
-    if (refresh.superseded)
-        return;
-    if (scanned.apps == m_lastScanned) {
-        watchFolders(scanned.folders);
-        return;
-    }
-    applyScan(scanned, {});
-}
-
-void LauncherSession::watchFolders(const QStringList &folders)
-{
-    if (m_folderWatch)
-        m_folderWatch->watch(folders);
-}
-
-void LauncherSession::folderChanged(const QString &folder)
-{
-    if (m_scanStale)
-        return;
-    m_scanStale = true;
-    Log::write("[scan] stale folder=%@", folder);
 }
 
 void LauncherSession::applyScan(const ScanResult &scannedFolders, const QSet<QString> &excludingAppIDs)
 {
-    m_lastScanned = scannedFolders.apps;
-    // Kept for as long as the launcher runs (the merged list shares it when
-    // nothing is merged in): without the spare room of a list that grew.
-    m_lastScanned.squeeze();
-    const QList<AppItem> &scanned = m_lastScanned;
-    watchFolders(scannedFolders.folders);
+    m_scanRefresh.scanned(scannedFolders);
+    const QList<AppItem> &scanned = m_scanRefresh.lastScanned();
 
     // One lookup of the system launcher's database serves both reads.
     const std::optional<QString> database =

@@ -5,7 +5,9 @@
 #include "session/hot_key_status.h"
 #include "session/layout_imports.h"
 #include "session/layout_search.h"
+#include "session/folder_scan.h"
 #include "session/pinned_apps.h"
+#include "session/scan_refresh.h"
 #include "session/session_environment.h"
 
 #include "model/app_item.h"
@@ -96,13 +98,7 @@ public:
     // --- Start-up and rescan --------------------------------------------------------
 
     // What one reading of the folders found, and the folders it listed.
-    struct ScanResult
-    {
-        QList<AppItem> apps;
-        QStringList folders;
-        // The search keys of `apps`, made on the reading's thread.
-        std::shared_ptr<const SearchIndex> index;
-    };
+    using ScanResult = FolderScan;
     // What a reading has found so far, shared with its worker.
     struct ScanProgress;
     // A reading of the application folders on worker threads, begun before
@@ -161,7 +157,7 @@ public:
     void rescan(const QSet<QString> &excludingAppIDs = {});
     // A bundle was added to or removed from a folder the last scan listed
     // since that scan (the folder watch said so).
-    bool scanIsStale() const { return m_scanStale; }
+    bool scanIsStale() const { return m_scanRefresh.isStale(); }
     // When the scan is stale: scans again on a worker thread and, back on
     // the main thread, fits the layout to the result as rescan() does
     // (changed() tells when), or only renews the watch when the same
@@ -261,19 +257,7 @@ private:
     ScanResult scanApplications();
     // rescan() on a reading already made.
     void applyScan(const ScanResult &scanned, const QSet<QString> &excludingAppIDs);
-    void watchFolders(const QStringList &folders);
-    void folderChanged(const QString &folder);
-    // Back on the main thread once the refresh's reading is done.
-    void finishRefresh(quint64 generation);
 
-    // A reading started by refreshIfStale(); dropped unapplied when a rescan
-    // came first. Its future waits for the worker like the prefetch's.
-    struct Refresh
-    {
-        quint64 generation = 0;
-        bool superseded = false;
-        std::future<ScanResult> result;
-    };
 
     Environment m_env;
     // Begun by prefetchScan() or taken from readFoldersAhead(), not taken by
@@ -284,12 +268,7 @@ private:
     // workers are waited for when the session goes.
     std::vector<FolderReading> m_setAsideReadings;
     bool m_startPending = false;
-    std::unique_ptr<FolderWatch> m_folderWatch;
-    bool m_scanStale = false;
-    // What the last reading found, before the system launcher's catalog.
-    QList<AppItem> m_lastScanned;
-    std::optional<Refresh> m_refresh;
-    quint64 m_refreshGeneration = 0;
+    ScanRefresh m_scanRefresh;
     QList<AppItem> m_apps;
     // Where each stable identifier's application is in m_apps (the last one
     // when several share it): a place rather than a second copy of every
