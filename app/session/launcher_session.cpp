@@ -17,8 +17,6 @@
 
 namespace {
 
-const QString kNativeFolderPrefix = QStringLiteral("native-");
-
 // The applications a first page shows: its own, and the first few members of
 // each of its folders, which the folder's tile shows.
 QSet<QString> firstPageAppIDs(const QList<LayoutEntry> &page)
@@ -422,70 +420,16 @@ bool LauncherSession::refreshIfStale()
 void LauncherSession::applyScan(const ScanResult &scannedFolders, const QSet<QString> &excludingAppIDs)
 {
     m_scanRefresh.scanned(scannedFolders);
-    const QList<AppItem> &scanned = m_scanRefresh.lastScanned();
-
-    // One lookup of the system launcher's database serves both reads.
-    const std::optional<QString> database =
-        m_env.launchpadDatabase ? m_env.launchpadDatabase : LaunchpadImporter::databasePath(m_env.launchpad);
-    const LaunchpadAppCatalog catalog =
-        database ? LaunchpadImporter::appCatalog(database, m_env.launchpad) : LaunchpadAppCatalog{};
-    const LaunchpadLayout native =
-        database ? LaunchpadImporter::nativeLayout(database, m_env.launchpad) : LaunchpadLayout::empty();
-
-    QSet<QString> scannedIDs;
-    scannedIDs.reserve(scanned.size());
-    for (const AppItem &app : scanned)
-        scannedIDs.insert(app.stableID());
-
-    m_apps = LaunchpadAppMerger::merge(scanned, catalog, native.allBundleIDs(), m_settings.useLaunchpadNames,
-                                       excludingAppIDs, m_env.fallbackPath, m_env.fileExists);
-
-    QStringList restoredIDs;
+    const ScanReconciler::Merged merged =
+        m_reconciler.merge(m_scanRefresh.lastScanned(), m_settings.useLaunchpadNames, excludingAppIDs);
+    m_apps = merged.apps;
     m_appIndexByID.clear();
     m_appIndexByID.reserve(m_apps.size());
-    for (qsizetype i = 0; i < m_apps.size(); ++i) {
-        const AppItem &app = m_apps.at(i);
-        m_appIndexByID.insert(app.stableID(), i);
-        if (!scannedIDs.contains(app.stableID()))
-            restoredIDs.append(app.bundleID);
-    }
+    for (qsizetype i = 0; i < m_apps.size(); ++i)
+        m_appIndexByID.insert(m_apps.at(i).stableID(), i);
     m_search.setApps(m_apps, scannedFolders.index);
 
-    const QSet<QString> contained = m_layout.containedAppIDs();
-    QList<AppItem> placed;
-    int missing = 0;
-    for (const AppItem &app : m_apps) {
-        if (contained.contains(app.stableID()) || m_layout.hiddenIDs.contains(app.stableID()))
-            placed.append(app);
-        else
-            ++missing;
-    }
-    const QList<LayoutEntry> entries = m_layout.allEntries();
-    const bool hasNativeFolder = std::any_of(entries.cbegin(), entries.cend(), [](const LayoutEntry &entry) {
-        return entry.folder && entry.folder->id.startsWith(kNativeFolderPrefix);
-    });
-
-    bool realigned = missing > 0 && !native.isEmpty() && hasNativeFolder;
-    // A realignment rebuilds the pages from the system launcher's layout. That
-    // is what keeps an imported arrangement in step as applications arrive, but
-    // once the user has arranged things their own way it would throw that work
-    // away with every new application; then the newcomers are only added.
-    if (realigned && !layoutFollowsNative(native, placed)) {
-        realigned = false;
-        Log::write("[scan] realign skipped reason=own-arrangement missing=%d", missing);
-    }
-
-    const int pageSize = m_settings.pageSize();
-    bool changed = true;
-    if (realigned)
-        m_layout.applyImportedLayout(native, m_apps, pageSize);
-    else
-        changed = m_layout.reconcile(m_apps, pageSize);
-
-    Log::write("[scan] apps=%d catalog=%d names=%d restored=%d realigned=%d ids=%@", int(m_apps.size()),
-               int(catalog.records.size()), m_settings.useLaunchpadNames ? 1 : 0, int(restoredIDs.size()),
-               realigned ? 1 : 0, restoredIDs.join(QLatin1Char(',')));
-
+    const bool changed = m_reconciler.fit(m_layout, merged, m_settings);
     // A scan that found what the file already holds (every start but the
     // first, mostly) writes nothing and costs no encoding of the layout.
     if (changed || !m_store.holdsLayout())
@@ -495,26 +439,12 @@ void LauncherSession::applyScan(const ScanResult &scannedFolders, const QSet<QSt
     if (!m_store.isInMemory() && m_store.holdsLayout()) {
         QHash<QString, QString> hint;
         for (const QString &id : firstPageAppIDs(displayPages().value(0))) {
-            if (const std::optional<AppItem> known = app(id); known && scannedIDs.contains(id))
+            if (const std::optional<AppItem> known = app(id); known && merged.scannedIDs.contains(id))
                 hint.insert(id, known->path);
         }
         FirstPageHint::write(FirstPageHint::fileIn(m_store.directory()), hint);
     }
     notifyChange();
-}
-
-bool LauncherSession::layoutFollowsNative(const LaunchpadLayout &native, const QList<AppItem> &placedApps) const
-{
-    // What a realignment would make of the applications already placed,
-    // against what the layout holds for them: equal entries in equal order
-    // (folders with their names and members) mean that nothing of the user's
-    // own would be lost. Page breaks are not compared: the grid re-flows them.
-    const int pageSize = m_settings.pageSize();
-    LauncherLayout realigned = m_layout;
-    realigned.applyImportedLayout(native, placedApps, pageSize);
-    LauncherLayout current = m_layout;
-    current.reconcile(placedApps, pageSize);
-    return realigned.allEntries() == current.allEntries();
 }
 
 // ---------------------------------------------------------------- logs

@@ -7,6 +7,7 @@
 #include "session/layout_search.h"
 #include "session/folder_scan.h"
 #include "session/pinned_apps.h"
+#include "session/scan_reconciler.h"
 #include "session/scan_refresh.h"
 #include "session/session_environment.h"
 
@@ -230,9 +231,6 @@ private:
     // The layout as written to disk: paged by the user's own grid while a
     // grid override is in force.
     LauncherLayout layoutForDisk() const;
-    // False when the user has arranged things differently from the system
-    // launcher since it was last applied, so a realignment would lose them.
-    bool layoutFollowsNative(const LaunchpadLayout &native, const QList<AppItem> &placedApps) const;
 
     static ScanResult readFolders(const Environment::FolderReader &reader, const QStringList &directories,
                                   const QStringList &customSources, const QHash<QString, QString> &nameOverrides,
@@ -269,6 +267,7 @@ private:
     std::vector<FolderReading> m_setAsideReadings;
     bool m_startPending = false;
     ScanRefresh m_scanRefresh;
+    ScanReconciler m_reconciler{m_env};
     QList<AppItem> m_apps;
     // Where each stable identifier's application is in m_apps (the last one
     // when several share it): a place rather than a second copy of every
