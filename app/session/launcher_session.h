@@ -44,11 +44,14 @@ class UserDefaults;
 // signals for their own lifetime. Main thread only; every operation is
 // synchronous.
 //
-// Beside the model the session keeps the parts of one run that its readers
-// share, each with one job: the command line's overrides of the settings
-// (CommandLineOverrides, which the settings' write path consults), the pinned
-// list (PinnedApps), the imports of other launchers' arrangements
-// (LayoutImports) and the hot key's status (HotKeyStatus).
+// The session itself reads the folders for a scan and keeps what it found;
+// its other jobs are parts of their own, each with one job: fitting the
+// layout to a scan (ScanReconciler), the folder watch and the refresh of a
+// stale scan (ScanRefresh), the search (LayoutSearch), the command line's
+// overrides of the settings (CommandLineOverrides, which the settings' write
+// path consults), and the parts of the run its readers share: the pinned list
+// (PinnedApps), the imports of other launchers' arrangements (LayoutImports)
+// and the hot key's status (HotKeyStatus).
 class LauncherSession : public QObject
 {
     Q_OBJECT
