@@ -1,3 +1,4 @@
+#include "launcher_session_test_support.h"
 #include "session/layout_search.h"
 
 #include <gtest/gtest.h>
@@ -7,20 +8,9 @@
 #include <functional>
 #include <ostream>
 
-namespace {
+using session_test::describe;
 
-// "a b [Name: c d]": application ids and folders with their members.
-QString describe(const QList<LayoutEntry> &entries)
-{
-    QStringList texts;
-    for (const LayoutEntry &entry : entries) {
-        if (entry.folder)
-            texts << QStringLiteral("[%1: %2]").arg(entry.folder->name, entry.folder->bundleIDs.join(' '));
-        else
-            texts << entry.appID.value_or(entry.id);
-    }
-    return texts.join(' ');
-}
+namespace {
 
 // Studio, Stocks (hidden, though its page lists it), Sticky Notes, Beta,
 // Café, a folder "Sound Tools" of Mixer and Tuner.
