@@ -53,11 +53,13 @@ TEST_P(ScanReconcilerTest, FitsTheLayoutToTheScan)
 
     const SessionEnvironment env = environment();
     const ScanReconciler reconciler(env);
-    const ScanReconciler::Merged merged = reconciler.merge(scanned, false, {});
+    Settings settings;
+    settings.useLaunchpadNames = false;
+    const ScanReconciler::Merged merged = reconciler.merge(scanned, settings.useLaunchpadNames, {});
     EXPECT_EQ(merged.apps, scanned) << "no names taken and nothing restored";
     EXPECT_EQ(merged.catalogSize, 5);
     LogCapture log;
-    reconciler.fit(layout, merged, Settings());
+    reconciler.fit(layout, merged, settings);
     EXPECT_EQ(describe(layout.allEntries()), c.expected);
     EXPECT_TRUE(log.lines().contains(c.logLine)) << log.lines().join('\n').toStdString();
 }
