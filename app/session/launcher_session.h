@@ -259,6 +259,22 @@ private:
     // rescan() on a reading already made.
     void applyScan(const ScanResult &scanned, const QSet<QString> &excludingAppIDs);
 
+    // The session as its imports see it: what they read of it and the
+    // operations they change it through.
+    class ImportsSession final : public LayoutImports::Session
+    {
+    public:
+        explicit ImportsSession(LauncherSession &session) : m_session(session) {}
+        void finishStart() override { m_session.finishStart(); }
+        const QList<AppItem> &apps() const override { return m_session.apps(); }
+        const Settings &settings() const override { return m_session.settings(); }
+        QString layoutFile() const override { return m_session.store().fileURL(); }
+        void adoptGrid(int columns, int rows) override { m_session.adoptGrid(columns, rows); }
+        void commit(const LayoutChange &change) override { m_session.commit(change); }
+
+    private:
+        LauncherSession &m_session;
+    };
 
     Environment m_env;
     // Begun by prefetchScan() or taken from readFoldersAhead(), not taken by
@@ -284,6 +300,7 @@ private:
     Settings m_settings;
     CommandLineOverrides m_overrides;
     PinnedApps m_pinnedApps;
-    LayoutImports m_imports{*this, m_env};
+    ImportsSession m_importsSession{*this};
+    LayoutImports m_imports{m_importsSession, m_env};
     HotKeyStatus m_hotKeyStatus;
 };

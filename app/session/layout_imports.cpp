@@ -1,13 +1,14 @@
 #include "layout_imports.h"
 
-#include "session/launcher_session.h"
-
 #include "foundation/log.h"
+#include "model/app_item.h"
+#include "model/launcher_layout.h"
 #include "model/layout_backup.h"
+#include "model/settings.h"
 
 #include <algorithm>
 
-LayoutImports::LayoutImports(LauncherSession &session, const SessionEnvironment &environment)
+LayoutImports::LayoutImports(Session &session, const SessionEnvironment &environment)
     : m_session(session), m_env(environment)
 {
 }
@@ -59,7 +60,7 @@ bool LayoutImports::importLayout(const LayoutSourceRecord &record)
     // there is something to apply, so that a failed or empty import never
     // replaces the backup of an earlier arrangement. Before the grid is
     // adopted, whose save already re-pages the file.
-    LayoutBackup::keep(m_session.store().fileURL());
+    LayoutBackup::keep(m_session.layoutFile());
 
     if (m_session.settings().adoptImportGrid && snapshot->grid.columns && snapshot->grid.rows)
         m_session.adoptGrid(*snapshot->grid.columns, *snapshot->grid.rows);

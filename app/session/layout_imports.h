@@ -9,9 +9,12 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
-class LauncherSession;
+struct LauncherLayout;
+struct AppItem;
+struct Settings;
 
 // The import of another launcher's arrangement into the session: finding the
 // layout sources present for this user, reading one, adopting its grid when
@@ -21,9 +24,25 @@ class LauncherSession;
 class LayoutImports
 {
 public:
+    // What an import reads of the session it changes, and the session's own
+    // operations it changes it through.
+    class Session
+    {
+    public:
+        virtual ~Session() = default;
+        // An import places every application, not the first page's alone.
+        virtual void finishStart() = 0;
+        virtual const QList<AppItem> &apps() const = 0;
+        virtual const Settings &settings() const = 0;
+        virtual QString layoutFile() const = 0;
+        virtual void adoptGrid(int columns, int rows) = 0;
+        // Changes the layout and saves it.
+        virtual void commit(const std::function<void(LauncherLayout &)> &change) = 0;
+    };
+
     // `session` and `environment` outlive the imports; the environment gives
     // the discovery and the reading of the sources.
-    LayoutImports(LauncherSession &session, const SessionEnvironment &environment);
+    LayoutImports(Session &session, const SessionEnvironment &environment);
 
     LayoutImports(const LayoutImports &) = delete;
     LayoutImports &operator=(const LayoutImports &) = delete;
@@ -49,7 +68,7 @@ public:
     const QString &lastDetail() const { return m_lastDetail; }
 
 private:
-    LauncherSession &m_session;
+    Session &m_session;
     const SessionEnvironment &m_env;
     std::optional<ImportSummary> m_lastSummary;
     std::optional<LayoutSource> m_lastSource;

@@ -19,6 +19,21 @@ using session_test::SessionTest;
 
 namespace {
 
+// Lets a held reading go on, once: when the test says so, and at the latest
+// when the test's scope ends, so that a session waiting for the reading is
+// never left waiting as it goes.
+struct GoOn
+{
+    std::promise<void> &promise;
+    bool done = false;
+    void operator()()
+    {
+        if (!std::exchange(done, true))
+            promise.set_value();
+    }
+    ~GoOn() { (*this)(); }
+};
+
 // ---------------------------------------------------------------- construction
 
 // The command line's overrides are in force from construction on, and the
@@ -378,19 +393,7 @@ TEST_P(SessionReadingAheadTest, TheFirstGridShowsTheFoldersAsTheyAreWhenTheSessi
 
     LogCapture log;
     auto session = makeSession();
-    // Lets the reading go on at the latest before the session, which waits
-    // for it, goes.
-    struct GoOn
-    {
-        std::promise<void> &promise;
-        bool done = false;
-        void operator()()
-        {
-            if (!std::exchange(done, true))
-                promise.set_value();
-        }
-        ~GoOn() { (*this)(); }
-    } letItGoOn{goOn};
+    GoOn letItGoOn{goOn};
     if (c.waitsForTheReading)
         letItGoOn();
     session->takeReadingAhead(std::move(reading));
@@ -531,19 +534,7 @@ TEST_P(SessionFirstPageTest, TheStoredFirstPageComesBeforeTheWholeReading)
     ageFolder(appsDir());
     readFolders = reading(c.shownEarly);
     auto session = makeSession(c.options);
-    // Lets the reading go on at the latest before the session, which waits
-    // for it, goes.
-    struct GoOn
-    {
-        std::promise<void> &promise;
-        bool done = false;
-        void operator()()
-        {
-            if (!std::exchange(done, true))
-                promise.set_value();
-        }
-        ~GoOn() { (*this)(); }
-    } letItGoOn{goOn};
+    GoOn letItGoOn{goOn};
     int changes = 0;
     QObject::connect(session.get(), &LauncherSession::changed, [&] { ++changes; });
     session->prefetchScan();
@@ -697,17 +688,7 @@ TEST_P(SessionFirstPageHintTest, TheFirstPageIsReadWhereTheLastReadingFoundIt)
         wentOn.wait();
         return AppScanner({appsDir()}).scan(customSources, listed, progress);
     };
-    struct GoOn
-    {
-        std::promise<void> &promise;
-        bool done = false;
-        void operator()()
-        {
-            if (!std::exchange(done, true))
-                promise.set_value();
-        }
-        ~GoOn() { (*this)(); }
-    } letItGoOn{goOn};
+    GoOn letItGoOn{goOn};
     LogCapture log;
     auto session = makeSession();
     int changes = 0;
