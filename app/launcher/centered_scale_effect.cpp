@@ -5,10 +5,12 @@
 
 #include "tiles/painted_bounds.h"
 
+#include <QPaintEngine>
 #include <QPainter>
 #include <QRegion>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -16,6 +18,65 @@ namespace {
 double devicePixelRatioOf(const QPainter &painter)
 {
     return painter.device() ? painter.device()->devicePixelRatio() : 1.0;
+}
+
+// Rows of device pixels drawn by one call. The raster engine hands a fill of
+// 96 rows or more to its thread pool in pieces and waits for them: for the
+// few hundred rows of each tile that is a handful of threads woken and
+// waited for per tile, which costs the painting thread several times the
+// filtering itself (most of a 4K show's first frame). A band this high is
+// filtered on the painting thread alone, with the same pixels.
+constexpr int kBandRows = 32;
+
+bool isWhole(double value)
+{
+    return std::isfinite(value) && value == std::floor(value);
+}
+
+// The device pixels a unit of `painter`'s plain (untransformed) coordinates
+// spans, when those map to device pixels by a whole factor and a whole
+// offset, as on a window or an image of whole pixel ratio: a clip given in
+// them then falls on exact device rows, and bands laid side by side never
+// draw a row twice nor leave one out. 0 when they do not.
+int wholeScaleOf(QPainter &painter)
+{
+    if (!painter.paintEngine() || painter.paintEngine()->type() != QPaintEngine::Raster)
+        return 0;
+    const QTransform world = painter.worldTransform();
+    painter.setWorldTransform(QTransform());
+    const QTransform plain = painter.deviceTransform();
+    painter.setWorldTransform(world);
+    if (plain.type() > QTransform::TxScale || plain.m11() != plain.m22() || !isWhole(plain.m11())
+        || plain.m11() < 1 || plain.m11() > kBandRows || !isWhole(plain.dx()) || !isWhole(plain.dy()))
+        return 0;
+    return int(plain.m11());
+}
+
+// `source` of the picture into `target` under the painter's transform, one
+// band of rows at a time: the same pixels as one call, which only the clip
+// divides.
+void drawInBands(QPainter &painter, int scale, const QRectF &target, const QImage &picture, const QRectF &source)
+{
+    const QTransform world = painter.worldTransform();
+    painter.setWorldTransform(QTransform());
+    const QTransform plain = painter.deviceTransform();
+    painter.setWorldTransform(world);
+    // What the part covers, in plain coordinates, a row and a column wider
+    // for the rounding.
+    const QRectF covered = plain.inverted().mapRect(painter.deviceTransform().mapRect(target));
+    const int left = int(std::floor(covered.left())) - 1;
+    const int right = int(std::ceil(covered.right())) + 1;
+    const int top = int(std::floor(covered.top())) - 1;
+    const int bottom = int(std::ceil(covered.bottom())) + 1;
+    const int step = kBandRows / scale;
+    for (int row = top; row < bottom; row += step) {
+        painter.save();
+        painter.setWorldTransform(QTransform());
+        painter.setClipRect(QRect(left, row, right - left, std::min(step, bottom - row)), Qt::IntersectClip);
+        painter.setWorldTransform(world);
+        painter.drawImage(target, picture, source);
+        painter.restore();
+    }
 }
 
 } // namespace
@@ -140,9 +201,13 @@ void CenteredScaleEffect::draw(QPainter *painter)
     painter->save();
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
     painter->setWorldTransform(PresentationCurve::centeredScale(bounds, QPointF(0, 0), m_scale), true);
+    const int wholeScale = wholeScaleOf(*painter);
     for (const QRect &part : std::as_const(m_parts)) {
         const QRectF target(QPointF(part.topLeft()) / ratio, QSizeF(part.size()) / ratio);
-        painter->drawImage(target, m_picture, QRectF(part));
+        if (wholeScale > 0)
+            drawInBands(*painter, wholeScale, target, m_picture, QRectF(part));
+        else
+            painter->drawImage(target, m_picture, QRectF(part));
     }
     painter->restore();
 }

@@ -1,5 +1,7 @@
 #include "launcher/centered_scale_effect.h"
 #include "launcher/picture_reserve.h"
+#include "launcher/presentation_curve.h"
+#include "tiles/painted_bounds.h"
 
 #include <QApplication>
 #include <QBackingStore>
@@ -188,6 +190,67 @@ TEST(CenteredScaleEffectTest, DrawingThePaintedPartsShowsWhatTheWholePictureWoul
             painter.drawImage(QPointF(0, 0), whole);
         }
         EXPECT_LE(largestDifference(grid.render(), expected), 2) << "scale " << scale;
+    }
+}
+
+// The frame is exactly the picture's painted parts, each smoothly scaled on
+// its own about the centre: whatever the effect does to draw them faster,
+// not one pixel of the zoom changes. Discs taller than a few dozen rows of
+// pixels, at one and two pixels a point.
+TEST(CenteredScaleEffectTest, EachPartIsDrawnAsOneSmoothlyScaledPicture)
+{
+    for (const double ratio : {1.0, 2.0}) {
+        QWidget window;
+        window.resize(400, 420);
+        window.setAutoFillBackground(true);
+        QPalette palette = window.palette();
+        palette.setColor(QPalette::Window, QColor(20, 40, 60));
+        window.setPalette(palette);
+        auto *host = new QWidget(&window);
+        host->setGeometry(window.rect());
+        const QColor colours[] = {Qt::red, Qt::green, Qt::blue, Qt::yellow};
+        for (int i = 0; i < 4; ++i)
+            (new DiscView(colours[i], host))->setGeometry(17 + (i % 2) * 190, 23 + (i / 2) * 195, 170, 185);
+        window.setAttribute(Qt::WA_DontShowOnScreen);
+        window.show();
+        auto *effect = new CenteredScaleEffect(host);
+        host->setGraphicsEffect(effect);
+        effect->setScale(0.5);
+        QImage first(window.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        first.setDevicePixelRatio(ratio);
+        first.fill(Qt::transparent);
+        window.render(&first);
+        // The host's picture as the effect made it.
+        ASSERT_NE(effect->pictureBits(), nullptr);
+        QImage picture(effect->pictureBits(), first.width(), first.height(), QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(ratio);
+        QList<QRect> parts;
+        for (QWidget *child : host->findChildren<DiscView *>()) {
+            const QRect pixels(child->geometry().topLeft() * ratio, child->geometry().size() * ratio);
+            parts.append(PaintedBounds::of(picture, pixels).adjusted(-1, -1, 1, 1));
+        }
+
+        for (const double scale : {0.94, 0.9495, 0.973, 0.5}) {
+            effect->setScale(scale);
+            QImage frame(window.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+            frame.setDevicePixelRatio(ratio);
+            frame.fill(Qt::transparent);
+            window.render(&frame);
+
+            QImage expected(frame.size(), QImage::Format_ARGB32_Premultiplied);
+            expected.setDevicePixelRatio(ratio);
+            expected.fill(QColor(20, 40, 60));
+            {
+                QPainter painter(&expected);
+                painter.setRenderHint(QPainter::SmoothPixmapTransform);
+                painter.setWorldTransform(
+                    PresentationCurve::centeredScale(QRectF(window.rect()), QPointF(0, 0), scale));
+                for (const QRect &part : std::as_const(parts))
+                    painter.drawImage(QRectF(QPointF(part.topLeft()) / ratio, QSizeF(part.size()) / ratio), picture,
+                                      QRectF(part));
+            }
+            EXPECT_EQ(largestDifference(frame, expected), 0) << "ratio " << ratio << " scale " << scale;
+        }
     }
 }
 
