@@ -5,6 +5,7 @@
 #include "user_screen.h"
 #include "window_decorator.h"
 
+#include <QAccessible>
 #include <QGuiApplication>
 #include <QPixmapCache>
 #include <QScreen>
@@ -98,6 +99,14 @@ void LauncherController::prepareFirstShow()
     followCompositing();
     m_window->warmUpBackingStore();
     m_pictureReserve->prepare(m_window->size() * m_window->devicePixelRatio());
+    // The window's first show asks for its accessibility interface, and the
+    // first such question looks for accessibility plugins under the lock
+    // that every plugin look-up in the process takes. The icon worker's
+    // first read looks for image plugins under the same lock, for as long
+    // as it reads their files: a show that came then waited for it, between
+    // the built grid and the map. Asked now, before any icon is read, the
+    // look-up is done and the show finds it made.
+    QAccessible::queryAccessibleInterface(m_window);
 }
 
 void LauncherController::show()

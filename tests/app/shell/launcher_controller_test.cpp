@@ -8,6 +8,7 @@
 #include "window_decorator.h"
 #include "window_level.h"
 
+#include <QAccessible>
 #include <QBackingStore>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -557,6 +558,35 @@ TEST_F(LauncherControllerTest, TheBackingStoreWarmUpChangesNoPixelAndEndsBeforeT
     EXPECT_EQ(hidden->backingStore()->size(), hidden->size());
     ASSERT_TRUE(showExposed(hidden));
     EXPECT_FALSE(hidden->isWarmingUp());
+}
+
+// The objects the accessibility layer was asked to describe, through a
+// factory that describes none of them itself.
+QList<const QObject *> &describedObjects()
+{
+    static QList<const QObject *> objects;
+    return objects;
+}
+
+QAccessibleInterface *recordingFactory(const QString &, QObject *object)
+{
+    describedObjects().append(object);
+    return nullptr;
+}
+
+// The first accessibility look-up of the process searches for plugins under
+// the lock that an icon worker's first read holds while it searches for
+// image plugins: it is made while the first show is prepared, before any
+// icon is read, and not by the show right before the window maps.
+TEST_F(LauncherControllerTest, TheWindowsAccessibilityIsLookedUpBeforeItsFirstShow)
+{
+    describedObjects().clear();
+    QAccessible::installFactory(&recordingFactory);
+    const auto controller = makeBare();
+    controller->prepareFirstShow();
+    QAccessible::removeFactory(&recordingFactory);
+    EXPECT_FALSE(controller->window()->isVisible());
+    EXPECT_TRUE(describedObjects().contains(controller->window()));
 }
 
 // What the window last put on screen at its centre: its backing store, as
