@@ -1,12 +1,15 @@
 #include "desktop_picture.h"
 #include "model/layout_entry.h"
+#include "policy/jiggle_motion.h"
 #include "tiles/app_tile.h"
 #include "tiles/wallpaper_backdrop.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QImage>
+#include <QLinearGradient>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -539,5 +542,132 @@ INSTANTIATE_TEST_SUITE_P(
                       UnderlayCase{"GreyPartlyOffTheWindow", false, 140, {330.5, 100.25}, true},
                       UnderlayCase{"PictureTouchingSelected", true, 120, {20.5, 30.25}, true}),
     [](const ::testing::TestParamInfo<UnderlayCase> &info) { return std::string(info.param.name); });
+
+// Today's pixels of a few wobble frames, pinned: a frame made cheaper must
+// show every pixel as it was. Each row is a page of tiles (icons with a
+// gradient, so that every sample weighs different pixels, and delete
+// badges) posed as the edit mode poses them, and the digest of what the
+// window shows after each pose. The names are left out: their pixels are
+// the fonts', which differ from machine to machine.
+struct PinnedCase
+{
+    const char *name;
+    bool picture; // a desktop picture under the tiles, else the plain grey
+    bool underlay; // the tiles paint the backdrop under themselves, as in the launcher
+    QList<QByteArray> digests; // one per time in kPinnedTimes
+};
+
+const double kPinnedTimes[] = {0.05, 0.16, 0.27};
+
+class PinnedWobble : public ::testing::TestWithParam<PinnedCase>
+{
+};
+
+QImage gradientIcon(int i)
+{
+    QImage image(256, 256, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient gradient(0, 0, 256, 256);
+    gradient.setColorAt(0, QColor::fromHsv((i * 97) % 360, 200, 240));
+    gradient.setColorAt(1, QColor::fromHsv((i * 97 + 60) % 360, 255, 140));
+    painter.setBrush(gradient);
+    painter.setPen(Qt::NoPen);
+    painter.drawRoundedRect(QRectF(12, 12, 232, 232), 52, 52);
+    return image;
+}
+
+// The first 16 hexadecimal digits of the SHA-1 of the picture's RGB rows.
+QByteArray digest(const QImage &image)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    for (int y = 0; y < rgb.height(); ++y)
+        hash.addData(QByteArrayView(reinterpret_cast<const char *>(rgb.constScanLine(y)), rgb.width() * 4));
+    return hash.result().toHex().left(16);
+}
+
+TEST_P(PinnedWobble, ShowsTheFramesItShowedBefore)
+{
+    const PinnedCase &c = GetParam();
+    QTemporaryFile file;
+    ASSERT_TRUE(file.open());
+    QWidget window;
+    window.resize(400, 190);
+    WallpaperBackdrop *backdrop = fullBackdrop(window, file.fileName(), c.picture);
+    auto *canvas = new QWidget(&window);
+    canvas->setAttribute(Qt::WA_NoSystemBackground);
+    canvas->setGeometry(window.rect());
+    QList<AppTile *> tiles;
+    for (int i = 0; i < 3; ++i) {
+        auto *tile = new AppTile(QRectF(15.5 + i * 128.25, 20.25, 110, 140),
+                                 LayoutEntry::app("com.example.app" + QString::number(i)), "", canvas);
+        TileState state = tile->state();
+        state.icon = gradientIcon(i);
+        state.iconSide = 72;
+        state.showLabel = false;
+        state.showsDeleteBadge = true;
+        tile->setState(state);
+        if (c.underlay)
+            tile->setUnderlay(backdrop);
+        tiles.append(tile);
+    }
+    window.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(backdrop->isReady());
+
+    QList<QByteArray> shown;
+    for (const double time : kPinnedTimes) {
+        for (int i = 0; i < tiles.size(); ++i) {
+            const JiggleMotion motion(i, time);
+            QTransform pose;
+            pose.translate(motion.translationX, motion.translationY);
+            pose.rotateRadians(motion.rotationRadians);
+            tiles.at(i)->setLayerTransform(pose);
+        }
+        QApplication::processEvents();
+        shown.append(digest(window.screen()->grabWindow(window.winId()).toImage()));
+    }
+    EXPECT_EQ(shown, c.digests) << "now " << shown.join(' ').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, PinnedWobble,
+    ::testing::Values(PinnedCase{"PictureUnderlaid", true, true,
+                                 {"11db35367333b464", "b45e6cc9b4a3e962", "80715138b950a36d"}},
+                      PinnedCase{"GreyUnderlaid", false, true,
+                                 {"70caeb5015c5e3f2", "636c98fc9381fe86", "a586b420028db102"}},
+                      PinnedCase{"PictureBlended", true, false,
+                                 {"11db35367333b464", "b45e6cc9b4a3e962", "80715138b950a36d"}}),
+    [](const ::testing::TestParamInfo<PinnedCase> &info) { return std::string(info.param.name); });
+
+// The same at scale 2, drawn by render() into a picture: one tile over
+// pixels that differ everywhere, so that a sample laid on the wrong pixel
+// shows.
+TEST(PinnedWobbleAtScale2, ShowsTheFramesItShowedBefore)
+{
+    AppTile tile(QRectF(10.5, 20.25, 110, 140), LayoutEntry::app("com.example.app"), "");
+    TileState state = tile.state();
+    state.icon = gradientIcon(5);
+    state.iconSide = 72;
+    state.showLabel = false;
+    state.showsDeleteBadge = true;
+    tile.setState(state);
+    const QImage under = busyUnderlay(QSize(2 * 116, 2 * 146), 2);
+    QList<QByteArray> shown;
+    for (const double time : kPinnedTimes) {
+        const JiggleMotion motion(3, time);
+        QTransform pose;
+        pose.translate(motion.translationX, motion.translationY);
+        pose.rotateRadians(motion.rotationRadians);
+        tile.setLayerTransform(pose);
+        QImage target = under.copy();
+        tile.render(&target, QPoint(), QRegion(), QWidget::DrawChildren);
+        shown.append(digest(target));
+    }
+    const QList<QByteArray> expected{"42e145f54e367b77", "05876d62718246c1", "1108ad6ea017c0a8"};
+    EXPECT_EQ(shown, expected) << "now " << shown.join(' ').toStdString();
+}
 
 } // namespace
