@@ -50,11 +50,30 @@ void FrameClock::start(FrameCallback onFrame)
     if (!m_timer) {
         m_timer = std::make_unique<QTimer>();
         m_timer->setTimerType(Qt::PreciseTimer);
+        m_timer->setSingleShot(true);
         QObject::connect(m_timer.get(), &QTimer::timeout, m_timer.get(), [this] { fire(); });
     }
-    // Whole milliseconds, rounded down so that no display frame goes without a tick.
-    m_timer->setInterval(std::max(1, int(std::floor(frameInterval() * 1000))));
-    m_timer->start();
+    m_runStart = now();
+    armNextTick();
+}
+
+int FrameClock::millisecondsToNextFrame(double start, double now, double interval)
+{
+    const int most = std::max(1, int(std::ceil(interval * 1000)));
+    const double elapsed = now - start;
+    if (!(interval > 0) || !std::isfinite(elapsed) || elapsed < 0)
+        return most;
+    // A tick a hair before its boundary (rounding, a timer's granularity)
+    // counts as on it: otherwise it would arm a second tick for the same frame.
+    const double next = (std::floor(elapsed / interval + 1e-3) + 1) * interval;
+    return std::clamp(int(std::ceil((next - elapsed) * 1000)), 1, most);
+}
+
+void FrameClock::armNextTick()
+{
+    // A fixed interval in whole milliseconds would tick at 62.5 Hz against a
+    // 60 Hz display: every 25th frame drawn for nothing.
+    m_timer->start(millisecondsToNextFrame(m_runStart, now(), frameInterval()));
 }
 
 void FrameClock::stop()
@@ -75,8 +94,13 @@ void FrameClock::fire()
     const bool wasFiring = m_firing;
     m_firing = true;
     callback(now());
-    if (*alive)
-        m_firing = wasFiring;
+    if (!*alive)
+        return;
+    m_firing = wasFiring;
+    // The next tick, unless the callback ended the run or began another
+    // (which armed its own), or the tick was delivered by hand meanwhile.
+    if (m_running && m_timer && !m_timer->isActive())
+        armNextTick();
 }
 
 double FrameClock::now() const

@@ -142,4 +142,56 @@ INSTANTIATE_TEST_SUITE_P(
                       ProgressRow{"nanTimeFinishes", 0, 0.3, nan, 1}),
     [](const ::testing::TestParamInfo<ProgressRow> &info) { return std::string(info.param.name); });
 
+// Where the next tick is armed: at the first frame boundary after now,
+// counted from the run's start, in whole milliseconds.
+struct NextFrameRow
+{
+    const char *name;
+    double start;
+    double now;
+    double interval;
+    int expected;
+};
+
+class FrameClockNextFrameTest : public ::testing::TestWithParam<NextFrameRow>
+{
+};
+
+TEST_P(FrameClockNextFrameTest, MillisecondsToTheNextBoundary)
+{
+    const NextFrameRow &row = GetParam();
+    EXPECT_EQ(FrameClock::millisecondsToNextFrame(row.start, row.now, row.interval), row.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, FrameClockNextFrameTest,
+    ::testing::Values(NextFrameRow{"atTheStart", 10, 10, 1.0 / 60, 17},
+                      NextFrameRow{"aTickLateByAMillisecond", 10, 10 + 1.0 / 60 + 0.001, 1.0 / 60, 16},
+                      NextFrameRow{"justBeforeABoundary", 10, 10 + 2.0 / 60 - 0.0002, 1.0 / 60, 1},
+                      // Frames missed are not made up: the next boundary, not the first missed.
+                      NextFrameRow{"framesLate", 10, 10 + 5.5 / 60, 1.0 / 60, 9},
+                      NextFrameRow{"a120HzDisplay", 0, 0.004, 1.0 / 120, 5},
+                      NextFrameRow{"clockBeforeTheStart", 10, 9, 1.0 / 60, 17},
+                      NextFrameRow{"nanTime", 10, nan, 1.0 / 60, 17}),
+    [](const ::testing::TestParamInfo<NextFrameRow> &info) { return std::string(info.param.name); });
+
+// Ticks armed one after another, each when the last one came, keep the
+// display's rate: sixty of them take a second, none of them is due early
+// (a tick before its frame's boundary draws a frame the display never
+// shows) and none is a frame late.
+TEST(FrameClockTest, TicksArmedOneAfterAnotherKeepTheDisplaysRate)
+{
+    for (const double rate : {60.0, 75.0, 144.0}) {
+        const double interval = 1 / rate;
+        const double start = 1000;
+        double now = start;
+        for (int frame = 1; frame <= int(rate); ++frame) {
+            now += FrameClock::millisecondsToNextFrame(start, now, interval) / 1000.0;
+            EXPECT_GE(now, start + frame * interval - 1e-9) << rate << " Hz, frame " << frame;
+            EXPECT_LT(now, start + (frame + 1) * interval) << rate << " Hz, frame " << frame;
+        }
+        EXPECT_NEAR(now - start, 1.0, 0.002) << rate << " Hz";
+    }
+}
+
 } // namespace
