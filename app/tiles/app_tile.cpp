@@ -87,11 +87,13 @@ void AppTile::updateUnderlaying()
     // there, under the tile or over it: Qt would leave out what it paints
     // under an opaque tile.
     if (const QWidget *parent = parentWidget(); underlays && parent) {
+        // Asked on every frame of a wobble, for every tile of the page.
         const QRect mine = geometry();
         for (const QObject *child : parent->children()) {
-            const auto *widget = qobject_cast<const QWidget *>(child);
-            if (widget && widget != this && !widget->isHidden() && !widget->isWindow()
-                && widget->geometry().intersects(mine)) {
+            if (child == this || !child->isWidgetType())
+                continue;
+            const auto *widget = static_cast<const QWidget *>(child);
+            if (widget->geometry().intersects(mine) && !widget->isHidden() && !widget->isWindow()) {
                 underlays = false;
                 break;
             }
@@ -128,7 +130,7 @@ void AppTile::setLayerTransform(const QTransform &transform)
     // engine blend the picture straight onto the rows, where a clip of
     // several rectangles sends every draw span by span through its generic
     // path.
-    const QRect before = layerPaintRect();
+    const QRect before = m_drawnRect;
     m_layerTransform = transform;
     if (transform.isIdentity())
         m_layerPicture.clear(); // back to direct drawing: free the picture
@@ -181,6 +183,7 @@ void AppTile::paintEvent(QPaintEvent *event)
     if (!painter.isActive())
         return;
     if (m_layerTransform.isIdentity()) {
+        m_drawnRect = QRect();
         painter.translate(m_paintOffset);
         drawContents(painter);
     } else {
@@ -189,9 +192,12 @@ void AppTile::paintEvent(QPaintEvent *event)
         if (m_underlay && testAttribute(Qt::WA_OpaquePaintEvent) && !underEffect())
             m_underlay->paintUnder(painter, *this, event->region());
         QRect area = event->rect();
-        if (const QRect drawn = layerPaintRect(); !drawn.isEmpty())
+        const QRect drawn = layerPaintRect();
+        if (!drawn.isEmpty())
             area &= drawn;
         m_layerPicture.draw(painter, m_painter, renderScale(), paintMargin, layerPaintTransform(), area);
+        // The picture is made by the draw if there was none.
+        m_drawnRect = drawn.isEmpty() ? layerPaintRect() : drawn;
     }
     painter.end();
     m_painted = true;

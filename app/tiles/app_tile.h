@@ -163,6 +163,9 @@ private:
     TilePainter m_painter;
     TileLayerPicture m_layerPicture;
     QPointF m_paintOffset; // shown frame's origin minus widget origin
+    // Where the last paint under a layer transform drew the picture (widget
+    // coordinates), which the next pose paints over; empty otherwise.
+    QRect m_drawnRect;
     double m_slide = 0;
     QTransform m_layerTransform;
     QPointer<WallpaperBackdrop> m_underlay;

@@ -54,13 +54,6 @@ std::optional<DevicePixels> devicePixels(QPainter &painter)
 
 } // namespace
 
-QRectF TileLayerPicture::rect() const
-{
-    if (m_picture.isNull())
-        return {};
-    return QRectF(m_origin, m_picture.deviceIndependentSize());
-}
-
 bool TileLayerPicture::build(TilePainter &tile, double scale, double margin)
 {
     if (!m_picture.isNull() && m_picture.devicePixelRatio() == scale)
@@ -88,6 +81,7 @@ bool TileLayerPicture::build(TilePainter &tile, double scale, double margin)
     m_picture.setDevicePixelRatio(scale);
     m_sampled = AffineSampler::Picture(m_picture);
     m_origin = QPointF(painted.topLeft()) / scale - QPointF(margin, margin);
+    m_rect = QRectF(m_origin, m_picture.deviceIndependentSize());
     return true;
 }
 

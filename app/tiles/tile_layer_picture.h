@@ -23,11 +23,12 @@ public:
     {
         m_picture = QImage();
         m_sampled = {};
+        m_rect = QRectF();
     }
 
     // What the picture covers in the tile's bounds coordinates; empty while
     // there is none.
-    QRectF rect() const;
+    QRectF rect() const { return m_rect; }
 
     // Draws `tile` under `boundsToPainter` (the tile's bounds coordinates to
     // the painter's) where it meets `area` (the painter's coordinates), with
@@ -51,4 +52,6 @@ private:
     QPointF m_origin;
     // The same picture with what the sampled drawing needs of it.
     AffineSampler::Picture m_sampled;
+    // rect(), asked for several times on every frame of a wobble.
+    QRectF m_rect;
 };
