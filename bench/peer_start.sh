@@ -189,7 +189,14 @@ for count in "${sizes[@]}"; do
   # One start of each to settle the file caches and tessellon's saved layout.
   for k in "${!binaries[@]}"; do
     tessellon "$k"
-    run_in_home "$home" "$probe" 500 "${cmd[@]}" >/dev/null 2>>"$scratch/warmup.log" || true
+    w=$(run_in_home "$home" "$probe" 500 "${cmd[@]}" 2>>"$scratch/warmup.log" || true)
+    # A build that never puts its window up (a binary copied away from the
+    # launcher module beside it, say) would only give empty rows and "nan".
+    if ! grep -q 'map_ms=' <<<"$w"; then
+      echo "tessellon-$((k + 1)) (${binaries[$k]}) put no window up; its output:" >&2
+      tail -n 5 "$scratch/warmup.log" >&2
+      exit 1
+    fi
   done
   if [ "$rofi" -eq 1 ]; then
     run_in_home "$home" "$probe" 500 "${rofi_cmd[@]}" >/dev/null 2>>"$scratch/warmup.log" || true
