@@ -163,6 +163,37 @@ QRect AppTile::layerPaintRect() const
     return layerPaintTransform().mapRect(drawn).toAlignedRect().adjusted(-1, -1, 1, 1).intersected(rect());
 }
 
+QRect AppTile::layerOpaqueRect() const
+{
+    const QRectF opaque = m_layerPicture.opaqueRect();
+    if (m_layerTransform.isIdentity() || opaque.isEmpty())
+        return {};
+    // A turn and a shift only: the inside of the turned rectangle then has
+    // an upright rectangle about its centre with these half sides.
+    const QTransform transform = layerPaintTransform();
+    if (transform.type() > QTransform::TxRotate || !(transform.m11() > 0)
+        || std::abs(transform.m11() - transform.m22()) > 1e-9 || std::abs(transform.m12() + transform.m21()) > 1e-9
+        || std::abs(transform.m11() * transform.m11() + transform.m12() * transform.m12() - 1) > 1e-9)
+        return {};
+    const double cosine = transform.m11();
+    const double sine = std::abs(transform.m12());
+    // Two points short of each edge: a pixel's filtered sample reaches a
+    // picture pixel beyond its own, and the edges are rounded.
+    constexpr double kMargin = 2;
+    const double halfWidth = opaque.width() / 2 * cosine - opaque.height() / 2 * sine - kMargin;
+    const double halfHeight = opaque.height() / 2 * cosine - opaque.width() / 2 * sine - kMargin;
+    if (!(halfWidth > 0) || !(halfHeight > 0))
+        return {};
+    const QPointF centre = transform.map(opaque.center());
+    const int left = int(std::ceil(centre.x() - halfWidth));
+    const int top = int(std::ceil(centre.y() - halfHeight));
+    const int right = int(std::floor(centre.x() + halfWidth));
+    const int bottom = int(std::floor(centre.y() + halfHeight));
+    if (right <= left || bottom <= top)
+        return {};
+    return QRect(left, top, right - left, bottom - top);
+}
+
 double AppTile::renderScale() const
 {
     const QWidget *top = window();
@@ -189,8 +220,9 @@ void AppTile::paintEvent(QPaintEvent *event)
     } else {
         // Told Qt that it paints its whole rectangle: what lies under the
         // tile first, all of the region, also where the picture no longer is.
+        // Not where the picture comes out opaque: it replaces those pixels.
         if (m_underlay && testAttribute(Qt::WA_OpaquePaintEvent) && !underEffect())
-            m_underlay->paintUnder(painter, *this, event->region());
+            m_underlay->paintUnder(painter, *this, event->region() - layerOpaqueRect());
         QRect area = event->rect();
         const QRect drawn = layerPaintRect();
         if (!drawn.isEmpty())

@@ -158,6 +158,10 @@ private:
     // What the transformed picture covers in the widget; empty when not known
     // (no picture yet, no transform).
     QRect layerPaintRect() const;
+    // A rectangle of the widget where the transformed picture is opaque
+    // everywhere (inside an icon), so that nothing under it shows; empty
+    // when there is none or it is not known.
+    QRect layerOpaqueRect() const;
 
     const LayoutEntry m_entry;
     TilePainter m_painter;

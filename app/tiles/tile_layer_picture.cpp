@@ -52,6 +52,74 @@ std::optional<DevicePixels> devicePixels(QPainter &painter)
     return DevicePixels{pixels, clip};
 }
 
+// A large rectangle of `image` (premultiplied) whose pixels are all opaque,
+// around the middle of the opaque pixels; empty if there is none. Not the
+// largest there is, only a cheap one: rows are searched outwards from the
+// middle, each keeping the run of opaque pixels around the middle column.
+QRect opaqueRectOf(const QImage &image)
+{
+    const int width = image.width();
+    const int height = image.height();
+    const auto opaque = [&](int x, int y) {
+        return qAlpha(reinterpret_cast<const QRgb *>(image.constScanLine(y))[x]) == 255;
+    };
+    int minX = width, maxX = -1, minY = height, maxY = -1;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (opaque(x, y)) {
+                minX = std::min(minX, x);
+                maxX = std::max(maxX, x);
+                minY = std::min(minY, y);
+                maxY = std::max(maxY, y);
+            }
+        }
+    }
+    if (maxX < 0)
+        return {};
+    const int cx = (minX + maxX) / 2;
+    const int cy = (minY + maxY) / 2;
+    if (!opaque(cx, cy))
+        return {};
+    // Each row's run of opaque pixels through the middle column.
+    std::vector<int> left(height), right(height);
+    int top = cy;
+    int bottom = cy;
+    for (int y = cy; y >= 0 && opaque(cx, y); --y)
+        top = y;
+    for (int y = cy; y < height && opaque(cx, y); ++y)
+        bottom = y;
+    for (int y = top; y <= bottom; ++y) {
+        int l = cx;
+        while (l > 0 && opaque(l - 1, y))
+            --l;
+        int r = cx;
+        while (r + 1 < width && opaque(r + 1, y))
+            ++r;
+        left[y] = l;
+        right[y] = r;
+    }
+    // The rows from t to b share the columns every one of them has.
+    QRect best;
+    qint64 bestArea = 0;
+    for (int t = cy; t >= top; --t) {
+        int l = 0, r = width - 1;
+        for (int y = t; y <= cy; ++y) {
+            l = std::max(l, left[y]);
+            r = std::min(r, right[y]);
+        }
+        for (int b = cy; b <= bottom; ++b) {
+            l = std::max(l, left[b]);
+            r = std::min(r, right[b]);
+            const qint64 area = qint64(r - l + 1) * (b - t + 1);
+            if (area > bestArea) {
+                bestArea = area;
+                best = QRect(QPoint(l, t), QPoint(r, b));
+            }
+        }
+    }
+    return best;
+}
+
 } // namespace
 
 bool TileLayerPicture::build(TilePainter &tile, double scale, double margin)
@@ -82,6 +150,9 @@ bool TileLayerPicture::build(TilePainter &tile, double scale, double margin)
     m_sampled = AffineSampler::Picture(m_picture);
     m_origin = QPointF(painted.topLeft()) / scale - QPointF(margin, margin);
     m_rect = QRectF(m_origin, m_picture.deviceIndependentSize());
+    const QRect opaque = opaqueRectOf(m_picture);
+    m_opaque = opaque.isEmpty() ? QRectF()
+                                : QRectF(QPointF(opaque.topLeft()) / scale + m_origin, QSizeF(opaque.size()) / scale);
     return true;
 }
 

@@ -24,11 +24,16 @@ public:
         m_picture = QImage();
         m_sampled = {};
         m_rect = QRectF();
+        m_opaque = QRectF();
     }
 
     // What the picture covers in the tile's bounds coordinates; empty while
     // there is none.
     QRectF rect() const { return m_rect; }
+    // A rectangle of the picture (bounds coordinates) whose pixels are all
+    // opaque, such as the inside of an icon, or empty: drawn turned, it
+    // hides whatever lies under it.
+    QRectF opaqueRect() const { return m_opaque; }
 
     // Draws `tile` under `boundsToPainter` (the tile's bounds coordinates to
     // the painter's) where it meets `area` (the painter's coordinates), with
@@ -54,4 +59,5 @@ private:
     AffineSampler::Picture m_sampled;
     // rect(), asked for several times on every frame of a wobble.
     QRectF m_rect;
+    QRectF m_opaque;
 };
