@@ -8,7 +8,7 @@
 //   - the rebuild of a page;
 //   - one keystroke of search through the whole view: the key into the search
 //     field, the filtering rebuild and the paint; and the first keystroke
-//     after a show;
+//     after a show, and after a start;
 //   - a folder of 30 opening: the click to the frame that shows its members;
 //   - the show's fade and zoom at 3840 x 2160: its first frame and the frames
 //     after, on the view alone and inside the launcher window; the first
@@ -37,6 +37,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -112,6 +113,23 @@ QImage makeIcon(int index)
     return image;
 }
 
+// The icon of bundle `index` as its PNG file holds it. makeIcon's hues and
+// radii repeat every kIconCycle bundles, so each picture is encoded once: homes of 20,000 bundles
+// are made in seconds rather than minutes.
+constexpr int kIconCycle = 360;
+
+QByteArray iconBytes(int index)
+{
+    static std::map<int, QByteArray> encoded;
+    QByteArray &bytes = encoded[index % kIconCycle];
+    if (bytes.isEmpty()) {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        makeIcon(index % kIconCycle).save(&buffer, "PNG");
+    }
+    return bytes;
+}
+
 // A home of its own: the bundles in ~/Applications, a desktop picture named
 // in the desktop's settings (a keyfile under XDG_CONFIG_HOME), and a state
 // directory.
@@ -135,8 +153,7 @@ public:
                           .arg(i)
                           .arg(name)
                           .toUtf8());
-            QDir().mkpath(contents + QStringLiteral("/Resources"));
-            makeIcon(i).save(contents + QStringLiteral("/Resources/AppIcon.png"));
+            writeFile(contents + QStringLiteral("/Resources/AppIcon.png"), iconBytes(i));
         }
 
         // A photograph-like picture: gradients and some detail for the blur.
@@ -369,9 +386,11 @@ public:
         now = 10;
         view->presentation().clock().fire();
         // Every icon in the cache, as after the user has seen every page once
-        // (until then a tile draws its placeholder plate).
-        for (const AppItem &app : session->apps())
-            icons.icon(app);
+        // (until then a tile draws its placeholder plate). The cache keeps
+        // the last maximumCachedIcons asked for: only those are loaded.
+        const QList<AppItem> &known = session->apps();
+        for (qsizetype i = std::max<qsizetype>(0, known.size() - IconProvider::maximumCachedIcons); i < known.size(); ++i)
+            icons.icon(known.at(i));
         waitUntilReady(icons, *view);
         // Tiles built before their icons arrived have them by now.
         view->rebuild();
@@ -523,6 +542,37 @@ long threadMinorFaults()
     return usage.ru_minflt;
 }
 
+// How often the calling thread gave up its processor: `waited` on its own
+// (a lock, a read, a call that blocks), `preempted` by the scheduler for
+// another thread (on a loaded machine, most of the time a frame takes past
+// its CPU time).
+struct ThreadSwitches
+{
+    long waited = 0;
+    long preempted = 0;
+
+    static ThreadSwitches now()
+    {
+        rusage usage{};
+        getrusage(RUSAGE_THREAD, &usage);
+        return ThreadSwitches{usage.ru_nvcsw, usage.ru_nivcsw};
+    }
+    // Adds the switches since `before` (a now() of this thread).
+    void addSince(const ThreadSwitches &before)
+    {
+        const ThreadSwitches at = now();
+        waited += at.waited - before.waited;
+        preempted += at.preempted - before.preempted;
+    }
+    // Per iteration, as counters: a keystroke that waits for nothing has
+    // "waits" near 0 however long it took.
+    void report(benchmark::State &state) const
+    {
+        state.counters["waits"] = benchmark::Counter(double(waited), benchmark::Counter::kAvgIterations);
+        state.counters["preempted"] = benchmark::Counter(double(preempted), benchmark::Counter::kAvgIterations);
+    }
+};
+
 // The show's first frame at 3840 x 2160, as every show from hidden has it:
 // the hide is over, the memory of the zoom's picture is being made ready (as
 // the controller does while the window goes up), the animation starts and
@@ -650,7 +700,9 @@ void keystrokes(benchmark::State &state, bool paint)
                             QStringLiteral("studi"), QStringLiteral("stud"),   QStringLiteral("stu"),
                             QStringLiteral("st")};
     qsizetype step = 0;
+    ThreadSwitches switches;
     for (auto _ : state) {
+        const ThreadSwitches before = ThreadSwitches::now();
         const QString &next = texts.at(step++ % texts.size());
         if (next.size() > field->text().size()) {
             const QChar c = next.back();
@@ -662,8 +714,10 @@ void keystrokes(benchmark::State &state, bool paint)
         }
         if (paint)
             live.paint();
+        switches.addSince(before);
         settle(state);
     }
+    switches.report(state);
     if (live.view->grid().query().isEmpty() || live.view->grid().entries().isEmpty())
         state.SkipWithError("the keys never reached the search");
 }
@@ -690,6 +744,7 @@ void BM_FirstKeystrokeAfterShow(benchmark::State &state)
 {
     LiveView live(kScreen, int(state.range(0)));
     QLineEdit *field = live.view->searchField();
+    ThreadSwitches switches;
     for (auto _ : state) {
         state.PauseTiming();
         QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
@@ -703,15 +758,124 @@ void BM_FirstKeystrokeAfterShow(benchmark::State &state)
         live.view->presentation().clock().fire();
         QCoreApplication::processEvents();
         live.paint();
+        const ThreadSwitches before = ThreadSwitches::now();
         state.ResumeTiming();
         QKeyEvent press(QEvent::KeyPress, Qt::Key_S, Qt::NoModifier, QStringLiteral("s"));
         QApplication::sendEvent(field, &press);
         live.paint();
+        switches.addSince(before);
     }
+    switches.report(state);
     if (live.view->grid().query() != QStringLiteral("s") || live.view->grid().entries().isEmpty())
         state.SkipWithError("the key never reached the search");
 }
 BENCHMARK(BM_FirstKeystrokeAfterShow)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// The first keystroke after a start, at 5,000 applications (or the
+// argument). Each time, a new session and view start as the launcher's do:
+// the folders read on workers from the beginning, the layout the previous
+// start saved shown from the first page's bundles, and the rest of the
+// reading taken once it is done; the view is shown, its show's animation
+// played to the end, and it is painted at rest once the page's icons (from
+// the icon disk cache, warm as after any earlier start) and the backdrop are
+// there. Then "s", the first query since the start, reaches the search field
+// and the whole view is painted. Goal: 8 ms, as for any keystroke (16 ms at
+// 20,000).
+void BM_FirstKeystrokeAfterStart(benchmark::State &state)
+{
+    BenchHome &bench = home(int(state.range(0)));
+    bench.adoptDesktopSettings();
+    clearDirectory(bench.stateDirectory());
+    const LaunchOptions options =
+        LaunchOptions::parse({QStringLiteral("tessellon"), QStringLiteral("--state-dir"), bench.stateDirectory()});
+    const auto diskCache =
+        std::make_shared<IconDiskCache>(QDir(bench.path()).filePath(QStringLiteral("cache/icon-bench")));
+    QImage target(kScreen, QImage::Format_ARGB32_Premultiplied);
+    target.fill(Qt::transparent);
+
+    struct Started
+    {
+        MemoryUserDefaults defaults;
+        std::unique_ptr<LauncherSession> session;
+        std::unique_ptr<IconProvider> icons;
+        std::unique_ptr<LauncherView> view;
+        double now = 10;
+
+        ~Started()
+        {
+            view.reset();
+            icons.reset();
+            session.reset();
+        }
+    };
+    const auto start = [&](Started &started) {
+        started.session = std::make_unique<LauncherSession>(options, bench.sessionEnvironment(started.defaults));
+        bool whole = false;
+        const QMetaObject::Connection heard =
+            QObject::connect(started.session.get(), &LauncherSession::changed, [&whole] { whole = true; });
+        started.session->prefetchScan();
+        started.session->start();
+        started.icons =
+            std::make_unique<IconProvider>(IconProvider::Loader(&BundleIconReader::readIcon), diskCache);
+        started.view =
+            std::make_unique<LauncherView>(QRect(QPoint(0, 0), kScreen), *started.session, *started.icons, options);
+        started.view->setTimeSource([&started] { return started.now; });
+        started.view->show();
+        started.view->animateIn();
+        started.now += 1;
+        started.view->presentation().clock().fire();
+        QElapsedTimer clock;
+        clock.start();
+        while (!whole && clock.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QObject::disconnect(heard);
+        return whole && waitUntilReady(*started.icons, *started.view);
+    };
+    {
+        // The first start finds no layout and saves one; every start
+        // measured finds it, and the icons in the disk cache.
+        Started first;
+        if (!start(first)) {
+            state.SkipWithError("the first start never finished");
+            return;
+        }
+    }
+    QCoreApplication::processEvents();
+
+    ThreadSwitches switches;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto started = std::make_unique<Started>();
+        if (!start(*started)) {
+            state.SkipWithError("the start never finished");
+            break;
+        }
+        QCoreApplication::processEvents();
+        started->view->render(&target);
+        QLineEdit *field = started->view->searchField();
+        const ThreadSwitches before = ThreadSwitches::now();
+        state.ResumeTiming();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_S, Qt::NoModifier, QStringLiteral("s"));
+        QApplication::sendEvent(field, &press);
+        started->view->render(&target);
+        benchmark::DoNotOptimize(target.constBits());
+        switches.addSince(before);
+        state.PauseTiming();
+        const bool reached =
+            started->view->grid().query() == QStringLiteral("s") && !started->view->grid().entries().isEmpty();
+        started.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        if (!reached) {
+            state.SkipWithError("the key never reached the search");
+            break;
+        }
+    }
+    switches.report(state);
+}
+// A start each: the count of keystrokes is fixed, or the starts would take
+// minutes.
+BENCHMARK(BM_FirstKeystrokeAfterStart)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // ---------------------------------------------------------------------------------
 // A folder opening
