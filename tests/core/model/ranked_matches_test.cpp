@@ -69,18 +69,23 @@ std::vector<int> manyTies(int count, int distinctScores)
 class RankedMatchesTest : public ::testing::TestWithParam<RankCase>
 {
 protected:
-    // Every read gives the full order's entries in its range, and once all
-    // pages were read, the whole order is the full order.
+    // Every read gives the full order's entries in its range, having ordered
+    // no match past the furthest read yet, and once all pages were read, the
+    // whole order is the full order.
     void expectReads(const Reads &reads)
     {
         const std::vector<int> &scores = GetParam().scores;
         const std::vector<Match> expected = fullOrder(scores);
         RankedMatches matches = shuffled(scores);
         ASSERT_EQ(matches.size(), qsizetype(scores.size()));
+        qsizetype furthest = 0;
         for (const auto &[from, count] : reads) {
             const std::span<const Match> read = matches.range(from, count);
             EXPECT_EQ(std::vector<Match>(read.begin(), read.end()), slice(expected, from, count))
                 << "read from " << from << ", " << count << " matches";
+            const qsizetype start = std::clamp<qsizetype>(from, 0, matches.size());
+            furthest = std::max(furthest, start + std::clamp<qsizetype>(count, 0, matches.size() - start));
+            EXPECT_EQ(matches.orderedCount(), furthest) << "read from " << from << ", " << count << " matches";
         }
         const std::span<const Match> whole = matches.range(0, matches.size());
         EXPECT_EQ(std::vector<Match>(whole.begin(), whole.end()), expected);
