@@ -11,6 +11,7 @@
 #include "model/app_scanner.h"
 #include "model/layout_store.h"
 #include "session/first_page_hint.h"
+#include "session/folder_readings.h"
 #include "malloc_tuning.h"
 #include "session_bus_join.h"
 #include "desktop_picture.h"
@@ -116,7 +117,7 @@ extern "C" __attribute__((visibility("default"))) int tessellon_launcher_main(in
     // none of them changed since.
     // The first page's bundles are read first where the last whole reading
     // found them (the hint beside the layout).
-    LauncherSession::FolderReading readingAhead = LauncherSession::readFoldersAhead(
+    FolderReading readingAhead = FolderReadings::readAhead(
         AppScanner::defaultDirectories(), {}, {},
         FirstPageHint::fileIn(LayoutStore::resolveDirectory(arguments, QProcessEnvironment::systemEnvironment())));
     // What the first frame needs and a worker can read while the application

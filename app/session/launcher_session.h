@@ -2,37 +2,34 @@
 
 #include "options/launch_options.h"
 #include "session/command_line_overrides.h"
+#include "session/folder_readings.h"
+#include "session/folder_scan.h"
 #include "session/hot_key_status.h"
 #include "session/layout_imports.h"
 #include "session/layout_search.h"
-#include "session/folder_scan.h"
 #include "session/pinned_apps.h"
 #include "session/scan_reconciler.h"
 #include "session/scan_refresh.h"
 #include "session/session_environment.h"
 
 #include "model/app_item.h"
-#include "model/app_scanner.h"
 #include "model/launcher_layout.h"
 #include "model/layout_entry.h"
 #include "model/layout_store.h"
 #include "model/search_index.h"
 #include "model/settings.h"
 
-#include <QDateTime>
 #include <QHash>
-#include <QObject>
 #include <QList>
+#include <QObject>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
-#include <future>
 #include <memory>
 #include <optional>
 #include <utility>
-#include <vector>
 
 class UserDefaults;
 
@@ -44,10 +41,11 @@ class UserDefaults;
 // signals for their own lifetime. Main thread only; every operation is
 // synchronous.
 //
-// The session itself reads the folders for a scan and keeps what it found;
-// its other jobs are parts of their own, each with one job: fitting the
-// layout to a scan (ScanReconciler), the folder watch and the refresh of a
-// stale scan (ScanRefresh), the search (LayoutSearch), the command line's
+// The session keeps what a scan found and starts up on it; its other jobs are
+// parts of their own, each with one job: the readings of the application
+// folders that the scans take, begun ahead and waited for up to the first
+// page (FolderReadings), fitting the layout to a scan (ScanReconciler), the
+// folder watch and the refresh of a stale scan (ScanRefresh), the search (LayoutSearch), the command line's
 // overrides of the settings (CommandLineOverrides, which the settings' write
 // path consults), and the parts of the run its readers share: the pinned list
 // (PinnedApps), the imports of other launchers' arrangements (LayoutImports)
@@ -89,7 +87,6 @@ public:
     // A "--columns" or "--rows" override is in force and changes the page size.
     bool hasGridOverride() const;
 
-
     // --- The parts of the run ------------------------------------------------------
 
     PinnedApps &pinnedApps() { return m_pinnedApps; }
@@ -100,35 +97,6 @@ public:
     const HotKeyStatus &hotKeyStatus() const { return m_hotKeyStatus; }
 
     // --- Start-up and rescan --------------------------------------------------------
-
-    // What one reading of the folders found, and the folders it listed.
-    using ScanResult = FolderScan;
-    // What a reading has found so far, shared with its worker.
-    struct ScanProgress;
-    // A reading of the application folders on worker threads, begun before
-    // the rescan that takes it. The future's destructor waits for the
-    // worker, so whoever drops a reading leaves no thread reading behind it.
-    struct FolderReading
-    {
-        QStringList directories;
-        QStringList customSources;
-        // When the reading began: a folder it listed that was modified since
-        // may have changed after the walk listed it.
-        QDateTime began;
-        std::shared_ptr<ScanProgress> progress;
-        std::future<ScanResult> result;
-    };
-    // Begins reading `directories`, then `customSources`, on workers, with
-    // `reader` (unset: as a session without a reader of its own reads them):
-    // from the start of the process, before any session exists, so that the
-    // reading overlaps the toolkit's own start. Its search keys are made by
-    // the bundles' own names; the rescan that takes it brings them up to the
-    // layout's.
-    // `hintFile`: where the last whole reading found the first page's
-    // bundles (FirstPageHint), read first; none: no hint.
-    static FolderReading readFoldersAhead(const QStringList &directories, const QStringList &customSources,
-                                          const Environment::FolderReader &reader = {},
-                                          const QString &hintFile = {});
 
     // The first rescan, then the import the command line asks for. After
     // prefetchScan(), with a stored layout and no import asked for, it
@@ -143,7 +111,7 @@ public:
     // it was started with and none of the folders it listed changed since it
     // began. Nothing when a reading is held already.
     void prefetchScan();
-    // Holds `reading` (readFoldersAhead()) for the first rescan, as
+    // Holds `reading` (FolderReadings::readAhead()) for the first rescan, as
     // prefetchScan() would have begun it. One of other folders or custom
     // sources than this session reads, or one that comes after a reading is
     // held, is set aside, and prefetchScan() begins the right one.
@@ -235,29 +203,13 @@ private:
     // grid override is in force.
     LauncherLayout layoutForDisk() const;
 
-    static ScanResult readFolders(const Environment::FolderReader &reader, const QStringList &directories,
-                                  const QStringList &customSources, const QHash<QString, QString> &nameOverrides,
-                                  ScanProgress *progress = nullptr);
     // start() up to the first page; false when it has to wait for the whole
     // reading after all.
     bool startWithFirstPage();
-
-    // A reading of `directories` and `customSources` begun on a worker.
-    static FolderReading beginReading(const Environment::FolderReader &reader, const QStringList &directories,
-                                      const QStringList &customSources, const QHash<QString, QString> &nameOverrides,
-                                      const QString &hintFile);
-    // Holds `reading` for the first rescan; finishStart() follows once it
-    // is done.
-    void holdReading(FolderReading reading);
-    // Keeps `reading` from calling back and lets its worker finish unwaited
-    // for, until the session goes.
-    void setAside(FolderReading reading);
-    // The applications in the folders and custom sources: the prefetched
-    // reading when it was of these and none of the folders it listed
-    // changed since it began, a new one otherwise.
-    ScanResult scanApplications();
     // rescan() on a reading already made.
-    void applyScan(const ScanResult &scanned, const QSet<QString> &excludingAppIDs);
+    void applyScan(const FolderScan &scanned, const QSet<QString> &excludingAppIDs);
+    // `apps` as the applications known, each found by its identifier.
+    void keepApps(QList<AppItem> apps);
 
     // The session as its imports see it: what they read of it and the
     // operations they change it through.
@@ -277,13 +229,8 @@ private:
     };
 
     Environment m_env;
-    // Begun by prefetchScan() or taken from readFoldersAhead(), not taken by
-    // a rescan yet.
-    std::optional<FolderReading> m_prefetchedScan;
-    // Readings of other folders than this session reads, or older than the
-    // folders, set aside rather than waited for on the main thread; their
-    // workers are waited for when the session goes.
-    std::vector<FolderReading> m_setAsideReadings;
+    // After m_env, whose reader and folders it reads with.
+    FolderReadings m_readings{m_env.readFolders, m_env.applicationDirectories};
     bool m_startPending = false;
     ScanRefresh m_scanRefresh;
     ScanReconciler m_reconciler{m_env};

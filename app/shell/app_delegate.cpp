@@ -126,7 +126,7 @@ LauncherSession &AppDelegate::session()
     if (!m_session) {
         LaunchOptions copy = m_options;
         m_session = std::make_unique<LauncherSession>(copy, m_platform.sessionEnvironment);
-        if (std::optional<LauncherSession::FolderReading> reading = std::exchange(m_readingAhead, std::nullopt))
+        if (std::optional<FolderReading> reading = std::exchange(m_readingAhead, std::nullopt))
             m_session->takeReadingAhead(std::move(*reading));
     }
     return *m_session;
@@ -256,7 +256,7 @@ void AppDelegate::applicationWillFinishLaunching()
     applicationDidFinishLaunching();
 }
 
-void AppDelegate::takeReadingAhead(LauncherSession::FolderReading reading)
+void AppDelegate::takeReadingAhead(FolderReading reading)
 {
     if (m_session)
         m_session->takeReadingAhead(std::move(reading));

@@ -7,6 +7,7 @@
 #include "shell/open_app_flow.h"
 #include "shell/status_item.h"
 #include "shell/uninstall_host.h"
+#include "session/folder_readings.h"
 #include "session/launcher_session.h"
 #include "triggers/global_triggers.h"
 
@@ -91,8 +92,8 @@ public:
     // finishes launching when the event loop turns.
     void applicationWillFinishLaunching();
     // A reading of the application folders begun at process start
-    // (LauncherSession::readFoldersAhead()), for the session's first rescan.
-    void takeReadingAhead(LauncherSession::FolderReading reading);
+    // (FolderReadings::readAhead()), for the session's first rescan.
+    void takeReadingAhead(FolderReading reading);
     // The start-up sequence: session, wiring, hooks, then the launcher is
     // shown; the triggers and the status item follow its first frame.
     void applicationDidFinishLaunching();
@@ -164,7 +165,7 @@ private:
     std::unique_ptr<LauncherStepAside> m_stepAside;
     std::unique_ptr<LauncherSession> m_session;
     // Held until the session is made.
-    std::optional<LauncherSession::FolderReading> m_readingAhead;
+    std::optional<FolderReading> m_readingAhead;
     std::unique_ptr<IconProvider> m_icons;
     std::unique_ptr<LauncherController> m_launcher;
     // Before the settings window, which shows their status: destroyed after it.

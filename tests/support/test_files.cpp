@@ -1,5 +1,6 @@
 #include "test_files.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -57,8 +58,14 @@ bool takesNamesThatAreNotUtf8(const QByteArray &folder, QString *error)
 
 void ageFolder(const QString &path)
 {
-    const timespec hourAgo{::time(nullptr) - 3600, 0};
-    const timespec times[2] = {hourAgo, hourAgo};
+    setFolderTime(path, QDateTime::currentDateTimeUtc().addSecs(-3600));
+}
+
+void setFolderTime(const QString &path, const QDateTime &time)
+{
+    const qint64 ms = time.toMSecsSinceEpoch();
+    const timespec at{time_t(ms / 1000), long(ms % 1000) * 1000000};
+    const timespec times[2] = {at, at};
     ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0)
         << path.toStdString() << ": " << std::strerror(errno);
 }

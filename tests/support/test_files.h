@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QString>
 
@@ -33,6 +34,9 @@ bool takesNamesThatAreNotUtf8(const QByteArray &folder, QString *error);
 // nothing was added to or removed from lately. Fails the running test when
 // it cannot be set.
 void ageFolder(const QString &path);
+// Sets the modification time of `path`, a folder, to `time`, to the
+// millisecond. Fails the running test when it cannot be set.
+void setFolderTime(const QString &path, const QDateTime &time);
 
 // The ceiling of a wait that normally ends on a signal (a log line, a file, an
 // event), scaled by the one factor TESSELLON_TEST_TIME_SCALE (default 1): a

@@ -14,25 +14,12 @@
 #include <utility>
 
 using session_test::describe;
+using session_test::GoOn;
 using session_test::NativeFolder;
+using session_test::returnsWithoutWaitingForTheReading;
 using session_test::SessionTest;
 
 namespace {
-
-// Lets a held reading go on, once: when the test says so, and at the latest
-// when the test's scope ends, so that a session waiting for the reading is
-// never left waiting as it goes.
-struct GoOn
-{
-    std::promise<void> &promise;
-    bool done = false;
-    void operator()()
-    {
-        if (!std::exchange(done, true))
-            promise.set_value();
-    }
-    ~GoOn() { (*this)(); }
-};
 
 // ---------------------------------------------------------------- construction
 
@@ -376,16 +363,15 @@ TEST_P(SessionReadingAheadTest, TheFirstGridShowsTheFoldersAsTheyAreWhenTheSessi
     std::promise<void> goOn;
     const std::shared_future<void> wentOn = goOn.get_future().share();
     const QStringList listed = QStringList{appsDir()} + customSources;
-    LauncherSession::FolderReading reading =
-        LauncherSession::readFoldersAhead({appsDir()}, customSources,
-                                          [=](const QStringList &, const QStringList &, QStringList *listedFolders,
-                                              const AppScanner::Progress &progress) {
-                                              if (progress)
-                                                  progress(found);
-                                              wentOn.wait();
-                                              *listedFolders = listed;
-                                              return found;
-                                          });
+    FolderReading reading = FolderReadings::readAhead({appsDir()}, customSources,
+                                                      [=](const QStringList &, const QStringList &,
+                                                          QStringList *listedFolders, const AppScanner::Progress &progress) {
+                                                          if (progress)
+                                                              progress(found);
+                                                          wentOn.wait();
+                                                          *listedFolders = listed;
+                                                          return found;
+                                                      });
     if (c.change == Change::install)
         makeApp("Beta");
     else if (c.change == Change::remove)
@@ -397,13 +383,7 @@ TEST_P(SessionReadingAheadTest, TheFirstGridShowsTheFoldersAsTheyAreWhenTheSessi
     if (c.waitsForTheReading)
         letItGoOn();
     session->takeReadingAhead(std::move(reading));
-    std::future<void> started = std::async(std::launch::async, [&] { session->start(); });
-    if (started.wait_for(std::chrono::milliseconds(testCeilingMs(20000))) != std::future_status::ready) {
-        letItGoOn();
-        started.wait();
-        FAIL() << "start() waited for the held reading";
-    }
-    started.get();
+    ASSERT_TRUE(returnsWithoutWaitingForTheReading([&] { session->start(); }, letItGoOn));
     EXPECT_EQ(session->startPending(), c.shownEarly);
     EXPECT_EQ(describe(session->displayPages().value(0)).toStdString(), expanded(c.firstPage));
     letItGoOn();
@@ -538,14 +518,7 @@ TEST_P(SessionFirstPageTest, TheStoredFirstPageComesBeforeTheWholeReading)
     int changes = 0;
     QObject::connect(session.get(), &LauncherSession::changed, [&] { ++changes; });
     session->prefetchScan();
-    // A start that waited for the held reading would never return.
-    std::future<void> started = std::async(std::launch::async, [&] { session->start(); });
-    if (started.wait_for(std::chrono::milliseconds(testCeilingMs(20000))) != std::future_status::ready) {
-        letItGoOn();
-        started.wait();
-        FAIL() << "start() waited for the whole reading";
-    }
-    started.get();
+    ASSERT_TRUE(returnsWithoutWaitingForTheReading([&] { session->start(); }, letItGoOn));
     EXPECT_EQ(session->startPending(), c.shownEarly);
     if (c.shownEarly) {
         const QList<LayoutEntry> shown = session->displayPages().value(0);
@@ -696,14 +669,7 @@ TEST_P(SessionFirstPageHintTest, TheFirstPageIsReadWhereTheLastReadingFoundIt)
     session->prefetchScan();
     if (!c.shownEarly)
         letItGoOn();
-    // A start that waited for the held reading would never return.
-    std::future<void> started = std::async(std::launch::async, [&] { session->start(); });
-    if (started.wait_for(std::chrono::milliseconds(testCeilingMs(20000))) != std::future_status::ready) {
-        letItGoOn();
-        started.wait();
-        FAIL() << "start() waited for the whole reading";
-    }
-    started.get();
+    ASSERT_TRUE(returnsWithoutWaitingForTheReading([&] { session->start(); }, letItGoOn));
     // Whatever shows is where it is now, never where the hint said it was.
     for (const LayoutEntry &entry : session->displayPages().value(0)) {
         if (const std::optional<AppItem> known = session->appFor(entry)) {

@@ -9,6 +9,7 @@
 #include "session/launcher_session.h"
 #include "session/layout_imports.h"
 #include "support/temp_env.h"
+#include "support/test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -19,9 +20,12 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
 #include <ostream>
+#include <utility>
 #include <variant>
 
 // Readable failure messages.
@@ -103,6 +107,37 @@ public:
     QStringList folders;
     int watches = 0;
 };
+
+// Lets a held reading go on, once: when the test says so, and at the latest
+// when the test's scope ends, so that a session waiting for the reading is
+// never left waiting as it goes.
+struct GoOn
+{
+    std::promise<void> &promise;
+    bool done = false;
+    void operator()()
+    {
+        if (!std::exchange(done, true))
+            promise.set_value();
+    }
+    ~GoOn() { (*this)(); }
+};
+
+// Runs `call` on a thread and waits for it to return: a call that waited for
+// the reading the test holds back would never return. At the ceiling it lets
+// the reading go on, so that the thread ends, and fails.
+inline ::testing::AssertionResult returnsWithoutWaitingForTheReading(const std::function<void()> &call,
+                                                                     GoOn &letItGoOn)
+{
+    std::future<void> returned = std::async(std::launch::async, call);
+    if (returned.wait_for(std::chrono::milliseconds(testCeilingMs(20000))) != std::future_status::ready) {
+        letItGoOn();
+        returned.wait();
+        return ::testing::AssertionFailure() << "it waited for the reading the test holds back";
+    }
+    returned.get();
+    return ::testing::AssertionSuccess();
+}
 
 class SessionTest : public ::testing::Test
 {

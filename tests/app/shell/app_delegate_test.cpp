@@ -190,7 +190,7 @@ TEST_P(AppDelegateReadingAheadTest, TheWindowGoesUpWithTheFoldersAsTheyAreWhenIt
         return AppScanner(directories).scan(customSources, listedFolders, progress);
     };
     ageFolder(appsDir());
-    LauncherSession::FolderReading reading = LauncherSession::readFoldersAhead({appsDir()}, {});
+    FolderReading reading = FolderReadings::readAhead({appsDir()}, {});
     start({}, false);
     delegate().takeReadingAhead(std::move(reading));
     if (c.change == Change::install)

@@ -1,0 +1,234 @@
+#include "launcher_session_test_support.h"
+#include "session/folder_readings.h"
+#include "support/test_files.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <future>
+#include <optional>
+#include <utility>
+
+using session_test::GoOn;
+using session_test::returnsWithoutWaitingForTheReading;
+
+namespace {
+
+// The readings of one application folder, made by a reader the test
+// describes: each reading lists the folder and finds what the test says,
+// tagged so that a scan tells which reading it took.
+class FolderReadingsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(QDir().mkpath(folder()));
+        ageFolder(folder());
+    }
+
+    QString folder() const { return dir.filePath(QStringLiteral("Applications")); }
+    // "Alpha" -> com.t.alpha, a bundle in `in` (the application folder).
+    AppItem app(const QString &name, const QString &in = {}) const
+    {
+        return AppItem(QStringLiteral("com.t.") + name.toLower(), name,
+                       (in.isEmpty() ? folder() : in) + QLatin1Char('/') + name + QStringLiteral(".app"));
+    }
+
+    // Lists the application folder and finds the one application `tag`.
+    FolderReadings::Reader reader(const QString &tag) const
+    {
+        return [listed = folder(), found = app(tag)](const QStringList &, const QStringList &,
+                                                     QStringList *listedFolders, const AppScanner::Progress &) {
+            *listedFolders = {listed};
+            return QList<AppItem>{found};
+        };
+    }
+
+    static QString tagOf(const FolderScan &scan)
+    {
+        return scan.apps.size() == 1 ? scan.apps.first().name : QStringLiteral("<%1 apps>").arg(scan.apps.size());
+    }
+
+    QTemporaryDir dir;
+};
+
+// ---------------------------------------------------------------- the held reading's worth
+
+// A scan takes the held reading only while it says what the folders hold:
+// of the same folders and custom sources, and with no folder it listed gone
+// or modified since it began. A modification up to two seconds before it
+// began counts as one after (file system clocks lag and round); one before
+// that does not.
+struct HeldReadingCase
+{
+    const char *name;
+    enum class Folder {
+        modifiedBeforeTheSlack,
+        modifiedWithinTheSlack,
+        modifiedSince,
+        gone,
+    } folder;
+    // The scan is of a custom source the reading did not read.
+    bool otherSources;
+    bool taken;
+};
+
+void PrintTo(const HeldReadingCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class FolderReadingsHeldTest : public FolderReadingsTest, public ::testing::WithParamInterface<HeldReadingCase>
+{
+};
+
+TEST_P(FolderReadingsHeldTest, AScanTakesTheHeldReadingOnlyWhileItStillHolds)
+{
+    using Folder = HeldReadingCase::Folder;
+    const HeldReadingCase &c = GetParam();
+    FolderReadings readings(reader(QStringLiteral("Anew")), {folder()});
+    // The reading began between these two times, whatever the machine's load.
+    const QDateTime before = QDateTime::currentDateTimeUtc();
+    ASSERT_TRUE(readings.hold(FolderReadings::readAhead({folder()}, {}, reader(QStringLiteral("Ahead"))), {}));
+    const QDateTime after = QDateTime::currentDateTimeUtc();
+    switch (c.folder) {
+    case Folder::modifiedBeforeTheSlack: setFolderTime(folder(), before.addMSecs(-3000)); break;
+    case Folder::modifiedWithinTheSlack: setFolderTime(folder(), after.addMSecs(-1000)); break;
+    case Folder::modifiedSince: setFolderTime(folder(), after); break;
+    case Folder::gone: ASSERT_TRUE(QDir(folder()).removeRecursively()); break;
+    }
+
+    const QStringList sources = c.otherSources ? QStringList{dir.filePath(QStringLiteral("Extra"))} : QStringList{};
+    const FolderScan scanned = readings.scan(sources, {});
+    EXPECT_EQ(tagOf(scanned), c.taken ? QStringLiteral("Ahead") : QStringLiteral("Anew"));
+    EXPECT_FALSE(readings.holdsReading()) << "a reading is taken once";
+}
+
+using Folder = HeldReadingCase::Folder;
+INSTANTIATE_TEST_SUITE_P(
+    Scans, FolderReadingsHeldTest,
+    ::testing::Values(HeldReadingCase{"NothingChangedSinceItBegan", Folder::modifiedBeforeTheSlack, false, true},
+                      HeldReadingCase{"AFolderModifiedJustBeforeItBegan", Folder::modifiedWithinTheSlack, false, false},
+                      HeldReadingCase{"AFolderModifiedSinceItBegan", Folder::modifiedSince, false, false},
+                      HeldReadingCase{"AFolderItListedGone", Folder::gone, false, false},
+                      HeldReadingCase{"ACustomSourceItDidNotRead", Folder::modifiedBeforeTheSlack, true, false}),
+    [](const ::testing::TestParamInfo<HeldReadingCase> &info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- holding
+
+// One reading is held: the first of these folders and sources. Readings of
+// others, and any that come after it, are set aside, and the held one says
+// when it is done.
+TEST_F(FolderReadingsTest, OnlyTheFirstReadingOfTheseFoldersIsHeld)
+{
+    FolderReadings readings(reader(QStringLiteral("Anew")), {folder()});
+    int done = 0;
+    QObject::connect(&readings, &FolderReadings::heldReadingDone, [&] { ++done; });
+    const QStringList extra{dir.filePath(QStringLiteral("Extra"))};
+
+    EXPECT_FALSE(readings.hold(
+        FolderReadings::readAhead({dir.filePath(QStringLiteral("Other"))}, {}, reader(QStringLiteral("OtherFolders"))),
+        {}));
+    EXPECT_FALSE(
+        readings.hold(FolderReadings::readAhead({folder()}, extra, reader(QStringLiteral("OtherSources"))), {}));
+    EXPECT_FALSE(readings.holdsReading());
+    ASSERT_TRUE(readings.hold(FolderReadings::readAhead({folder()}, {}, reader(QStringLiteral("Held"))), {}));
+    EXPECT_TRUE(readings.holdsReadingOf({}));
+    EXPECT_FALSE(readings.holdsReadingOf(extra));
+    EXPECT_FALSE(readings.hold(FolderReadings::readAhead({folder()}, {}, reader(QStringLiteral("Later"))), {}));
+    readings.begin({}, {}, {});
+    ASSERT_TRUE(waitFor([&] { return done > 0; }, 20000));
+
+    EXPECT_EQ(tagOf(readings.scan({}, {})), QStringLiteral("Held"));
+    EXPECT_EQ(done, 1);
+    // None is held now: the next reading begins.
+    readings.begin({}, {}, {});
+    EXPECT_TRUE(readings.holdsReading());
+}
+
+// ---------------------------------------------------------------- the first page
+
+// The wait for the first page ends as soon as the reading has found its
+// applications, with what it found so far; it gives nothing when the
+// reading was done first, or when a folder a bundle of the page lies in was
+// modified since the reading began (the walk may have listed it before a
+// bundle came), and that reading is then no longer held.
+struct FirstPageWaitCase
+{
+    const char *name;
+    QStringList wanted;
+    // The folder the bundles lie in was modified after the reading began.
+    bool bundleFolderModified;
+    // What the wait gives (names), or nothing.
+    std::optional<QStringList> found;
+    bool stillHeld;
+};
+
+void PrintTo(const FirstPageWaitCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class FolderReadingsFirstPageTest : public FolderReadingsTest, public ::testing::WithParamInterface<FirstPageWaitCase>
+{
+};
+
+TEST_P(FolderReadingsFirstPageTest, TheWaitEndsWithTheFirstPagesApplications)
+{
+    const FirstPageWaitCase &c = GetParam();
+    // The reading hands out Alpha and Beta, bundles in a folder of the
+    // application folder, then waits until the test lets it go on, and
+    // finds Gamma after.
+    const QString utilities = folder() + QStringLiteral("/Utilities");
+    ASSERT_TRUE(QDir().mkpath(utilities));
+    ageFolder(utilities);
+    ageFolder(folder());
+    std::promise<void> goOn;
+    const std::shared_future<void> wentOn = goOn.get_future().share();
+    const QList<AppItem> early{app(QStringLiteral("Alpha"), utilities), app(QStringLiteral("Beta"), utilities)};
+    const QList<AppItem> late{app(QStringLiteral("Gamma"), utilities)};
+    const FolderReadings::Reader heldBack = [=, listed = folder()](const QStringList &, const QStringList &,
+                                                                   QStringList *listedFolders,
+                                                                   const AppScanner::Progress &progress) {
+        progress(early);
+        wentOn.wait();
+        progress(late);
+        *listedFolders = {listed};
+        return early + late;
+    };
+    FolderReadings readings(reader(QStringLiteral("Anew")), {folder()});
+    GoOn letItGoOn{goOn};
+    ASSERT_TRUE(readings.hold(FolderReadings::readAhead({folder()}, {}, heldBack), {}));
+    // After the reading began, whatever the machine's load.
+    if (c.bundleFolderModified)
+        setFolderTime(utilities, QDateTime::currentDateTimeUtc());
+    // Wanting what the reading never finds: it is let go on.
+    if (!c.found && !c.bundleFolderModified)
+        letItGoOn();
+
+    QSet<QString> wanted;
+    for (const QString &name : c.wanted)
+        wanted.insert(app(name, utilities).stableID());
+    std::optional<QList<AppItem>> found;
+    ASSERT_TRUE(returnsWithoutWaitingForTheReading([&] { found = readings.waitForFirstPage(wanted); }, letItGoOn));
+    ASSERT_EQ(found.has_value(), c.found.has_value());
+    if (found) {
+        QStringList names;
+        for (const AppItem &item : *found)
+            names << item.name;
+        EXPECT_EQ(names, *c.found);
+    }
+    EXPECT_EQ(readings.holdsReading(), c.stillHeld);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Waits, FolderReadingsFirstPageTest,
+    ::testing::Values(
+        FirstPageWaitCase{"FoundBeforeTheReadingIsDone", {"Alpha"}, false, QStringList{"Alpha", "Beta"}, true},
+        FirstPageWaitCase{"NotFoundBeforeTheReadingIsDone", {"Alpha", "Delta"}, false, std::nullopt, true},
+        FirstPageWaitCase{"TheBundlesFolderModifiedSince", {"Alpha"}, true, std::nullopt, false}),
+    [](const ::testing::TestParamInfo<FirstPageWaitCase> &info) { return std::string(info.param.name); });
+
+} // namespace
