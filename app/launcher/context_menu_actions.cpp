@@ -40,6 +40,13 @@ ContextMenuBuilder &ContextMenuActions::builder()
     return *m_builder;
 }
 
+FileManager &ContextMenuActions::fileManager()
+{
+    if (!m_fileManager)
+        m_fileManager = FileManager::desktop();
+    return *m_fileManager;
+}
+
 void ContextMenuActions::secondaryClick(const QPointF &point, const QPoint &globalPosition)
 {
     if (m_host.menuIsEditing())
@@ -125,7 +132,7 @@ void ContextMenuActions::perform(MenuAction action, const QStringList &entryIDs,
         }
         if (!paths.isEmpty()) {
             // The answer may come after the launcher view is gone.
-            m_host.menuFileManager().showItems(paths, [this, view](const QString &folder) {
+            fileManager().showItems(paths, [this, view](const QString &folder) {
                 if (view)
                     reportShowFailure(folder);
             });

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class ContextMenu;
 class FileManager;
@@ -48,7 +49,6 @@ public:
         // Where the uninstall command goes; none: nowhere.
         virtual UninstallRequests *menuUninstallRequests() = 0;
         virtual int menuRunModal(QDialog &dialog) = 0;
-        virtual FileManager &menuFileManager() = 0;
     };
 
     // One menu to show, as the builder takes it.
@@ -80,6 +80,8 @@ public:
     // What the launcher steps aside through while a prompt or an alert of the
     // menu runs; set by the owner, not owned. None: the launcher stays.
     void setStepAside(ModalStepAside *stepAside) { m_stepAside = stepAside; }
+    // Where "show in the file manager" goes; the desktop's when none is set.
+    void setFileManager(std::shared_ptr<FileManager> fileManager) { m_fileManager = std::move(fileManager); }
 
     // A secondary click at a view point (global position for the menu).
     void secondaryClick(const QPointF &point, const QPoint &globalPosition);
@@ -101,6 +103,7 @@ public:
 
 private:
     ContextMenuBuilder &builder();
+    FileManager &fileManager();
 
     const LauncherGrid &m_grid;
     GridSelection &m_selection;
@@ -108,5 +111,6 @@ private:
     QWidget &m_view;
     Host &m_host;
     ModalStepAside *m_stepAside = nullptr;
+    std::shared_ptr<FileManager> m_fileManager;
     std::shared_ptr<ContextMenuBuilder> m_builder;
 };

@@ -28,7 +28,6 @@
 #include "policy/edit_mode_badge_placement.h"
 #include "policy/grid_geometry.h"
 #include "policy/menu_action.h"
-#include "policy/merge_hover_gate.h"
 
 #include <QImage>
 #include <QList>
@@ -45,17 +44,13 @@
 #include <optional>
 
 class AppTile;
-class FileManager;
-class FolderOverlay;
 class IconProvider;
 class LauncherSession;
 class PageDotsView;
 class PictureReserve;
 class QContextMenuEvent;
 class QDialog;
-class QLabel;
 class QLineEdit;
-class QPushButton;
 class QScrollArea;
 class UninstallRequests;
 class WallpaperBackdrop;
@@ -81,15 +76,20 @@ public:
     LauncherView(const LauncherView &) = delete;
     LauncherView &operator=(const LauncherView &) = delete;
 
-    // Hold-to-make-folder tuning of the merge hover.
-    static inline const MergeHoverGate::Tuning mergeTuning = MergeHover::tuning;
+    // --- What the person asked of the owner ------------------------------------------
+    // Every way the view opens an application ends in openAppRequested (a
+    // click, Return, a folder's member, the context menu); a click on empty
+    // space, Escape and the like in hideRequested; the settings button in
+    // settingsRequested.
+signals:
+    void hideRequested();
+    void openAppRequested(const AppItem &app);
+    void settingsRequested();
 
-    // --- Outward callbacks (set by the owner) -----------------------------------
-    std::function<void()> onHide;
-    std::function<void(const AppItem &app)> onOpenApp;
-    std::function<void()> onOpenSettings;
+public:
     // Runs a modal dialog and returns its result; the owner sets the alert
-    // runner with its watchdog. Plain exec() when unset.
+    // runner with its watchdog. Plain exec() when unset. A function rather
+    // than a signal: one answerer gives the dialog's result back.
     std::function<int(QDialog &dialog)> runModal;
 
     // --- Set by the owner ------------------------------------------------------------
@@ -106,34 +106,21 @@ public:
     void setPictureReserve(std::shared_ptr<PictureReserve> reserve) { m_pictureReserve = std::move(reserve); }
     // The plain colour the host paints under the view, while it knows it: the
     // fade then draws the view in place rather than through a picture of it.
-    void setPresentationUnderlay(FadeEffect::Underlay underlay) { m_presentationUnderlay = std::move(underlay); }
-    const FadeEffect::Underlay &presentationUnderlay() const { return m_presentationUnderlay; }
-    // Where "show in the file manager" goes; the desktop's by default.
-    void setFileManager(std::shared_ptr<FileManager> fileManager);
-    // Replaces the media time of the view and its frame clocks (tests).
+    void setPresentationUnderlay(FadeEffect::Underlay underlay) { m_presentation.setUnderlay(std::move(underlay)); }
+    // Replaces the media time of the view and of every clock of its parts
+    // (tests and benchmarks drive them).
     void setTimeSource(FrameClock::TimeSource timeSource);
 
-    // --- Derived properties -------------------------------------------------------
-    // Whether a press and drag on the grid may turn pages: more than one page,
-    // and none of edit mode, scroll mode, an open folder, a search or
-    // "--lock-page".
-    bool acceptsPointerPaging() const;
-
     // --- What the view shows, read-only -------------------------------------------------
-    // The grid every part reads: its entries, query, selection, page and
-    // where its tiles stand.
+    // The grid every part reads: its entries, query, selection, page, the
+    // canvas its tiles stand on and where they stand.
     const LauncherGrid &grid() const { return m_grid; }
+    // What is typed into. The other subviews carry object names ("searchPlate",
+    // "searchIcon", "scrollContainer", "pageDots", "hintLabel",
+    // "settingsButton", "dropMarker") by which they are found.
     QLineEdit *searchField() const { return m_searchPlate->field(); }
-    QWidget *searchPlate() const { return m_searchPlate; }
-    QWidget *searchIcon() const { return m_searchPlate->icon(); }
-    QWidget *tilesHost() const { return m_grid.tilesHost(); }
-    QScrollArea *scrollContainer() const { return m_scrollContainer; }
-    PageDotsView *pageDots() const { return m_pageDots; }
-    QLabel *hintLabel() const { return m_chrome->hintLabel(); }
-    FillView *insertionIndicator() const { return m_insertionIndicator; }
-    QPushButton *settingsButton() const { return m_chrome->settingsButton(); }
+    // The wallpaper behind everything, and whether it is ready (automation).
     WallpaperBackdrop *backdrop() const { return m_backdrop; }
-    FolderOverlay *folderOverlay() const { return folderHost().overlay(); }
 
     // --- The parts, for the owner, the automation and tests -------------------------------
     PresentationAnimator &presentation() { return m_presentation; }
@@ -141,7 +128,10 @@ public:
     TileDragController &tileDrag() { return m_tileDrag; }
     RowReflow &rowReflow() { return m_reflow; }
     PageTurner &pageTurner() { return m_pages.turner(); }
+    // The open folder (overlay()), opening one on a given page, its drops.
     FolderHost &folderHost() const;
+    // The context menu, its rename prompt and where "show in the file
+    // manager" goes.
     ContextMenuActions &contextMenuActions() const;
 
     // --- Build, rebuild and relayout (launcher_view_build.cpp) ------------------------
@@ -181,15 +171,9 @@ public:
     void uninstall(const QStringList &appIDs, bool previewOnly = false) { m_uninstall.uninstall(appIDs, previewOnly); }
     void previewUninstall(const QString &matching) { m_uninstall.previewMatching(matching); }
     void previewUninstallFromFirstBadge() { m_uninstall.previewFirstBadge(); }
-    void handleBadgeTap(int index, bool previewOnly) { m_uninstall.badgeTapped(index, previewOnly); }
 
     // --- Folders and the context menu (launcher_view_folders.cpp) ------------------------
     void openFolder(const LayoutEntry &entry);
-    void showFolderOverlay(const LayoutEntry &entry, std::optional<int> initialPage)
-    {
-        if (entry.folder)
-            folderHost().show(*entry.folder, initialPage);
-    }
     void closeFolder() { folderHost().close(); }
     void performContextAction(MenuAction action, const QStringList &entryIDs, const QStringList &appIDs)
     {
@@ -214,11 +198,19 @@ protected:
     // Drag events are the tile drag's (TileDragController filters them).
 
 private:
+    // Whether a press and drag on the grid may turn pages: more than one page,
+    // and none of edit mode, scroll mode, an open folder, a search or
+    // "--lock-page".
+    bool acceptsPointerPaging() const;
     // The search field's edit (what the user typed, not programmatic changes).
     void searchTextChanged(const QString &text);
     bool acceptsEdgeAutoPage() const;
     EditModeBadgePlacement badgePlacement() const;
     void openFolderDemo() { folderHost().showDemo(); }
+    // Names the subviews for whoever looks for them by name.
+    void nameSubviews();
+    // A delete badge was tapped (a click, or edit mode's own tap).
+    void handleBadgeTap(int index, bool previewOnly) { m_uninstall.badgeTapped(index, previewOnly); }
     void applyEditModeTransforms(double time) { m_tiles.applyJiggle(time); }
     void buildSubviews();
     // Follows the session, the grid and the parts by their signals.
@@ -258,7 +250,6 @@ private:
     LauncherSession &m_session;
     IconProvider &m_icons;
     std::shared_ptr<PictureReserve> m_pictureReserve;
-    FadeEffect::Underlay m_presentationUnderlay;
 
     // --- Fixed subviews, back to front (children of the view; the page canvas is the grid's) ---
     WallpaperBackdrop *m_backdrop = nullptr;

@@ -15,6 +15,7 @@
 #include "tiles/page_dots_view.h"
 #include "tiles/wallpaper_backdrop.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopedValueRollback>
@@ -65,17 +66,29 @@ void LauncherView::buildSubviews()
     connect(&m_grid.page(), &GridPage::pageCountChanged, m_pageDots, &PageDotsView::setCount);
     connect(&m_grid.page(), &GridPage::pageChanged, m_pageDots, &PageDotsView::setCurrent);
 
-    m_chrome.emplace(this, m_session, [this] {
-        if (onOpenSettings)
-            onOpenSettings();
-    });
+    m_chrome.emplace(this, m_session, [this] { emit settingsRequested(); });
     applyEditModeHint();
     m_insertionIndicator = TileDragController::makeDropMarker(this);
     m_tileDrag.setDropMarker(m_insertionIndicator);
 
     // Above the drop marker, as the chrome has always been stacked.
     m_chrome->settingsButton()->raise();
+    nameSubviews();
     applySettingsAppearance();
+}
+
+void LauncherView::nameSubviews()
+{
+    // Found by these names (tests, a widget inspector): the view's interface
+    // hands out only the search field.
+    m_searchPlate->setObjectName(QStringLiteral("searchPlate"));
+    m_searchPlate->field()->setObjectName(QStringLiteral("searchField"));
+    m_searchPlate->icon()->setObjectName(QStringLiteral("searchIcon"));
+    m_scrollContainer->setObjectName(QStringLiteral("scrollContainer"));
+    m_pageDots->setObjectName(QStringLiteral("pageDots"));
+    m_chrome->hintLabel()->setObjectName(QStringLiteral("hintLabel"));
+    m_chrome->settingsButton()->setObjectName(QStringLiteral("settingsButton"));
+    m_insertionIndicator->setObjectName(QStringLiteral("dropMarker"));
 }
 
 void LauncherView::applySettingsAppearance()

@@ -63,8 +63,7 @@ void LauncherView::openApp(const AppItem &app)
     // the launcher comes back.
     if (!m_grid.query().isEmpty())
         m_searchEndsAtNextShow = true;
-    if (onOpenApp)
-        onOpenApp(app);
+    emit openAppRequested(app);
 }
 
 bool LauncherView::handleSearchFieldKey(int key)

@@ -10,8 +10,6 @@
 #include "session/launcher_session.h"
 #include "tiles/wallpaper_backdrop.h"
 
-#include "file_manager.h"
-
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QLineEdit>
@@ -53,15 +51,8 @@ struct LauncherView::FolderParts final : FolderHost::Host, ContextMenuActions::H
     void menuOpenApp(const AppItem &app) override { openApp(app); }
     UninstallRequests *menuUninstallRequests() override { return view.m_uninstall.requests(); }
     int menuRunModal(QDialog &dialog) override { return view.runModal ? view.runModal(dialog) : dialog.exec(); }
-    FileManager &menuFileManager() override
-    {
-        if (!fileManager)
-            fileManager = FileManager::desktop();
-        return *fileManager;
-    }
 
     LauncherView &view;
-    std::shared_ptr<FileManager> fileManager;
     FolderHost folders;
     ContextMenuActions menu;
 };
@@ -85,16 +76,11 @@ void LauncherView::openFolder(const LayoutEntry &entry)
 {
     exitEditMode();
     if (entry.folder)
-        showFolderOverlay(entry, std::nullopt);
+        folderHost().show(*entry.folder, std::nullopt);
 }
 
 void LauncherView::contextMenuEvent(QContextMenuEvent *event)
 {
     event->accept();
     m_folderParts->menu.secondaryClick(QPointF(event->pos()), event->globalPos());
-}
-
-void LauncherView::setFileManager(std::shared_ptr<FileManager> fileManager)
-{
-    m_folderParts->fileManager = std::move(fileManager);
 }

@@ -94,6 +94,5 @@ void LauncherView::activate(const LayoutEntry &entry)
 
 void LauncherView::hideLauncher()
 {
-    if (onHide)
-        onHide();
+    emit hideRequested();
 }

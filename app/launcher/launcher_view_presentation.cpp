@@ -24,7 +24,7 @@ bool LauncherView::presentationAnimates() const
 void LauncherView::showPresentation(double progress)
 {
     // Alpha and scale are set together and painted in the same frame.
-    PresentationAnimator::applyAlpha(*this, progress, m_presentationUnderlay);
+    PresentationAnimator::applyAlpha(*this, progress, m_presentation.underlay());
     applyPresentationTransform();
 }
 

@@ -7,6 +7,7 @@
 #include <QObject>
 
 #include <functional>
+#include <utility>
 
 class QWidget;
 
@@ -42,6 +43,10 @@ public:
     double target() const { return m_state.animation.to; }
     bool isRunning() const { return m_clock.isRunning(); }
     FrameClock &clock() { return m_clock; }
+    // The plain colour the host paints under the view, while it knows it,
+    // which the fade of whoever paints p weighs the view against.
+    void setUnderlay(FadeEffect::Underlay underlay) { m_underlay = std::move(underlay); }
+    const FadeEffect::Underlay &underlay() const { return m_underlay; }
 
     // Records p, clamped, and tells it to be shown.
     void setProgress(double progress);
@@ -69,4 +74,5 @@ private:
     Clock m_now;
     FrameClock m_clock;
     State m_state;
+    FadeEffect::Underlay m_underlay;
 };

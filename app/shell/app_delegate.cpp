@@ -372,20 +372,10 @@ AutomationHooks::Host AppDelegate::automationHost()
 
 void AppDelegate::wireCallbacks()
 {
-    QPointer<AppDelegate> self(this);
     if (LauncherView *view = launcherView()) {
-        view->onHide = [self] {
-            if (self)
-                self->launcher().hide();
-        };
-        view->onOpenApp = [self](const AppItem &app) {
-            if (self)
-                self->open(app);
-        };
-        view->onOpenSettings = [self] {
-            if (self)
-                self->showSettings();
-        };
+        connect(view, &LauncherView::hideRequested, this, [this] { launcher().hide(); });
+        connect(view, &LauncherView::openAppRequested, this, &AppDelegate::open);
+        connect(view, &LauncherView::settingsRequested, this, &AppDelegate::showSettings);
         m_uninstall = std::make_unique<UninstallHost>(session(), *view, *m_stepAside, m_platform.uninstall);
         // The launcher's prompts run with the alert watchdog, the launcher
         // stepped aside.

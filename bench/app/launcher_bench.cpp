@@ -939,7 +939,7 @@ void folderOpen(benchmark::State &state, bool again)
             break;
         }
         const QRectF frame = view.grid().layouter().tileFrames().at(0);
-        const QPointF at = view.tilesHost()->mapTo(&view, QPointF(frame.center().x(), frame.top() + 10));
+        const QPointF at = view.grid().tilesHost()->mapTo(&view, QPointF(frame.center().x(), frame.top() + 10));
         const auto click = [&] {
             QMouseEvent press(QEvent::MouseButtonPress, at, view.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
                               Qt::NoModifier);
@@ -950,7 +950,7 @@ void folderOpen(benchmark::State &state, bool again)
         };
         // Every member of the page that shows has its icon.
         const auto membersShown = [&] {
-            const FolderOverlay *overlay = view.folderOverlay();
+            const FolderOverlay *overlay = view.folderHost().overlay();
             if (!overlay)
                 return false;
             const QList<FolderItem> shown = overlay->tilesCanvas()->visibleItems();

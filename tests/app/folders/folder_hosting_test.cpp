@@ -1,3 +1,4 @@
+#include "app/launcher/launcher_view_subviews.h"
 #include "app/session/launcher_session_test_support.h"
 
 #include "folders/folder_overlay.h"
@@ -30,6 +31,7 @@
 namespace {
 
 using session_test::SessionTest;
+using namespace launcher_view_subviews;
 
 // A launcher of 40 applications on a 4 × 3 grid (pages of 12) on a real
 // session in a scratch state directory, with a folder "Work" of App25 ...
@@ -64,7 +66,8 @@ protected:
         const LaunchOptions launch =
             LaunchOptions::parse(QStringList{"tessellon", "--state-dir", stateDir()} + options);
         view = std::make_unique<LauncherView>(QRect(0, 0, 1200, 800), *session, ownIcons ? *ownIcons : icons, launch);
-        view->onOpenApp = [this](const AppItem &item) { opened.append(item.stableID()); };
+        QObject::connect(view.get(), &LauncherView::openAppRequested,
+                         [this](const AppItem &item) { opened.append(item.stableID()); });
         return *view;
     }
 
@@ -101,7 +104,22 @@ protected:
     QPointF tileCentre(int index) const
     {
         const QRectF frame = view->grid().layouter().tileFrames().at(index);
-        return view->tilesHost()->mapTo(view.get(), QPointF(frame.center().x(), frame.top() + 10));
+        return view->grid().tilesHost()->mapTo(view.get(), QPointF(frame.center().x(), frame.top() + 10));
+    }
+
+    // Drags the pointer leftwards over the view's empty space below the
+    // grid, and whether the pages slid under it (a turn began).
+    bool dragSlidesThePage(LauncherView &v)
+    {
+        const double y = v.height() - 100;
+        const double from = v.width() * 0.75;
+        const double to = v.width() * 0.5;
+        mouse(&v, QEvent::MouseButtonPress, {from, y});
+        for (double x = from; x >= to; x -= 50)
+            mouse(&v, QEvent::MouseMove, {x, y});
+        const bool slid = v.grid().tilesHost()->x() != 0;
+        mouse(&v, QEvent::MouseButtonRelease, {to, y});
+        return slid;
     }
 
     static void settle()
@@ -142,7 +160,7 @@ TEST_F(FolderHostingTest, MembersIconsComeFromTheProviderNeverFromTheMainThread)
     opening = true;
     click(&v, tileCentre(0));
     opening = false;
-    FolderOverlay *overlay = v.folderOverlay();
+    FolderOverlay *overlay = v.folderHost().overlay();
     ASSERT_NE(overlay, nullptr);
     ASSERT_EQ(overlay->items().size(), 12);
     EXPECT_EQ(mainThreadReads.load(), 0);
@@ -168,7 +186,7 @@ TEST_F(FolderHostingTest, AClickOnTheFolderTileOpensItWithItsLineAndAMemberClick
     LauncherView &v = build();
     ASSERT_TRUE(v.grid().entries().first().isFolder());
     click(&v, tileCentre(0));
-    FolderOverlay *overlay = v.folderOverlay();
+    FolderOverlay *overlay = v.folderHost().overlay();
     ASSERT_NE(overlay, nullptr);
     EXPECT_EQ(overlay->geometry(), v.rect());
     EXPECT_TRUE(log.contains(QStringLiteral("[folder] name=Work items=3 columns=7 rows=5 pages=1 page=0")));
@@ -182,16 +200,16 @@ TEST_F(FolderHostingTest, AClickOnTheFolderTileOpensItWithItsLineAndAMemberClick
     EXPECT_EQ(overlay->geometry(), v.rect());
     EXPECT_EQ(overlay->panel()->geometry().width(), 680); // 1000 less two side insets of 0.16
     // The open folder holds the paging of the grid.
-    EXPECT_FALSE(v.acceptsPointerPaging());
+    EXPECT_FALSE(dragSlidesThePage(v));
 
     click(overlay, overlay->iconRect(1).center());
     EXPECT_EQ(opened, QStringList{app(26)});
-    EXPECT_EQ(v.folderOverlay(), overlay); // opening an application leaves the folder open
+    EXPECT_EQ(v.folderHost().overlay(), overlay); // opening an application leaves the folder open
 
     // A press beside the panel closes it; paging comes back.
     click(overlay, QPointF(5, 5));
-    EXPECT_EQ(v.folderOverlay(), nullptr);
-    EXPECT_TRUE(v.acceptsPointerPaging());
+    EXPECT_EQ(v.folderHost().overlay(), nullptr);
+    EXPECT_TRUE(dragSlidesThePage(v));
     settle();
 }
 
@@ -201,8 +219,8 @@ TEST_F(FolderHostingTest, MembersTheSessionDoesNotKnowAreLeftOut)
     LauncherView &v = build({}, true, {app(25), QStringLiteral("com.t.gone")});
     v.openFolder(v.grid().entries().first());
     EXPECT_TRUE(log.contains(QStringLiteral("[folder] name=Work items=1 columns=7 rows=5 pages=1 page=0")));
-    ASSERT_NE(v.folderOverlay(), nullptr);
-    EXPECT_EQ(v.folderOverlay()->items().size(), 1);
+    ASSERT_NE(v.folderHost().overlay(), nullptr);
+    EXPECT_EQ(v.folderHost().overlay()->items().size(), 1);
 }
 
 struct OpenOptionRow
@@ -225,11 +243,11 @@ TEST_P(FolderOpenOptionTable, OpensTheFirstFolderOrTheDemonstrationOnItsPage)
     LogCapture log;
     LauncherView &v = build(row.options, row.withFolder, apps(0, 35));
     if (row.initialPage)
-        v.showFolderOverlay(session->layout().allEntries().first(), row.initialPage);
-    ASSERT_NE(v.folderOverlay(), nullptr) << log.lines().join('\n').toStdString();
+        v.folderHost().show(*session->layout().allEntries().first().folder, row.initialPage);
+    ASSERT_NE(v.folderHost().overlay(), nullptr) << log.lines().join('\n').toStdString();
     const QString expected = QString::fromUtf8(row.line).arg(L(QStringLiteral("常用工具")));
     EXPECT_TRUE(log.contains(expected)) << log.lines().join('\n').toStdString();
-    EXPECT_EQ(v.folderOverlay()->pageIndex(), row.shownPage);
+    EXPECT_EQ(v.folderHost().overlay()->pageIndex(), row.shownPage);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -260,11 +278,11 @@ TEST_P(FolderRenameTable, ReturnInTheTitleSavesTheNameAndClosesAndABlankNameIsTh
 {
     LauncherView &v = build();
     v.openFolder(v.grid().entries().first());
-    FolderOverlay *overlay = v.folderOverlay();
+    FolderOverlay *overlay = v.folderHost().overlay();
     ASSERT_NE(overlay, nullptr);
     overlay->titleField()->setText(QString::fromUtf8(GetParam().typed));
     QTest::keyClick(overlay->titleField(), Qt::Key_Return);
-    EXPECT_EQ(v.folderOverlay(), nullptr);
+    EXPECT_EQ(v.folderHost().overlay(), nullptr);
     settle();
 
     const QString expected = GetParam().defaultName ? LayoutFolder::defaultName() : QString::fromUtf8(GetParam().typed);
@@ -280,7 +298,7 @@ INSTANTIATE_TEST_SUITE_P(Folder, FolderRenameTable,
                          [](const testing::TestParamInfo<RenameRow> &info) { return std::string(info.param.name); });
 
 // The launcher in a real window, active, so that the title field can hold
-// the keyboard focus; onHide counts the hides.
+// the keyboard focus; hideRequested counts the hides.
 class FolderRenameFocusTest : public FolderHostingTest
 {
 protected:
@@ -288,12 +306,12 @@ protected:
     void openInActiveWindow(bool editing)
     {
         LauncherView &v = build();
-        v.onHide = [this] { ++hides; };
+        QObject::connect(&v, &LauncherView::hideRequested, [this] { ++hides; });
         v.show();
         v.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&v));
         v.openFolder(v.grid().entries().first());
-        overlay = v.folderOverlay();
+        overlay = v.folderHost().overlay();
         ASSERT_NE(overlay, nullptr);
         title = overlay->titleField();
         if (editing) {
@@ -315,7 +333,7 @@ TEST_F(FolderRenameFocusTest, EscapeCancelsTheRenameThenClosesTheFolderThenHides
     QTest::keyClicks(title, QStringLiteral("Half typ"));
     escape();
     EXPECT_EQ(title->text(), QStringLiteral("Work"));
-    EXPECT_EQ(view->folderOverlay(), overlay) << "only the rename ends";
+    EXPECT_EQ(view->folderHost().overlay(), overlay) << "only the rename ends";
     EXPECT_EQ(hides, 0);
     settle();
     EXPECT_EQ(session->layout().entry(QStringLiteral("folder:F-Work"))->folder->name, QStringLiteral("Work"));
@@ -323,7 +341,7 @@ TEST_F(FolderRenameFocusTest, EscapeCancelsTheRenameThenClosesTheFolderThenHides
 
     // One thing at a time: the folder closes, and only then the launcher hides.
     escape();
-    EXPECT_EQ(view->folderOverlay(), nullptr);
+    EXPECT_EQ(view->folderHost().overlay(), nullptr);
     EXPECT_EQ(hides, 0);
     escape();
     EXPECT_EQ(hides, 1);
@@ -334,7 +352,7 @@ TEST_F(FolderRenameFocusTest, EscapeInTheSearchFieldClosesAnOpenFolderFirst)
     ASSERT_NO_FATAL_FAILURE(openInActiveWindow(false));
     view->searchField()->setFocus();
     QTest::keyClick(view->searchField(), Qt::Key_Escape);
-    EXPECT_EQ(view->folderOverlay(), nullptr);
+    EXPECT_EQ(view->folderHost().overlay(), nullptr);
     EXPECT_EQ(hides, 0);
 }
 
@@ -346,7 +364,7 @@ TEST_F(FolderRenameFocusTest, AClickOnAMemberWhileRenamingSavesTheNameAndClosesT
     title->end(false);
     QTest::keyClicks(title, QStringLiteral("!"));
     click(overlay, overlay->iconRect(1).center());
-    EXPECT_EQ(view->folderOverlay(), nullptr);
+    EXPECT_EQ(view->folderHost().overlay(), nullptr);
     EXPECT_TRUE(opened.isEmpty());
     settle();
     const std::optional<LayoutFolder> stored = folderNamed(storedLayout(), QStringLiteral("F-Work"));
@@ -359,13 +377,13 @@ TEST_F(FolderHostingTest, RemovingAMemberFromAFullPageKeepsEveryPageWithinThePag
     LauncherView &v = build();
     ASSERT_EQ(session->layout().pages().first().size(), 12);
     v.openFolder(v.grid().entries().first());
-    FolderOverlay *overlay = v.folderOverlay();
+    FolderOverlay *overlay = v.folderHost().overlay();
     ASSERT_NE(overlay, nullptr);
     overlay->menuRunner = [](QMenu &menu, const QPoint &) { menu.actions().at(1)->trigger(); };
     const QPoint at = overlay->iconRect(0).center().toPoint();
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, overlay->mapToGlobal(at));
     QApplication::sendEvent(overlay, &event);
-    EXPECT_EQ(v.folderOverlay(), nullptr);
+    EXPECT_EQ(v.folderHost().overlay(), nullptr);
     settle();
 
     for (const QList<LayoutEntry> &page : session->layout().pages())
@@ -381,14 +399,15 @@ TEST_F(FolderHostingTest, AMemberDroppedOnTheGridLandsInTheSlotUnderThePointerOn
 {
     LauncherView &v = build();
     v.openFolder(v.grid().entries().first());
-    ASSERT_NE(v.folderOverlay(), nullptr);
+    ASSERT_NE(v.folderHost().overlay(), nullptr);
     // The left half of tile 3: the member goes before it.
     const QRectF frame = v.grid().layouter().tileFrames().at(3);
-    const QPointF point = v.tilesHost()->mapTo(&v, QPointF(frame.left() + frame.width() * 0.25, frame.center().y()));
+    const QPointF point =
+        v.grid().tilesHost()->mapTo(&v, QPointF(frame.left() + frame.width() * 0.25, frame.center().y()));
     v.folderHost().dropFromFolder(app(26), point);
-    EXPECT_NE(v.folderOverlay(), nullptr); // committed later, not under the drop
+    EXPECT_NE(v.folderHost().overlay(), nullptr); // committed later, not under the drop
     settle();
-    EXPECT_EQ(v.folderOverlay(), nullptr);
+    EXPECT_EQ(v.folderHost().overlay(), nullptr);
     EXPECT_EQ(session->layout().pages().first().at(3).appID, app(26));
     EXPECT_EQ(session->layout().entry(QStringLiteral("folder:F-Work"))->folder->bundleIDs,
               (QStringList{app(25), app(27)}));
@@ -400,18 +419,19 @@ TEST_F(FolderHostingTest, AMemberDraggedOverTheGridShowsTheMarkerWhereItWillLand
 {
     LauncherView &v = build();
     v.openFolder(v.grid().entries().first());
-    FolderOverlay *overlay = v.folderOverlay();
+    FolderOverlay *overlay = v.folderHost().overlay();
     ASSERT_NE(overlay, nullptr);
-    ASSERT_NE(v.insertionIndicator(), nullptr);
-    EXPECT_TRUE(v.insertionIndicator()->isHidden());
+    ASSERT_NE(dropMarker(v), nullptr);
+    EXPECT_TRUE(dropMarker(v)->isHidden());
     const QRectF frame = v.grid().layouter().tileFrames().at(3);
-    const QPointF point = v.tilesHost()->mapTo(&v, QPointF(frame.left() + frame.width() * 0.25, frame.center().y()));
+    const QPointF point =
+        v.grid().tilesHost()->mapTo(&v, QPointF(frame.left() + frame.width() * 0.25, frame.center().y()));
     emit overlay->dragMovedOut(point);
-    ASSERT_FALSE(v.insertionIndicator()->isHidden());
+    ASSERT_FALSE(dropMarker(v)->isHidden());
     // Over slot 3, the one the drop below fills.
-    const QRect marker = v.insertionIndicator()->geometry();
+    const QRect marker = dropMarker(v)->geometry();
     const QRectF slot = v.grid().layouter().tileFrames().at(3);
-    const QPointF slotCentre = v.tilesHost()->mapTo(&v, slot.center());
+    const QPointF slotCentre = v.grid().tilesHost()->mapTo(&v, slot.center());
     EXPECT_NEAR(marker.center().x(), slotCentre.x(), 2.0);
 
     // The row makes room as for a tile dragged in from elsewhere: every tile
@@ -419,8 +439,9 @@ TEST_F(FolderHostingTest, AMemberDraggedOverTheGridShowsTheMarkerWhereItWillLand
     const double half = v.grid().layouter().geometry().cellSize.width() * 0.5;
     for (int k = 0; k < v.grid().tiles().size(); ++k)
         EXPECT_EQ(v.rowReflow().target(k), k == 3 ? half : 0) << "tile " << k;
-    emit overlay->dragMovedOut(v.tilesHost()->mapTo(&v, QPointF(v.grid().layouter().tileFrames().at(1).left() + 3,
-                                                                v.grid().layouter().tileFrames().at(1).center().y())));
+    emit overlay->dragMovedOut(
+        v.grid().tilesHost()->mapTo(&v, QPointF(v.grid().layouter().tileFrames().at(1).left() + 3,
+                                                v.grid().layouter().tileFrames().at(1).center().y())));
     for (int k = 0; k < v.grid().tiles().size(); ++k)
         EXPECT_EQ(v.rowReflow().target(k), k >= 1 && k <= 3 ? half : 0) << "tile " << k;
 
@@ -429,14 +450,14 @@ TEST_F(FolderHostingTest, AMemberDraggedOverTheGridShowsTheMarkerWhereItWillLand
         EXPECT_EQ(v.rowReflow().target(k), 0) << "tile " << k;
     settle();
     EXPECT_EQ(session->layout().pages().first().at(3).appID, app(26));
-    EXPECT_TRUE(v.insertionIndicator()->isHidden());
+    EXPECT_TRUE(dropMarker(v)->isHidden());
 }
 
 TEST_F(FolderHostingTest, TheMarkerGoesWhenAMemberDraggedOutIsDroppedNowhere)
 {
     LauncherView &v = build();
     v.openFolder(v.grid().entries().first());
-    FolderOverlay *overlay = v.folderOverlay();
+    FolderOverlay *overlay = v.folderHost().overlay();
     ASSERT_NE(overlay, nullptr);
     const std::unique_ptr<QMimeData> data = TilePasteboard::makeMimeData(QStringLiteral("app:") + app(26));
     // A corner of the screen, far from the centred panel: out over the grid.
@@ -445,10 +466,10 @@ TEST_F(FolderHostingTest, TheMarkerGoesWhenAMemberDraggedOutIsDroppedNowhere)
     QCoreApplication::sendEvent(overlay, &enter);
     QDragMoveEvent move(out.toPoint(), TilePasteboard::offeredActions, data.get(), Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(overlay, &move);
-    ASSERT_FALSE(v.insertionIndicator()->isHidden());
+    ASSERT_FALSE(dropMarker(v)->isHidden());
     QDragLeaveEvent leave;
     QCoreApplication::sendEvent(overlay, &leave);
-    EXPECT_TRUE(v.insertionIndicator()->isHidden());
+    EXPECT_TRUE(dropMarker(v)->isHidden());
     for (int k = 0; k < v.grid().tiles().size(); ++k)
         EXPECT_EQ(v.rowReflow().target(k), 0) << "tile " << k;
 }
@@ -490,7 +511,7 @@ TEST_P(FolderMemberDropTable, AMemberLandsAtTheSlotAndThePagesKeepTheirBreaks)
         layout = LauncherLayout(pages, layout.hiddenIDs, layout.nameOverrides, layout.customSources);
     });
     v.openFolder(session->layout().entry(QStringLiteral("folder:F-Work")).value());
-    ASSERT_NE(v.folderOverlay(), nullptr);
+    ASSERT_NE(v.folderHost().overlay(), nullptr);
     if (!row.search.isEmpty()) {
         // Typed into the search field.
         v.searchField()->setText(row.search);
@@ -505,12 +526,12 @@ TEST_P(FolderMemberDropTable, AMemberLandsAtTheSlotAndThePagesKeepTheirBreaks)
     expected.insert(row.landed, QStringLiteral("app:") + app(26));
 
     const QRectF frame = v.grid().layouter().tileFrames().at(row.slot);
-    const QPointF point = v.tilesHost()->mapTo(&v, QPointF(frame.left() + 2, frame.top() + 4));
-    ASSERT_EQ(v.folderHost().overlay(), v.folderOverlay());
+    const QPointF point = v.grid().tilesHost()->mapTo(&v, QPointF(frame.left() + 2, frame.top() + 4));
+    ASSERT_EQ(v.folderHost().overlay(), v.folderHost().overlay());
     v.folderHost().dropFromFolder(app(26), point);
     settle();
 
-    EXPECT_EQ(v.folderOverlay(), nullptr);
+    EXPECT_EQ(v.folderHost().overlay(), nullptr);
     const LauncherLayout &after = session->layout();
     QStringList ids;
     for (const LayoutEntry &entry : after.allEntries())
@@ -554,17 +575,17 @@ TEST_F(FolderHostingTest, OpeningASecondFolderReplacesTheFirst)
     LauncherView &v = build();
     placeFolder(QStringLiteral("Play"), apps(30, 31), 0, 1);
     v.openFolder(session->layout().entry(QStringLiteral("folder:F-Work")).value());
-    const QPointer<FolderOverlay> first = v.folderOverlay();
+    const QPointer<FolderOverlay> first = v.folderHost().overlay();
     ASSERT_TRUE(first);
     v.openFolder(session->layout().entry(QStringLiteral("folder:F-Play")).value());
-    ASSERT_NE(v.folderOverlay(), nullptr);
-    EXPECT_NE(v.folderOverlay(), first.data());
-    EXPECT_EQ(v.folderOverlay()->folder().name, QStringLiteral("Play"));
+    ASSERT_NE(v.folderHost().overlay(), nullptr);
+    EXPECT_NE(v.folderHost().overlay(), first.data());
+    EXPECT_EQ(v.folderHost().overlay()->folder().name, QStringLiteral("Play"));
     EXPECT_TRUE(!first || !first->isVisible());
     settle();
     EXPECT_TRUE(first.isNull());
     // A late report of the first overlay changes nothing.
-    EXPECT_NE(v.folderOverlay(), nullptr);
+    EXPECT_NE(v.folderHost().overlay(), nullptr);
 }
 
 } // namespace

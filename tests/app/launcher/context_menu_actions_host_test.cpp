@@ -20,7 +20,6 @@ struct FakeMenuHost : ContextMenuActions::Host
     void menuOpenApp(const AppItem &app) override { opened.append(app.stableID()); }
     UninstallRequests *menuUninstallRequests() override { return nullptr; }
     int menuRunModal(QDialog &) override { return QDialog::Rejected; }
-    FileManager &menuFileManager() override { std::abort(); }
 
     LauncherGrid &grid;
     bool editing = false;

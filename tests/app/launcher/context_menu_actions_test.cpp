@@ -85,12 +85,13 @@ protected:
         view = std::make_unique<LauncherView>(QRect(0, 0, 1200, 800), *session, icons,
                                               LaunchOptions::parse(QStringList{"tessellon", "--state-dir", stateDir()} +
                                                                    options));
-        view->onOpenApp = [this](const AppItem &item) { opened.append(item.stableID()); };
+        QObject::connect(view.get(), &LauncherView::openAppRequested,
+                         [this](const AppItem &item) { opened.append(item.stableID()); });
         view->contextMenuActions().presentMenu = [this](const ContextMenuActions::Request &request) {
             requests.append(request);
         };
         files = std::make_shared<RecordingFileManager>();
-        view->setFileManager(files);
+        view->contextMenuActions().setFileManager(files);
         shownView = view.get();
         view->contextMenuActions().setStepAside(&stepAside);
     }
@@ -107,7 +108,7 @@ protected:
     QPointF tileCentre(int index) const
     {
         const QRectF frame = view->grid().layouter().tileFrames().at(index);
-        return view->tilesHost()->mapTo(view.get(), QPointF(frame.center().x(), frame.top() + 10));
+        return view->grid().tilesHost()->mapTo(view.get(), QPointF(frame.center().x(), frame.top() + 10));
     }
     int tileOf(const QString &entryID) const
     {
@@ -231,8 +232,8 @@ TEST_F(ContextMenuActionsTest, OpenStartsAtMostSixApplicationsOrOpensALoneFolder
     opened.clear();
     choose(MenuAction::open);
     EXPECT_TRUE(opened.isEmpty());
-    ASSERT_NE(view->folderOverlay(), nullptr);
-    EXPECT_EQ(view->folderOverlay()->folder().name, QStringLiteral("Work"));
+    ASSERT_NE(view->folderHost().overlay(), nullptr);
+    EXPECT_EQ(view->folderHost().overlay()->folder().name, QStringLiteral("Work"));
 }
 
 TEST_F(ContextMenuActionsTest, HideTakesTheApplicationOutAndEmptiesTheSelectionAndUnhideBringsItBack)

@@ -2,6 +2,7 @@
 #include "modal/uninstall_requests.h"
 
 #include "app/launcher/bundle_icon_support.h"
+#include "app/launcher/launcher_view_subviews.h"
 #include "app/session/launcher_session_test_support.h"
 
 #include "tiles/app_tile.h"
@@ -33,6 +34,7 @@
 #include <memory>
 
 using session_test::SessionTest;
+using namespace launcher_view_subviews;
 
 namespace {
 
@@ -57,7 +59,8 @@ protected:
             LaunchOptions::parse(QStringList{"tessellon", "--state-dir", stateDir()} + options);
         view = std::make_unique<LauncherView>(QRect(0, 0, 1200, 800), *session, icons, launch);
         view->setTimeSource([this] { return now; });
-        view->onOpenApp = [this](const AppItem &app) { opened.append(app.stableID()); };
+        QObject::connect(view.get(), &LauncherView::openAppRequested,
+                         [this](const AppItem &app) { opened.append(app.stableID()); });
         return *view;
     }
 
@@ -88,7 +91,7 @@ protected:
     QPointF iconCentre(int index) const
     {
         const QRectF frame = view->grid().layouter().tileFrames().at(index);
-        return view->tilesHost()->mapTo(view.get(), QPointF(frame.center().x(), frame.top() + 10));
+        return view->grid().tilesHost()->mapTo(view.get(), QPointF(frame.center().x(), frame.top() + 10));
     }
     QPointF badgeCentre(int index) const
     {
@@ -382,7 +385,7 @@ TEST_F(LauncherViewEditTest, TappingADeleteBadgeAsksForTheUninstallOfItsApplicat
 QPointF slotStart(const LauncherView &v, int index)
 {
     const QRectF frame = v.grid().layouter().tileFrames().at(index);
-    return v.tilesHost()->mapTo(&v, QPointF(frame.left() + 3, frame.center().y()));
+    return v.grid().tilesHost()->mapTo(&v, QPointF(frame.left() + 3, frame.center().y()));
 }
 
 QStringList pageIDs(const LauncherSession &session, int page)
@@ -557,9 +560,9 @@ TEST_F(LauncherViewEditTest, TilesMakingRoomInTheRowSlideWholeBesideARoundedMark
 
     const AppTile *tile = v.grid().tiles()[2];
     EXPECT_EQ(tile->frame(), v.grid().layouter().tileFrames()[2]) << "the frame stays where the tile rests";
-    QImage shot(v.tilesHost()->size(), QImage::Format_ARGB32_Premultiplied);
+    QImage shot(v.grid().tilesHost()->size(), QImage::Format_ARGB32_Premultiplied);
     shot.fill(Qt::black);
-    v.tilesHost()->render(&shot);
+    v.grid().tilesHost()->render(&shot);
     const QRect icon = tile->tileGeometry()
                            .iconRect()
                            .translated(v.grid().layouter().tileFrames()[2].topLeft() + QPointF(-half, 0))
@@ -571,7 +574,7 @@ TEST_F(LauncherViewEditTest, TilesMakingRoomInTheRowSlideWholeBesideARoundedMark
             shown += reddish(shot.pixelColor(x, y));
     EXPECT_GT(shown, icon.width() * icon.height() * 0.97) << shown << " of " << icon.width() * icon.height();
 
-    const FillView *marker = v.insertionIndicator();
+    const FillView *marker = dropMarker(v);
     ASSERT_FALSE(marker->isHidden());
     EXPECT_DOUBLE_EQ(marker->cornerRadius(), v.grid().layouter().geometry().iconSide() * 0.22);
     mouse(QEvent::MouseButtonRelease, slotStart(v, 3));
@@ -749,7 +752,7 @@ TEST_F(LauncherViewEditTest, ATileDraggedOntoAnotherApplicationsWindowIsOfferedT
     EXPECT_FALSE(v.tileDrag().isDragging());
     EXPECT_EQ(session->layout().pages(), before.pages());
     EXPECT_FALSE(log.contains(QStringLiteral("[drop] page=")));
-    EXPECT_TRUE(v.insertionIndicator()->isHidden());
+    EXPECT_TRUE(dropMarker(v)->isHidden());
     for (const AppTile *tile : v.grid().tiles())
         EXPECT_FALSE(tile->dragging());
     EXPECT_TRUE(opened.isEmpty());
@@ -782,7 +785,7 @@ TEST_F(LauncherViewEditTest, ScrollModeMarkerSitsOnTheSlotAsSeen)
         makeApp(QStringLiteral("App%1").arg(i, 2, 10, QLatin1Char('0')));
     LauncherView &v = build({"--scroll"});
     v.show();
-    QScrollBar *bar = v.scrollContainer()->verticalScrollBar();
+    QScrollBar *bar = scrollContainer(v)->verticalScrollBar();
     ASSERT_GT(bar->maximum(), 100);
     bar->setValue(100);
     const QPointF start = iconCentre(20);
@@ -790,12 +793,12 @@ TEST_F(LauncherViewEditTest, ScrollModeMarkerSitsOnTheSlotAsSeen)
     mouse(QEvent::MouseMove, start + QPointF(0, -20));
     ASSERT_TRUE(v.tileDrag().isDragging());
     const QRectF frame = v.grid().layouter().tileFrames().at(8);
-    const QPointF upperHalf = v.tilesHost()->mapTo(&v, QPointF(frame.left() + 3, frame.top() + 5));
+    const QPointF upperHalf = v.grid().tilesHost()->mapTo(&v, QPointF(frame.left() + 3, frame.top() + 5));
     mouse(QEvent::MouseMove, upperHalf);
     ASSERT_EQ(v.tileDrag().insertionIndex(), 8);
-    const QRectF seen = QRectF(v.tilesHost()->mapTo(&v, v.grid().layouter().tileFrames().at(8).topLeft()),
+    const QRectF seen = QRectF(v.grid().tilesHost()->mapTo(&v, v.grid().layouter().tileFrames().at(8).topLeft()),
                                v.grid().layouter().tileFrames().at(8).size());
-    const QWidget *marker = v.insertionIndicator();
+    const QWidget *marker = dropMarker(v);
     ASSERT_FALSE(marker->isHidden());
     EXPECT_NEAR(marker->y(), seen.top() + 2, 1);
     v.tileDrag().cancelDrag();
@@ -833,7 +836,7 @@ TEST_P(LauncherViewScrollDropTest, ReleasedTileLandsWhereTheRowShowedIt)
     ASSERT_TRUE(v.tileDrag().isDragging());
     // The upper half of the slot's row: the slot is that row's first.
     const QRectF frame = v.grid().layouter().tileFrames().at(row.slot);
-    const QPointF target = v.tilesHost()->mapTo(&v, QPointF(frame.left() + 3, frame.top() + 5));
+    const QPointF target = v.grid().tilesHost()->mapTo(&v, QPointF(frame.left() + 3, frame.top() + 5));
     mouse(QEvent::MouseMove, target);
     ASSERT_EQ(v.tileDrag().insertionIndex(), row.slot);
     mouse(QEvent::MouseButtonRelease, target);

@@ -3,6 +3,7 @@
 #include "launcher/context_menu_actions.h"
 
 #include "app/launcher/bundle_icon_support.h"
+#include "app/launcher/launcher_view_subviews.h"
 #include "app/session/launcher_session_test_support.h"
 
 #include "model/launcher_layout.h"
@@ -28,6 +29,7 @@
 #include <utility>
 
 using session_test::SessionTest;
+using namespace launcher_view_subviews;
 
 namespace {
 
@@ -107,7 +109,7 @@ protected:
     QPointF iconCentre(int index) const
     {
         const QRectF frame = view->grid().layouter().tileFrames().at(index);
-        return view->tilesHost()->mapTo(view.get(), QPointF(frame.center().x(), frame.top() + 10));
+        return view->grid().tilesHost()->mapTo(view.get(), QPointF(frame.center().x(), frame.top() + 10));
     }
 
     // Indices of the tiles shown highlighted.
@@ -168,12 +170,12 @@ TEST_F(LauncherViewPagingTest, TrackpadSwipeSlidesAndTurns)
     for (int i = 1; i <= 8; ++i)
         wheel({}, {0, -15}, Qt::ScrollUpdate, 1.0 + i * 0.016);
     EXPECT_EQ(v.grid().currentPage(), 1); // the page being entered
-    EXPECT_GT(v.tilesHost()->x(), 0); // still coming in from the right
-    EXPECT_LT(v.tilesHost()->x(), 1200);
+    EXPECT_GT(v.grid().tilesHost()->x(), 0); // still coming in from the right
+    EXPECT_LT(v.grid().tilesHost()->x(), 1200);
     wheel({}, {}, Qt::ScrollEnd, 1.2);
     runSlide();
     EXPECT_EQ(v.grid().currentPage(), 1);
-    EXPECT_EQ(v.tilesHost()->x(), 0);
+    EXPECT_EQ(v.grid().tilesHost()->x(), 0);
     EXPECT_EQ(v.grid().tiles().size(), 12);
 }
 
@@ -186,7 +188,6 @@ TEST_F(LauncherViewPagingTest, LockPageRefusesEveryPagingInput)
     mouse(QEvent::MouseMove, {300, 700});
     mouse(QEvent::MouseButtonRelease, {300, 700});
     EXPECT_EQ(v.grid().currentPage(), 1);
-    EXPECT_FALSE(v.acceptsPointerPaging());
 }
 
 // --- Decoded icons
@@ -349,15 +350,15 @@ TEST_F(LauncherViewPagingTest, PointerDragOnEmptySpaceTurnsThePage)
 {
     LauncherView &v = build({"--no-animation"});
     bool hidden = false;
-    v.onHide = [&] { hidden = true; };
+    QObject::connect(&v, &LauncherView::hideRequested, [&] { hidden = true; });
     mouse(QEvent::MouseButtonPress, {900, 700});
     for (int x = 850; x >= 300; x -= 50) {
         now += 0.016;
         mouse(QEvent::MouseMove, {double(x), 700});
     }
     // Even without animation the page being left is shown sliding away.
-    EXPECT_LT(v.tilesHost()->x(), 1200);
-    EXPECT_GT(v.tilesHost()->x(), 0);
+    EXPECT_LT(v.grid().tilesHost()->x(), 1200);
+    EXPECT_GT(v.grid().tilesHost()->x(), 0);
     mouse(QEvent::MouseButtonRelease, {300, 700});
     runSlide();
     EXPECT_EQ(v.grid().currentPage(), 1);
@@ -368,7 +369,7 @@ TEST_F(LauncherViewPagingTest, BackgroundClickHides)
 {
     LauncherView &v = build();
     int hides = 0;
-    v.onHide = [&] { ++hides; };
+    QObject::connect(&v, &LauncherView::hideRequested, [&] { ++hides; });
     LogCapture log;
     mouse(QEvent::MouseButtonPress, background);
     mouse(QEvent::MouseButtonRelease, background + QPointF(3, 5));
@@ -380,7 +381,7 @@ TEST_F(LauncherViewPagingTest, BackgroundPressReleasedFarAwayDoesNothing)
 {
     LauncherView &v = build();
     int hides = 0;
-    v.onHide = [&] { ++hides; };
+    QObject::connect(&v, &LauncherView::hideRequested, [&] { ++hides; });
     mouse(QEvent::MouseButtonPress, background);
     mouse(QEvent::MouseMove, background + QPointF(0, 9));
     mouse(QEvent::MouseButtonRelease, background + QPointF(0, 9));
@@ -392,7 +393,7 @@ TEST_F(LauncherViewPagingTest, ClickOnATileOpensItsApplication)
 {
     LauncherView &v = build();
     QStringList opened;
-    v.onOpenApp = [&](const AppItem &app) { opened << app.stableID(); };
+    QObject::connect(&v, &LauncherView::openAppRequested, [&](const AppItem &app) { opened << app.stableID(); });
     const QString expected = v.grid().entries().at(5).appID.value_or(QString());
     mouse(QEvent::MouseButtonPress, iconCentre(5));
     EXPECT_EQ(v.grid().selection().ids(), QSet<QString>{v.grid().entries().at(5).id});
@@ -426,7 +427,7 @@ TEST_F(LauncherViewPagingTest, ModifierClickTogglesSelectionWithoutOpening)
 {
     LauncherView &v = build();
     int opened = 0;
-    v.onOpenApp = [&](const AppItem &) { ++opened; };
+    QObject::connect(&v, &LauncherView::openAppRequested, [&](const AppItem &) { ++opened; });
     click(iconCentre(1), Qt::ControlModifier);
     click(iconCentre(2), Qt::ControlModifier);
     EXPECT_EQ(v.grid().selection().ids(), (QSet<QString>{v.grid().entries().at(1).id, v.grid().entries().at(2).id}));
@@ -455,7 +456,7 @@ TEST_F(LauncherViewPagingTest, PressInACellMarginIsEmptySpace)
     ASSERT_TRUE(v.grid().layouter().tileIndex(margin));
     EXPECT_FALSE(v.grid().layouter().hitTileIndex(margin));
     int hides = 0;
-    v.onHide = [&] { ++hides; };
+    QObject::connect(&v, &LauncherView::hideRequested, [&] { ++hides; });
     click(margin);
     EXPECT_TRUE(v.grid().selection().ids().isEmpty());
     EXPECT_EQ(hides, 1);
@@ -483,7 +484,7 @@ TEST_P(LauncherViewPressEndTest, EndsTheHighlightAndTheRelease)
 {
     LauncherView &v = build({"--no-animation"});
     QStringList opened;
-    v.onOpenApp = [&](const AppItem &app) { opened << app.stableID(); };
+    QObject::connect(&v, &LauncherView::openAppRequested, [&](const AppItem &app) { opened << app.stableID(); });
     mouse(QEvent::MouseButtonPress, iconCentre(5));
     ASSERT_EQ(highlighted(), QList<int>{5});
 
@@ -503,7 +504,7 @@ INSTANTIATE_TEST_SUITE_P(
     Interruptions, LauncherViewPressEndTest,
     testing::Values(PressEndCase{"TileDrag",
                                  [](LauncherView &v) {
-                                     const QPointF from = v.tilesHost()->mapTo(
+                                     const QPointF from = v.grid().tilesHost()->mapTo(
                                          &v, QPointF(v.grid().layouter().tileFrames().at(5).center().x(),
                                                      v.grid().layouter().tileFrames().at(5).top() + 10));
                                      QMouseEvent move(QEvent::MouseMove, from + QPointF(20, 0),
@@ -521,7 +522,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(LauncherViewPagingTest, PageDotClickMovesOnePage)
 {
     LauncherView &v = build({"--no-animation"});
-    v.pageDots()->onClick(2);
+    pageDots(v)->onClick(2);
     EXPECT_EQ(v.grid().currentPage(), 1);
 }
 
@@ -560,8 +561,8 @@ TEST_P(LauncherViewPageShownTest, TheDotsAndTheTilesFollowThePage)
     GetParam().write(v);
 
     EXPECT_EQ(v.grid().currentPage(), GetParam().page);
-    EXPECT_EQ(v.pageDots()->current(), GetParam().page);
-    EXPECT_EQ(v.pageDots()->count(), v.grid().pageCount());
+    EXPECT_EQ(pageDots(v)->current(), GetParam().page);
+    EXPECT_EQ(pageDots(v)->count(), v.grid().pageCount());
     ASSERT_EQ(v.grid().tiles().size(), v.grid().entries().size());
     for (int i = 0; i < v.grid().tiles().size(); ++i)
         EXPECT_EQ(v.grid().tiles().at(i)->entry().id, v.grid().entries().at(i).id) << "tile " << i;
@@ -574,7 +575,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         PageShownCase{"CommandLine", {"--page", "2"}, [](LauncherView &) {}, 2, "App24"},
         PageShownCase{"CommandLinePastTheLast", {"--page", "9"}, [](LauncherView &) {}, 2, "App24"},
-        PageShownCase{"DotClick", {}, [](LauncherView &v) { v.pageDots()->onClick(2); }, 1, "App12"},
+        PageShownCase{"DotClick", {}, [](LauncherView &v) { pageDots(v)->onClick(2); }, 1, "App12"},
         PageShownCase{"ArrowKey",
                       {"--page", "1"},
                       [](LauncherView &v) {
@@ -612,16 +613,16 @@ TEST_F(LauncherViewPagingTest, SlideKeepsTheLeftPageUntilTheEnd)
     // The tiles of the page left moved, as they were, into a host of their own.
     ASSERT_TRUE(left);
     QWidget *outgoing = left->parentWidget();
-    ASSERT_NE(outgoing, v.tilesHost());
+    ASSERT_NE(outgoing, v.grid().tilesHost());
     EXPECT_TRUE(left->isVisibleTo(&v));
-    EXPECT_EQ(v.tilesHost()->x(), 1200);
+    EXPECT_EQ(v.grid().tilesHost()->x(), 1200);
     EXPECT_EQ(outgoing->x(), 0);
     now += 0.21;
     v.pageTurner().slideClock().fire();
-    EXPECT_EQ(v.tilesHost()->x(), 600);
+    EXPECT_EQ(v.grid().tilesHost()->x(), 600);
     EXPECT_EQ(outgoing->x(), -600);
     runSlide();
-    EXPECT_EQ(v.tilesHost()->x(), 0);
+    EXPECT_EQ(v.grid().tilesHost()->x(), 0);
     EXPECT_FALSE(left->isVisibleTo(&v));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(left);
@@ -665,11 +666,11 @@ TEST_P(LauncherViewTurnClickTest, OpensTheTileSeenUnderThePointer)
     LauncherView &v = build({"--slide-progress", GetParam().progress});
     const QList<AppTile *> leaving = v.grid().tiles();
     v.goToPage(1); // frozen at the progress
-    ASSERT_NE(v.tilesHost()->x(), 0);
+    ASSERT_NE(v.grid().tilesHost()->x(), 0);
     const auto [tile, at] = firstSeenTile(v, GetParam().leavingPage ? leaving : v.grid().tiles());
     ASSERT_NE(tile, nullptr);
     QStringList opened;
-    v.onOpenApp = [&](const AppItem &app) { opened << app.stableID(); };
+    QObject::connect(&v, &LauncherView::openAppRequested, [&](const AppItem &app) { opened << app.stableID(); });
     click(at);
     EXPECT_EQ(opened, QStringList{tile->entry().appID.value_or(QString())});
 }
@@ -695,7 +696,7 @@ TEST_F(LauncherViewPagingTest, AClickThatOutlastsTheTurnOpensTheTilePressed)
     ASSERT_NE(tile, nullptr);
     const QString pressed = tile->entry().appID.value_or(QString());
     QStringList opened;
-    v.onOpenApp = [&](const AppItem &app) { opened << app.stableID(); };
+    QObject::connect(&v, &LauncherView::openAppRequested, [&](const AppItem &app) { opened << app.stableID(); });
     mouse(QEvent::MouseButtonPress, at);
     runSlide();
     ASSERT_EQ(v.grid().currentPage(), 1);
@@ -707,10 +708,10 @@ TEST_F(LauncherViewPagingTest, ScrollModeScrollsTheGridFromAnywhere)
 {
     LauncherView &v = build({"--scroll"});
     v.show();
-    QScrollBar *bar = v.scrollContainer()->verticalScrollBar();
+    QScrollBar *bar = scrollContainer(v)->verticalScrollBar();
     if (bar->maximum() <= 0)
         GTEST_SKIP() << "the grid fits without scrolling";
-    ASSERT_FALSE(v.scrollContainer()->geometry().contains(QPoint(10, 10)));
+    ASSERT_FALSE(scrollContainer(v)->geometry().contains(QPoint(10, 10)));
     QWheelEvent event(QPointF(10, 10), v.mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(&v, &event);

@@ -17,6 +17,8 @@
 #include "policy/search_prompt_layout.h"
 #include "support/temp_env.h"
 
+#include "app/launcher/launcher_view_subviews.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -44,6 +46,8 @@
 #include <memory>
 
 namespace {
+
+using namespace launcher_view_subviews;
 
 // A real session on a temporary state directory, memory defaults and
 // generated application bundles, and a launcher view on it whose media time
@@ -116,8 +120,9 @@ protected:
         session->start();
         view = std::make_unique<LauncherView>(QRect(0, 0, 1920, 1080), *session, icons, options, parent);
         view->setTimeSource([this] { return now; });
-        view->onHide = [this] { ++hides; };
-        view->onOpenApp = [this](const AppItem &app) { opened.append(app.stableID()); };
+        QObject::connect(view.get(), &LauncherView::hideRequested, [this] { ++hides; });
+        QObject::connect(view.get(), &LauncherView::openAppRequested,
+                         [this](const AppItem &app) { opened.append(app.stableID()); });
     }
 
     void tick(double at)
@@ -176,8 +181,8 @@ TEST_F(LauncherViewTest, FirstPageIsBuiltBeforeTheViewIsShown)
 
     EXPECT_EQ(view->grid().pageCount(), 2);
     EXPECT_EQ(view->grid().currentPage(), 0);
-    EXPECT_FALSE(view->pageDots()->isHidden());
-    EXPECT_EQ(view->pageDots()->count(), 2);
+    EXPECT_FALSE(pageDots(*view)->isHidden());
+    EXPECT_EQ(pageDots(*view)->count(), 2);
     ASSERT_EQ(view->grid().tiles().size(), 35);
     ASSERT_EQ(view->grid().layouter().tileFrames().size(), 35);
     EXPECT_EQ(shownIDs().first(), id(QStringLiteral("Alpha")));
@@ -191,11 +196,11 @@ TEST_F(LauncherViewTest, FirstPageIsBuiltBeforeTheViewIsShown)
     for (int i = 0; i < 35; ++i) {
         EXPECT_EQ(view->grid().layouter().tileFrames()[i], LauncherLayoutPlan::snapRect(expected.frame(i), 2)) << i;
         EXPECT_EQ(view->grid().tiles()[i]->frame(), view->grid().layouter().tileFrames()[i]) << i;
-        EXPECT_EQ(view->grid().tiles()[i]->parentWidget(), view->tilesHost());
+        EXPECT_EQ(view->grid().tiles()[i]->parentWidget(), view->grid().tilesHost());
         EXPECT_DOUBLE_EQ(view->grid().tiles()[i]->iconSide(), expected.iconSide());
     }
-    EXPECT_EQ(view->tilesHost()->geometry(), QRect(0, 0, 1920, 1080));
-    EXPECT_EQ(view->searchPlate()->geometry(), QRect(740, 56, 440, 42));
+    EXPECT_EQ(view->grid().tilesHost()->geometry(), QRect(0, 0, 1920, 1080));
+    EXPECT_EQ(searchPlate(*view)->geometry(), QRect(740, 56, 440, 42));
 }
 
 TEST_F(LauncherViewTest, CommandLinePageIsClampedIntoThePages)
@@ -219,7 +224,7 @@ TEST_F(LauncherViewTest, CommandLineSearchIsShownAndFiltersTheFirstGrid)
     EXPECT_EQ(view->grid().query(), QStringLiteral("Tool 0"));
     EXPECT_EQ(view->grid().tiles().size(), 9); // Tool 01 ... Tool 09
     EXPECT_EQ(view->grid().pageCount(), 1);
-    EXPECT_TRUE(view->pageDots()->isHidden());
+    EXPECT_TRUE(pageDots(*view)->isHidden());
 }
 
 TEST_F(LauncherViewTest, ScrollModeShowsOneLongList)
@@ -228,18 +233,18 @@ TEST_F(LauncherViewTest, ScrollModeShowsOneLongList)
     build({QStringLiteral("--scroll")});
 
     EXPECT_EQ(view->grid().pageCount(), 1);
-    EXPECT_TRUE(view->pageDots()->isHidden());
-    EXPECT_FALSE(view->scrollContainer()->isHidden());
-    EXPECT_EQ(view->scrollContainer()->widget(), view->tilesHost());
+    EXPECT_TRUE(pageDots(*view)->isHidden());
+    EXPECT_FALSE(scrollContainer(*view)->isHidden());
+    EXPECT_EQ(scrollContainer(*view)->widget(), view->grid().tilesHost());
     // The grid, and right of it the scroll bar, which covers no tile.
-    EXPECT_EQ(view->scrollContainer()->geometry(),
+    EXPECT_EQ(scrollContainer(*view)->geometry(),
               view->grid().layouter().gridRect().toRect().adjusted(0, 0, GridTiles::scrollBarWidth, 0));
     view->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
-    QScrollBar *bar = view->scrollContainer()->verticalScrollBar();
+    QScrollBar *bar = scrollContainer(*view)->verticalScrollBar();
     EXPECT_TRUE(bar->isVisible());
     for (const QRectF &frame : view->grid().layouter().tileFrames())
-        EXPECT_LE(frame.right(), view->scrollContainer()->viewport()->width()) << frame.x();
+        EXPECT_LE(frame.right(), scrollContainer(*view)->viewport()->width()) << frame.x();
     // A dim bar on the dark launcher, not the style's light trough: drawn
     // over black (premultiplied), no channel is bright.
     const QImage drawn = bar->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -257,8 +262,8 @@ TEST_F(LauncherViewTest, ScrollModeShowsOneLongList)
 
     const GridGeometry &g = view->grid().layouter().geometry();
     const double pitchY = g.cellSize.height() + g.verticalSpacing;
-    EXPECT_GE(view->tilesHost()->height(), 6 * pitchY + 54 - 1);
-    EXPECT_GE(view->tilesHost()->height(), view->scrollContainer()->viewport()->height());
+    EXPECT_GE(view->grid().tilesHost()->height(), 6 * pitchY + 54 - 1);
+    EXPECT_GE(view->grid().tilesHost()->height(), scrollContainer(*view)->viewport()->height());
     EXPECT_NEAR(view->grid().layouter().tileFrames()[9].y(), 24 + pitchY, 0.5);
     EXPECT_NEAR(
         view->grid().layouter().tileFrames()[9].x(),
@@ -266,10 +271,10 @@ TEST_F(LauncherViewTest, ScrollModeShowsOneLongList)
 
     // Back to pages: the host returns to the view and covers it.
     session->updateSettings([](Settings &s) { s.viewMode = Settings::ViewMode::pages; }, false);
-    EXPECT_EQ(view->scrollContainer()->widget(), nullptr);
-    EXPECT_TRUE(view->scrollContainer()->isHidden());
-    EXPECT_EQ(view->tilesHost()->parentWidget(), view.get());
-    EXPECT_EQ(view->tilesHost()->geometry(), QRect(0, 0, 1920, 1080));
+    EXPECT_EQ(scrollContainer(*view)->widget(), nullptr);
+    EXPECT_TRUE(scrollContainer(*view)->isHidden());
+    EXPECT_EQ(view->grid().tilesHost()->parentWidget(), view.get());
+    EXPECT_EQ(view->grid().tilesHost()->geometry(), QRect(0, 0, 1920, 1080));
     EXPECT_EQ(view->grid().pageCount(), 2);
 }
 
@@ -340,7 +345,7 @@ TEST_P(LauncherViewHintTest, HintLineNamesTheCurrentHotKey)
     build();
     L10n::setForTesting(AppLanguage::en);
     session->updateSettings([](Settings &s) { s.hotKey = GetParam().hotKey; }, false);
-    EXPECT_EQ(view->hintLabel()->text(), QString::fromUtf8(GetParam().english));
+    EXPECT_EQ(hintLabel(*view)->text(), QString::fromUtf8(GetParam().english));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -386,16 +391,16 @@ TEST_F(LauncherViewTest, TypingShowsTheFirstPageOfResults)
     EXPECT_EQ(view->grid().query(), QStringLiteral("tool"));
     EXPECT_EQ(view->grid().currentPage(), 0);
     EXPECT_EQ(view->grid().pageCount(), 2); // 39 results in pages of 35
-    EXPECT_FALSE(view->pageDots()->isHidden());
+    EXPECT_FALSE(pageDots(*view)->isHidden());
 
     typeInField(QStringLiteral(" 1"));
     EXPECT_EQ(view->grid().tiles().size(), 10); // Tool 10 ... Tool 19
-    EXPECT_TRUE(view->pageDots()->isHidden());
+    EXPECT_TRUE(pageDots(*view)->isHidden());
 
     typeInField(QStringLiteral("zz"));
     EXPECT_TRUE(view->grid().tiles().isEmpty());
     EXPECT_EQ(view->grid().pageCount(), 1);
-    EXPECT_TRUE(view->pageDots()->isHidden());
+    EXPECT_TRUE(pageDots(*view)->isHidden());
 }
 
 // A rescan that finds what the layout already shows (every start whose
@@ -485,7 +490,7 @@ TEST_P(LauncherViewTypingTest, ResultsThatStayKeepTheirTilesAndLookAsIfMadeAfres
             EXPECT_EQ(view->grid().tiles()[i]->state().title, fresh.grid().tiles()[i]->state().title) << i;
             EXPECT_EQ(view->grid().tiles()[i]->geometry(), fresh.grid().tiles()[i]->geometry()) << i;
         }
-        EXPECT_EQ(view->tilesHost()->grab().toImage(), fresh.tilesHost()->grab().toImage());
+        EXPECT_EQ(view->grid().tilesHost()->grab().toImage(), fresh.grid().tilesHost()->grab().toImage());
     }
 }
 
@@ -566,15 +571,15 @@ TEST_F(LauncherViewTest, EscapeClearingASearchRestoresTheFullGridAndCentredPromp
 {
     makeTools(39);
     build();
-    const QRect iconBefore = view->searchIcon()->geometry();
+    const QRect iconBefore = searchIcon(*view)->geometry();
     typeInField(QStringLiteral("alpha"));
     ASSERT_EQ(view->grid().tiles().size(), 1);
-    EXPECT_NE(view->searchIcon()->geometry(), iconBefore);
+    EXPECT_NE(searchIcon(*view)->geometry(), iconBefore);
 
     pressInField(Qt::Key_Escape);
     EXPECT_EQ(hides, 0);
     EXPECT_EQ(view->grid().tiles().size(), 35);
-    EXPECT_EQ(view->searchIcon()->geometry(), iconBefore);
+    EXPECT_EQ(searchIcon(*view)->geometry(), iconBefore);
 }
 
 TEST_F(LauncherViewTest, TabHandsTheFocusToTheView)
@@ -633,17 +638,17 @@ TEST_F(LauncherViewTest, GlyphAndPromptFormOneCentredGroup)
 {
     makeTools(3);
     build();
-    const QRectF plate(view->searchPlate()->rect());
+    const QRectF plate(searchPlate(*view)->rect());
     const QString prompt = L(QStringLiteral("搜索应用"));
     const double width = QFontMetricsF(view->searchField()->font()).horizontalAdvance(prompt);
     const SearchPromptLayout layout(plate.width(), plate.height(), width);
-    EXPECT_EQ(view->searchIcon()->geometry(), layout.iconFrame.toRect());
+    EXPECT_EQ(searchIcon(*view)->geometry(), layout.iconFrame.toRect());
     // Empty, the field starts where the prompt starts (a centred line edit
     // would hide its prompt while it has the focus).
     EXPECT_EQ(view->searchField()->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
     EXPECT_NEAR(view->searchField()->x() + SearchPlate::fieldTextInset, layout.textLeft, 1);
     // The group the view shows, glyph to the prompt's end, is centred on the plate.
-    const double groupLeft = view->searchIcon()->geometry().left();
+    const double groupLeft = searchIcon(*view)->geometry().left();
     const double groupRight = view->searchField()->x() + SearchPlate::fieldTextInset + width;
     EXPECT_NEAR((groupLeft + groupRight) / 2, plate.width() / 2, 1);
 
@@ -653,7 +658,7 @@ TEST_F(LauncherViewTest, GlyphAndPromptFormOneCentredGroup)
 
     // Too wide for the room beside the glyph: left-aligned, one gap right of it.
     typeInField(QString(80, QLatin1Char('w')));
-    const QRect icon = view->searchIcon()->geometry();
+    const QRect icon = searchIcon(*view)->geometry();
     const QRect field = view->searchField()->geometry();
     EXPECT_EQ(view->searchField()->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
     EXPECT_NEAR(field.x(), icon.x() + icon.width() + SearchPromptLayout::gap, 1);
@@ -668,18 +673,18 @@ TEST_F(LauncherViewTest, LanguageChangeReappliesEveryText)
     // The session configured the system's language; start from Chinese.
     L10n::setForTesting(AppLanguage::zhHans);
     view->refreshLocalizedText();
-    const QRect iconBefore = view->searchIcon()->geometry();
+    const QRect iconBefore = searchIcon(*view)->geometry();
     EXPECT_EQ(view->searchField()->placeholderText(), QStringLiteral("搜索应用"));
 
     L10n::configure(AppLanguage::en); // announces the language change
     ASSERT_EQ(L10n::current(), AppLanguage::en);
     EXPECT_EQ(view->searchField()->placeholderText(), QStringLiteral("Search apps"));
-    EXPECT_EQ(view->settingsButton()->text(), QStringLiteral("Settings"));
+    EXPECT_EQ(settingsButton(*view)->text(), QStringLiteral("Settings"));
     // The key in the words of a Linux keyboard.
-    EXPECT_EQ(view->hintLabel()->text(),
+    EXPECT_EQ(hintLabel(*view)->text(),
               QStringLiteral("Alt+Space to open　·　Esc to close　·　Drag to reorder　·　Right-click for more"));
     // The prompt's width changed, so the glyph moved to stay centred with it.
-    EXPECT_NE(view->searchIcon()->geometry(), iconBefore);
+    EXPECT_NE(searchIcon(*view)->geometry(), iconBefore);
 
     // A view that is gone is no longer told.
     view.reset();
@@ -707,8 +712,8 @@ TEST_F(LauncherViewTest, AClickIntoTheSearchFieldTakesTheCaretAndKeepsTheLaunche
     EXPECT_FALSE(log.contains(QStringLiteral("[dismiss]")));
 
     view->setFocus();
-    const QPoint onPlate = view->searchPlate()->mapTo(view.get(), QPoint(4, view->searchPlate()->height() / 2));
-    ASSERT_EQ(view->childAt(onPlate), view->searchPlate());
+    const QPoint onPlate = searchPlate(*view)->mapTo(view.get(), QPoint(4, searchPlate(*view)->height() / 2));
+    ASSERT_EQ(view->childAt(onPlate), searchPlate(*view));
     QTest::mouseClick(view->windowHandle(), Qt::LeftButton, Qt::NoModifier, onPlate);
     EXPECT_EQ(hides, 0);
     EXPECT_TRUE(field->hasFocus());
@@ -745,11 +750,11 @@ TEST_F(LauncherViewTest, SettingsButtonFitsItsTitleInEveryLanguage)
 {
     makeTools(3);
     build();
-    const int right = view->settingsButton()->geometry().right();
+    const int right = settingsButton(*view)->geometry().right();
     for (const AppLanguage language : {AppLanguage::de, AppLanguage::ru, AppLanguage::fr, AppLanguage::en,
                                        AppLanguage::ja, AppLanguage::es, AppLanguage::zhHans}) {
         L10n::configure(language);
-        QPushButton *button = view->settingsButton();
+        QPushButton *button = settingsButton(*view);
         EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
         EXPECT_GE(button->width(), int(LauncherLayoutPlan::settingsButtonWidth));
         EXPECT_EQ(button->geometry().right(), right) << button->text().toStdString();
@@ -757,7 +762,7 @@ TEST_F(LauncherViewTest, SettingsButtonFitsItsTitleInEveryLanguage)
     // A new size keeps the fit.
     L10n::configure(AppLanguage::de);
     view->resize(1280, 800);
-    EXPECT_GE(view->settingsButton()->width(), view->settingsButton()->sizeHint().width());
+    EXPECT_GE(settingsButton(*view)->width(), settingsButton(*view)->sizeHint().width());
 }
 
 // Sizes of the layout are logical pixels: a 15-point font is 15 pixels, never
@@ -767,8 +772,8 @@ TEST_F(LauncherViewTest, FontsAreSizedInLogicalPixels)
     makeTools(3);
     build();
     EXPECT_EQ(QFontInfo(view->searchField()->font()).pixelSize(), 15);
-    EXPECT_EQ(QFontInfo(view->hintLabel()->font()).pixelSize(), 12);
-    EXPECT_EQ(QFontInfo(view->settingsButton()->font()).pixelSize(), 12);
+    EXPECT_EQ(QFontInfo(hintLabel(*view)->font()).pixelSize(), 12);
+    EXPECT_EQ(QFontInfo(settingsButton(*view)->font()).pixelSize(), 12);
     EXPECT_EQ(QFontInfo(TileRasters::labelFont()).pixelSize(), 13);
 }
 
@@ -777,8 +782,8 @@ TEST_F(LauncherViewTest, SettingsButtonAsksTheOwner)
     makeTools(3);
     build();
     int asked = 0;
-    view->onOpenSettings = [&] { ++asked; };
-    view->settingsButton()->click();
+    QObject::connect(view.get(), &LauncherView::settingsRequested, [&] { ++asked; });
+    settingsButton(*view)->click();
     EXPECT_EQ(asked, 1);
 }
 
@@ -789,7 +794,7 @@ TEST_F(LauncherViewTest, SettingsButtonDrawsNoBoxWhenHoveredOrPressed)
 {
     makeTools(3);
     build();
-    QPushButton *button = view->settingsButton();
+    QPushButton *button = settingsButton(*view);
     const auto drawn = [button] {
         QImage image(button->size(), QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::black);
@@ -843,18 +848,18 @@ TEST_F(LauncherViewTest, ShowFadesInAndGrowsTheGrid)
     const double first = PresentationCurve::easeOut(lead / PresentationCurve::showDuration);
     EXPECT_NEAR(view->presentation().progress(), first, 1e-12);
     EXPECT_NEAR(PresentationAnimator::alphaOf(*view), first, 1.0 / 255);
-    EXPECT_NEAR(CenteredScaleEffect::scaleOf(view->tilesHost()), 0.94 + 0.06 * first, 1e-12);
+    EXPECT_NEAR(CenteredScaleEffect::scaleOf(view->grid().tilesHost()), 0.94 + 0.06 * first, 1e-12);
 
     tick(100.15 - lead);
     EXPECT_NEAR(view->presentation().progress(), 0.875, 1e-9);
     EXPECT_NEAR(PresentationAnimator::alphaOf(*view), 0.875, 1.0 / 255); // a window's opacity has 8 bits
-    EXPECT_NEAR(CenteredScaleEffect::scaleOf(view->tilesHost()), 0.94 + 0.06 * 0.875, 1e-12);
+    EXPECT_NEAR(CenteredScaleEffect::scaleOf(view->grid().tilesHost()), 0.94 + 0.06 * 0.875, 1e-12);
 
     tick(100.3 - lead);
     EXPECT_DOUBLE_EQ(view->presentation().progress(), 1);
     EXPECT_FALSE(view->presentation().isRunning());
     EXPECT_DOUBLE_EQ(PresentationAnimator::alphaOf(*view), 1);
-    EXPECT_DOUBLE_EQ(CenteredScaleEffect::scaleOf(view->tilesHost()), 1);
+    EXPECT_DOUBLE_EQ(CenteredScaleEffect::scaleOf(view->grid().tilesHost()), 1);
 }
 
 TEST_F(LauncherViewTest, HideDuringAShowStartsFromTheValueReached)
@@ -876,7 +881,7 @@ TEST_F(LauncherViewTest, HideDuringAShowStartsFromTheValueReached)
     EXPECT_EQ(completions, 0);
     tick(100.3 - lead);
     EXPECT_DOUBLE_EQ(view->presentation().progress(), 0);
-    EXPECT_DOUBLE_EQ(CenteredScaleEffect::scaleOf(view->tilesHost()), 0.94);
+    EXPECT_DOUBLE_EQ(CenteredScaleEffect::scaleOf(view->grid().tilesHost()), 0.94);
     EXPECT_EQ(completions, 1);
     EXPECT_FALSE(view->presentation().isRunning());
     tick(100.5 - lead);
@@ -913,7 +918,9 @@ TEST_F(LauncherViewTest, AHiddenViewKeepsNoZoomPictureAndTheNextShowUsesThePrepa
     view->show();
     auto reserve = std::make_shared<PictureReserve>();
     view->setPictureReserve(reserve);
-    const auto zoom = [&] { return dynamic_cast<const CenteredScaleEffect *>(view->tilesHost()->graphicsEffect()); };
+    const auto zoom = [&] {
+        return dynamic_cast<const CenteredScaleEffect *>(view->grid().tilesHost()->graphicsEffect());
+    };
     QImage frame(view->size(), QImage::Format_ARGB32_Premultiplied);
     const auto paint = [&] {
         frame.fill(Qt::transparent);
@@ -989,7 +996,7 @@ TEST_F(LauncherViewTest, WithoutAnimationShowAndHideAreImmediate)
         view->animateIn();
         EXPECT_FALSE(view->presentation().isRunning());
         EXPECT_DOUBLE_EQ(PresentationAnimator::alphaOf(*view), 1);
-        EXPECT_DOUBLE_EQ(CenteredScaleEffect::scaleOf(view->tilesHost()), 1);
+        EXPECT_DOUBLE_EQ(CenteredScaleEffect::scaleOf(view->grid().tilesHost()), 1);
 
         int completions = 0;
         view->animateOut([&] { ++completions; });
@@ -1078,7 +1085,7 @@ TEST_F(LauncherViewTest, AfterScrollModeAndBackThePagesPaintAsBefore)
             QCoreApplication::processEvents();
     };
     // The search field's caret blinks: its plate is left out.
-    const QRect plate(view->searchPlate()->mapTo(view.get(), QPoint(0, 0)), view->searchPlate()->size());
+    const QRect plate(searchPlate(*view)->mapTo(view.get(), QPoint(0, 0)), searchPlate(*view)->size());
     const auto shown = [&] {
         settle();
         QImage image = view->screen()->grabWindow(view->winId()).toImage().convertToFormat(QImage::Format_RGB32);
@@ -1120,7 +1127,7 @@ TEST_F(LauncherViewTest, AfterScrollModeAndBackThePagesPaintAsBefore)
 
     // A folder's panel leaves nothing behind when it closes.
     view->folderHost().showDemo();
-    ASSERT_NE(view->folderOverlay(), nullptr);
+    ASSERT_NE(view->folderHost().overlay(), nullptr);
     ASSERT_NE(differing(shown(), first), 0);
     view->closeFolder();
     EXPECT_EQ(differing(shown(), first), 0);

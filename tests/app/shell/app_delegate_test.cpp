@@ -74,8 +74,9 @@ TEST_F(AppDelegateTest, TheWindowGoesUpWithTheGridBuiltOnTheFoldersAsTheyAreNow)
                                    && window->backingStore()->size() == window->size();
                 placeholder = window->placeholder();
                 auto *view = qobject_cast<LauncherView *>(window->contentView());
-                const auto *zoom = view ? dynamic_cast<const CenteredScaleEffect *>(view->tilesHost()->graphicsEffect())
-                                        : nullptr;
+                const auto *zoom =
+                    view ? dynamic_cast<const CenteredScaleEffect *>(view->grid().tilesHost()->graphicsEffect())
+                         : nullptr;
                 gridPictured = zoom != nullptr && zoom->hasPicture();
                 scanLines = countScanLines();
                 pages = describePages();
@@ -126,8 +127,8 @@ TEST_F(AppDelegateTest, TheWindowGoesUpWithTheGridBuiltOnTheFoldersAsTheyAreNow)
     const QDeadlineTimer deadline(testCeilingMs(5000));
     // Its fade weighs it against what the window paints under it, the dimmed
     // placeholder here.
-    ASSERT_TRUE(launcher().launcherView()->presentationUnderlay());
-    EXPECT_EQ(launcher().launcherView()->presentationUnderlay()(), window->underlay());
+    ASSERT_TRUE(launcher().launcherView()->presentation().underlay());
+    EXPECT_EQ(launcher().launcherView()->presentation().underlay()(), window->underlay());
     EXPECT_TRUE(window->underlay().has_value());
     // The buses are joined, and the triggers and the status item come, once
     // the launcher's first frame is out.

@@ -1,11 +1,14 @@
 #include "app_delegate_fixture.h"
 
+#include "app/launcher/launcher_view_subviews.h"
+
 // The global triggers as the delegate wires them: to the launcher, the
 // settings and the settings window, whose hot key may be held elsewhere.
 
 namespace {
 
 using namespace shell_test;
+using namespace launcher_view_subviews;
 
 using DelegateTriggersTest = AppDelegateTest;
 
@@ -184,7 +187,7 @@ TEST_F(DelegateTriggersTest, TheTooltipAndTheHintNameTheHotKeyOnlyWhileItIsHeld)
     EXPECT_EQ(tray->toolTip(),
               QStringLiteral("Tessellon · The global shortcut Alt+Space is used by another program and was not set"));
     ASSERT_NE(launcher().launcherView(), nullptr);
-    QLabel *hint = launcher().launcherView()->hintLabel();
+    QLabel *hint = hintLabel(*launcher().launcherView());
     EXPECT_EQ(hint->text(), QStringLiteral("Alt+Space is used by another program: choose another shortcut in "
                                            "Settings　·　Esc to close　·　Drag to reorder　·　Right-click for more"));
 

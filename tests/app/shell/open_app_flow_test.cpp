@@ -107,9 +107,9 @@ INSTANTIATE_TEST_SUITE_P(
         OpenFromSearchCase{"Click",
                            [](LauncherView &view) {
                                const QRectF frame = view.grid().layouter().tileFrames().at(0);
-                               const QPoint at = view.tilesHost()
-                                                     ->mapTo(&view, QPointF(frame.center().x(), frame.top() + 10))
-                                                     .toPoint();
+                               const QWidget *canvas = view.grid().tilesHost();
+                               const QPoint at =
+                                   canvas->mapTo(&view, QPointF(frame.center().x(), frame.top() + 10)).toPoint();
                                QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, at);
                            }},
         OpenFromSearchCase{"ContextMenu",
@@ -128,7 +128,7 @@ static QPoint tileCentre(LauncherView &view, const QString &appID)
     for (int i = 0; i < view.grid().entries().size(); ++i) {
         if (view.grid().entries().at(i).appID == appID) {
             const QRectF frame = view.grid().layouter().tileFrames().at(i);
-            return view.tilesHost()->mapTo(&view, QPointF(frame.center().x(), frame.top() + 10)).toPoint();
+            return view.grid().tilesHost()->mapTo(&view, QPointF(frame.center().x(), frame.top() + 10)).toPoint();
         }
     }
     ADD_FAILURE() << "no tile of " << appID.toStdString();

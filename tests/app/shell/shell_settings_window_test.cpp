@@ -1,11 +1,14 @@
 #include "app_delegate_fixture.h"
 
+#include "app/launcher/launcher_view_subviews.h"
+
 // The settings window in the running application: made when asked for,
 // shown on its tab, above the launcher, re-arming the triggers.
 
 namespace {
 
 using namespace shell_test;
+using namespace launcher_view_subviews;
 
 using ShellSettingsWindowTest = AppDelegateTest;
 
@@ -34,8 +37,9 @@ TEST_F(ShellSettingsWindowTest, TheLaunchersSettingsButtonOpensTheWindowAboveIt)
 {
     start();
     ASSERT_NE(delegate().launcher().launcherView(), nullptr);
-    ASSERT_TRUE(delegate().launcher().launcherView()->onOpenSettings);
-    delegate().launcher().launcherView()->onOpenSettings();
+    QPushButton *button = settingsButton(*delegate().launcher().launcherView());
+    ASSERT_NE(button, nullptr);
+    button->click();
     SettingsWindowController &settings = delegate().settingsWindow();
     EXPECT_TRUE(settings.isVisible());
     ASSERT_NE(settings.window()->windowHandle(), nullptr);

@@ -99,9 +99,12 @@ TEST_F(UninstallEntryTest, ABadgeTapAsksForItsTilesAppAfterTheReleaseIsHandled)
         if (view->grid().entries().at(i).appID == QStringLiteral("com.example.alpha"))
             alpha = i;
     ASSERT_GE(alpha, 0);
-    view->handleBadgeTap(alpha, true);
-    view->handleBadgeTap(int(view->grid().entries().size()), false);
-    view->handleBadgeTap(-1, false);
+    // The badges show in edit mode; a tap the edit mode reports reaches the
+    // uninstall requests through the view.
+    view->enterEditModeForAutomation();
+    view->editMode().handleBadgeTap(alpha, true);
+    view->editMode().handleBadgeTap(int(view->grid().entries().size()), false);
+    view->editMode().handleBadgeTap(-1, false);
     EXPECT_TRUE(requests.requests.isEmpty()) << "asynchronous";
     QCoreApplication::processEvents();
     EXPECT_EQ(requests.requests, (QList<Request>{{{QStringLiteral("com.example.alpha")}, true}}));
