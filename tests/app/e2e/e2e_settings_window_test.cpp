@@ -124,7 +124,7 @@ protected:
 
     // One round of the person's sequence from a hidden launcher; empty when
     // every step came as it should, else what did not.
-    QString round(Launcher &launcher, int openedBefore)
+    QString round(int openedBefore)
     {
         const e2e::Outcome shown = runTool(QStringLiteral(TESSELLON_BINARY), arguments({QStringLiteral("--show")}),
                                            environment(), e2e::kStepTimeoutMs);
@@ -200,7 +200,7 @@ TEST_P(SettingsFocusEndToEndTest, TypingAfterTheSettingsCloseSearchesTheLauncher
 
     QStringList failures;
     for (int i = 1; i <= kRounds; ++i) {
-        const QString failure = round(*launcher, opened());
+        const QString failure = round(opened());
         if (failure.isEmpty())
             continue;
         failures << QStringLiteral("round %1: %2").arg(i).arg(failure);
