@@ -103,13 +103,22 @@ AppDelegate::AppDelegate(LaunchOptions options, Platform platform)
     GlobalTriggers::Readings readings;
     readings.settings = [self] { return self && self->m_session ? self->m_session->settings() : Settings(); };
     readings.launcherVisible = [self] { return self && self->launcher().isVisible(); };
+    // Whether the hot key is held elsewhere is the session's to keep: the
+    // settings window, the tray's tooltip and the launcher's hint line read it
+    // there, and so do the triggers.
+    GlobalTriggers::HotKeyStatusStore hotKeyStatus;
+    hotKeyStatus.heldElsewhere = [self] {
+        return self && self->m_session && self->m_session->hotKeyStatus().heldElsewhere();
+    };
+    hotKeyStatus.setHeldElsewhere = [self](bool held) {
+        if (self)
+            self->session().hotKeyStatus().setHeldElsewhere(held);
+    };
     // The store the delegate was given, like every other setting it reads.
-    m_triggers = std::make_unique<GlobalTriggers>(m_platform.triggers, userDefaults(), std::move(readings));
+    m_triggers = std::make_unique<GlobalTriggers>(m_platform.triggers, userDefaults(), std::move(readings),
+                                                  std::move(hotKeyStatus));
     connect(m_triggers.get(), &GlobalTriggers::actionRequested, this, &AppDelegate::handleTrigger);
-    // First of its listeners: the settings window, the tray's tooltip and the
-    // launcher's hint line read the session's word on it.
-    connect(m_triggers.get(), &GlobalTriggers::hotKeyRegistered, this, [this](bool heldElsewhere) {
-        session().hotKeyStatus().setHeldElsewhere(heldElsewhere);
+    connect(m_triggers.get(), &GlobalTriggers::hotKeyRegistered, this, [this] {
         // The tray's tooltip and the hint line name the key only while it is held.
         if (m_statusItem)
             m_statusItem->updateToolTip();

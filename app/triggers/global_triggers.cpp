@@ -12,8 +12,10 @@
 
 #include <QPointer>
 
-GlobalTriggers::GlobalTriggers(Platform platform, const UserDefaults &defaults, Readings readings)
-    : m_platform(std::move(platform)), m_defaults(defaults), m_readings(std::move(readings))
+GlobalTriggers::GlobalTriggers(Platform platform, const UserDefaults &defaults, Readings readings,
+                               HotKeyStatusStore hotKeyStatus)
+    : m_platform(std::move(platform)), m_defaults(defaults), m_readings(std::move(readings)),
+      m_hotKeyStatus(std::move(hotKeyStatus))
 {
     const PollTimerFactory timers = m_platform.pollTimers ? m_platform.pollTimers : QtPollTimer::factory();
     m_hotKeys = std::make_unique<HotKeyManager>(*m_platform.keyGrabber);
@@ -55,7 +57,7 @@ InputTriggerPolicy::Configuration GlobalTriggers::inputConfiguration() const
     // The store the triggers were given, like every other setting they read.
     InputTriggerPolicy::Configuration configuration = InputTriggerPolicy::Configuration::fromSettings(
         settings(), InputEventMonitor::systemGesturePreference(m_defaults));
-    configuration.hotKeyHeldElsewhere = m_hotKeyHeldElsewhere;
+    configuration.hotKeyHeldElsewhere = m_hotKeyStatus.heldElsewhere();
     return configuration;
 }
 
@@ -85,13 +87,14 @@ void GlobalTriggers::registerHotKey()
         });
     });
     // The settings window tells the user; the key would otherwise look set.
-    m_hotKeyHeldElsewhere = !registered;
+    m_hotKeyStatus.setHeldElsewhere(!registered);
     if (!registered)
         Log::write("[hotkey] preset=%@ taken=1", preset.rawValue());
-    // The tap hears the key either way; the policy has to know whose it is.
+    // The tap hears the key either way; the policy has to know whose it is
+    // before anyone hears of the registration.
     if (m_inputMonitor->configuration() != inputConfiguration())
         m_inputMonitor->configure(inputConfiguration());
-    emit hotKeyRegistered(m_hotKeyHeldElsewhere);
+    emit hotKeyRegistered();
 }
 
 void GlobalTriggers::fireCarbonHotKey(Settings::HotKeyPreset preset, std::optional<quint64> serverTime)

@@ -54,9 +54,20 @@ public:
         std::function<bool()> launcherVisible;
     };
 
+    // Where it is kept whether another program holds the settings' hot key:
+    // one place, which the launcher's hint, the tray's tool tip and the
+    // settings window read as well. The triggers write it at each
+    // registerHotKey() and read it whenever they configure the policy; they
+    // keep no copy. Both must be set.
+    struct HotKeyStatusStore
+    {
+        std::function<bool()> heldElsewhere;
+        std::function<void(bool heldElsewhere)> setHeldElsewhere;
+    };
+
     // `defaults` is the store the system gesture preference is read from; it
     // outlives the triggers.
-    GlobalTriggers(Platform platform, const UserDefaults &defaults, Readings readings);
+    GlobalTriggers(Platform platform, const UserDefaults &defaults, Readings readings, HotKeyStatusStore hotKeyStatus);
     ~GlobalTriggers() override;
 
     GlobalTriggers(const GlobalTriggers &) = delete;
@@ -77,17 +88,14 @@ public:
     // Configures the input monitor afresh (after every settings change).
     void reconfigure();
 
-    // Grabs the settings' hot key; the one held before is let go. Emits
-    // hotKeyRegistered() once the policy knows whose the key is.
+    // Grabs the settings' hot key; the one held before is let go. Whether
+    // another program holds it goes to the store, and hotKeyRegistered()
+    // follows once the policy knows whose the key is.
     void registerHotKey();
     // Gives the hot corner the settings' corner and starts its poll.
     void setupHotCorner();
     // Disarms all three.
     void stop();
-
-    // Another program holds the key the settings name: the last
-    // registerHotKey() could not grab it.
-    bool hotKeyHeldElsewhere() const { return m_hotKeyHeldElsewhere; }
 
     // What the settings window's input-status line shows.
     QString inputStatusText() const;
@@ -95,9 +103,9 @@ public:
 signals:
     // A trigger asks the launcher to toggle, show or hide.
     void actionRequested(InputTriggerAction action);
-    // The hot key was registered afresh; `heldElsewhere`: another program
-    // holds it and it opens nothing.
-    void hotKeyRegistered(bool heldElsewhere);
+    // The hot key was registered afresh; the store says whether another
+    // program holds it (then it opens nothing).
+    void hotKeyRegistered();
 
 private:
     // `serverTime`: the display server's stamp of the press, when it gave one.
@@ -107,8 +115,8 @@ private:
     Platform m_platform;
     const UserDefaults &m_defaults;
     Readings m_readings;
+    HotKeyStatusStore m_hotKeyStatus;
     std::unique_ptr<HotKeyManager> m_hotKeys;
     std::unique_ptr<HotCornerMonitor> m_hotCorner;
     std::unique_ptr<InputEventMonitor> m_inputMonitor;
-    bool m_hotKeyHeldElsewhere = false;
 };

@@ -37,11 +37,15 @@ protected:
         GlobalTriggers::Readings readings;
         readings.settings = [this] { return settings; };
         readings.launcherVisible = [this] { return launcherVisible; };
-        triggers = std::make_unique<GlobalTriggers>(platform, defaults, readings);
+        GlobalTriggers::HotKeyStatusStore hotKeyStatus;
+        hotKeyStatus.heldElsewhere = [this] { return hotKeyHeldElsewhere; };
+        hotKeyStatus.setHeldElsewhere = [this](bool held) { hotKeyHeldElsewhere = held; };
+        triggers = std::make_unique<GlobalTriggers>(platform, defaults, readings, hotKeyStatus);
         QObject::connect(triggers.get(), &GlobalTriggers::actionRequested,
                          [this](InputTriggerAction action) { actions << action.rawValue(); });
+        // What the store says when the registration is announced.
         QObject::connect(triggers.get(), &GlobalTriggers::hotKeyRegistered,
-                         [this](bool heldElsewhere) { registrations << heldElsewhere; });
+                         [this] { registrations << hotKeyHeldElsewhere; });
         triggers->prepareInputMonitor();
         return *triggers;
     }
@@ -62,6 +66,8 @@ protected:
     Settings settings;
     bool launcherVisible = false;
     double clock = 100.0;
+    // The store of whether another program holds the hot key: the test's.
+    bool hotKeyHeldElsewhere = false;
     QStringList actions;
     QList<bool> registrations;
     LogCapture log;
@@ -84,21 +90,24 @@ class GlobalTriggersRegistrationTest : public GlobalTriggersTest,
 };
 
 // The key the settings name is grabbed, or said to be held elsewhere: the
-// policy knows it before anyone hears of the registration, so a press of a
-// key that is another program's never toggles through the tap.
+// store and the policy know it before anyone hears of the registration, so a
+// press of a key that is another program's never toggles through the tap.
+// The store starts with the opposite word, so that a registration that left
+// it alone would show.
 TEST_P(GlobalTriggersRegistrationTest, TheSettingsKeyIsGrabbedOrSaidToBeHeldElsewhere)
 {
     if (GetParam().altSpaceTaken)
         keys.takenByOthers.append({49, 2048});
     settings.hotKey = GetParam().preset;
+    hotKeyHeldElsewhere = !GetParam().heldElsewhere;
     GlobalTriggers &triggers = make();
     bool policyKnewFirst = false;
-    QObject::connect(&triggers, &GlobalTriggers::hotKeyRegistered, [&](bool heldElsewhere) {
-        policyKnewFirst = triggers.inputMonitor().configuration().hotKeyHeldElsewhere == heldElsewhere;
+    QObject::connect(&triggers, &GlobalTriggers::hotKeyRegistered, [&] {
+        policyKnewFirst = triggers.inputMonitor().configuration().hotKeyHeldElsewhere == GetParam().heldElsewhere;
     });
     triggers.registerHotKey();
     EXPECT_EQ(keys.grabbed, GetParam().grabbed);
-    EXPECT_EQ(triggers.hotKeyHeldElsewhere(), GetParam().heldElsewhere);
+    EXPECT_EQ(hotKeyHeldElsewhere, GetParam().heldElsewhere);
     EXPECT_EQ(registrations, QList<bool>{GetParam().heldElsewhere});
     EXPECT_TRUE(policyKnewFirst);
     EXPECT_EQ(triggers.inputConfiguration().hotKeyHeldElsewhere, GetParam().heldElsewhere);
@@ -189,7 +198,8 @@ INSTANTIATE_TEST_SUITE_P(Orders, GlobalTriggersOnePressTwiceTest, ::testing::Val
                          });
 
 // A settings change reaches the policy when the triggers are reconfigured,
-// with the system gesture read from the store the triggers were given.
+// with the system gesture read from the store the triggers were given and
+// whose the hot key is read from its own store.
 TEST_F(GlobalTriggersTest, ReconfiguringFollowsTheSettingsAndTheGivenStore)
 {
     defaults.setPersistentDomain(QStringLiteral("com.apple.AppleMultitouchTrackpad"),
@@ -201,6 +211,14 @@ TEST_F(GlobalTriggersTest, ReconfiguringFollowsTheSettingsAndTheGivenStore)
     triggers.reconfigure();
     EXPECT_FALSE(triggers.inputMonitor().configuration().enableF4);
     EXPECT_EQ(triggers.inputMonitor().configuration().systemGesture, SystemGesturePreference(4, true));
+
+    // Whose the hot key is comes from its store at every configuration too:
+    // the triggers keep no word of their own on it.
+    triggers.registerHotKey();
+    ASSERT_FALSE(triggers.inputMonitor().configuration().hotKeyHeldElsewhere);
+    hotKeyHeldElsewhere = true;
+    triggers.reconfigure();
+    EXPECT_TRUE(triggers.inputMonitor().configuration().hotKeyHeldElsewhere);
 }
 
 // The hot corner asks for the launcher only while it is hidden, at the
