@@ -91,7 +91,7 @@ void SessionSettingsHost::hotKeyChanged()
 
 bool SessionSettingsHost::hotKeyHeldElsewhere() const
 {
-    return m_delegate.hotKeyHeldElsewhere && m_delegate.hotKeyHeldElsewhere();
+    return m_session.hotKeyStatus().heldElsewhere();
 }
 
 void SessionSettingsHost::hotCornerChanged()

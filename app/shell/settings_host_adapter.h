@@ -16,7 +16,6 @@ public:
     struct Delegate
     {
         std::function<void()> hotKeyChanged;
-        std::function<bool()> hotKeyHeldElsewhere;
         std::function<void()> hotCornerChanged;
         std::function<void()> requestAccessibility;
         std::function<std::optional<QString>()> inputStatus;

@@ -35,7 +35,6 @@ SettingsWindowController &ShellSettingsWindow::controller()
         if (self)
             emit self->hotKeyChanged();
     };
-    share.hotKeyHeldElsewhere = [self] { return self && self->m_session.hotKeyStatus().heldElsewhere(); };
     share.hotCornerChanged = [self] {
         if (self)
             emit self->hotCornerChanged();

@@ -201,7 +201,7 @@ TEST_F(SettingsWindowTest, TheDimmingSliderShowsItsValue)
 TEST_F(SettingsWindowTest, AHotKeyHeldByAnotherProgramIsNeverReportedAsSet)
 {
     open();
-    hotKeyTaken = true;
+    session->hotKeyStatus().setHeldElsewhere(true);
     controller->showWindow();
     EXPECT_EQ(status(), QStringLiteral("The global shortcut Alt+Space is used by another program and was not set; "
                                         "choose another one"));
@@ -215,7 +215,7 @@ TEST_F(SettingsWindowTest, AHotKeyHeldByAnotherProgramIsNeverReportedAsSet)
     choose("hotKeyPopup", 3);
     EXPECT_EQ(status(), QStringLiteral("The global shortcut Ctrl+Space is used by another program and was not set; "
                                         "choose another one"));
-    hotKeyTaken = false;
+    session->hotKeyStatus().setHeldElsewhere(false);
     choose("hotKeyPopup", 2);
     EXPECT_EQ(status(), QStringLiteral("Global shortcut set to “Super+Shift+Space”."));
     EXPECT_EQ(hotKeyChanges, 2);

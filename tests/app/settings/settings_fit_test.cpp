@@ -203,13 +203,13 @@ TEST_P(StatusLineFitTest, EveryStatusMessageIsShownWhole)
             if (!popup->isVisibleTo(controller->window()) || popup->objectName() == QLatin1String("languagePopup"))
                 continue;
             for (const bool taken : {false, true}) {
-                hotKeyTaken = taken;
+                session->hotKeyStatus().setHeldElsewhere(taken);
                 for (int item = 0; item < popup->count(); ++item) {
                     choose(qPrintable(popup->objectName()), item);
                     expectShownWhole(popup->objectName() + QLatin1Char(' ') + popup->itemText(item));
                 }
             }
-            hotKeyTaken = false;
+            session->hotKeyStatus().setHeldElsewhere(false);
         }
     }
     controller->selectTabForAutomation(2);

@@ -52,7 +52,6 @@ protected:
         session->start();
         SessionSettingsHost::Delegate share;
         share.hotKeyChanged = [this] { ++hotKeyChanges; };
-        share.hotKeyHeldElsewhere = [this] { return hotKeyTaken; };
         share.hotCornerChanged = [this] { ++cornerChanges; };
         share.requestAccessibility = [this] { ++accessibilityRequests; };
         share.inputStatus = [this] { return inputStatus; };
@@ -123,8 +122,6 @@ protected:
     std::optional<QRect> availableArea;
     QStringList logLines;
     int hotKeyChanges = 0;
-    // Another program holds the hot key of the current preset.
-    bool hotKeyTaken = false;
     int cornerChanges = 0;
     int accessibilityRequests = 0;
     int panelRuns = 0;
