@@ -5,17 +5,49 @@
 
 namespace {
 
-std::optional<QStringList> stringArray(const QJsonValue &value)
+// Every item of `value`, an array, each read by `read`; nothing when `value`
+// is no array or any item is unreadable: one bad item rejects the whole list,
+// for every list of the exchange value alike.
+template <typename Item, typename Read>
+std::optional<QList<Item>> arrayOf(const QJsonValue &value, Read read)
 {
     if (!value.isArray())
         return std::nullopt;
-    QStringList result;
+    QList<Item> result;
     for (const QJsonValue &item : value.toArray()) {
-        if (!item.isString())
+        std::optional<Item> part = read(item);
+        if (!part)
             return std::nullopt;
-        result.append(item.toString());
+        result.append(std::move(*part));
     }
     return result;
+}
+
+std::optional<QStringList> stringArray(const QJsonValue &value)
+{
+    return arrayOf<QString>(value, [](const QJsonValue &item) -> std::optional<QString> {
+        if (!item.isString())
+            return std::nullopt;
+        return item.toString();
+    });
+}
+
+// A page or a layout: an object with one member, `key`, the list of its parts.
+template <typename Item>
+QJsonObject listObject(const QString &key, const QList<Item> &items)
+{
+    QJsonArray array;
+    for (const Item &item : items)
+        array.append(item.toJson());
+    return QJsonObject{{key, array}};
+}
+
+template <typename Item>
+std::optional<QList<Item>> listFromObject(const QJsonValue &value, const QString &key)
+{
+    if (!value.isObject())
+        return std::nullopt;
+    return arrayOf<Item>(value.toObject().value(key), &Item::fromJson);
 }
 
 } // namespace
@@ -73,27 +105,15 @@ std::optional<LaunchpadEntry> LaunchpadEntry::fromJson(const QJsonValue &value)
 
 QJsonObject LaunchpadPage::toJson() const
 {
-    QJsonArray array;
-    for (const LaunchpadEntry &entry : entries)
-        array.append(entry.toJson());
-    return QJsonObject{{QStringLiteral("entries"), array}};
+    return listObject(QStringLiteral("entries"), entries);
 }
 
 std::optional<LaunchpadPage> LaunchpadPage::fromJson(const QJsonValue &value)
 {
-    if (!value.isObject())
+    std::optional<QList<LaunchpadEntry>> entries = listFromObject<LaunchpadEntry>(value, QStringLiteral("entries"));
+    if (!entries)
         return std::nullopt;
-    const QJsonValue entries = value.toObject().value(QStringLiteral("entries"));
-    if (!entries.isArray())
-        return std::nullopt;
-    LaunchpadPage page;
-    for (const QJsonValue &item : entries.toArray()) {
-        std::optional<LaunchpadEntry> entry = LaunchpadEntry::fromJson(item);
-        if (!entry)
-            return std::nullopt;
-        page.entries.append(*entry);
-    }
-    return page;
+    return LaunchpadPage{std::move(*entries)};
 }
 
 bool LaunchpadLayout::isEmpty() const
@@ -166,25 +186,13 @@ int LaunchpadLayout::appCount() const
 
 QJsonObject LaunchpadLayout::toJson() const
 {
-    QJsonArray array;
-    for (const LaunchpadPage &page : pages)
-        array.append(page.toJson());
-    return QJsonObject{{QStringLiteral("pages"), array}};
+    return listObject(QStringLiteral("pages"), pages);
 }
 
 std::optional<LaunchpadLayout> LaunchpadLayout::fromJson(const QJsonValue &value)
 {
-    if (!value.isObject())
+    std::optional<QList<LaunchpadPage>> pages = listFromObject<LaunchpadPage>(value, QStringLiteral("pages"));
+    if (!pages)
         return std::nullopt;
-    const QJsonValue pages = value.toObject().value(QStringLiteral("pages"));
-    if (!pages.isArray())
-        return std::nullopt;
-    LaunchpadLayout layout;
-    for (const QJsonValue &item : pages.toArray()) {
-        std::optional<LaunchpadPage> page = LaunchpadPage::fromJson(item);
-        if (!page)
-            return std::nullopt;
-        layout.pages.append(*page);
-    }
-    return layout;
+    return LaunchpadLayout{std::move(*pages)};
 }
