@@ -32,53 +32,51 @@ void clampRanges(Settings &settings)
     settings.iconScale = clampedDouble(settings.iconScale, 0.75, 1.25, 1.0);
 }
 
-void logUnusable(const QString &key)
+// A field's stored value, read by `read` (nothing for a value the field
+// cannot take): an absent key keeps the default silently, an unusable value
+// keeps it and is named in one line.
+template <typename T, typename Read>
+void readField(const UserDefaults &defaults, QStringView field, T &target, Read read)
 {
-    Log::write("[settings] ignored key=%@ reason=unusable value", key);
+    const QString key = Settings::key(field);
+    if (!defaults.contains(key))
+        return;
+    if (const std::optional<T> value = read(key))
+        target = *value;
+    else
+        Log::write("[settings] ignored key=%@ reason=unusable value", key);
 }
 
 // An integer field: a stored value that is no number, NaN or infinite keeps the
 // default; a huge one saturates before it is narrowed (and clamped later).
 void readInteger(const UserDefaults &defaults, QStringView field, int &target)
 {
-    const QString key = Settings::key(field);
-    if (!defaults.contains(key))
-        return;
-    const std::optional<qint64> value = defaults.integer(key);
-    if (!value) {
-        logUnusable(key);
-        return;
-    }
-    target = static_cast<int>(std::clamp<qint64>(*value, std::numeric_limits<int>::min(),
-                                                 std::numeric_limits<int>::max()));
+    readField(defaults, field, target, [&defaults](const QString &key) -> std::optional<int> {
+        const std::optional<qint64> value = defaults.integer(key);
+        if (!value)
+            return std::nullopt;
+        return static_cast<int>(
+            std::clamp<qint64>(*value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    });
 }
 
 void readDouble(const UserDefaults &defaults, QStringView field, double &target)
 {
-    const QString key = Settings::key(field);
-    if (!defaults.contains(key))
-        return;
-    const std::optional<double> value = defaults.doubleValue(key);
-    if (!value || !std::isfinite(*value)) {
-        logUnusable(key);
-        return;
-    }
-    target = *value;
+    readField(defaults, field, target, [&defaults](const QString &key) -> std::optional<double> {
+        const std::optional<double> value = defaults.doubleValue(key);
+        if (!value || !std::isfinite(*value))
+            return std::nullopt;
+        return value;
+    });
 }
 
 void readBool(const UserDefaults &defaults, QStringView field, bool &target)
 {
-    const QString key = Settings::key(field);
-    if (!defaults.contains(key))
-        return;
-    const std::optional<bool> value = defaults.boolValue(key);
-    if (!value) {
-        logUnusable(key);
-        return;
-    }
-    target = *value;
+    readField(defaults, field, target, [&defaults](const QString &key) { return defaults.boolValue(key); });
 }
 
+// A name no case has keeps the default without a line. AppLanguage too takes
+// only its exact raw values here, not the lenient parse.
 template <typename Enumeration>
 void readEnumeration(const UserDefaults &defaults, QStringView field, Enumeration &target)
 {
@@ -86,16 +84,6 @@ void readEnumeration(const UserDefaults &defaults, QStringView field, Enumeratio
     if (!text)
         return;
     if (const std::optional<Enumeration> value = Enumeration::fromRawValue(*text))
-        target = *value;
-}
-
-// AppLanguage takes only its exact raw values here, not the lenient parse.
-void readLanguage(const UserDefaults &defaults, QStringView field, AppLanguage &target)
-{
-    const std::optional<QString> text = defaults.string(Settings::key(field));
-    if (!text)
-        return;
-    if (const std::optional<AppLanguage> value = AppLanguage::fromRawValue(*text))
         target = *value;
 }
 
@@ -225,7 +213,7 @@ Settings Settings::load(const UserDefaults &defaults)
     readDouble(defaults, u"iconScale", settings.iconScale);
     readBool(defaults, u"useLaunchpadNames", settings.useLaunchpadNames);
     readBool(defaults, u"pureUninstall", settings.pureUninstall);
-    readLanguage(defaults, u"language", settings.language);
+    readEnumeration(defaults, u"language", settings.language);
     clampRanges(settings);
     return settings;
 }
