@@ -14,5 +14,14 @@ struct TrashOutcome
     // Why it stayed, when not moved.
     QString reason;
 
+    // `path` stays where it is, for `reason`.
+    static TrashOutcome stayed(const QString &path, const QString &reason)
+    {
+        TrashOutcome outcome;
+        outcome.path = path;
+        outcome.reason = reason;
+        return outcome;
+    }
+
     friend bool operator==(const TrashOutcome &, const TrashOutcome &) = default;
 };

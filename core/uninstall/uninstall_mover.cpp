@@ -2,18 +2,6 @@
 
 #include <QDir>
 
-namespace {
-
-TrashOutcome stayed(const QString &path, const QString &reason)
-{
-    TrashOutcome outcome;
-    outcome.path = path;
-    outcome.reason = reason;
-    return outcome;
-}
-
-} // namespace
-
 UninstallMover::UninstallMover(const ResidueSafety &safety, MoveToTrash moveToTrash)
     : m_safety(safety), m_moveToTrash(std::move(moveToTrash))
 {
@@ -25,7 +13,8 @@ QList<TrashOutcome> UninstallMover::outcomesFor(const QStringList &paths, const 
     for (const QString &path : paths) {
         const auto it = std::find_if(answers.cbegin(), answers.cend(),
                                      [&](const TrashOutcome &answer) { return answer.path == path; });
-        outcomes.append(it != answers.cend() ? *it : stayed(path, QStringLiteral("no answer from the Trash")));
+        outcomes.append(it != answers.cend() ? *it
+                                             : TrashOutcome::stayed(path, QStringLiteral("no answer from the Trash")));
     }
     return outcomes;
 }
@@ -55,7 +44,7 @@ UninstallReport UninstallMover::run(const QList<AppItem> &apps, const QList<Unin
     QList<TrashOutcome> appResults = outcomesFor(appPaths, answers);
     for (TrashOutcome &result : appResults) {
         if (!movable.contains(result.path))
-            result = stayed(result.path, QStringLiteral("not a standardized absolute path"));
+            result = TrashOutcome::stayed(result.path, QStringLiteral("not a standardized absolute path"));
     }
 
     QSet<QString> removed;
@@ -67,13 +56,13 @@ UninstallReport UninstallMover::run(const QList<AppItem> &apps, const QList<Unin
     QList<TrashOutcome> residueResults;
     for (const UninstallResidue &residue : residues) {
         if (const std::optional<QString> reason = heldBack(residue, removed)) {
-            residueResults.append(stayed(residue.path, *reason));
+            residueResults.append(TrashOutcome::stayed(residue.path, *reason));
             continue;
         }
         // The disk may have changed since the scan: a link swapped in, a
         // folder moved. Checked per path, right before that path moves.
         if (const std::optional<QString> reason = m_safety.refusal(residue.path)) {
-            residueResults.append(stayed(residue.path, *reason));
+            residueResults.append(TrashOutcome::stayed(residue.path, *reason));
             continue;
         }
         residueResults.append(outcomesFor({residue.path}, m_moveToTrash({residue.path}, m_safety.libraryPath())).constFirst());

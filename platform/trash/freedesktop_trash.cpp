@@ -249,14 +249,6 @@ void removeOrphanRecords(const QString &trash, qint64 now)
     ::close(infoFd);
 }
 
-TrashOutcome stayed(const QString &path, const QString &reason)
-{
-    TrashOutcome outcome;
-    outcome.path = path;
-    outcome.reason = reason;
-    return outcome;
-}
-
 } // namespace
 
 FreedesktopTrash::FreedesktopTrash(QString homeTrash, Clock now, MountPoints mountPoints)
@@ -290,7 +282,8 @@ QList<TrashOutcome> FreedesktopTrash::moveToTrashWithin(const QString &root, con
     QList<TrashOutcome> outcomes;
     outcomes.reserve(paths.size());
     for (const QString &path : paths)
-        outcomes.append(root.isEmpty() ? stayed(path, QStringLiteral("no folder to stay within")) : moveOne(path, root));
+        outcomes.append(root.isEmpty() ? TrashOutcome::stayed(path, QStringLiteral("no folder to stay within"))
+                                       : moveOne(path, root));
     return outcomes;
 }
 
@@ -316,10 +309,10 @@ void FreedesktopTrash::cleanHomeTrash()
 TrashOutcome FreedesktopTrash::moveOne(const QString &path, const QString &root) const
 {
     if (path.isEmpty() || !QDir::isAbsolutePath(path))
-        return stayed(path, QStringLiteral("not an absolute path"));
+        return TrashOutcome::stayed(path, QStringLiteral("not an absolute path"));
     const QString clean = QDir::cleanPath(path);
     if (clean == QLatin1String("/"))
-        return stayed(path, QStringLiteral("the root folder"));
+        return TrashOutcome::stayed(path, QStringLiteral("the root folder"));
 
     // The folder that holds the item, opened once: every later step works
     // relative to it, so what was looked at is what moves.
@@ -327,20 +320,22 @@ TrashOutcome FreedesktopTrash::moveOne(const QString &path, const QString &root)
     if (root.isEmpty()) {
         parentFd.reset(::open(encoded(parentOf(clean)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (!parentFd.valid())
-            return stayed(path, QStringLiteral("its folder cannot be opened: ") + errnoText(errno));
+            return TrashOutcome::stayed(path, QStringLiteral("its folder cannot be opened: ") + errnoText(errno));
     } else {
         const QString top = QDir::cleanPath(root);
         if (!QDir::isAbsolutePath(top) || !isInside(clean, top))
-            return stayed(path, QStringLiteral("outside the folder it must stay in"));
+            return TrashOutcome::stayed(path, QStringLiteral("outside the folder it must stay in"));
         parentFd.reset(::open(encoded(top).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!parentFd.valid())
-            return stayed(path, QStringLiteral("cannot open ") + top + QStringLiteral(": ") + errnoText(errno));
+            return TrashOutcome::stayed(path,
+                                        QStringLiteral("cannot open ") + top + QStringLiteral(": ") + errnoText(errno));
         const QStringList below = clean.mid(top == QLatin1String("/") ? 1 : top.size() + 1).split(QLatin1Char('/'));
         for (qsizetype i = 0; i + 1 < below.size(); ++i) {
             const int next = ::openat(parentFd.get(), encoded(below.at(i)).constData(),
                                       O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             if (next < 0)
-                return stayed(path, QStringLiteral("a folder above it is not a real folder: ") + errnoText(errno));
+                return TrashOutcome::stayed(path, QStringLiteral("a folder above it is not a real folder: ")
+                                                      + errnoText(errno));
             parentFd.reset(next);
         }
     }
@@ -349,13 +344,13 @@ TrashOutcome FreedesktopTrash::moveOne(const QString &path, const QString &root)
 
     struct stat item = {};
     if (::fstatat(parentFd.get(), nativeBase.constData(), &item, AT_SYMLINK_NOFOLLOW) != 0)
-        return stayed(path, QStringLiteral("cannot be read: ") + errnoText(errno));
+        return TrashOutcome::stayed(path, QStringLiteral("cannot be read: ") + errnoText(errno));
 
     // Where the opened folder really is (never the item itself: a link goes
     // to the Trash as a link), so the item's real place decides its trash.
     const std::optional<QString> folder = folderOf(parentFd.get());
     if (!folder)
-        return stayed(path, QStringLiteral("its folder cannot be resolved"));
+        return TrashOutcome::stayed(path, QStringLiteral("its folder cannot be resolved"));
     const QString real = (*folder == QLatin1String("/") ? QString() : *folder) + QLatin1Char('/') + base;
 
     QString why;
@@ -364,26 +359,26 @@ TrashOutcome FreedesktopTrash::moveOne(const QString &path, const QString &root)
     if (hasHomeTrash) {
         if (!QDir().mkpath(parentOf(m_homeTrash)) || !ownFolder(m_homeTrash, 0700, why)
             || !prepareTrash(m_homeTrash, why))
-            return stayed(path, QStringLiteral("the home Trash is unusable: ") + why);
+            return TrashOutcome::stayed(path, QStringLiteral("the home Trash is unusable: ") + why);
         const QString homeTrashReal = realPath(m_homeTrash).value_or(m_homeTrash);
         for (const QString &trash : {m_homeTrash, homeTrashReal}) {
             if (clean == trash || real == trash || isInside(clean, trash) || isInside(real, trash)
                 || isInside(trash, clean) || isInside(trash, real))
-                return stayed(path, QStringLiteral("the Trash itself, or inside it"));
+                return TrashOutcome::stayed(path, QStringLiteral("the Trash itself, or inside it"));
         }
         if (::stat(encoded(m_homeTrash + QStringLiteral("/files")).constData(), &homeFiles) != 0)
-            return stayed(path, QStringLiteral("the home Trash is unusable: ") + errnoText(errno));
+            return TrashOutcome::stayed(path, QStringLiteral("the home Trash is unusable: ") + errnoText(errno));
     }
 
     struct stat parent = {};
     if (::fstat(parentFd.get(), &parent) != 0 || parent.st_dev != item.st_dev)
-        return stayed(path, QStringLiteral("a mount point"));
+        return TrashOutcome::stayed(path, QStringLiteral("a mount point"));
     // A mount below the item would travel with it, and emptying the Trash
     // would delete the mounted files.
     const QStringList mounts = m_mountPoints();
     for (const QString &place : {real, clean}) {
         if (const QString point = MountTable::firstAtOrBelow(mounts, place); !point.isEmpty())
-            return stayed(path, QStringLiteral("a file system is mounted at or below it: ") + point);
+            return TrashOutcome::stayed(path, QStringLiteral("a file system is mounted at or below it: ") + point);
     }
 
     QString trash = m_homeTrash;
@@ -392,14 +387,14 @@ TrashOutcome FreedesktopTrash::moveOne(const QString &path, const QString &root)
         // Without a home there is no home Trash; the root file system's top
         // folder is the system's, never a place for this user's Trash.
         if (!hasHomeTrash && top == m_systemRoot)
-            return stayed(path, QStringLiteral("there is no home Trash without a home folder"));
+            return TrashOutcome::stayed(path, QStringLiteral("there is no home Trash without a home folder"));
         const std::optional<QString> volume = volumeTrash(top, why);
         if (!volume)
-            return stayed(path, QStringLiteral("no usable Trash on its volume: ") + why);
+            return TrashOutcome::stayed(path, QStringLiteral("no usable Trash on its volume: ") + why);
         trash = *volume;
     }
     if (real == trash || isInside(real, trash) || isInside(trash, real))
-        return stayed(path, QStringLiteral("the Trash itself, or inside it"));
+        return TrashOutcome::stayed(path, QStringLiteral("the Trash itself, or inside it"));
     if (!m_cleanedTrashes.contains(trash)) {
         m_cleanedTrashes.insert(trash);
         removeOrphanRecords(trash, m_now().toSecsSinceEpoch());
@@ -411,9 +406,9 @@ TrashOutcome FreedesktopTrash::moveOne(const QString &path, const QString &root)
                                  O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat files = {};
     if (!filesFd.valid() || !infoFd.valid() || ::fstat(filesFd.get(), &files) != 0)
-        return stayed(path, QStringLiteral("the Trash is unusable: ") + errnoText(errno));
+        return TrashOutcome::stayed(path, QStringLiteral("the Trash is unusable: ") + errnoText(errno));
     if (files.st_dev != item.st_dev)
-        return stayed(path, QStringLiteral("no Trash on the same device"));
+        return TrashOutcome::stayed(path, QStringLiteral("no Trash on the same device"));
 
     const QByteArray info = trashInfo(clean, m_now());
     for (int attempt = 1; attempt <= kMaxNameAttempts; ++attempt) {
@@ -427,7 +422,7 @@ TrashOutcome FreedesktopTrash::moveOne(const QString &path, const QString &root)
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
-            return stayed(path, QStringLiteral("cannot write its Trash record: ") + errnoText(errno));
+            return TrashOutcome::stayed(path, QStringLiteral("cannot write its Trash record: ") + errnoText(errno));
         }
         struct stat existing = {};
         if (::fstatat(filesFd.get(), target.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
@@ -439,7 +434,7 @@ TrashOutcome FreedesktopTrash::moveOne(const QString &path, const QString &root)
         const bool closed = ::close(fd) == 0;
         if (!written || !closed) {
             ::unlinkat(infoFd.get(), infoName.constData(), 0);
-            return stayed(path, QStringLiteral("cannot write its Trash record"));
+            return TrashOutcome::stayed(path, QStringLiteral("cannot write its Trash record"));
         }
         if (m_beforeRename)
             m_beforeRename(trash + QStringLiteral("/files"), name);
@@ -448,7 +443,7 @@ TrashOutcome FreedesktopTrash::moveOne(const QString &path, const QString &root)
             ::unlinkat(infoFd.get(), infoName.constData(), 0);
             if (error == EEXIST)
                 continue;
-            return stayed(path, QStringLiteral("cannot be moved: ") + errnoText(error));
+            return TrashOutcome::stayed(path, QStringLiteral("cannot be moved: ") + errnoText(error));
         }
         TrashOutcome outcome;
         outcome.path = path;
@@ -457,5 +452,5 @@ TrashOutcome FreedesktopTrash::moveOne(const QString &path, const QString &root)
         outcome.infoPath = trash + QStringLiteral("/info/") + name + QStringLiteral(".trashinfo");
         return outcome;
     }
-    return stayed(path, QStringLiteral("no free name in the Trash"));
+    return TrashOutcome::stayed(path, QStringLiteral("no free name in the Trash"));
 }

@@ -1,4 +1,5 @@
 #include "support/temp_env.h"
+#include "support/test_files.h"
 #include "trash/freedesktop_trash.h"
 
 #include <QDir>
@@ -22,20 +23,6 @@
 
 namespace {
 
-void writeFile(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(content);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 bool exists(const QString &path)
 {
     struct stat info = {};
@@ -53,7 +40,7 @@ QString originalPathIn(const QByteArray &info)
 // What a file manager does to restore: the record names where it came from.
 void restore(const TrashOutcome &outcome)
 {
-    const QString original = originalPathIn(readFile(outcome.infoPath));
+    const QString original = originalPathIn(readAll(outcome.infoPath));
     ASSERT_FALSE(original.isEmpty());
     ASSERT_EQ(std::rename(QFile::encodeName(outcome.trashedPath).constData(), QFile::encodeName(original).constData()), 0);
     QFile::remove(outcome.infoPath);
@@ -85,15 +72,15 @@ TEST_F(FreedesktopTrashTest, MovesIntoTheHomeTrashWithARecordThatRestores)
         EXPECT_EQ(outcome.infoPath, homeTrash() + QStringLiteral("/info/") + QFileInfo(outcome.trashedPath).fileName()
                                         + QStringLiteral(".trashinfo"));
     }
-    EXPECT_EQ(readFile(outcomes.at(0).infoPath),
+    EXPECT_EQ(readAll(outcomes.at(0).infoPath),
               "[Trash Info]\nPath=" + QUrl::toPercentEncoding(file, "/") + "\nDeletionDate=2026-03-04T05:06:07\n");
-    EXPECT_TRUE(readFile(outcomes.at(0).infoPath).contains("My%20Notes%20100%25%20%C3%A9.txt"));
-    EXPECT_EQ(readFile(outcomes.at(1).trashedPath + QStringLiteral("/Contents/Info.plist")), "plist");
+    EXPECT_TRUE(readAll(outcomes.at(0).infoPath).contains("My%20Notes%20100%25%20%C3%A9.txt"));
+    EXPECT_EQ(readAll(outcomes.at(1).trashedPath + QStringLiteral("/Contents/Info.plist")), "plist");
 
     for (const TrashOutcome &outcome : outcomes)
         restore(outcome);
-    EXPECT_EQ(readFile(file), "notes");
-    EXPECT_EQ(readFile(folder + QStringLiteral("/Contents/Info.plist")), "plist");
+    EXPECT_EQ(readAll(file), "notes");
+    EXPECT_EQ(readAll(folder + QStringLiteral("/Contents/Info.plist")), "plist");
 }
 
 TEST_F(FreedesktopTrashTest, SameNamesGetTheirOwnPlaces)
@@ -110,10 +97,10 @@ TEST_F(FreedesktopTrashTest, SameNamesGetTheirOwnPlaces)
     for (const TrashOutcome &outcome : outcomes) {
         ASSERT_TRUE(outcome.moved) << outcome.reason.toStdString();
         places.insert(outcome.trashedPath);
-        EXPECT_EQ(originalPathIn(readFile(outcome.infoPath)), outcome.path);
+        EXPECT_EQ(originalPathIn(readAll(outcome.infoPath)), outcome.path);
     }
     EXPECT_EQ(places.size(), 3);
-    EXPECT_EQ(readFile(outcomes.at(1).trashedPath), "2");
+    EXPECT_EQ(readAll(outcomes.at(1).trashedPath), "2");
 }
 
 TEST_F(FreedesktopTrashTest, LinksGoAsLinksAndTheirTargetsStay)
@@ -126,7 +113,7 @@ TEST_F(FreedesktopTrashTest, LinksGoAsLinksAndTheirTargetsStay)
     const TrashOutcome outcome = FreedesktopTrash(homeTrash()).moveToTrash({link}).constFirst();
     ASSERT_TRUE(outcome.moved) << outcome.reason.toStdString();
     EXPECT_TRUE(QFileInfo(outcome.trashedPath).isSymLink());
-    EXPECT_EQ(readFile(target), "keep");
+    EXPECT_EQ(readAll(target), "keep");
 }
 
 TEST_F(FreedesktopTrashTest, PathsThatCannotGoStayAndSayWhy)
@@ -142,7 +129,7 @@ TEST_F(FreedesktopTrashTest, PathsThatCannotGoStayAndSayWhy)
         EXPECT_FALSE(outcome.moved) << outcome.path.toStdString();
         EXPECT_FALSE(outcome.reason.isEmpty());
     }
-    EXPECT_EQ(readFile(inside), "old");
+    EXPECT_EQ(readAll(inside), "old");
     EXPECT_TRUE(QDir(homeTrash() + QStringLiteral("/info")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).isEmpty());
 }
 
@@ -174,7 +161,7 @@ TEST_F(FreedesktopTrashTest, NothingMovesWhenItsRecordCannotBeWritten)
         EXPECT_FALSE(outcome.moved);
         EXPECT_TRUE(outcome.reason.contains(QStringLiteral("record"))) << outcome.reason.toStdString();
     }
-    EXPECT_EQ(readFile(file), "cache");
+    EXPECT_EQ(readAll(file), "cache");
     EXPECT_TRUE(QDir(homeTrash() + QStringLiteral("/files")).isEmpty());
     EXPECT_TRUE(QDir(homeTrash() + QStringLiteral("/info")).isEmpty());
 }
@@ -194,7 +181,7 @@ TEST_F(FreedesktopTrashTest, WithinARootNoLinkOnTheWayIsFollowed)
     EXPECT_FALSE(outcomes.at(0).moved);
     EXPECT_FALSE(outcomes.at(1).moved) << "not below the root";
     EXPECT_TRUE(outcomes.at(2).moved) << outcomes.at(2).reason.toStdString();
-    EXPECT_EQ(readFile(m_home.filePath(QStringLiteral("outside/item/keep.txt"))), "keep");
+    EXPECT_EQ(readAll(m_home.filePath(QStringLiteral("outside/item/keep.txt"))), "keep");
 }
 
 // A name that another program takes in the Trash after it was found free,
@@ -214,11 +201,11 @@ TEST_F(FreedesktopTrashTest, ANameTakenJustBeforeTheRenameIsNeverOverwritten)
     });
     const TrashOutcome outcome = trash.moveToTrash({file}).constFirst();
     ASSERT_EQ(planted, QStringList{homeTrash() + QStringLiteral("/files/report.txt")});
-    EXPECT_EQ(readFile(planted.constFirst()), "theirs");
+    EXPECT_EQ(readAll(planted.constFirst()), "theirs");
     ASSERT_TRUE(outcome.moved) << outcome.reason.toStdString();
     EXPECT_EQ(outcome.trashedPath, homeTrash() + QStringLiteral("/files/report.txt.2"));
-    EXPECT_EQ(readFile(outcome.trashedPath), "mine");
-    EXPECT_EQ(originalPathIn(readFile(outcome.infoPath)), file);
+    EXPECT_EQ(readAll(outcome.trashedPath), "mine");
+    EXPECT_EQ(originalPathIn(readAll(outcome.infoPath)), file);
     EXPECT_FALSE(exists(homeTrash() + QStringLiteral("/info/report.txt.trashinfo")));
 }
 
@@ -350,7 +337,7 @@ TEST_F(FreedesktopTrashTest, WithoutAHomeNoTrashIsMadeAtTheTopOfTheRootFileSyste
         EXPECT_FALSE(outcome.moved) << outcome.trashedPath.toStdString();
         EXPECT_EQ(outcome.reason.toStdString(), "there is no home Trash without a home folder");
     }
-    EXPECT_EQ(readFile(bundle + QStringLiteral("/Contents/Info.plist")), "<plist/>");
+    EXPECT_EQ(readAll(bundle + QStringLiteral("/Contents/Info.plist")), "<plist/>");
     EXPECT_EQ(QDir(root).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(' ').toStdString(),
               "Applications");
 }
@@ -386,13 +373,13 @@ TEST_F(SecondDeviceTrashTest, UsesTheVolumesOwnTrashAndRestores)
     const QString volumeTrash = m_volume + QStringLiteral("/.Trash-") + QString::number(::getuid());
     EXPECT_EQ(outcome.trashedPath, volumeTrash + QStringLiteral("/files/big file.bin"));
     EXPECT_EQ(outcome.infoPath, volumeTrash + QStringLiteral("/info/big file.bin.trashinfo"));
-    EXPECT_EQ(originalPathIn(readFile(outcome.infoPath)), file);
+    EXPECT_EQ(originalPathIn(readAll(outcome.infoPath)), file);
     struct stat info = {};
     ASSERT_EQ(::lstat(QFile::encodeName(volumeTrash).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
     EXPECT_TRUE(QDir(homeTrash() + QStringLiteral("/files")).isEmpty());
     restore(outcome);
-    EXPECT_EQ(readFile(file), "volume data");
+    EXPECT_EQ(readAll(file), "volume data");
 }
 
 // Without a home, a volume other than the root file system still has a
@@ -460,7 +447,7 @@ TEST_F(SecondDeviceTrashTest, WithoutAUsableTrashOnTheVolumeNothingMoves)
     writeFile(file, "a");
     const TrashOutcome linked = FreedesktopTrash(homeTrash()).moveToTrash({file}).constFirst();
     EXPECT_FALSE(linked.moved);
-    EXPECT_EQ(readFile(file), "a");
+    EXPECT_EQ(readAll(file), "a");
     EXPECT_TRUE(QDir(elsewhere).isEmpty());
     ::unlink(own.constData());
 
@@ -471,7 +458,7 @@ TEST_F(SecondDeviceTrashTest, WithoutAUsableTrashOnTheVolumeNothingMoves)
     const TrashOutcome readOnly = FreedesktopTrash(homeTrash()).moveToTrash({file}).constFirst();
     EXPECT_FALSE(readOnly.moved);
     EXPECT_FALSE(readOnly.reason.isEmpty());
-    EXPECT_EQ(readFile(file), "a");
+    EXPECT_EQ(readAll(file), "a");
     EXPECT_TRUE(QDir(homeTrash() + QStringLiteral("/files")).isEmpty());
 }
 

@@ -2,6 +2,7 @@
 // bundle and its leftovers through the real Trash.
 #include "foundation/property_list.h"
 #include "support/temp_env.h"
+#include "support/test_files.h"
 #include "trash/freedesktop_trash.h"
 #include "uninstall/app_residue_scanner.h"
 #include "uninstall/local_file_system_access.h"
@@ -23,20 +24,6 @@
 #include <unistd.h>
 
 namespace {
-
-void writeFile(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(content);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QString originalPathIn(const QString &infoPath)
 {
@@ -201,7 +188,7 @@ TEST(UninstallToTrash, ALeftoverWithAMountInsideStays)
     // And a scan with the mount in place does not offer it.
     LocalFileSystemAccess fs;
     EXPECT_TRUE(AppResidueScanner(home.path(), fs).scan({foo}, {foo}).isEmpty());
-    EXPECT_EQ(readFile(precious + QStringLiteral("/keep.txt")), "keep");
+    EXPECT_EQ(readAll(precious + QStringLiteral("/keep.txt")), "keep");
 }
 
 // A folder above the leftover swapped for a link after the last check: the
@@ -224,7 +211,7 @@ TEST(UninstallToTrash, AFolderSwappedForALinkAfterTheCheckMovesNothingFromOutsid
     ASSERT_EQ(road.residues.size(), 1);
     ASSERT_EQ(road.report.residueResults().size(), 1);
     EXPECT_FALSE(road.report.residueResults().constFirst().moved);
-    EXPECT_EQ(readFile(home.filePath(QStringLiteral("outside/Example Editor/precious.txt"))), "precious");
+    EXPECT_EQ(readAll(home.filePath(QStringLiteral("outside/Example Editor/precious.txt"))), "precious");
     EXPECT_TRUE(QFileInfo::exists(home.filePath(QStringLiteral("caches-real/Example Editor/cache.db"))));
     EXPECT_EQ(trashedNames(home), QStringList{QStringLiteral("Example Editor.app")});
 }
