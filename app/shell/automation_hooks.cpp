@@ -34,32 +34,34 @@ void AutomationHooks::scheduleSimulatedTrigger(const QString &word)
     });
 }
 
-void AutomationHooks::showIfHidden()
+void AutomationHooks::whenReady(std::function<void()> step)
 {
-    const bool visible = m_host.launcherVisible && m_host.launcherVisible();
-    if (!visible && m_host.showLauncher)
-        m_host.showLauncher();
+    after(0, [this, step = std::move(step)]() mutable { waitUntilReady(std::move(step)); });
+}
+
+void AutomationHooks::onShownLauncherWhenReady(std::function<void()> step)
+{
+    whenReady([this, step = std::move(step)] {
+        const bool visible = m_host.launcherVisible && m_host.launcherVisible();
+        if (!visible && m_host.showLauncher)
+            m_host.showLauncher();
+        step();
+    });
 }
 
 void AutomationHooks::schedulePageInput(const QString &input)
 {
-    after(0, [this, input] {
-        waitUntilReady([this, input] {
-            showIfHidden();
-            if (m_host.simulatePageInput)
-                m_host.simulatePageInput(input);
-        });
+    onShownLauncherWhenReady([this, input] {
+        if (m_host.simulatePageInput)
+            m_host.simulatePageInput(input);
     });
 }
 
 void AutomationHooks::scheduleDrop(const QString &drop)
 {
-    after(0, [this, drop] {
-        waitUntilReady([this, drop] {
-            showIfHidden();
-            if (m_host.simulateDrop)
-                m_host.simulateDrop(drop);
-        });
+    onShownLauncherWhenReady([this, drop] {
+        if (m_host.simulateDrop)
+            m_host.simulateDrop(drop);
     });
 }
 
@@ -88,45 +90,40 @@ void AutomationHooks::scheduleLanguageSwitch(const QString &languageName)
 
 void AutomationHooks::logReadyWhenIconsLoaded()
 {
-    after(0, [this] {
-        waitUntilReady([this] {
-            const int pending = m_host.pendingIcons ? m_host.pendingIcons() : 0;
-            const bool wallpaper = !m_host.wallpaperReady || m_host.wallpaperReady();
-            const int apps = m_host.appCount ? m_host.appCount() : 0;
-            const Settings settings = m_host.settings ? m_host.settings() : Settings();
-            const double side = m_host.iconSide ? m_host.iconSide() : 0.0;
-            Log::writeLine(readyLine(pending, wallpaper, apps, settings, side));
-        });
+    whenReady([this] {
+        const int pending = m_host.pendingIcons ? m_host.pendingIcons() : 0;
+        const bool wallpaper = !m_host.wallpaperReady || m_host.wallpaperReady();
+        const int apps = m_host.appCount ? m_host.appCount() : 0;
+        const Settings settings = m_host.settings ? m_host.settings() : Settings();
+        const double side = m_host.iconSide ? m_host.iconSide() : 0.0;
+        Log::writeLine(readyLine(pending, wallpaper, apps, settings, side));
     });
 }
 
 void AutomationHooks::scheduleEditMode(const EditModeFlags &flags)
 {
-    after(0, [this, flags] {
-        waitUntilReady([this, flags] {
-            showIfHidden();
-            const bool viaOption = flags.editViaOption || (flags.editReleaseOption && !flags.editMode);
-            if (viaOption) {
-                if (m_host.simulateOptionKey)
-                    m_host.simulateOptionKey();
-            } else if (m_host.enterEditMode) {
-                m_host.enterEditMode();
-            }
-            auto release = [this] {
-                if (m_host.releaseOption)
-                    m_host.releaseOption();
-            };
-            if (flags.editTapFirstBadge) {
-                after(badgeTapDelayMs, [this, flags, release] {
-                    if (m_host.previewUninstallFromFirstBadge)
-                        m_host.previewUninstallFromFirstBadge();
-                    if (flags.editReleaseOption)
-                        after(optionReleaseDelayMs, release);
-                });
-            } else if (flags.editReleaseOption) {
-                after(optionReleaseDelayMs, release);
-            }
-        });
+    onShownLauncherWhenReady([this, flags] {
+        const bool viaOption = flags.editViaOption || (flags.editReleaseOption && !flags.editMode);
+        if (viaOption) {
+            if (m_host.simulateOptionKey)
+                m_host.simulateOptionKey();
+        } else if (m_host.enterEditMode) {
+            m_host.enterEditMode();
+        }
+        auto release = [this] {
+            if (m_host.releaseOption)
+                m_host.releaseOption();
+        };
+        if (flags.editTapFirstBadge) {
+            after(badgeTapDelayMs, [this, flags, release] {
+                if (m_host.previewUninstallFromFirstBadge)
+                    m_host.previewUninstallFromFirstBadge();
+                if (flags.editReleaseOption)
+                    after(optionReleaseDelayMs, release);
+            });
+        } else if (flags.editReleaseOption) {
+            after(optionReleaseDelayMs, release);
+        }
     });
 }
 

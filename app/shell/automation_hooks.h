@@ -92,7 +92,11 @@ public:
 
 private:
     void check(int done, std::function<void()> then);
-    void showIfHidden();
+    // `step` from the event loop once the launcher is ready (waitUntilReady).
+    void whenReady(std::function<void()> step);
+    // The same for a step of the launcher view, which needs it on screen: a
+    // hidden launcher is shown first.
+    void onShownLauncherWhenReady(std::function<void()> step);
     void after(int milliseconds, std::function<void()> step);
 
     Host m_host;
