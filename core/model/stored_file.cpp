@@ -156,13 +156,28 @@ StoredFile::Contents StoredFile::read(const QString &path, qint64 maxBytes)
     const QByteArray name = NativePath::encode(path);
     // Non-blocking, so that opening a FIFO cannot wait for a writer; the
     // descriptor is checked to be a regular file before anything is read.
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
+    // A name that opens as missing but is there a moment later is a file
+    // another process put in place between the two looks (a save renaming
+    // its new file over the name): it is opened again rather than taken for
+    // an unreadable one, which would keep this store from ever saving. A link
+    // that leads nowhere stays unreadable, so that nothing is written through
+    // or over it. The retries are bounded; a name still changing after them
+    // counts as unreadable, which writes nothing.
+    constexpr int kOpenAttempts = 100;
+    int fd = -1;
+    for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
+        fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0)
+            break;
         const int openError = errno;
         struct stat link;
-        if ((openError == ENOENT || openError == ENOTDIR) && ::lstat(name.constData(), &link) != 0) {
-            contents.status = Status::missing;
-            return contents;
+        if (openError == ENOENT || openError == ENOTDIR) {
+            if (::lstat(name.constData(), &link) != 0) {
+                contents.status = Status::missing;
+                return contents;
+            }
+            if (!S_ISLNK(link.st_mode) && attempt + 1 < kOpenAttempts)
+                continue;
         }
         contents.status = Status::unreadable;
         contents.error = QString::fromLocal8Bit(std::strerror(openError));

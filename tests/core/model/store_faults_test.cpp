@@ -12,9 +12,11 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include <cerrno>
 #include <csignal>
@@ -228,6 +230,42 @@ TEST(FullDiskTmpfsTest, SavesOnAFullFileSystemKeepThePreviousFiles)
 // A state folder that cannot be written (a read-only file system, or no write
 // permission): the failed save names the file, so the user knows which
 // folder to fix, and the file stays as it was.
+// Several launchers share one defaults file and save it by renaming a new
+// file over its name. A read that finds the name gone at its open and back a
+// moment later met a file being put in place, not an unreadable one: taken
+// for unreadable, the store would keep that run's changes in memory only.
+TEST(StoredFileReadTest, ANameThatComesBackWhileItIsReadIsNeverUnreadable)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString source = dir.filePath(QStringLiteral("source.json"));
+    const QString path = dir.filePath(QStringLiteral("defaults.json"));
+    writeFile(source, QByteArrayLiteral("{}"));
+    const QByteArray sourceName = QFile::encodeName(source);
+    const QByteArray pathName = QFile::encodeName(path);
+
+    // The name appears and goes again as fast as the file system allows.
+    std::atomic<bool> stop{false};
+    std::thread churn([&] {
+        while (!stop.load()) {
+            ::link(sourceName.constData(), pathName.constData());
+            ::unlink(pathName.constData());
+        }
+    });
+    int unreadable = 0;
+    QString error;
+    for (int i = 0; i < 20000; ++i) {
+        const StoredFile::Contents contents = StoredFile::read(path);
+        if (contents.status == StoredFile::Status::unreadable) {
+            ++unreadable;
+            error = contents.error;
+        }
+    }
+    stop = true;
+    churn.join();
+    EXPECT_EQ(unreadable, 0) << error.toStdString();
+}
+
 TEST(ReadOnlyStateFolderTest, FailedSaveNamesTheFile)
 {
     SmallTmpfs disk;
