@@ -157,8 +157,13 @@ void CenteredScaleEffect::renderPicture(double ratio)
         }
     }
     m_picture.setDevicePixelRatio(ratio);
-    // Inside draw() the widget paints itself as it does without the effect.
+    // The render passes through draw(), which then has the widget paint
+    // itself as it does without the effect: otherwise a picture made ahead of
+    // a frame would be the old picture drawn into itself, and the frames that
+    // zoom it would show no grid at all.
+    m_rendering = true;
     widget->render(&m_picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    m_rendering = false;
 
     m_parts.clear();
     auto toPixels = [&](const QRect &logical) {
@@ -188,7 +193,7 @@ void CenteredScaleEffect::renderPicture(double ratio)
 
 void CenteredScaleEffect::draw(QPainter *painter)
 {
-    if (m_scale == 1) {
+    if (m_scale == 1 || m_rendering) {
         drawSource(painter);
         return;
     }

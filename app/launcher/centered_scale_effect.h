@@ -64,6 +64,10 @@ private:
     QImage m_picture;
     // The widget changed since m_picture was rendered.
     bool m_stale = false;
+    // renderPicture() is drawing the widget: the effect lets it paint as it
+    // does without the effect (a render begun outside draw() comes through
+    // draw() again).
+    bool m_rendering = false;
     std::shared_ptr<PictureReserve> m_reserve;
     // The parts of m_picture that hold anything, in its pixels: drawing (and
     // smoothly scaling) only those spares the empty margins around the grid

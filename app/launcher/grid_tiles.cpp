@@ -240,6 +240,17 @@ std::optional<QImage> GridTiles::folderPreview(const LayoutEntry &entry) const
     return preview;
 }
 
+bool GridTiles::holdsEveryImage() const
+{
+    const QList<AppTile *> &tiles = m_grid.tiles();
+    return std::all_of(tiles.cbegin(), tiles.cend(), [this](const AppTile *tile) {
+        if (tile->entry().isFolder())
+            return tile->state().folderPreview.has_value();
+        // One whose application is not known stays blank for good.
+        return tile->state().icon.has_value() || !m_grid.session().appFor(tile->entry()).has_value();
+    });
+}
+
 void GridTiles::logWhenPageDrawn()
 {
     if (m_pageDrawnLogged)

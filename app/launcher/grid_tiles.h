@@ -69,6 +69,9 @@ public:
     // shown, and lets the icon cache drop the rest, with the pictures drawn
     // from them. `pages` are the layout's pages the grid chose from.
     void retainNearPageIcons(const QList<QList<LayoutEntry>> &pages) const;
+    // Whether every tile of the page holds its image (an application's icon,
+    // a folder's preview): until then each arrival changes the page again.
+    bool holdsEveryImage() const;
     // With --dump-windows: "[icons] drawn" once every tile of the page has
     // been painted with its image.
     void logWhenPageDrawn();

@@ -70,8 +70,11 @@ void LauncherView::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     // Shown with its window, which maps right after: the grid is pictured
     // for the show's zoom now, so that the window's first frame only lays
-    // that picture down and follows the map at once.
-    if (!event->spontaneous()) {
+    // that picture down and follows the map at once. Not while icons are
+    // still to come (the first show after start): each one's arrival, before
+    // the first frame, would have the whole grid pictured again, and the
+    // picture made now would only hold the window back.
+    if (!event->spontaneous() && m_tiles.holdsEveryImage()) {
         CenteredScaleEffect::pictureAheadOf(m_grid.tilesHost());
         CenteredScaleEffect::pictureAheadOf(m_scrollContainer);
     }

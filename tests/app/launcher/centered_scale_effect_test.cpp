@@ -97,6 +97,24 @@ TEST(CenteredScaleEffectTest, PicturesTheHostOnceAndDrawsThePictureAtEachScale)
     EXPECT_EQ(full.pixelColor(52, 27), QColor(Qt::red));
 }
 
+// A picture made ahead of the frame, as the launcher's show makes it before
+// its window maps, holds the host's content: the frame then only draws it.
+// Made through the effect as it was, the picture was the empty one drawn into
+// itself, and every frame of the zoom showed nothing.
+TEST(CenteredScaleEffectTest, APictureMadeAheadHoldsTheHostAndServesTheNextFrame)
+{
+    ScaledHost scaled;
+    CenteredScaleEffect::pictureAheadOf(scaled.host);
+    EXPECT_EQ(scaled.child->paints, 1) << "the child is painted into the picture made ahead";
+    EXPECT_TRUE(scaled.effect->hasPicture());
+
+    const QImage half = scaled.render();
+    EXPECT_EQ(scaled.child->paints, 1) << "the frame draws the picture made ahead";
+    EXPECT_EQ(half.pixelColor(100, 50), QColor(Qt::red));
+    EXPECT_EQ(half.pixelColor(80, 45), QColor(Qt::red));
+    EXPECT_EQ(half.pixelColor(60, 50).alpha(), 0);
+}
+
 // Children that paint a disc in the middle of their rectangle, leaving
 // transparent margins: as tiles do, an icon in its cell.
 class DiscView : public QWidget

@@ -951,6 +951,64 @@ TEST_F(LauncherViewTest, AHiddenViewKeepsNoZoomPictureAndTheNextShowUsesThePrepa
     }
 }
 
+// A show whose icons are all there pictures the grid as the view shows,
+// before its window maps: the first frame of the zoom lays that picture down,
+// and it holds the tiles. Pictured through the zoom itself, it held nothing,
+// and every later show zoomed in an empty grid.
+TEST_F(LauncherViewTest, ALaterShowPicturesTheGridAheadAndItsFirstFrameShowsTheTiles)
+{
+    makeTools(3);
+    build();
+    view->setAttribute(Qt::WA_DontShowOnScreen);
+    view->show();
+    QDeadlineTimer deadline(20000);
+    while (icons.pendingCount() > 0 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    tick(now + 1);
+    ASSERT_EQ(icons.pendingCount(), 0);
+    const auto zoom = [&] {
+        return dynamic_cast<const CenteredScaleEffect *>(view->grid().tilesHost()->graphicsEffect());
+    };
+    QImage frame(view->size(), QImage::Format_RGB32);
+    const auto paint = [&] {
+        frame.fill(Qt::black);
+        view->render(&frame);
+    };
+    paint();
+    // Where the first tile's icon is at full size, and where the show's first
+    // frame draws it: scaled about the middle of the grid.
+    QWidget *host = view->grid().tilesHost();
+    const QRectF first = view->grid().layouter().tileFrames().first();
+    const double iconSide = view->grid().layouter().geometry().iconSide();
+    const QPointF iconCentre(first.center().x(), first.top() + 4 + iconSide / 2);
+    const QColor shownIcon = frame.pixelColor(host->mapTo(view.get(), iconCentre.toPoint()));
+    ASSERT_GT(std::abs(shownIcon.lightness() - frame.pixelColor(20, 540).lightness()), 15);
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        view->animateOut([this] { view->hide(); });
+        tick(now + 1);
+        ASSERT_FALSE(view->isVisible());
+
+        // As the launcher's window shows it: the show begins, then the view
+        // is shown with its window.
+        view->animateIn();
+        view->show();
+        ASSERT_NE(zoom(), nullptr);
+        EXPECT_TRUE(zoom()->hasPicture()) << "pictured before the window maps";
+        const QPointF centre = QRectF(host->rect()).center();
+        const double scale = PresentationCurve::gridScale(0);
+        const QPointF zoomed = centre + (iconCentre - centre) * scale;
+        paint();
+        const QColor zoomedIcon = frame.pixelColor(host->mapTo(view.get(), zoomed.toPoint()));
+        EXPECT_GT(std::abs(zoomedIcon.lightness() - frame.pixelColor(20, 540).lightness()), 15)
+            << "the first frame of the zoom shows the first tile's icon";
+        tick(now + 1);
+    }
+}
+
 TEST_F(LauncherViewTest, SecondHideReplacesTheFirstCompletion)
 {
     makeTools(3);

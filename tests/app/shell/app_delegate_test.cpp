@@ -46,8 +46,8 @@ LauncherWindow *shownLauncherWindow()
 }
 
 // The window goes up only once the launcher is built on the folders as they
-// are, with the grid pictured and the memory of its first frame made ready,
-// so that its first paint is the grid.
+// are, with the memory of its first frame made ready, so that its first paint
+// is the grid.
 TEST_F(AppDelegateTest, TheWindowGoesUpWithTheGridBuiltOnTheFoldersAsTheyAreNow)
 {
     start({}, false);
@@ -95,7 +95,7 @@ TEST_F(AppDelegateTest, TheWindowGoesUpWithTheGridBuiltOnTheFoldersAsTheyAreNow)
     EXPECT_EQ(watch.scanLines, 1);
     EXPECT_EQ(watch.pages.toStdString(), "com.t.atlas com.t.beacon com.t.canvas com.t.dune");
     EXPECT_TRUE(watch.nativeBeforeShow) << "the backing store is sized, its memory made ready, before the show";
-    EXPECT_TRUE(watch.gridPictured) << "the grid is pictured for the show's zoom before the window maps";
+    EXPECT_FALSE(watch.gridPictured) << "the icons are still to come: the first frame pictures the grid, once";
     EXPECT_EQ(watch.placeholder.rgb(), QColor(Qt::black).rgb());
     EXPECT_NEAR(watch.placeholder.alphaF(), 0.34, 0.01) << "the default dim";
     LauncherWindow *window = shownLauncherWindow();
