@@ -131,6 +131,22 @@ protected:
         view->presentation().clock().fire();
     }
 
+    // The zoom on the grid's tiles, while the grid is scaled.
+    const CenteredScaleEffect *gridZoom() const
+    {
+        return dynamic_cast<const CenteredScaleEffect *>(view->grid().tilesHost()->graphicsEffect());
+    }
+
+    // Until every icon asked for has arrived and its tiles have taken it.
+    void settleIcons()
+    {
+        QDeadlineTimer deadline(20000);
+        while (icons.pendingCount() > 0 && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    }
+
     void typeInField(const QString &text)
     {
         for (const QChar c : text) {
@@ -918,9 +934,6 @@ TEST_F(LauncherViewTest, AHiddenViewKeepsNoZoomPictureAndTheNextShowUsesThePrepa
     view->show();
     auto reserve = std::make_shared<PictureReserve>();
     view->setPictureReserve(reserve);
-    const auto zoom = [&] {
-        return dynamic_cast<const CenteredScaleEffect *>(view->grid().tilesHost()->graphicsEffect());
-    };
     QImage frame(view->size(), QImage::Format_ARGB32_Premultiplied);
     const auto paint = [&] {
         frame.fill(Qt::transparent);
@@ -933,21 +946,21 @@ TEST_F(LauncherViewTest, AHiddenViewKeepsNoZoomPictureAndTheNextShowUsesThePrepa
         view->animateOut([&] { ++completions; });
         tick(now + 0.05);
         paint();
-        ASSERT_NE(zoom(), nullptr);
-        EXPECT_TRUE(zoom()->hasPicture()) << "the hide zooms a picture of the grid";
+        ASSERT_NE(gridZoom(), nullptr);
+        EXPECT_TRUE(gridZoom()->hasPicture()) << "the hide zooms a picture of the grid";
         tick(now + 1);
         ASSERT_EQ(completions, 1);
-        ASSERT_NE(zoom(), nullptr) << "hidden at its smallest scale";
-        EXPECT_EQ(zoom()->pictureBits(), nullptr);
+        ASSERT_NE(gridZoom(), nullptr) << "hidden at its smallest scale";
+        EXPECT_EQ(gridZoom()->pictureBits(), nullptr);
 
         reserve->prepare(frame.size());
         view->animateIn();
         paint();
-        ASSERT_NE(zoom(), nullptr);
-        EXPECT_TRUE(zoom()->hasPicture());
+        ASSERT_NE(gridZoom(), nullptr);
+        EXPECT_TRUE(gridZoom()->hasPicture());
         EXPECT_TRUE(reserve->isEmpty()) << "the show's picture is the memory prepared for it";
         tick(now + 1);
-        EXPECT_EQ(zoom(), nullptr);
+        EXPECT_EQ(gridZoom(), nullptr);
     }
 }
 
@@ -961,16 +974,9 @@ TEST_F(LauncherViewTest, ALaterShowPicturesTheGridAheadAndItsFirstFrameShowsTheT
     build();
     view->setAttribute(Qt::WA_DontShowOnScreen);
     view->show();
-    QDeadlineTimer deadline(20000);
-    while (icons.pendingCount() > 0 && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
+    settleIcons();
     tick(now + 1);
     ASSERT_EQ(icons.pendingCount(), 0);
-    const auto zoom = [&] {
-        return dynamic_cast<const CenteredScaleEffect *>(view->grid().tilesHost()->graphicsEffect());
-    };
     QImage frame(view->size(), QImage::Format_RGB32);
     const auto paint = [&] {
         frame.fill(Qt::black);
@@ -996,8 +1002,8 @@ TEST_F(LauncherViewTest, ALaterShowPicturesTheGridAheadAndItsFirstFrameShowsTheT
         // is shown with its window.
         view->animateIn();
         view->show();
-        ASSERT_NE(zoom(), nullptr);
-        EXPECT_TRUE(zoom()->hasPicture()) << "pictured before the window maps";
+        ASSERT_NE(gridZoom(), nullptr);
+        EXPECT_TRUE(gridZoom()->hasPicture()) << "pictured before the window maps";
         const QPointF centre = QRectF(host->rect()).center();
         const double scale = PresentationCurve::gridScale(0);
         const QPointF zoomed = centre + (iconCentre - centre) * scale;
@@ -1135,13 +1141,7 @@ TEST_F(LauncherViewTest, AfterScrollModeAndBackThePagesPaintAsBefore)
     build({QStringLiteral("--no-animation")});
     view->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
-    const auto settle = [&] {
-        QDeadlineTimer deadline(20000);
-        while (icons.pendingCount() > 0 && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::processEvents();
-    };
+    const auto settle = [&] { settleIcons(); };
     // The search field's caret blinks: its plate is left out.
     const QRect plate(searchPlate(*view)->mapTo(view.get(), QPoint(0, 0)), searchPlate(*view)->size());
     const auto shown = [&] {
