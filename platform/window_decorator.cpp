@@ -28,6 +28,12 @@ void WindowDecorator::activate(QWidget *window)
         window->activateWindow();
 }
 
+std::jthread WindowDecorator::makeBackingStore(QWidget &, const std::function<const QImage *()> &makeStore)
+{
+    makeStore();
+    return {};
+}
+
 std::unique_ptr<WindowDecorator> WindowDecorator::passive()
 {
     return std::make_unique<PassiveWindowDecorator>();

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <thread>
 
 class QColor;
+class QImage;
 class QWidget;
 
 // Tells the desktop how to treat a top-level window beyond what Qt's window
@@ -29,6 +32,16 @@ public:
     // nothing, so whatever was on screen stays until the program paints.
     // Makes the native window if there is none yet. Null does nothing.
     virtual void setBackground(QWidget *window, const QColor &color) = 0;
+
+    // Makes `window`'s backing store with `makeStore`, which returns the
+    // store's memory (null when it has none), and where the display server
+    // shares that memory with the program, has the server map its side of
+    // it in on a worker: a server maps shared memory page by page as it
+    // first reads it, and the first frame's copy would wait for every page.
+    // Nothing on screen changes. The returned thread is the worker (none
+    // started where nothing is shared); destroying it stops the worker and
+    // waits for it. The passive decorator only makes the store.
+    virtual std::jthread makeBackingStore(QWidget &window, const std::function<const QImage *()> &makeStore);
 
     // Ties the top-level `window` to `owner` (ICCCM's WM_TRANSIENT_FOR), so
     // that a window manager keeps it above `owner`, in the owner's stacking

@@ -13,7 +13,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins
   libplist-dev libglib2.0-dev libglib2.0-bin libfontconfig-dev libpixman-1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libx11-dev libxi-dev libxtst-dev libxfixes-dev libgl-dev
+  libx11-dev libxi-dev libxtst-dev libxfixes-dev libxcb-shm0-dev libgl-dev
   sqlite3 xvfb xdotool x11-utils x11-xserver-utils dbus-daemon openbox xfwm4
   fonts-noto-cjk qt6-translations-l10n
 )

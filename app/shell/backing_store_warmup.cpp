@@ -1,5 +1,7 @@
 #include "shell/backing_store_warmup.h"
 
+#include "window_decorator.h"
+
 #include <QBackingStore>
 #include <QImage>
 #include <QWidget>
@@ -8,19 +10,28 @@
 #include <cstdint>
 #include <unistd.h>
 
-BackingStoreWarmup::BackingStoreWarmup(QWidget &window)
+BackingStoreWarmup::BackingStoreWarmup(QWidget &window, WindowDecorator *decorator)
 {
     QBackingStore *store = window.backingStore();
     if (store == nullptr || !window.testAttribute(Qt::WA_WState_Created) || window.size().isEmpty())
         return;
     // The store is sized by the first paint; sized now, its memory exists
     // before that paint, and it is the memory that paint draws into.
-    if (store->size() != window.size())
-        store->resize(window.size());
-    QPaintDevice *device = store->paintDevice();
-    if (device == nullptr || device->devType() != QInternal::Image)
+    const QImage *image = nullptr;
+    const auto makeStore = [&]() -> const QImage * {
+        if (store->size() != window.size())
+            store->resize(window.size());
+        QPaintDevice *device = store->paintDevice();
+        if (device != nullptr && device->devType() == QInternal::Image)
+            image = static_cast<const QImage *>(device);
+        return image;
+    };
+    if (decorator != nullptr)
+        m_serverSide = decorator->makeBackingStore(window, makeStore);
+    else
+        makeStore();
+    if (image == nullptr)
         return;
-    const auto *image = static_cast<const QImage *>(device);
     // constBits(): bits() would detach an image that shares its memory.
     auto *begin = const_cast<uchar *>(image->constBits());
     const auto size = std::size_t(image->sizeInBytes());

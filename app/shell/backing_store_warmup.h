@@ -5,6 +5,7 @@
 #include <thread>
 
 class QWidget;
+class WindowDecorator;
 
 // Makes a top-level window's backing store the process's own memory before
 // the window's first paint. A new full-screen store is megabytes that the
@@ -18,8 +19,10 @@ class BackingStoreWarmup
 public:
     // Sizes `window`'s backing store to the window and starts the worker.
     // Nothing starts when the window has no native window yet or its store is
-    // not plain memory.
-    explicit BackingStoreWarmup(QWidget &window);
+    // not plain memory. With a `decorator`, the store is made through it, so
+    // that the display server makes its side of a shared store ready as well
+    // (WindowDecorator::makeBackingStore()).
+    explicit BackingStoreWarmup(QWidget &window, WindowDecorator *decorator = nullptr);
     ~BackingStoreWarmup();
 
     BackingStoreWarmup(const BackingStoreWarmup &) = delete;
@@ -37,4 +40,7 @@ private:
     std::atomic<bool> m_stop{false};
     std::atomic<std::size_t> m_touched{0};
     std::thread m_worker;
+    // The display server's side: it only reads, so it may go on while the
+    // store is painted, and is waited for when this object goes.
+    std::jthread m_serverSide;
 };

@@ -97,7 +97,7 @@ void LauncherController::prepareFirstShow()
         m_window->setGeometry(screen->frame.toAlignedRect());
     // Translucent or not first: a change makes the native window anew.
     followCompositing();
-    m_window->warmUpBackingStore();
+    m_window->warmUpBackingStore(m_environment.decorator.get());
     m_pictureReserve->prepare(m_window->size() * m_window->devicePixelRatio());
     // The window's first show asks for its accessibility interface, and the
     // first such question looks for accessibility plugins under the lock
@@ -147,7 +147,7 @@ void LauncherController::show()
     // store and the picture the content's show will zoom, at the window's
     // size.
     if (!m_content) {
-        m_window->warmUpBackingStore();
+        m_window->warmUpBackingStore(m_environment.decorator.get());
         m_pictureReserve->prepare(m_window->size() * m_window->devicePixelRatio());
     }
 

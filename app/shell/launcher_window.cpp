@@ -29,7 +29,7 @@ LauncherWindow::~LauncherWindow()
     stopWarmup();
 }
 
-void LauncherWindow::warmUpBackingStore()
+void LauncherWindow::warmUpBackingStore(WindowDecorator *decorator)
 {
     if (m_warmup)
         return;
@@ -42,7 +42,7 @@ void LauncherWindow::warmUpBackingStore()
     // warm-up (eventFilter()).
     if (windowHandle() == nullptr || windowHandle() != m_watchedHandle)
         return;
-    m_warmup = std::make_unique<BackingStoreWarmup>(*this);
+    m_warmup = std::make_unique<BackingStoreWarmup>(*this, decorator);
     if (!m_warmup->isRunning())
         m_warmup.reset();
 }

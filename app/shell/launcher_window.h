@@ -11,6 +11,7 @@
 
 class BackingStoreWarmup;
 class QWindow;
+class WindowDecorator;
 
 // The launcher's one top-level window: frameless, transparent, without
 // shadow, two levels above the main menu (on top of ordinary windows), and
@@ -52,8 +53,9 @@ public:
     // Has a worker make the backing store's memory the process's own while
     // the window waits for its first paint (BackingStoreWarmup), shown or
     // still hidden (its native window is then made now); stopped before
-    // anything paints, resizes or drops the store.
-    void warmUpBackingStore();
+    // anything paints, resizes or drops the store. A `decorator` makes the
+    // store, so that the display server readies its side of it too.
+    void warmUpBackingStore(WindowDecorator *decorator = nullptr);
     bool isWarmingUp() const { return m_warmup != nullptr; }
 
     // A close request from the window manager (instead of closing). Unset:

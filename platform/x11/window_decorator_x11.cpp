@@ -1,6 +1,7 @@
 #include "x11/linux_desktop.h"
 
 #include "window_decorator.h"
+#include "x11/shared_store_read_ahead.h"
 #include "x11/window_background.h"
 #include "x11/xcb_owned.h"
 
@@ -185,6 +186,11 @@ public:
         XcbReply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
             connection, xcb_get_selection_owner(connection, m_compositingAtom), nullptr));
         return !owner || owner->owner != XCB_WINDOW_NONE;
+    }
+
+    std::jthread makeBackingStore(QWidget &window, const std::function<const QImage *()> &makeStore) override
+    {
+        return readSharedStoreAhead(window, makeStore);
     }
 
     void setBackground(QWidget *window, const QColor &color) override

@@ -1,6 +1,7 @@
 // The launcher window's desktop hints, fill and compositing check on a real X
 // server: a private Xvfb, the probe program showing the window, xprop reading
 // its properties.
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -13,6 +14,8 @@
 #include <X11/Xlib.h>
 
 #include <memory>
+#include <optional>
+#include <unistd.h>
 
 namespace {
 
@@ -26,6 +29,38 @@ QString readLine(QProcess &process)
             return {};
     }
     return QString::fromUtf8(process.readLine()).trimmed();
+}
+
+// What the process `pid` holds of its shared mapping of `bytes` (page
+// aligned), in kB: nothing when it has no such mapping.
+std::optional<qint64> residentKbOfSharedMapping(qint64 pid, qint64 bytes)
+{
+    QFile smaps(QStringLiteral("/proc/%1/smaps").arg(pid));
+    if (!smaps.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    // A mapping's first line ends its permissions with "s" when shared.
+    static const QRegularExpression mapping(QStringLiteral("^[0-9a-f]+-[0-9a-f]+ \\S{3}(\\S) "));
+    static const QRegularExpression field(QStringLiteral("^(Size|Rss):\\s+(\\d+) kB"));
+    bool shared = false;
+    qint64 size = -1;
+    // A file of /proc has no size: read to its end, not to its size.
+    const QStringList lines = QString::fromLatin1(smaps.readAll()).split(QLatin1Char('\n'));
+    for (const QString &line : lines) {
+        const QRegularExpressionMatch start = mapping.match(line);
+        if (start.hasMatch()) {
+            shared = start.captured(1) == QLatin1String("s");
+            size = -1;
+            continue;
+        }
+        const QRegularExpressionMatch match = field.match(line);
+        if (!shared || !match.hasMatch())
+            continue;
+        if (match.captured(1) == QLatin1String("Size"))
+            size = match.captured(2).toLongLong();
+        else if (size * 1024 == bytes)
+            return match.captured(2).toLongLong();
+    }
+    return std::nullopt;
 }
 
 class XvfbWindowHints : public ::testing::Test
@@ -172,6 +207,23 @@ TEST_F(XvfbWindowHints, TheServerFillsTheWindowBeforeItPaints)
     EXPECT_EQ(command("fill 24 #80c86432"), QStringLiteral("pixel=643219"));
     EXPECT_EQ(command("fill 32 #80c86432"), QStringLiteral("pixel=80643219"));
     EXPECT_EQ(command("fill 24 #ff0000ff"), QStringLiteral("pixel=ff"));
+}
+
+// The server maps the memory a window's frames are shared through as it
+// first reads it: read ahead, the mapping is whole before the window's first
+// frame, which then copies without waiting for thousands of page faults.
+TEST_F(XvfbWindowHints, TheServerHoldsAWindowsWholeFrameMemoryBeforeItsFirstFrame)
+{
+    ASSERT_FALSE(startProbe().isEmpty());
+    const QRegularExpressionMatch answer =
+        QRegularExpression(QStringLiteral("^bytes=(\\d+) worker=1$")).match(command("store-ahead"));
+    ASSERT_TRUE(answer.hasMatch()) << "no worker read the store ahead";
+    const qint64 page = sysconf(_SC_PAGESIZE);
+    const qint64 bytes = (answer.captured(1).toLongLong() + page - 1) / page * page;
+    ASSERT_GT(bytes, 0);
+    const std::optional<qint64> resident = residentKbOfSharedMapping(xvfb.processId(), bytes);
+    ASSERT_TRUE(resident.has_value()) << "the server shares no memory of the store's size";
+    EXPECT_EQ(*resident * 1024, bytes) << "pages of the store the server has not mapped";
 }
 
 } // namespace

@@ -11,6 +11,11 @@
 //   "user-screen"           answers "screen=<width>x<height> requests=<n>":
 //                           the screen userScreen() chose, and how many
 //                           requests it sent the server to choose it.
+//   "store-ahead"           makes the backing store of a new, never shown
+//                           700x300 window through the decorator and waits
+//                           for its worker; answers "bytes=<n> worker=<0|1>",
+//                           the store's size and whether a worker ran. The
+//                           window stays until the next such command.
 // Ends when standard input closes.
 #include "x11/linux_desktop.h"
 #include "window_decorator.h"
@@ -18,6 +23,8 @@
 #include "window_level.h"
 
 #include <QApplication>
+#include <QBackingStore>
+#include <QImage>
 #include <QColor>
 #include <QScreen>
 #include <QWidget>
@@ -32,6 +39,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -88,6 +96,7 @@ int main(int argc, char **argv)
     show();
     std::cout << "window=" << window.winId() << std::endl;
 
+    std::unique_ptr<QWidget> unshown;
     std::string command;
     while (std::getline(std::cin, command)) {
         if (command == "hide") {
@@ -115,6 +124,26 @@ int main(int argc, char **argv)
             QCoreApplication::processEvents();
             syncWithServer();
             std::cout << "pixel=" << pixelAt(xcb_window_t(blank->winId()), 50, 50) << std::endl;
+        } else if (command == "store-ahead") {
+            unshown = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::FramelessWindowHint);
+            unshown->setGeometry(0, 0, 700, 300);
+            unshown->winId();
+            QWidget &window = *unshown;
+            qsizetype bytes = 0;
+            std::jthread worker = decorator->makeBackingStore(window, [&]() -> const QImage * {
+                QBackingStore *store = window.backingStore();
+                store->resize(window.size());
+                QPaintDevice *device = store->paintDevice();
+                if (device == nullptr || device->devType() != QInternal::Image)
+                    return nullptr;
+                const auto *image = static_cast<const QImage *>(device);
+                bytes = image->sizeInBytes();
+                return image;
+            });
+            const bool ran = worker.joinable();
+            if (ran)
+                worker.join();
+            std::cout << "bytes=" << bytes << " worker=" << (ran ? 1 : 0) << std::endl;
         } else if (command == "user-screen") {
             // Each request takes the connection's next sequence number.
             xcb_connection_t *connection = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();

@@ -6,6 +6,7 @@
 #include "x11/show_desktop_watcher_x11.h"
 #include "x11/tray_watcher_x11.h"
 #include "x11/window_background.h"
+#include "x11/shared_store_read_ahead.h"
 #include "x11/linux_desktop.h"
 #include "x11/root_pixmap_picture.h"
 #include "system_events.h"
@@ -30,9 +31,11 @@
 #include <X11/keysym.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace {
@@ -429,6 +432,48 @@ TEST(WindowBackgroundPixel, FollowsTheVisualsLayout)
     };
     for (const Case &c : cases)
         EXPECT_EQ(windowBackgroundPixel(c.color, c.depth, c.red, c.green, c.blue), c.pixel) << c.name;
+}
+
+// ---- Frame memory read ahead ----
+
+// Read in every row, the sampled columns lie in every page that holds a
+// pixel of the image, whatever its width, padding and page size; and they
+// are few, about one a page of a row.
+TEST(PageSamplingColumns, EveryPageHoldingAPixelHoldsASampledOne)
+{
+    struct Case
+    {
+        const char *name;
+        int width, height, stride, page;
+    };
+    const std::vector<Case> cases{
+        {"full HD rows, two pages and a bit each", 1920, 6, 7680, 4096},
+        {"4K rows", 3840, 4, 15360, 4096},
+        {"a pixel more than a page", 1025, 7, 4100, 4096},
+        {"padded rows", 1000, 9, 4608, 4096},
+        {"narrow rows, many to a page", 100, 90, 400, 4096},
+        {"one pixel", 1, 3, 4, 4096},
+        {"large pages", 1920, 20, 7680, 16384},
+        {"rows of exactly a page", 1024, 5, 4096, 4096},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<int> columns = pageSamplingColumns(c.width, c.page);
+        ASSERT_FALSE(columns.empty());
+        EXPECT_TRUE(std::is_sorted(columns.begin(), columns.end()));
+        EXPECT_GE(columns.front(), 0);
+        EXPECT_LT(columns.back(), c.width);
+        EXPECT_LE(int(columns.size()), c.width * 4 / c.page + 2);
+        std::set<long> pages, sampled;
+        for (long y = 0; y < c.height; ++y) {
+            for (long x = 0; x < c.width; ++x)
+                pages.insert((y * c.stride + 4 * x) / c.page);
+            for (const int x : columns)
+                sampled.insert((y * c.stride + 4 * long(x)) / c.page);
+        }
+        EXPECT_EQ(sampled, pages);
+    }
+    EXPECT_TRUE(pageSamplingColumns(0, 4096).empty());
 }
 
 // ---- Key map ----
