@@ -11,7 +11,7 @@ class QWidget;
 // program (MIT-SHM), and it maps that memory page by page as it first reads
 // it: the first copy of a full-screen frame waits for thousands of page
 // faults in the server, between the program's paint and the frame on screen
-// (16-50 ms for 1920x1080 on a virtual machine). Read ahead, the faults are
+// (12-54 ms for 1920x1080 on a virtual machine). Read ahead, the faults are
 // taken while the program is still building what it will paint.
 
 // The columns of an image with 4-byte pixels, `width` pixels wide, whose
