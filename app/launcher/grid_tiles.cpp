@@ -240,14 +240,18 @@ std::optional<QImage> GridTiles::folderPreview(const LayoutEntry &entry) const
     return preview;
 }
 
+bool GridTiles::waitsForImage(const AppTile &tile) const
+{
+    // One whose application is not known stays blank for good.
+    return tile.entry().isFolder() || m_grid.session().appFor(tile.entry()).has_value();
+}
+
 bool GridTiles::holdsEveryImage() const
 {
     const QList<AppTile *> &tiles = m_grid.tiles();
     return std::all_of(tiles.cbegin(), tiles.cend(), [this](const AppTile *tile) {
-        if (tile->entry().isFolder())
-            return tile->state().folderPreview.has_value();
-        // One whose application is not known stays blank for good.
-        return tile->state().icon.has_value() || !m_grid.session().appFor(tile->entry()).has_value();
+        const TileState &state = tile->state();
+        return !waitsForImage(*tile) || state.icon.has_value() || state.folderPreview.has_value();
     });
 }
 
@@ -256,10 +260,7 @@ void GridTiles::logWhenPageDrawn()
     if (m_pageDrawnLogged)
         return;
     for (const AppTile *tile : std::as_const(m_grid.tiles())) {
-        // A tile waits for an image only when its application is known:
-        // one without stays blank for good.
-        const bool waitsForImage = tile->entry().isFolder() || m_grid.session().appFor(tile->entry()).has_value();
-        if (!tile->painted() || (waitsForImage && !tile->paintedImage()))
+        if (!tile->painted() || (waitsForImage(*tile) && !tile->paintedImage()))
             return;
     }
     m_pageDrawnLogged = true;

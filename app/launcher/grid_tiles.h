@@ -77,6 +77,10 @@ public:
     void logWhenPageDrawn();
 
 private:
+    // Whether `tile` is to show an image: a folder's preview, or the icon of
+    // an application that is known.
+    bool waitsForImage(const AppTile &tile) const;
+
     LauncherGrid &m_grid;
     IconProvider &m_icons;
     EditModeController &m_editMode;
