@@ -11,6 +11,7 @@
 #include <QScreen>
 
 #include <cmath>
+#include <utility>
 
 LauncherController::LauncherController(std::unique_ptr<Content> content, const LaunchOptions &options,
                                        Environment environment)
@@ -97,6 +98,12 @@ void LauncherController::prepareFirstShow()
         m_window->setGeometry(screen->frame.toAlignedRect());
     // Translucent or not first: a change makes the native window anew.
     followCompositing();
+    // Asked of the server now, before the workers below keep it busy with
+    // the frame's memory: the show that follows finds the hints on the
+    // withdrawn window and the translucency decided, and goes up without
+    // waiting on the server for them.
+    m_environment.decorator->applyOverlayHints(m_window);
+    m_showPrepared = true;
     m_window->warmUpBackingStore(m_environment.decorator.get());
     m_pictureReserve->prepare(m_window->size() * m_window->devicePixelRatio());
     // The window's first show asks for its accessibility interface, and the
@@ -125,7 +132,9 @@ void LauncherController::show()
     if (m_content)
         m_content->syncOptionKeyBaseline();
 
-    followCompositing();
+    const bool prepared = std::exchange(m_showPrepared, false) && !m_window->isVisible();
+    if (!prepared)
+        followCompositing();
     // A hidden view keeps no picture of its grid: while the window goes up,
     // a worker makes ready the memory of the one this show zooms.
     const bool goingUp = !m_window->isVisible();
@@ -133,7 +142,8 @@ void LauncherController::show()
         m_pictureReserve->prepare(m_window->size() * m_window->devicePixelRatio());
     // The window manager drops the overlay hints whenever the window is
     // withdrawn, so they go on again before every show.
-    m_environment.decorator->applyOverlayHints(m_window);
+    if (!prepared)
+        m_environment.decorator->applyOverlayHints(m_window);
     // The content's show begins before the window maps: the content
     // pictures itself as the window shows, before the map, and the
     // window's first frame is its show's first step.

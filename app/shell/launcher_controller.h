@@ -109,7 +109,9 @@ public:
     // Before a hidden window's show, while its content is still to be built:
     // fits the window to the target screen, makes its native window, and has
     // workers make ready the memory of the frame that will show it (the
-    // backing store) and of the picture the content's show zooms.
+    // backing store) and of the picture the content's show zooms. The
+    // window's translucency and overlay hints are settled here for the
+    // show that follows.
     void prepareFirstShow();
     void show();
     void hide();
@@ -159,6 +161,8 @@ private:
     Environment m_environment;
     QPointer<LauncherWindow> m_window;
     bool m_hiding = false;
+    // Set by prepareFirstShow() for the show that follows it.
+    bool m_showPrepared = false;
     // Counts shows: a hide completion that outlives a later show is stale.
     quint64 m_showGeneration = 0;
 };

@@ -57,11 +57,27 @@ private:
 class RecordingDecorator : public WindowDecorator
 {
 public:
-    void applyOverlayHints(QWidget *window) override { visibleWhenApplied.append(window->isVisible()); }
-    bool compositing() override { return desktopComposites; }
+    void applyOverlayHints(QWidget *window) override
+    {
+        visibleWhenApplied.append(window->isVisible());
+        asked.append(QStringLiteral("hints"));
+    }
+    bool compositing() override
+    {
+        asked.append(QStringLiteral("compositing"));
+        return desktopComposites;
+    }
     void setBackground(QWidget *, const QColor &color) override { backgrounds.append(color); }
+    std::jthread makeBackingStore(QWidget &window, const std::function<const QImage *()> &makeStore) override
+    {
+        asked.append(QStringLiteral("store"));
+        return WindowDecorator::makeBackingStore(window, makeStore);
+    }
 
     QList<bool> visibleWhenApplied;
+    // What the server was asked for, in order (the store: its memory read
+    // ahead, which keeps the server busy).
+    QStringList asked;
     bool desktopComposites = true;
     QList<QColor> backgrounds;
 };
@@ -558,6 +574,37 @@ TEST_F(LauncherControllerTest, TheBackingStoreWarmUpChangesNoPixelAndEndsBeforeT
     EXPECT_EQ(hidden->backingStore()->size(), hidden->size());
     ASSERT_TRUE(showExposed(hidden));
     EXPECT_FALSE(hidden->isWarmingUp());
+}
+
+// What the show asks of the server (the desktop's compositing, the overlay
+// hints) is asked while the first show is prepared, before the backing
+// store whose memory the server then reads: the show goes up without
+// waiting behind that reading. Every later show asks again, as the window
+// manager drops the hints of a withdrawn window.
+TEST_F(LauncherControllerTest, TheFirstShowsQuestionsToTheServerComeBeforeItsFrameMemory)
+{
+    for (const bool composites : {true, false}) {
+        SCOPED_TRACE(composites);
+        compositing = composites;
+        const auto controller = make();
+        decorator->asked.clear();
+        controller->prepareFirstShow();
+        EXPECT_EQ(decorator->asked, (QStringList{"compositing", "hints", "store"}));
+        controller->show();
+        ASSERT_TRUE(controller->isVisible());
+        EXPECT_EQ(controller->window()->isTranslucent(), composites);
+        EXPECT_EQ(decorator->asked, (QStringList{"compositing", "hints", "store"}));
+        EXPECT_EQ(decorator->visibleWhenApplied, QList<bool>{false});
+
+        controller->hide();
+        ASSERT_EQ(stand->completions.size(), 1);
+        stand->completions.first()();
+        ASSERT_FALSE(controller->isVisible());
+        decorator->asked.clear();
+        controller->show();
+        EXPECT_EQ(decorator->asked, (QStringList{"compositing", "hints"}));
+        EXPECT_EQ(decorator->visibleWhenApplied, (QList<bool>{false, false}));
+    }
 }
 
 // The objects the accessibility layer was asked to describe, through a
