@@ -1,5 +1,8 @@
 #include "picture_reserve.h"
 
+#include "memory_prefault.h"
+
+#include <algorithm>
 #include <cstring>
 
 #include <sys/mman.h>
@@ -8,6 +11,7 @@ namespace {
 
 // The system's page, the unit in which memory becomes the process's own.
 constexpr qsizetype kPageBytes = 4096;
+constexpr qsizetype kBandBytes = qsizetype(1) << 20;
 
 struct Mapping
 {
@@ -75,9 +79,15 @@ void PictureReserve::prepare(QSize pixels)
             return prepared;
         uchar *bits = picture.bits();
         const qsizetype perRow = picture.bytesPerLine();
+        // Rows mapped in one request before they are written, about a
+        // megabyte at a time: a take waits for one band at most.
+        const int band = std::max(1, int(kBandBytes / perRow));
         int &row = prepared.clearedRows;
         for (; row < picture.height() && !stop->load(std::memory_order_relaxed); ++row) {
             uchar *line = bits + row * perRow;
+            if (row % band == 0)
+                MemoryPrefault::mapWritable(line, std::size_t(std::min(band, picture.height() - row)) *
+                                                      std::size_t(perRow));
             if (!prepared.zeroed) {
                 std::memset(line, 0, std::size_t(perRow));
                 continue;

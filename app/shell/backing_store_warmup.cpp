@@ -1,5 +1,6 @@
 #include "shell/backing_store_warmup.h"
 
+#include "memory_prefault.h"
 #include "window_decorator.h"
 
 #include <QBackingStore>
@@ -9,6 +10,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <unistd.h>
+
+namespace {
+
+// A megabyte on the usual 4 KiB pages.
+constexpr std::size_t kPagesABand = 256;
+
+} // namespace
 
 BackingStoreWarmup::BackingStoreWarmup(QWidget &window, WindowDecorator *decorator)
 {
@@ -43,13 +51,22 @@ BackingStoreWarmup::BackingStoreWarmup(QWidget &window, WindowDecorator *decorat
         // One byte of each page, from the first page boundary in the image:
         // the bytes before it share their page with what precedes the image.
         const std::size_t first = (page - reinterpret_cast<std::uintptr_t>(begin) % page) % page;
-        for (std::size_t offset = first; offset < size; offset += page) {
+        // A band of pages is mapped in one request before its pages are
+        // touched; a stop waits for one band at most.
+        const std::size_t band = kPagesABand * page;
+        for (std::size_t from = first; from < size; from += band) {
+            const std::size_t to = std::min(from + band, size);
             if (m_stop.load(std::memory_order_relaxed))
                 return;
-            // Whatever the byte holds stays: an or with zero is a write that
-            // changes nothing, done atomically.
-            std::atomic_ref<uchar>(begin[offset]).fetch_or(0, std::memory_order_relaxed);
-            m_touched.store(std::min(offset + page, size), std::memory_order_release);
+            MemoryPrefault::mapWritable(begin + from, to - from);
+            for (std::size_t offset = from; offset < to; offset += page) {
+                if (m_stop.load(std::memory_order_relaxed))
+                    return;
+                // Whatever the byte holds stays: an or with zero is a write
+                // that changes nothing, done atomically.
+                std::atomic_ref<uchar>(begin[offset]).fetch_or(0, std::memory_order_relaxed);
+                m_touched.store(std::min(offset + page, size), std::memory_order_release);
+            }
         }
     });
 }
