@@ -269,6 +269,19 @@ void GridTiles::logWhenPageDrawn()
     Log::write("[icons] drawn page=%d tiles=%d", m_grid.currentPage(), int(m_grid.tiles().size()));
 }
 
+void GridTiles::prepareLabels()
+{
+    QList<TileRasters::LabelRequest> requests;
+    for (const AppTile *tile : std::as_const(m_grid.tiles())) {
+        if (std::optional<TileRasters::LabelRequest> request = tile->labelRequest())
+            requests.append(std::move(*request));
+    }
+    // The last batch first: a new one is the open one only once made.
+    m_labels.reset();
+    if (!requests.isEmpty())
+        m_labels = std::make_unique<TileRasters::LabelBatch>(requests);
+}
+
 void GridTiles::retainNearPageIcons(const QList<QList<LayoutEntry>> &pages) const
 {
     // A scrolling grid shows every entry; its icons all stay. Results of a

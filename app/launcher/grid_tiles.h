@@ -5,6 +5,7 @@
 #include <QMetaObject>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 class AppTile;
@@ -15,6 +16,9 @@ class QScrollArea;
 class QWidget;
 class TileDragController;
 struct LayoutEntry;
+namespace TileRasters {
+class LabelBatch;
+}
 
 // The tiles of the launcher grid: made for the entries the grid shows, in
 // its page canvas at their frames, and dressed for the selection, edit mode,
@@ -75,6 +79,9 @@ public:
     // With --dump-windows: "[icons] drawn" once every tile of the page has
     // been painted with its image.
     void logWhenPageDrawn();
+    // Has a worker render the labels of the page's tiles that their next
+    // paint would render, while the page is still to be shown.
+    void prepareLabels();
 
 private:
     // Whether `tile` is to show an image: a folder's preview, or the icon of
@@ -86,5 +93,6 @@ private:
     EditModeController &m_editMode;
     const TileDragController &m_tileDrag;
     bool m_pageDrawnLogged = false;
+    std::unique_ptr<TileRasters::LabelBatch> m_labels;
     QMetaObject::Connection m_selectionShown;
 };

@@ -43,6 +43,10 @@ void LauncherView::animateIn()
     // The frozen-turn automation prepares its own turn below.
     if (!m_options.slideProgress && !m_options.dragProgress)
         finishPaging();
+    // Hidden until its window maps: meanwhile a worker renders the labels
+    // the show's first frame draws.
+    if (!isVisible())
+        m_tiles.prepareLabels();
 
     if (!presentationAnimates()) {
         m_presentation.cancel();

@@ -140,6 +140,8 @@ public:
 
     // TilePainter::rasterized() at renderScale().
     QImage rasterized(const QImage &image, double side) { return m_painter.rasterized(image, side, renderScale()); }
+    // The label its next paint renders, if any (TilePainter::labelRequest()).
+    std::optional<TileRasters::LabelRequest> labelRequest() const { return m_painter.labelRequest(renderScale()); }
     void invalidateRenderedIcons();
 
 protected:

@@ -252,6 +252,26 @@ void TilePainter::drawDeleteBadge(QPainter &painter, const EditModeBadge &badge,
     painter.drawPath(cross);
 }
 
+std::optional<TileRasters::LabelRequest> TilePainter::labelRequest(double scale) const
+{
+    if (!m_state.showLabel || m_state.dragging || m_state.mergePreviewIcon || m_state.title.isEmpty())
+        return std::nullopt;
+    const QRectF labelRect = geometry().labelRect();
+    if (!(labelRect.width() > 0))
+        return std::nullopt;
+    if (!m_label.image.isNull() && m_label.text == m_state.title && m_label.rect == labelRect && m_label.scale == scale &&
+        m_label.dimmed == m_state.dimmed)
+        return std::nullopt;
+    return TileRasters::LabelRequest{m_state.title, QRectF(labelRect.topLeft() - labelOrigin(labelRect, scale), labelRect.size()),
+                                     scale, m_state.dimmed};
+}
+
+QPointF TilePainter::labelOrigin(const QRectF &labelRect, double scale)
+{
+    return QPointF(TileGeometry::snap(labelRect.x() - TileRasters::shadowPad, scale),
+                   TileGeometry::snap(labelRect.y() - TileRasters::shadowPad, scale));
+}
+
 void TilePainter::drawLabel(QPainter &painter, const QRectF &labelRect, double scale)
 {
     if (!(labelRect.width() > 0) || m_state.title.isEmpty())
@@ -259,8 +279,7 @@ void TilePainter::drawLabel(QPainter &painter, const QRectF &labelRect, double s
     LabelRaster &label = m_label;
     if (label.image.isNull() || label.text != m_state.title || label.rect != labelRect || label.scale != scale
         || label.dimmed != m_state.dimmed) {
-        const QPointF origin(TileGeometry::snap(labelRect.x() - TileRasters::shadowPad, scale),
-                             TileGeometry::snap(labelRect.y() - TileRasters::shadowPad, scale));
+        const QPointF origin = labelOrigin(labelRect, scale);
         const QImage image = TileRasters::label(m_state.title, QRectF(labelRect.topLeft() - origin, labelRect.size()), scale,
                                         m_state.dimmed);
         if (image.isNull())

@@ -2,6 +2,7 @@
 
 #include "policy/edit_mode_badge.h"
 #include "tiles/tile_geometry.h"
+#include "tiles/tile_rasters.h"
 #include "tiles/tile_state.h"
 
 #include <QImage>
@@ -11,6 +12,8 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+
+#include <optional>
 
 class QPainter;
 
@@ -75,6 +78,9 @@ public:
     void invalidateRenderedIcons() { m_rasterizedIcons.clear(); }
     // The label's font changed: it is laid out afresh at the next paint.
     void invalidateLabel() { m_label = LabelRaster(); }
+    // The label the next paint at `scale` renders, unless it is drawn
+    // already; none when the tile shows no label.
+    std::optional<TileRasters::LabelRequest> labelRequest(double scale) const;
 
 private:
     struct LabelRaster
@@ -90,6 +96,8 @@ private:
     void drawMergePreview(QPainter &painter, const QRectF &rect, const QImage &incoming, double scale);
     void drawDeleteBadge(QPainter &painter, const EditModeBadge &badge, double scale);
     void drawLabel(QPainter &painter, const QRectF &labelRect, double scale);
+    // Top-left of the padded label area, in tile coordinates.
+    static QPointF labelOrigin(const QRectF &labelRect, double scale);
 
     const bool m_folder;
     QSizeF m_size;

@@ -7,10 +7,15 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHash>
+#include <QList>
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace TileRasters {
@@ -28,8 +33,11 @@ constexpr double kLabelShadowDy = 1;
 constexpr double kBadgeShadowAlpha = 0.38;
 constexpr double kShadowPad = shadowPad;
 
-// Gaussian blur of an alpha mask (row-major, w x h), zero outside.
-void blurAlpha(std::vector<float> &alpha, int width, int height, double sigma)
+// Gaussian blur of an alpha mask (row-major, w x h), zero outside, in
+// place; `pass` holds as many values, for the pass between. Each output is
+// its terms summed in the order of the kernel, whose taps are applied one
+// at a time along whole rows.
+void blurAlpha(float *alpha, float *pass, int width, int height, double sigma)
 {
     if (sigma < 0.2 || width <= 0 || height <= 0)
         return;
@@ -43,54 +51,69 @@ void blurAlpha(std::vector<float> &alpha, int width, int height, double sigma)
     for (float &k : kernel)
         k /= sum;
 
-    std::vector<float> pass(alpha.size());
     for (int y = 0; y < height; ++y) {
-        const float *row = alpha.data() + static_cast<size_t>(y) * width;
-        float *out = pass.data() + static_cast<size_t>(y) * width;
-        for (int x = 0; x < width; ++x) {
-            float value = 0;
-            const int from = std::max(-radius, -x);
-            const int to = std::min(radius, width - 1 - x);
-            for (int i = from; i <= to; ++i)
-                value += kernel[i + radius] * row[x + i];
-            out[x] = value;
+        const float *row = alpha + static_cast<size_t>(y) * width;
+        float *out = pass + static_cast<size_t>(y) * width;
+        std::fill(out, out + width, 0.0f);
+        for (int i = -radius; i <= radius; ++i) {
+            const float k = kernel[i + radius];
+            const int to = std::min(width, width - i);
+            for (int x = std::max(0, -i); x < to; ++x)
+                out[x] += k * row[x + i];
         }
     }
     for (int y = 0; y < height; ++y) {
-        const int from = std::max(-radius, -y);
+        float *out = alpha + static_cast<size_t>(y) * width;
+        std::fill(out, out + width, 0.0f);
         const int to = std::min(radius, height - 1 - y);
-        float *out = alpha.data() + static_cast<size_t>(y) * width;
-        for (int x = 0; x < width; ++x) {
-            float value = 0;
-            for (int i = from; i <= to; ++i)
-                value += kernel[i + radius] * pass[static_cast<size_t>(y + i) * width + x];
-            out[x] = value;
+        for (int i = std::max(-radius, -y); i <= to; ++i) {
+            const float k = kernel[i + radius];
+            const float *row = pass + static_cast<size_t>(y + i) * width;
+            for (int x = 0; x < width; ++x)
+                out[x] += k * row[x];
         }
     }
 }
 
-// The alpha channel of a premultiplied ARGB image as floats 0..1.
-std::vector<float> alphaOf(const QImage &image)
+// Scratch for shadows, kept by each thread from one raster to the next: a
+// page of labels drawn for the first time otherwise took fresh memory twice
+// a label, and on a virtual machine those first writes cost more than the
+// blur. What an unusually large raster grew it to is given back.
+struct ShadowScratch
 {
-    std::vector<float> alpha(static_cast<size_t>(image.width()) * image.height());
-    for (int y = 0; y < image.height(); ++y) {
-        const QRgb *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            alpha[static_cast<size_t>(y) * image.width() + x] = qAlpha(row[x]) / 255.0f;
-    }
-    return alpha;
-}
+    std::vector<float> alpha;
+    std::vector<float> pass;
+};
+constexpr std::size_t kKeptScratchValues = std::size_t(1) << 16;
 
-// A premultiplied black image whose alpha is `alpha` times `opacity`.
-void fillShadow(QImage &image, const std::vector<float> &alpha, double opacity)
+// Replaces a premultiplied ARGB `image` with a black shadow of its alpha:
+// blurred by a Gaussian of `sigma` pixels, times `opacity`.
+void castShadow(QImage &image, double sigma, double opacity)
 {
-    for (int y = 0; y < image.height(); ++y) {
+    const int width = image.width();
+    const int height = image.height();
+    if (width <= 0 || height <= 0)
+        return;
+    thread_local ShadowScratch scratch;
+    const std::size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+    scratch.alpha.resize(count);
+    scratch.pass.resize(count);
+    float *alpha = scratch.alpha.data();
+    for (int y = 0; y < height; ++y) {
+        const QRgb *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < width; ++x)
+            alpha[static_cast<size_t>(y) * width + x] = qAlpha(row[x]) / 255.0f;
+    }
+    blurAlpha(alpha, scratch.pass.data(), width, height, sigma);
+    for (int y = 0; y < height; ++y) {
         QRgb *row = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const float a = std::clamp(alpha[static_cast<size_t>(y) * image.width() + x], 0.0f, 1.0f);
+        for (int x = 0; x < width; ++x) {
+            const float a = std::clamp(alpha[static_cast<size_t>(y) * width + x], 0.0f, 1.0f);
             row[x] = qRgba(0, 0, 0, static_cast<int>(std::lround(a * opacity * 255)));
         }
     }
+    if (scratch.alpha.capacity() > kKeptScratchValues)
+        scratch = ShadowScratch();
 }
 
 QString singleLine(QString text)
@@ -172,9 +195,7 @@ const QImage &discShadow(double diameter, double scale)
         painter.setBrush(Qt::black);
         painter.drawEllipse(QRectF(kShadowPad, kShadowPad, diameter, diameter));
     }
-    std::vector<float> alpha = alphaOf(mask);
-    blurAlpha(alpha, mask.width(), mask.height(), kShadowBlur / 2 * scale);
-    fillShadow(mask, alpha, kBadgeShadowAlpha);
+    castShadow(mask, kShadowBlur / 2 * scale, kBadgeShadowAlpha);
     return *cache.insert(key, mask);
 }
 
@@ -218,23 +239,33 @@ void keepIconsOf(const QSet<qint64> &sources)
     }
 }
 
-QImage label(const QString &title, const QRectF &textRect, double scale, bool dimmed)
+namespace {
+
+QCache<QString, QImage> &sharedLabels()
 {
     static QCache<QString, QImage> cache(kSharedLabels); // cost 1 per label
-    const QFont font = labelFont();
-    const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
-                            .arg(textRect.x())
-                            .arg(textRect.y())
-                            .arg(textRect.width())
-                            .arg(textRect.height())
-                            .arg(scale)
-                            .arg(dimmed)
-                            .arg(font.key(), title);
-    if (const QImage *cached = cache.object(key))
-        return *cached;
+    return cache;
+}
 
+QString labelKey(const QFont &font, const LabelRequest &request)
+{
+    return QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
+        .arg(request.textRect.x())
+        .arg(request.textRect.y())
+        .arg(request.textRect.width())
+        .arg(request.textRect.height())
+        .arg(request.scale)
+        .arg(request.dimmed)
+        .arg(font.key(), request.title);
+}
+
+// The label in `font`, on any thread.
+QImage renderLabel(const QFont &font, const LabelRequest &request)
+{
+    const QRectF &textRect = request.textRect;
+    const double scale = request.scale;
     const QFontMetricsF metrics(font);
-    const QString text = metrics.elidedText(singleLine(title), Qt::ElideRight, textRect.width());
+    const QString text = metrics.elidedText(singleLine(request.title), Qt::ElideRight, textRect.width());
     const QSizeF logical(textRect.width() + 2 * kShadowPad, textRect.height() + 2 * kShadowPad);
     const QSize full = rasterSize(logical, scale);
     // The line is centred on its advance; glyphs may reach a little past it
@@ -264,17 +295,153 @@ QImage label(const QString &title, const QRectF &textRect, double scale, bool di
         mask.setPen(Qt::black);
         mask.drawText(baseline + shift + QPointF(0, kLabelShadowDy), text);
     }
-    std::vector<float> alpha = alphaOf(image);
-    blurAlpha(alpha, image.width(), image.height(), kShadowBlur / 2 * scale);
-    fillShadow(image, alpha, kLabelShadowAlpha);
+    castShadow(image, kShadowBlur / 2 * scale, kLabelShadowAlpha);
     {
         QPainter glyphs(&image);
         glyphs.setFont(font);
-        glyphs.setPen(white(dimmed ? 0.8 : 0.98));
+        glyphs.setPen(white(request.dimmed ? 0.8 : 0.98));
         glyphs.drawText(baseline + shift, text);
     }
-    cache.insert(key, new QImage(image));
     return image;
+}
+
+} // namespace
+
+// What the worker and label() share. A request is the worker's to render
+// from the moment it takes it; one label() reaches first is label()'s.
+struct LabelBatch::State
+{
+    enum class Status { waiting, rendering, rendered, handedOver };
+
+    // The font made anew from its description: a QFont shared with the main
+    // thread would have its glyphs looked up for one thread and the other in
+    // turn, each time afresh.
+    QString fontDescription;
+    QString fontKey;
+    QList<LabelRequest> requests;
+
+    std::mutex mutex;
+    std::condition_variable rendered;
+    std::vector<Status> status;
+    std::vector<QImage> images;
+    int renderedAhead = 0;
+
+    // The label of `request` in the font of `key` when the worker rendered
+    // it or is rendering it (then it is waited for); none when it is not in
+    // the batch or not reached yet, and then it is the caller's to render.
+    std::optional<QImage> take(const QString &key, const LabelRequest &request)
+    {
+        if (key != fontKey)
+            return std::nullopt;
+        const qsizetype index = requests.indexOf(request);
+        if (index < 0)
+            return std::nullopt;
+        std::unique_lock lock(mutex);
+        rendered.wait(lock, [&] { return status[index] != Status::rendering; });
+        const Status was = std::exchange(status[index], Status::handedOver);
+        if (was != Status::rendered)
+            return std::nullopt;
+        return std::exchange(images[index], QImage());
+    }
+
+    void work(std::stop_token stop)
+    {
+        QFont font;
+        const bool sameFont = font.fromString(fontDescription) && font.key() == fontKey;
+        for (std::size_t index = 0; sameFont && !stop.stop_requested(); ++index) {
+            {
+                std::lock_guard lock(mutex);
+                while (index < status.size() && status[index] != Status::waiting)
+                    ++index;
+                if (index == status.size())
+                    break;
+                status[index] = Status::rendering;
+            }
+            QImage image = renderLabel(font, requests[qsizetype(index)]);
+            {
+                std::lock_guard lock(mutex);
+                images[index] = std::move(image);
+                status[index] = Status::rendered;
+                ++renderedAhead;
+            }
+            rendered.notify_all();
+        }
+        std::lock_guard lock(mutex);
+        // Whatever it did not reach is left to label().
+        for (Status &each : status) {
+            if (each == Status::waiting)
+                each = Status::handedOver;
+        }
+    }
+};
+
+namespace {
+
+// The batch label() takes from (main thread).
+LabelBatch::State *&openBatch()
+{
+    static LabelBatch::State *batch = nullptr;
+    return batch;
+}
+
+} // namespace
+
+LabelBatch::LabelBatch(const QList<LabelRequest> &requests)
+{
+    if (requests.isEmpty())
+        return;
+    const QFont font = labelFont();
+    auto state = std::make_unique<State>();
+    state->requests = requests;
+    state->fontDescription = font.toString();
+    state->fontKey = font.key();
+    state->status.assign(std::size_t(requests.size()), State::Status::waiting);
+    state->images.resize(std::size_t(requests.size()));
+    m_state = std::move(state);
+    openBatch() = m_state.get();
+    m_worker = std::jthread([state = m_state.get()](std::stop_token stop) { state->work(stop); });
+}
+
+LabelBatch::~LabelBatch()
+{
+    if (m_state && openBatch() == m_state.get())
+        openBatch() = nullptr;
+    // The worker stops after the label in hand; m_state outlives it.
+    if (m_worker.joinable()) {
+        m_worker.request_stop();
+        m_worker.join();
+    }
+}
+
+void LabelBatch::wait()
+{
+    if (m_worker.joinable())
+        m_worker.join();
+}
+
+int LabelBatch::renderedAhead() const
+{
+    if (!m_state)
+        return 0;
+    std::lock_guard lock(m_state->mutex);
+    return m_state->renderedAhead;
+}
+
+QImage label(const QString &title, const QRectF &textRect, double scale, bool dimmed)
+{
+    const LabelRequest request{title, textRect, scale, dimmed};
+    const QFont font = labelFont();
+    const QString key = labelKey(font, request);
+    if (const QImage *cached = sharedLabels().object(key))
+        return *cached;
+    std::optional<QImage> image;
+    if (LabelBatch::State *batch = openBatch())
+        image = batch->take(font.key(), request);
+    if (!image)
+        image = renderLabel(font, request);
+    if (!image->isNull())
+        sharedLabels().insert(key, new QImage(*image));
+    return *image;
 }
 
 } // namespace TileRasters

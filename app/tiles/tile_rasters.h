@@ -6,7 +6,11 @@
 #include <QSet>
 #include <QSize>
 #include <QSizeF>
+#include <QList>
 #include <QString>
+
+#include <memory>
+#include <thread>
 
 // The pictures every tile draws the same way, made once and shared by all
 // tiles (main thread only): a page rebuild makes new tiles with the same
@@ -36,6 +40,48 @@ QFont labelFont();
 // and its shadow can reach; its offset() is where it starts in that padded
 // area, in device pixels. A null image when there is no memory for it.
 QImage label(const QString &title, const QRectF &textRect, double scale, bool dimmed);
+
+// What label() is asked for.
+struct LabelRequest
+{
+    QString title;
+    QRectF textRect;
+    double scale = 1;
+    bool dimmed = false;
+
+    bool operator==(const LabelRequest &) const = default;
+};
+
+// Labels rendered ahead on a worker thread: the first frame of a page draws
+// every label of the page, and rendering them there (text twice, a blurred
+// shadow) was most of that frame's work, while the main thread had the
+// window to show first. label() takes from the open batch what it holds:
+// a label the worker is rendering is waited for, one it has not reached is
+// label()'s own to render (the worker then passes over it). Made on the
+// main thread, one open at a time (the newest), for labels that label()
+// does not hold already.
+class LabelBatch
+{
+public:
+    explicit LabelBatch(const QList<LabelRequest> &requests);
+    // Stops the worker after the label in hand and waits for it.
+    ~LabelBatch();
+
+    LabelBatch(const LabelBatch &) = delete;
+    LabelBatch &operator=(const LabelBatch &) = delete;
+
+    // Waits until the worker has rendered every label not taken from it.
+    void wait();
+    // How many labels the worker rendered.
+    int renderedAhead() const;
+
+    struct State;
+
+private:
+    std::unique_ptr<State> m_state;
+    // Declared last: joined before the state it works on goes.
+    std::jthread m_worker;
+};
 
 // The blurred shadow of a disc of `diameter` points, padded by shadowPad on
 // every side: edit mode repaints every badge on every wobble frame.
