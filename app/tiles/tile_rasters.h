@@ -13,9 +13,9 @@
 #include <thread>
 
 // The pictures every tile draws the same way, made once and shared by all
-// tiles (main thread only): a page rebuild makes new tiles with the same
-// titles and icons, and blurring shadows and smooth scaling are most of a
-// tile's first paint.
+// tiles (main thread only; a LabelBatch renders labels ahead on a worker of
+// its own): a page rebuild makes new tiles with the same titles and icons,
+// and blurring shadows and smooth scaling are most of a tile's first paint.
 namespace TileRasters {
 
 // Room around a label or a disc for its blurred shadow.
