@@ -17,4 +17,8 @@ namespace MemoryPrefault {
 // all.
 bool mapWritable(void *begin, std::size_t bytes);
 
+// What a worker maps in one request: under a millisecond of the system's
+// time here, the longest a stop waits for a request in flight.
+inline constexpr std::size_t bandBytes = std::size_t(1) << 20;
+
 } // namespace MemoryPrefault

@@ -276,7 +276,7 @@ void GridTiles::prepareLabels()
         if (std::optional<TileRasters::LabelRequest> request = tile->labelRequest())
             requests.append(std::move(*request));
     }
-    // The last batch first: a new one is the open one only once made.
+    // The last batch is closed (its worker stopped) before the next opens.
     m_labels.reset();
     if (!requests.isEmpty())
         m_labels = std::make_unique<TileRasters::LabelBatch>(requests);

@@ -11,7 +11,6 @@ namespace {
 
 // The system's page, the unit in which memory becomes the process's own.
 constexpr qsizetype kPageBytes = 4096;
-constexpr qsizetype kBandBytes = qsizetype(1) << 20;
 
 struct Mapping
 {
@@ -79,9 +78,9 @@ void PictureReserve::prepare(QSize pixels)
             return prepared;
         uchar *bits = picture.bits();
         const qsizetype perRow = picture.bytesPerLine();
-        // Rows mapped in one request before they are written, about a
-        // megabyte at a time: a take waits for one band at most.
-        const int band = std::max(1, int(kBandBytes / perRow));
+        // Rows mapped in one request before they are written, a band at a
+        // time: a take waits for one band at most.
+        const int band = std::max(1, int(qsizetype(MemoryPrefault::bandBytes) / perRow));
         int &row = prepared.clearedRows;
         for (; row < picture.height() && !stop->load(std::memory_order_relaxed); ++row) {
             uchar *line = bits + row * perRow;

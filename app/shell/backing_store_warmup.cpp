@@ -11,13 +11,6 @@
 #include <cstdint>
 #include <unistd.h>
 
-namespace {
-
-// A megabyte on the usual 4 KiB pages.
-constexpr std::size_t kPagesABand = 256;
-
-} // namespace
-
 BackingStoreWarmup::BackingStoreWarmup(QWidget &window, WindowDecorator *decorator)
 {
     QBackingStore *store = window.backingStore();
@@ -53,7 +46,7 @@ BackingStoreWarmup::BackingStoreWarmup(QWidget &window, WindowDecorator *decorat
         const std::size_t first = (page - reinterpret_cast<std::uintptr_t>(begin) % page) % page;
         // A band of pages is mapped in one request before its pages are
         // touched; a stop waits for one band at most.
-        const std::size_t band = kPagesABand * page;
+        const std::size_t band = std::max(page, MemoryPrefault::bandBytes / page * page);
         for (std::size_t from = first; from < size; from += band) {
             const std::size_t to = std::min(from + band, size);
             if (m_stop.load(std::memory_order_relaxed))

@@ -259,11 +259,16 @@ std::optional<TileRasters::LabelRequest> TilePainter::labelRequest(double scale)
     const QRectF labelRect = geometry().labelRect();
     if (!(labelRect.width() > 0))
         return std::nullopt;
-    if (!m_label.image.isNull() && m_label.text == m_state.title && m_label.rect == labelRect && m_label.scale == scale &&
-        m_label.dimmed == m_state.dimmed)
+    if (holdsLabel(labelRect, scale))
         return std::nullopt;
     return TileRasters::LabelRequest{m_state.title, QRectF(labelRect.topLeft() - labelOrigin(labelRect, scale), labelRect.size()),
                                      scale, m_state.dimmed};
+}
+
+bool TilePainter::holdsLabel(const QRectF &labelRect, double scale) const
+{
+    return !m_label.image.isNull() && m_label.text == m_state.title && m_label.rect == labelRect &&
+           m_label.scale == scale && m_label.dimmed == m_state.dimmed;
 }
 
 QPointF TilePainter::labelOrigin(const QRectF &labelRect, double scale)
@@ -277,8 +282,7 @@ void TilePainter::drawLabel(QPainter &painter, const QRectF &labelRect, double s
     if (!(labelRect.width() > 0) || m_state.title.isEmpty())
         return;
     LabelRaster &label = m_label;
-    if (label.image.isNull() || label.text != m_state.title || label.rect != labelRect || label.scale != scale
-        || label.dimmed != m_state.dimmed) {
+    if (!holdsLabel(labelRect, scale)) {
         const QPointF origin = labelOrigin(labelRect, scale);
         const QImage image = TileRasters::label(m_state.title, QRectF(labelRect.topLeft() - origin, labelRect.size()), scale,
                                         m_state.dimmed);

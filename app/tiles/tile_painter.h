@@ -96,6 +96,8 @@ private:
     void drawMergePreview(QPainter &painter, const QRectF &rect, const QImage &incoming, double scale);
     void drawDeleteBadge(QPainter &painter, const EditModeBadge &badge, double scale);
     void drawLabel(QPainter &painter, const QRectF &labelRect, double scale);
+    // Whether the kept label raster is the state's label at `labelRect` and `scale`.
+    bool holdsLabel(const QRectF &labelRect, double scale) const;
     // Top-left of the padded label area, in tile coordinates.
     static QPointF labelOrigin(const QRectF &labelRect, double scale);
 

@@ -247,7 +247,7 @@ QCache<QString, QImage> &sharedLabels()
     return cache;
 }
 
-QString labelKey(const QFont &font, const LabelRequest &request)
+QString labelKey(const QString &fontKey, const LabelRequest &request)
 {
     return QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
         .arg(request.textRect.x())
@@ -256,7 +256,7 @@ QString labelKey(const QFont &font, const LabelRequest &request)
         .arg(request.textRect.height())
         .arg(request.scale)
         .arg(request.dimmed)
-        .arg(font.key(), request.title);
+        .arg(fontKey, request.title);
 }
 
 // The label in `font`, on any thread.
@@ -326,12 +326,13 @@ struct LabelBatch::State
     std::vector<QImage> images;
     int renderedAhead = 0;
 
-    // The label of `request` in the font of `key` when the worker rendered
-    // it or is rendering it (then it is waited for); none when it is not in
-    // the batch or not reached yet, and then it is the caller's to render.
-    std::optional<QImage> take(const QString &key, const LabelRequest &request)
+    // The label of `request` in the font whose key is `labelFontKey` when
+    // the worker rendered it or is rendering it (then it is waited for);
+    // none when it is not in the batch or not reached yet, and then it is
+    // the caller's to render.
+    std::optional<QImage> take(const QString &labelFontKey, const LabelRequest &request)
     {
-        if (key != fontKey)
+        if (labelFontKey != fontKey)
             return std::nullopt;
         const qsizetype index = requests.indexOf(request);
         if (index < 0)
@@ -431,12 +432,13 @@ QImage label(const QString &title, const QRectF &textRect, double scale, bool di
 {
     const LabelRequest request{title, textRect, scale, dimmed};
     const QFont font = labelFont();
-    const QString key = labelKey(font, request);
+    const QString fontKey = font.key();
+    const QString key = labelKey(fontKey, request);
     if (const QImage *cached = sharedLabels().object(key))
         return *cached;
     std::optional<QImage> image;
     if (LabelBatch::State *batch = openBatch())
-        image = batch->take(font.key(), request);
+        image = batch->take(fontKey, request);
     if (!image)
         image = renderLabel(font, request);
     if (!image->isNull())
