@@ -281,6 +281,13 @@ void SettingsWindowController::fitFrameOnScreen()
 {
     if (!m_window || !m_window->isVisible())
         return;
+    // Until it is mapped, the window has neither frame nor place from the
+    // manager: it reads as unframed, at whatever place it was last asked for
+    // or last had. Learned then, no frame would be taken into the next show's
+    // placement, and a correction would go by stale places.
+    const QWindow *handle = m_window->windowHandle();
+    if (!handle || !handle->isExposed())
+        return;
     const QRect frameRect = m_window->frameGeometry();
     const QRect inner = m_window->geometry();
     const QMargins frame(inner.left() - frameRect.left(), inner.top() - frameRect.top(),
@@ -318,6 +325,12 @@ void SettingsWindowController::showWindow()
         placeOnUserScreen();
         m_placementChecks = 3;
     }
+    // Its mapping is seen on its native window, made here if not yet.
+    m_window->winId();
+    if (m_windowHandle != m_window->windowHandle()) {
+        m_windowHandle = m_window->windowHandle();
+        m_windowHandle->installEventFilter(this);
+    }
     // Stacked above the launcher: transient for its window, so a window
     // manager keeps it on top of that full-screen window, and on top of
     // ordinary windows by its level.
@@ -346,11 +359,14 @@ void SettingsWindowController::showWindow()
 
 bool SettingsWindowController::eventFilter(QObject *watched, QEvent *event)
 {
-    // The manager's frame shows in the window's first move after it was
-    // framed; the fitting waits for the move to be over. Not at the show:
-    // the window then still has the place it had before it was last
-    // unmapped, which would pass for placed before the manager has placed it.
-    if (watched == m_window.get() && event->type() == QEvent::Move)
+    // The manager's frame shows when the window is mapped, or in its first
+    // move after that when the manager moves it; a manager that frames it
+    // where it is does not move it at all. The fitting waits for the event
+    // to be over. Not at the show: the window then still has the place it
+    // had before it was last unmapped, which would pass for placed before
+    // the manager has placed it.
+    if ((watched == m_window.get() && event->type() == QEvent::Move) ||
+        (watched == m_windowHandle && event->type() == QEvent::Expose))
         QMetaObject::invokeMethod(this, &SettingsWindowController::fitFrameOnScreen, Qt::QueuedConnection);
     if (watched == m_watchedLauncher && m_window && m_window->isVisible() &&
         (event->type() == QEvent::Show || event->type() == QEvent::WindowActivate)) {

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QWindow>
 
 #include <functional>
 #include <memory>
@@ -113,6 +114,9 @@ private:
     QMargins m_frame = assumedFrame;
     // Corrections of a misplaced frame still allowed since the last show.
     int m_placementChecks = 0;
+    // The window's native side, whose mapping is when the manager has
+    // framed and placed it.
+    QPointer<QWindow> m_windowHandle;
 
     QWidget *buildContent();
     void refresh();

@@ -8,7 +8,8 @@
 // to choose a window when the focused one goes may choose none, and does so
 // only now and then, so each sequence is repeated in one run.
 // On a monitor lower than the window's own height, the whole frame is on
-// the monitor, at its first show and at the next.
+// the monitor, at its first show and at the next, and when a manager starts
+// only after the window was first shown.
 #include "app/e2e/window_manager.h"
 
 #include <QFile>
@@ -254,62 +255,128 @@ protected:
     {
         const std::optional<QString> failure = m_display.start(GetParam().width, GetParam().height);
         ASSERT_FALSE(failure) << failure->toStdString();
-        if (GetParam().desktop != Desktop::bare) {
-            const std::optional<QString> managed = m_windowManager.start(m_display.display(), GetParam().desktop);
-            ASSERT_FALSE(managed) << managed->toStdString();
-        }
+        m_environment = m_home.environment(m_display.display());
+        if (managedFromTheStart() && GetParam().desktop != Desktop::bare)
+            startManager();
     }
 
     void TearDown() override { m_windowManager.stop(); }
 
+    virtual bool managedFromTheStart() const { return true; }
+
+    void startManager()
+    {
+        const std::optional<QString> managed = m_windowManager.start(m_display.display(), GetParam().desktop);
+        ASSERT_FALSE(managed) << managed->toStdString();
+    }
+
+    // A launcher shown with its settings window over it.
+    std::unique_ptr<Launcher> startWithSettings()
+    {
+        auto launcher = std::make_unique<Launcher>(m_environment);
+        if (!launcher->start({QStringLiteral("--state-dir"), m_home.stateDirectory(), QStringLiteral("--no-event-tap"),
+                              QStringLiteral("--no-animation"), QStringLiteral("--language"), QStringLiteral("en"),
+                              QStringLiteral("--show"), QStringLiteral("--settings")})) {
+            ADD_FAILURE() << "the launcher did not start";
+            return nullptr;
+        }
+        if (!launcher->waitFor(kReady, 1, kStartTimeoutMs)) {
+            ADD_FAILURE() << launcher->output().toStdString();
+            return nullptr;
+        }
+        return launcher;
+    }
+
+    // Once the manager has framed and placed the one settings window, the
+    // window and its frame lie wholly on the monitor.
+    void expectFrameOnTheMonitor(const std::string &when, Launcher &launcher)
+    {
+        const QRect screen(0, 0, GetParam().width, GetParam().height);
+        QList<qulonglong> windows;
+        ASSERT_TRUE(eventually([&] {
+            windows = e2e::viewableWindowsNamed(m_display.display(), kSettingsTitle);
+            return windows.size() == 1;
+        })) << when << "\n" << launcher.output().toStdString();
+        QRect frame;
+        EXPECT_TRUE(eventually([&] {
+            frame = e2e::topLevelGeometry(m_display.display(), windows.first());
+            return !frame.isEmpty() && screen.contains(frame);
+        })) << when << ": frame " << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height()
+            << " on " << screen.width() << "x" << screen.height();
+    }
+
+    // Escape closes the settings window.
+    void close()
+    {
+        ASSERT_EQ(runTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")}, m_environment)
+                      .exitCode,
+                  0);
+        ASSERT_TRUE(eventually([&] { return e2e::viewableWindowsNamed(m_display.display(), kSettingsTitle).isEmpty(); }));
+    }
+
+    // A second start with "--settings" opens it again.
+    void reopen()
+    {
+        const e2e::Outcome second = runTool(
+            QStringLiteral(TESSELLON_BINARY),
+            {QStringLiteral("--state-dir"), m_home.stateDirectory(), QStringLiteral("--settings")}, m_environment,
+            e2e::kStepTimeoutMs);
+        ASSERT_EQ(second.exitCode, 0) << second.output.toStdString();
+    }
+
     e2e::VirtualDisplay m_display;
     e2e::Home m_home;
     e2e::WindowManager m_windowManager;
+    QProcessEnvironment m_environment;
 };
 
 // Opened over the launcher, as at the first show and again after a close,
 // the settings window and its frame lie wholly on the monitor.
 TEST_P(SettingsOnScreenEndToEndTest, TheWholeFrameIsOnTheMonitor)
 {
-    const QRect screen(0, 0, GetParam().width, GetParam().height);
-    const QProcessEnvironment environment = m_home.environment(m_display.display());
-    Launcher launcher(environment);
-    ASSERT_TRUE(launcher.start({QStringLiteral("--state-dir"), m_home.stateDirectory(), QStringLiteral("--no-event-tap"),
-                                QStringLiteral("--no-animation"), QStringLiteral("--language"), QStringLiteral("en"),
-                                QStringLiteral("--show"), QStringLiteral("--settings")}));
-    ASSERT_TRUE(launcher.waitFor(kReady, 1, kStartTimeoutMs)) << launcher.output().toStdString();
-    for (int show = 1; show <= 2; ++show) {
-        QList<qulonglong> windows;
-        ASSERT_TRUE(eventually([&] {
-            windows = e2e::viewableWindowsNamed(m_display.display(), kSettingsTitle);
-            return windows.size() == 1;
-        })) << launcher.output().toStdString();
-        QRect frame;
-        // The frame settles once the manager has framed and placed it.
-        EXPECT_TRUE(eventually([&] {
-            frame = e2e::topLevelGeometry(m_display.display(), windows.first());
-            return !frame.isEmpty() && screen.contains(frame);
-        })) << "show " << show << ": frame " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
-            << frame.height() << " on " << screen.width() << "x" << screen.height();
-        if (show == 2)
-            break;
-        ASSERT_EQ(runTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")}, environment)
-                      .exitCode,
-                  0);
-        ASSERT_TRUE(eventually([&] { return e2e::viewableWindowsNamed(m_display.display(), kSettingsTitle).isEmpty(); }));
-        const e2e::Outcome second = runTool(
-            QStringLiteral(TESSELLON_BINARY),
-            {QStringLiteral("--state-dir"), m_home.stateDirectory(), QStringLiteral("--settings")}, environment,
-            e2e::kStepTimeoutMs);
-        ASSERT_EQ(second.exitCode, 0) << second.output.toStdString();
-    }
-    EXPECT_EQ(launcher.terminate(), 0) << launcher.output().toStdString();
+    const std::unique_ptr<Launcher> launcher = startWithSettings();
+    ASSERT_TRUE(launcher);
+    expectFrameOnTheMonitor("show 1", *launcher);
+    ASSERT_NO_FATAL_FAILURE(close());
+    ASSERT_NO_FATAL_FAILURE(reopen());
+    expectFrameOnTheMonitor("show 2", *launcher);
+    EXPECT_EQ(launcher->terminate(), 0) << launcher->output().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(LowMonitors, SettingsOnScreenEndToEndTest,
                          testing::Values(ScreenCase{Desktop::bare, 1280, 720}, ScreenCase{Desktop::openbox, 1280, 720},
                                          ScreenCase{Desktop::openbox, 1366, 768}, ScreenCase{Desktop::xfwm4, 1280, 720},
                                          ScreenCase{Desktop::xfwm4, 1366, 768}),
+                         screenCaseName);
+
+// A session whose window manager comes up after the launcher (or replaces
+// another): the window was shown unframed before, and the manager frames it
+// where it is asked to be, without moving it.
+class SettingsUnderALateManagerEndToEndTest : public SettingsOnScreenEndToEndTest
+{
+protected:
+    bool managedFromTheStart() const override { return false; }
+};
+
+TEST_P(SettingsUnderALateManagerEndToEndTest, TheNextShowsFrameIsOnTheMonitor)
+{
+    const std::unique_ptr<Launcher> launcher = startWithSettings();
+    ASSERT_TRUE(launcher);
+    expectFrameOnTheMonitor("unmanaged", *launcher);
+    ASSERT_NO_FATAL_FAILURE(close());
+    ASSERT_NO_FATAL_FAILURE(startManager());
+    for (int show = 1; show <= 2; ++show) {
+        if (show > 1)
+            ASSERT_NO_FATAL_FAILURE(close());
+        ASSERT_NO_FATAL_FAILURE(reopen());
+        expectFrameOnTheMonitor("managed show " + std::to_string(show), *launcher);
+    }
+    EXPECT_EQ(launcher->terminate(), 0) << launcher->output().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(LowMonitors, SettingsUnderALateManagerEndToEndTest,
+                         testing::Values(ScreenCase{Desktop::openbox, 1280, 720},
+                                         ScreenCase{Desktop::xfwm4, 1280, 720}),
                          screenCaseName);
 
 } // namespace
