@@ -288,10 +288,12 @@ void SettingsWindowController::fitFrameOnScreen()
     const QWindow *handle = m_window->windowHandle();
     if (!handle || !handle->isExposed())
         return;
-    const QRect frameRect = m_window->frameGeometry();
+    // The native window's frame is read anew once the manager changes it;
+    // the widget's copy waits for the window's next move or resize, and a
+    // manager that frames the window where it is gives neither.
+    const QMargins frame = handle->frameMargins();
     const QRect inner = m_window->geometry();
-    const QMargins frame(inner.left() - frameRect.left(), inner.top() - frameRect.top(),
-                         frameRect.right() - inner.right(), frameRect.bottom() - inner.bottom());
+    const QRect frameRect = inner.marginsAdded(frame);
     const bool framedAnew = frame != m_frame;
     m_frame = frame;
     // Right after a show the manager may still place the window where the

@@ -235,12 +235,16 @@ struct ScreenCase
     Desktop desktop;
     int width;
     int height;
+    // The manager starts only after the window was first shown, unframed,
+    // and closed: a session whose manager comes up after the launcher, or
+    // replaces another.
+    bool lateManager = false;
 };
 
 std::string screenCaseName(const testing::TestParamInfo<ScreenCase> &info)
 {
     return std::string(e2e::desktopName(info.param.desktop)) + "_" + std::to_string(info.param.width) + "x" +
-           std::to_string(info.param.height);
+           std::to_string(info.param.height) + (info.param.lateManager ? "_lateManager" : "");
 }
 
 void PrintTo(const ScreenCase &row, std::ostream *out)
@@ -256,13 +260,11 @@ protected:
         const std::optional<QString> failure = m_display.start(GetParam().width, GetParam().height);
         ASSERT_FALSE(failure) << failure->toStdString();
         m_environment = m_home.environment(m_display.display());
-        if (managedFromTheStart() && GetParam().desktop != Desktop::bare)
+        if (!GetParam().lateManager && GetParam().desktop != Desktop::bare)
             startManager();
     }
 
     void TearDown() override { m_windowManager.stop(); }
-
-    virtual bool managedFromTheStart() const { return true; }
 
     void startManager()
     {
@@ -331,52 +333,31 @@ protected:
 };
 
 // Opened over the launcher, as at the first show and again after a close,
-// the settings window and its frame lie wholly on the monitor.
+// the settings window and its frame lie wholly on the monitor. A manager
+// that starts late frames the window where it is asked to be, without
+// moving it: the window is not moved into its frame by the manager then.
 TEST_P(SettingsOnScreenEndToEndTest, TheWholeFrameIsOnTheMonitor)
 {
+    const bool late = GetParam().lateManager;
     const std::unique_ptr<Launcher> launcher = startWithSettings();
     ASSERT_TRUE(launcher);
-    expectFrameOnTheMonitor("show 1", *launcher);
-    ASSERT_NO_FATAL_FAILURE(close());
-    ASSERT_NO_FATAL_FAILURE(reopen());
-    expectFrameOnTheMonitor("show 2", *launcher);
+    expectFrameOnTheMonitor(late ? "show 1, unmanaged" : "show 1", *launcher);
+    for (int show = 2; show <= (late ? 3 : 2); ++show) {
+        ASSERT_NO_FATAL_FAILURE(close());
+        if (late && show == 2)
+            ASSERT_NO_FATAL_FAILURE(startManager());
+        ASSERT_NO_FATAL_FAILURE(reopen());
+        expectFrameOnTheMonitor("show " + std::to_string(show), *launcher);
+    }
     EXPECT_EQ(launcher->terminate(), 0) << launcher->output().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(LowMonitors, SettingsOnScreenEndToEndTest,
                          testing::Values(ScreenCase{Desktop::bare, 1280, 720}, ScreenCase{Desktop::openbox, 1280, 720},
                                          ScreenCase{Desktop::openbox, 1366, 768}, ScreenCase{Desktop::xfwm4, 1280, 720},
-                                         ScreenCase{Desktop::xfwm4, 1366, 768}),
-                         screenCaseName);
-
-// A session whose window manager comes up after the launcher (or replaces
-// another): the window was shown unframed before, and the manager frames it
-// where it is asked to be, without moving it.
-class SettingsUnderALateManagerEndToEndTest : public SettingsOnScreenEndToEndTest
-{
-protected:
-    bool managedFromTheStart() const override { return false; }
-};
-
-TEST_P(SettingsUnderALateManagerEndToEndTest, TheNextShowsFrameIsOnTheMonitor)
-{
-    const std::unique_ptr<Launcher> launcher = startWithSettings();
-    ASSERT_TRUE(launcher);
-    expectFrameOnTheMonitor("unmanaged", *launcher);
-    ASSERT_NO_FATAL_FAILURE(close());
-    ASSERT_NO_FATAL_FAILURE(startManager());
-    for (int show = 1; show <= 2; ++show) {
-        if (show > 1)
-            ASSERT_NO_FATAL_FAILURE(close());
-        ASSERT_NO_FATAL_FAILURE(reopen());
-        expectFrameOnTheMonitor("managed show " + std::to_string(show), *launcher);
-    }
-    EXPECT_EQ(launcher->terminate(), 0) << launcher->output().toStdString();
-}
-
-INSTANTIATE_TEST_SUITE_P(LowMonitors, SettingsUnderALateManagerEndToEndTest,
-                         testing::Values(ScreenCase{Desktop::openbox, 1280, 720},
-                                         ScreenCase{Desktop::xfwm4, 1280, 720}),
+                                         ScreenCase{Desktop::xfwm4, 1366, 768},
+                                         ScreenCase{Desktop::openbox, 1280, 720, true},
+                                         ScreenCase{Desktop::xfwm4, 1280, 720, true}),
                          screenCaseName);
 
 } // namespace
