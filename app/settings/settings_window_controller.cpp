@@ -283,8 +283,8 @@ void SettingsWindowController::fitFrameOnScreen()
         return;
     // Until it is mapped, the window has neither frame nor place from the
     // manager: it reads as unframed, at whatever place it was last asked for
-    // or last had. Learned then, no frame would be taken into the next show's
-    // placement, and a correction would go by stale places.
+    // or last had. Learned then, an empty frame would go into the next
+    // show's placement, and a correction would go by stale places.
     const QWindow *handle = m_window->windowHandle();
     if (!handle || !handle->isExposed())
         return;
