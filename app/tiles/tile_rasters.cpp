@@ -389,15 +389,24 @@ LabelBatch::State *&openBatch()
 
 LabelBatch::LabelBatch(const QList<LabelRequest> &requests)
 {
-    if (requests.isEmpty())
-        return;
     const QFont font = labelFont();
+    const QString fontKey = font.key();
+    // Labels the shared rasters hold already are taken from there: a page
+    // made anew for a later show asks for those, and a worker would only
+    // render them again.
+    QList<LabelRequest> toRender;
+    for (const LabelRequest &request : requests) {
+        if (!sharedLabels().contains(labelKey(fontKey, request)))
+            toRender.append(request);
+    }
+    if (toRender.isEmpty())
+        return;
     auto state = std::make_unique<State>();
-    state->requests = requests;
+    state->status.assign(std::size_t(toRender.size()), State::Status::waiting);
+    state->images.resize(std::size_t(toRender.size()));
+    state->requests = std::move(toRender);
     state->fontDescription = font.toString();
-    state->fontKey = font.key();
-    state->status.assign(std::size_t(requests.size()), State::Status::waiting);
-    state->images.resize(std::size_t(requests.size()));
+    state->fontKey = fontKey;
     m_state = std::move(state);
     openBatch() = m_state.get();
     m_worker = std::jthread([state = m_state.get()](std::stop_token stop) { state->work(stop); });

@@ -58,8 +58,8 @@ struct LabelRequest
 // window to show first. label() takes from the open batch what it holds:
 // a label the worker is rendering is waited for, one it has not reached is
 // label()'s own to render (the worker then passes over it). Made on the
-// main thread, one open at a time (the newest), for labels that label()
-// does not hold already.
+// main thread, one open at a time (the newest); the labels label() holds
+// already are left out.
 class LabelBatch
 {
 public:

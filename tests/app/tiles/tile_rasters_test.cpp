@@ -67,6 +67,24 @@ TEST(LabelBatch, TheWorkersLabelsAreTheOnesLabelRenders)
     expectSameLabels(ahead, renderedHere(requests));
 }
 
+// A page made anew for a later show asks for labels label() holds already:
+// the worker renders only the others.
+TEST(LabelBatch, LabelsHeldAlreadyAreNotRenderedAgain)
+{
+    const QList<LabelRequest> held = pageOfLabels(QStringLiteral("Held"), 5);
+    for (const LabelRequest &request : held)
+        labelFor(request);
+    {
+        TileRasters::LabelBatch batch(held);
+        batch.wait();
+        EXPECT_EQ(batch.renderedAhead(), 0);
+    }
+    const QList<LabelRequest> fresh = pageOfLabels(QStringLiteral("Fresh"), 3);
+    TileRasters::LabelBatch batch(held + fresh);
+    batch.wait();
+    EXPECT_EQ(batch.renderedAhead(), fresh.size());
+}
+
 // Asked for in the opposite order, the labels the worker has not reached
 // are label()'s to render, and the worker passes over them: whoever renders
 // a label, it is the label of its request. A batch closed while its worker
