@@ -317,6 +317,9 @@ struct LabelBatch::State
     // thread would have its glyphs looked up for one thread and the other in
     // turn, each time afresh.
     QString fontDescription;
+    // The description names the first family only; the others draw what it
+    // lacks (the desktop's face after a language's face not installed).
+    QStringList fontFamilies;
     QString fontKey;
     QList<LabelRequest> requests;
 
@@ -348,7 +351,9 @@ struct LabelBatch::State
     void work(std::stop_token stop)
     {
         QFont font;
-        const bool sameFont = font.fromString(fontDescription) && font.key() == fontKey;
+        bool sameFont = font.fromString(fontDescription);
+        font.setFamilies(fontFamilies);
+        sameFont = sameFont && font.key() == fontKey && font.families() == fontFamilies;
         for (std::size_t index = 0; sameFont && !stop.stop_requested(); ++index) {
             {
                 std::lock_guard lock(mutex);
@@ -393,9 +398,14 @@ LabelBatch::LabelBatch(const QList<LabelRequest> &requests)
     const QString fontKey = font.key();
     // Labels the shared rasters hold already are taken from there: a page
     // made anew for a later show asks for those, and a worker would only
-    // render them again.
+    // render them again. No more than the shared rasters keep (the largest
+    // page): a scrolling grid asks for the label of every application, most
+    // of them out of sight, and the batch holds what it rendered until the
+    // next show.
     QList<LabelRequest> toRender;
     for (const LabelRequest &request : requests) {
+        if (toRender.size() == kSharedLabels)
+            break;
         if (!sharedLabels().contains(labelKey(fontKey, request)))
             toRender.append(request);
     }
@@ -406,6 +416,7 @@ LabelBatch::LabelBatch(const QList<LabelRequest> &requests)
     state->images.resize(std::size_t(toRender.size()));
     state->requests = std::move(toRender);
     state->fontDescription = font.toString();
+    state->fontFamilies = font.families();
     state->fontKey = fontKey;
     m_state = std::move(state);
     openBatch() = m_state.get();

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QGuiApplication>
 #include <QImage>
 
 namespace {
@@ -101,4 +104,55 @@ TEST(LabelBatch, WhatTheWorkerHasNotReachedLabelRendersItself)
     expectSameLabels(taken, renderedHere(requests));
 
     TileRasters::LabelBatch closed(pageOfLabels(QStringLiteral("Closed"), 200));
+}
+
+// The label font asks for a list of families (the interface language's face,
+// then the desktop's): when the first is not installed, the next draws the
+// letters. The worker's labels are drawn by the same face as label()'s.
+TEST(LabelBatch, TheWorkerDrawsWithEveryFamilyOfTheLabelFont)
+{
+    const QString missing = QStringLiteral("Tessellon Face Nobody Installed");
+    const QString missingDrawnBy = QFontInfo(QFont(missing)).family();
+    QString desktopFace;
+    for (const QString &family : QFontDatabase::families(QFontDatabase::Latin)) {
+        if (family != missingDrawnBy && !family.contains(QLatin1Char('['))
+            && QFontInfo(QFont(family)).family() == family) {
+            desktopFace = family;
+            break;
+        }
+    }
+    if (desktopFace.isEmpty())
+        GTEST_SKIP() << "one face only";
+
+    struct ApplicationFont
+    {
+        const QFont kept = QGuiApplication::font();
+        ~ApplicationFont() { QGuiApplication::setFont(kept); }
+    } applicationFont;
+    QFont languageFont = applicationFont.kept;
+    languageFont.setFamilies({missing, desktopFace});
+    QGuiApplication::setFont(languageFont);
+    ASSERT_EQ(QFontInfo(TileRasters::labelFont()).family(), desktopFace);
+
+    const QList<LabelRequest> requests = pageOfLabels(QStringLiteral("Families"), 4);
+    QList<QImage> ahead;
+    {
+        TileRasters::LabelBatch batch(requests);
+        batch.wait();
+        EXPECT_EQ(batch.renderedAhead(), requests.size());
+        for (const LabelRequest &request : requests)
+            ahead.append(labelFor(request));
+    }
+    expectSameLabels(ahead, renderedHere(requests));
+}
+
+// A scrolling grid has a tile for every application, most of them out of
+// sight: the labels rendered ahead stay as many as the shared rasters keep,
+// not as many as there are applications.
+TEST(LabelBatch, TheLabelsRenderedAheadAreBounded)
+{
+    const QList<LabelRequest> requests = pageOfLabels(QStringLiteral("Scrolled"), 600);
+    TileRasters::LabelBatch batch(requests);
+    batch.wait();
+    EXPECT_LE(batch.renderedAhead(), 70);
 }
