@@ -17,8 +17,12 @@ bool mapWritable(void *begin, std::size_t bytes)
         return false;
     // Whole pages only: the system would round a partial last page up, into
     // whatever follows the range.
-    const std::uintptr_t start = (first + page - 1) / page * page;
     const std::uintptr_t end = (first + bytes) / page * page;
+    // No page boundary after the start, so no whole page; the start of a
+    // range in the last page of the address space would round up to zero.
+    if (end <= first)
+        return true;
+    const std::uintptr_t start = (first + page - 1) / page * page;
     if (end <= start)
         return true;
     return madvise(reinterpret_cast<void *>(start), end - start, MADV_POPULATE_WRITE) == 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <vector>
 
 #include <sys/mman.h>
@@ -52,4 +53,17 @@ TEST(MemoryPrefault, MapsTheWholePagesOfARangeAndNoOther)
     EXPECT_TRUE(MemoryPrefault::mapWritable(bytes + 10 * page + 1, page));
     EXPECT_EQ(residentPages(mapping, kPages, page), expected);
     munmap(mapping, kPages * page);
+}
+
+// A range in the last page of the address space holds no whole page: there
+// is nothing to map, and rounding its start up must not wrap to address zero
+// and ask the system about every page there is.
+TEST(MemoryPrefault, ARangeInTheLastPageAsksForNothing)
+{
+#ifndef MADV_POPULATE_WRITE
+    GTEST_SKIP() << "this system maps no memory ahead";
+#endif
+    auto *last = reinterpret_cast<unsigned char *>(UINTPTR_MAX - 100);
+    EXPECT_TRUE(MemoryPrefault::mapWritable(last, 50));
+    EXPECT_TRUE(MemoryPrefault::mapWritable(last, 0));
 }
