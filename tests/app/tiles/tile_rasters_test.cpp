@@ -52,13 +52,10 @@ void expectSameLabels(const QList<QImage> &actual, const QList<QImage> &expected
     }
 }
 
-} // namespace
-
-// The worker renders, in a font of its own, the very labels the main thread
-// would, and label() hands them over.
-TEST(LabelBatch, TheWorkersLabelsAreTheOnesLabelRenders)
+// A batch's worker renders all of `requests`, and label() hands over what
+// it would have rendered itself.
+void expectRenderedAheadAsHere(const QList<LabelRequest> &requests)
 {
-    const QList<LabelRequest> requests = pageOfLabels(QStringLiteral("Ahead"), 12);
     QList<QImage> ahead;
     {
         TileRasters::LabelBatch batch(requests);
@@ -68,6 +65,15 @@ TEST(LabelBatch, TheWorkersLabelsAreTheOnesLabelRenders)
             ahead.append(labelFor(request));
     }
     expectSameLabels(ahead, renderedHere(requests));
+}
+
+} // namespace
+
+// The worker renders, in a font of its own, the very labels the main thread
+// would, and label() hands them over.
+TEST(LabelBatch, TheWorkersLabelsAreTheOnesLabelRenders)
+{
+    expectRenderedAheadAsHere(pageOfLabels(QStringLiteral("Ahead"), 12));
 }
 
 // A page made anew for a later show asks for labels label() holds already:
@@ -134,16 +140,7 @@ TEST(LabelBatch, TheWorkerDrawsWithEveryFamilyOfTheLabelFont)
     QGuiApplication::setFont(languageFont);
     ASSERT_EQ(QFontInfo(TileRasters::labelFont()).family(), desktopFace);
 
-    const QList<LabelRequest> requests = pageOfLabels(QStringLiteral("Families"), 4);
-    QList<QImage> ahead;
-    {
-        TileRasters::LabelBatch batch(requests);
-        batch.wait();
-        EXPECT_EQ(batch.renderedAhead(), requests.size());
-        for (const LabelRequest &request : requests)
-            ahead.append(labelFor(request));
-    }
-    expectSameLabels(ahead, renderedHere(requests));
+    expectRenderedAheadAsHere(pageOfLabels(QStringLiteral("Families"), 4));
 }
 
 // A scrolling grid has a tile for every application, most of them out of
