@@ -405,8 +405,16 @@ TrashOutcome FreedesktopTrash::moveOne(const QString &path, const QString &root)
     const UniqueFd infoFd(::open(encoded(trash + QStringLiteral("/info")).constData(),
                                  O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat files = {};
-    if (!filesFd.valid() || !infoFd.valid() || ::fstat(filesFd.get(), &files) != 0)
+    struct stat records = {};
+    if (!filesFd.valid() || !infoFd.valid() || ::fstat(filesFd.get(), &files) != 0
+        || ::fstat(infoFd.get(), &records) != 0)
         return TrashOutcome::stayed(path, QStringLiteral("the Trash is unusable: ") + errnoText(errno));
+    // The folders were checked by name before and are opened by name again:
+    // where others may write above them, another user's folders can stand
+    // there by now, and neither the item nor its record may go into those.
+    if (!S_ISDIR(files.st_mode) || !S_ISDIR(records.st_mode) || files.st_uid != ::getuid()
+        || records.st_uid != ::getuid())
+        return TrashOutcome::stayed(path, QStringLiteral("the Trash is not a folder of this user"));
     if (files.st_dev != item.st_dev)
         return TrashOutcome::stayed(path, QStringLiteral("no Trash on the same device"));
 

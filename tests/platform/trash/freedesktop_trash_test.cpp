@@ -1,6 +1,7 @@
 #include "support/temp_env.h"
 #include "support/test_files.h"
 #include "trash/freedesktop_trash.h"
+#include "uninstall/mount_table.h"
 
 #include <QDir>
 #include <QFile>
@@ -467,6 +468,61 @@ TEST_F(SecondDeviceTrashTest, AMountPointStays)
     const TrashOutcome outcome = FreedesktopTrash(homeTrash()).moveToTrash({m_volume}).constFirst();
     EXPECT_FALSE(outcome.moved);
     EXPECT_TRUE(QFileInfo(m_volume).isDir());
+}
+
+// Where others may write to a volume's top folder, another user can put a
+// folder of theirs in place of this user's Trash there at any moment, also
+// after it was checked. The item and its record never go into a folder of
+// someone else: the Trash the item enters is this user's, or it stays.
+TEST_F(SecondDeviceTrashTest, AFolderOfAnotherUserPutInPlaceOfTheTrashAfterItsCheckGetsNothing)
+{
+    const uid_t other = ::getuid() == 65534 ? 65533 : 65534;
+    const QString own = m_volume + QStringLiteral("/.Trash-") + QString::number(::getuid());
+    const QString file = m_volume + QStringLiteral("/a.txt");
+    writeFile(file, "a");
+
+    // The mount table is read once the item was looked at; the Trash is
+    // checked after it, and the clock is read before the item moves.
+    bool checking = false;
+    bool swapped = false;
+    bool chowned = true;
+    const auto swap = [&] {
+        if (!checking || swapped || !QFileInfo(own + QStringLiteral("/files")).isDir())
+            return;
+        swapped = true;
+        ASSERT_EQ(std::rename(QFile::encodeName(own).constData(),
+                              QFile::encodeName(own + QStringLiteral(".checked")).constData()),
+                  0);
+        for (const QString &folder : {own, own + QStringLiteral("/files"), own + QStringLiteral("/info")}) {
+            ASSERT_EQ(::mkdir(QFile::encodeName(folder).constData(), 0777), 0);
+            chowned = chowned && ::chown(QFile::encodeName(folder).constData(), other, other) == 0;
+        }
+    };
+    FreedesktopTrash trash(
+        homeTrash(),
+        [&] {
+            swap();
+            return QDateTime::currentDateTime();
+        },
+        [&] {
+            checking = true;
+            return MountTable::current();
+        });
+    const TrashOutcome outcome = trash.moveToTrash({file}).constFirst();
+    if (!chowned)
+        GTEST_SKIP() << "cannot give a folder to another user here";
+    ASSERT_TRUE(swapped);
+
+    EXPECT_TRUE(QDir(own + QStringLiteral("/files")).isEmpty()) << outcome.trashedPath.toStdString();
+    EXPECT_TRUE(QDir(own + QStringLiteral("/info")).isEmpty());
+    if (outcome.moved) {
+        struct stat place = {};
+        ASSERT_EQ(::lstat(QFile::encodeName(QFileInfo(outcome.trashedPath).path()).constData(), &place), 0);
+        EXPECT_EQ(place.st_uid, ::getuid()) << outcome.trashedPath.toStdString();
+        EXPECT_EQ(readAll(outcome.trashedPath), "a");
+    } else {
+        EXPECT_EQ(readAll(file), "a") << outcome.reason.toStdString();
+    }
 }
 
 } // namespace
