@@ -400,21 +400,25 @@ TrashOutcome FreedesktopTrash::moveOne(const QString &path, const QString &root)
         removeOrphanRecords(trash, m_now().toSecsSinceEpoch());
     }
 
-    const UniqueFd filesFd(::open(encoded(trash + QStringLiteral("/files")).constData(),
-                                  O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    const UniqueFd infoFd(::open(encoded(trash + QStringLiteral("/info")).constData(),
-                                 O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    struct stat files = {};
-    struct stat records = {};
-    if (!filesFd.valid() || !infoFd.valid() || ::fstat(filesFd.get(), &files) != 0
-        || ::fstat(infoFd.get(), &records) != 0)
-        return TrashOutcome::stayed(path, QStringLiteral("the Trash is unusable: ") + errnoText(errno));
     // The folders were checked by name before and are opened by name again:
     // where others may write above them, another user's folders can stand
     // there by now, and neither the item nor its record may go into those.
-    if (!S_ISDIR(files.st_mode) || !S_ISDIR(records.st_mode) || files.st_uid != ::getuid()
-        || records.st_uid != ::getuid())
-        return TrashOutcome::stayed(path, QStringLiteral("the Trash is not a folder of this user"));
+    // The Trash is opened once, its own name not followed, and its two
+    // folders from it: what is checked here is what they go into.
+    constexpr int kFolder = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    const UniqueFd trashFd(::open(encoded(trash).constData(), kFolder));
+    const UniqueFd filesFd(trashFd.valid() ? ::openat(trashFd.get(), "files", kFolder) : -1);
+    const UniqueFd infoFd(trashFd.valid() ? ::openat(trashFd.get(), "info", kFolder) : -1);
+    struct stat place = {};
+    struct stat files = {};
+    struct stat records = {};
+    if (!filesFd.valid() || !infoFd.valid() || ::fstat(trashFd.get(), &place) != 0
+        || ::fstat(filesFd.get(), &files) != 0 || ::fstat(infoFd.get(), &records) != 0)
+        return TrashOutcome::stayed(path, QStringLiteral("the Trash is unusable: ") + errnoText(errno));
+    for (const struct stat &each : {place, files, records}) {
+        if (!S_ISDIR(each.st_mode) || each.st_uid != ::getuid())
+            return TrashOutcome::stayed(path, QStringLiteral("the Trash is not a folder of this user"));
+    }
     if (files.st_dev != item.st_dev)
         return TrashOutcome::stayed(path, QStringLiteral("no Trash on the same device"));
 
