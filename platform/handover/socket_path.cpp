@@ -58,6 +58,17 @@ std::string environment(const char *name)
     return value ? std::string(value) : std::string();
 }
 
+// Whether user `uid` may make a folder in `parent`: one of that user's, or a
+// sticky one such as /tmp, where no one else can move what is made there. A
+// folder made inside another user's (the superuser started with a user's
+// HOME or XDG_CACHE_HOME) would be theirs to rename and swap for a link.
+bool mayMakeIn(const std::string &parent, unsigned uid)
+{
+    struct stat status;
+    return ::stat(parent.c_str(), &status) == 0 && S_ISDIR(status.st_mode)
+           && (status.st_uid == uid || (status.st_mode & S_ISVTX) != 0) && ::access(parent.c_str(), W_OK | X_OK) == 0;
+}
+
 } // namespace
 
 std::string joinPath(std::string_view directory, std::string_view name)
@@ -181,8 +192,8 @@ std::string socketPathFor(std::string_view stateKey, unsigned uid)
         // Our own to write in: a socket is bound there, and its lock made.
         if (check.outcome == DirectoryCheck::Outcome::isPrivate && (check.mode & S_IRWXU) == S_IRWXU)
             return path;
-        if (check.outcome == DirectoryCheck::Outcome::cannotRead && check.error == ENOENT &&
-            isFallbackDirectory(directory, uid) && ::access(directoryOf(directory).c_str(), W_OK | X_OK) == 0)
+        if (check.outcome == DirectoryCheck::Outcome::cannotRead && check.error == ENOENT
+            && isFallbackDirectory(directory, uid) && mayMakeIn(directoryOf(directory), uid))
             return path;
     }
     return joinPath(directories.front(), name);
@@ -214,12 +225,18 @@ std::string directoryOf(std::string_view socketPath)
 DirectoryCheck checkDirectory(const std::string &directory, unsigned uid, bool makeWhenMissing)
 {
     DirectoryCheck check;
+    struct stat status;
+    if (makeWhenMissing && ::lstat(directory.c_str(), &status) != 0 && errno == ENOENT
+        && !mayMakeIn(directoryOf(directory), uid)) {
+        check.outcome = DirectoryCheck::Outcome::cannotMake;
+        check.error = EACCES;
+        return check;
+    }
     if (makeWhenMissing && ::mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST) {
         check.outcome = DirectoryCheck::Outcome::cannotMake;
         check.error = errno;
         return check;
     }
-    struct stat status;
     if (::lstat(directory.c_str(), &status) != 0) {
         check.outcome = DirectoryCheck::Outcome::cannotRead;
         check.error = errno;

@@ -42,8 +42,8 @@ bool isFallbackDirectory(std::string_view directory, unsigned uid);
 // "tessellon-<uid>-<hash of the key>", in the first of
 // socketDirectoriesFor(uid) that is usable: a directory of that user that
 // only it can enter and that it may write to, or a fallback directory still
-// to be made. In the first of them when none is usable (the start then says
-// why and runs alone).
+// to be made in a folder of that user's (or a sticky one). In the first of
+// them when none is usable (the start then says why and runs alone).
 std::string socketPathFor(std::string_view stateKey, unsigned uid);
 // The same on the X display `display` (as DISPLAY names it): a launcher on
 // another X server, or on another screen of the same server, is a launcher
@@ -77,7 +77,8 @@ struct DirectoryCheck
     unsigned owner = 0;
     unsigned mode = 0;
 };
-// `makeWhenMissing`: make the directory (private) when it does not exist.
+// `makeWhenMissing`: make the directory (private) when it does not exist,
+// never inside a folder of another user's that is not sticky (cannotMake).
 DirectoryCheck checkDirectory(const std::string &directory, unsigned uid, bool makeWhenMissing);
 
 } // namespace handover

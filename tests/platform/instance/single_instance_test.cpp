@@ -756,6 +756,55 @@ INSTANTIATE_TEST_SUITE_P(
                       SocketFolderCase{"NothingButTheCache", "read-only", true, "cache"}),
     [](const ::testing::TestParamInfo<SocketFolderCase> &info) { return std::string(info.param.name); });
 
+// The superuser started with another user's folders (HOME left as it was,
+// or XDG_CACHE_HOME kept): the cache fallback there is that user's folder,
+// who could rename what is made in it and put a link in its place. Nothing
+// is made inside it; with no other folder at hand the start runs alone.
+class SingleInstanceForeignCacheTest : public ::testing::TestWithParam<const char *>
+{
+};
+
+TEST_P(SingleInstanceForeignCacheTest, NoSocketFolderIsMadeInsideAnotherUsersCache)
+{
+    const unsigned me = unsigned(::getuid());
+    QTemporaryDir root;
+    const QString temporary = root.filePath(QStringLiteral("tmp"));
+    const QString theirHome = root.filePath(QStringLiteral("theirs"));
+    const QString cache = theirHome + QStringLiteral("/.cache");
+    ASSERT_TRUE(QDir().mkpath(temporary));
+    ASSERT_TRUE(QDir().mkpath(cache));
+    ScopedEnv env;
+    env.set("TMPDIR", temporary);
+    env.unset("XDG_RUNTIME_DIR");
+    if (std::string(GetParam()) == "home") {
+        env.unset("XDG_CACHE_HOME");
+        env.set("HOME", theirHome);
+    } else {
+        env.set("XDG_CACHE_HOME", cache);
+    }
+    // The private fallback in the shared temporary folder was taken first.
+    const QString taken = temporary + QStringLiteral("/tessellon-%1").arg(me);
+    ASSERT_EQ(::mkdir(QFile::encodeName(taken).constData(), 0700), 0);
+    if (me == kOtherUser || !chownTo(taken, kOtherUser) || !chownTo(theirHome, kOtherUser)
+        || !chownTo(cache, kOtherUser))
+        GTEST_SKIP() << "cannot give a directory to another user here";
+
+    const QString inTheirCache = cache + QStringLiteral("/tessellon-%1").arg(me);
+    const QString path = SingleInstance::socketPathFor(QStringLiteral("/home/a/state"));
+    EXPECT_NE(QFileInfo(path).absolutePath().toStdString(), inTheirCache.toStdString());
+    LogCapture log;
+    SingleInstance instance(path);
+    EXPECT_EQ(instance.acquire(), SingleInstance::Role::standalone)
+        << log.lines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(QFileInfo::exists(inTheirCache));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SingleInstanceForeignCacheTest, ::testing::Values("home", "cache-variable"),
+                         [](const ::testing::TestParamInfo<const char *> &info) {
+                             return std::string(info.param) == "home" ? std::string("TheirHome")
+                                                                      : std::string("TheirCacheVariable");
+                         });
+
 void bindStaleSocket(const QString &path)
 {
     const QByteArray native = QFile::encodeName(path);
