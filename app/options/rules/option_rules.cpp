@@ -203,8 +203,16 @@ std::string instanceKey(const Arguments &arguments)
     if (const std::optional<std::string> state =
             effectiveStateDirectory(value(arguments, "--state-dir"), environment("APP_STATE_DIR"), currentDirectory()))
         return *state;
-    const std::string home = environment("HOME");
-    return handover::cleanPath(home.empty() ? std::string_view("/") : std::string_view(home));
+    // The folder the layout store takes by itself (Tessellon in the user's
+    // data folder), so that a start naming that folder outright meets the
+    // launcher that found it, and one with another data folder does not.
+    const std::string data = environment("XDG_DATA_HOME");
+    if (!data.empty() && data.front() == '/')
+        return handover::joinPath(handover::cleanPath(data), "Tessellon");
+    const std::string home = handover::cleanPath(environment("HOME"));
+    if (home.size() > 1 && home.front() == '/')
+        return handover::joinPath(home, ".local/share/Tessellon");
+    return home.empty() ? std::string("/") : home;
 }
 
 std::string socketPath(const Arguments &arguments)

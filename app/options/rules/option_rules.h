@@ -75,7 +75,8 @@ std::optional<std::string> effectiveStateDirectory(const std::optional<std::stri
                                                    std::string_view fromEnvironment,
                                                    std::string_view currentDirectory);
 // The single instance's key for `arguments` in this process: its state
-// directory, else the home directory.
+// directory, named or the one the layout store takes by itself; the home
+// directory when there is no home to take one under.
 std::string instanceKey(const Arguments &arguments);
 // This process's current directory; empty when it cannot be told.
 std::string currentDirectory();

@@ -4,12 +4,14 @@
 #include "foundation/native_path.h"
 #include "handover/socket_path.h"
 #include "instance/single_instance.h"
+#include "model/layout_store.h"
 #include "options/launch_options.h"
 #include "options/rules/option_rules.h"
 
 #include "support/temp_env.h"
 
 #include <QDir>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -136,6 +138,37 @@ TEST(StartSocketPath, OneStateSpeltTwoWaysIsOneSocket)
               programSocketPath({"tessellon", "--state-dir", absolute + "/./", "-display", ":0.0"}));
     EXPECT_NE(programSocketPath({"tessellon", "--state-dir", "state", "-display", ":0"}),
               programSocketPath({"tessellon", "--state-dir", "state", "-display", ":1"}));
+}
+
+// A start that names its state directory outright, and one that takes the
+// same directory by itself (the user's data folder), keep the same files:
+// they are one launcher, or both would save over what the other saved.
+TEST(StartSocketPath, TheStateDirectoryTakenByItselfOrNamedIsOneSocket)
+{
+    QTemporaryDir scratch;
+    ScopedEnv env;
+    env.set("XDG_RUNTIME_DIR", scratch.path());
+    env.unset("APP_STATE_DIR");
+    const QString home = scratch.filePath(QStringLiteral("home"));
+    ASSERT_TRUE(QDir().mkpath(home));
+    env.set("HOME", home);
+    for (const bool dataVariable : {false, true}) {
+        if (dataVariable)
+            env.set("XDG_DATA_HOME", scratch.filePath(QStringLiteral("data")));
+        else
+            env.unset("XDG_DATA_HOME");
+        const QString state = LayoutStore::resolveDirectory({}, QProcessEnvironment::systemEnvironment());
+        ASSERT_FALSE(state.isEmpty());
+        EXPECT_EQ(
+            programSocketPath({"tessellon", "-display", ":0"}),
+            programSocketPath({"tessellon", "--state-dir", QFile::encodeName(state).toStdString(), "-display", ":0"}))
+            << state.toStdString();
+    }
+    // Another data folder is another state: a launcher of its own.
+    env.unset("XDG_DATA_HOME");
+    const std::string underHome = programSocketPath({"tessellon", "-display", ":0"});
+    env.set("XDG_DATA_HOME", scratch.filePath(QStringLiteral("data")));
+    EXPECT_NE(programSocketPath({"tessellon", "-display", ":0"}), underHome);
 }
 
 } // namespace
