@@ -171,6 +171,10 @@ void ContextMenuActions::perform(MenuAction action, const QStringList &entryIDs,
             m_selection.clear();
         return;
     case MenuAction::unhide: {
+        // Unhiding fits the layout to the applications known. A start that
+        // showed its first page early knows only those read so far, and
+        // every other one would leave the layout, folders and all.
+        session.finishStart();
         const QList<AppItem> apps = session.apps();
         const int pageSize = session.settings().pageSize();
         session.commit([&](LauncherLayout &layout) { layout.unhide(appIDs, apps, pageSize); });

@@ -418,4 +418,78 @@ TEST_F(ContextMenuActionsTest, UninstallReachesTheUninstallFlowAndUnknownItemsDo
     view->setUninstallRequests(nullptr);
 }
 
+// A start that shows the stored first page before the whole reading is done
+// knows only the applications read so far. Unhiding one of them then must
+// not fit the layout to those alone: every application of the later pages
+// and of their folders would leave the layout, and the folders with them.
+class StartingSessionMenuTest : public SessionTest
+{
+};
+
+TEST_F(StartingSessionMenuTest, UnhidingBeforeTheStartsReadingIsDoneKeepsTheLaterPagesAndTheirFolders)
+{
+    L10n::setForTesting(AppLanguage::en);
+    defaults.setObject(Settings::key(u"columns"), 4);
+    defaults.setObject(Settings::key(u"rows"), 3);
+    defaults.setObject(Settings::key(u"showHidden"), true);
+    const auto app = [](int i) { return id(QStringLiteral("App%1").arg(i, 2, 10, QLatin1Char('0'))); };
+    for (int i = 0; i < 20; ++i)
+        makeApp(QStringLiteral("App%1").arg(i, 2, 10, QLatin1Char('0')));
+    // A full first page; the folder "Work" and five more on the second; App19 hidden.
+    LauncherLayout::Page first;
+    for (int i = 0; i < 12; ++i)
+        first << LayoutEntry::app(app(i));
+    LauncherLayout::Page second{
+        LayoutEntry::makeFolder(LayoutFolder(QStringLiteral("W"), QStringLiteral("Work"), {app(12), app(13)}))};
+    for (int i = 14; i < 19; ++i)
+        second << LayoutEntry::app(app(i));
+    ASSERT_TRUE(LayoutStore(stateDir()).save(LauncherLayout({first, second}, {app(19)})));
+    ageFolder(appsDir());
+
+    // The reading finds the first page and the hidden application, then waits.
+    const QList<AppItem> all = AppScanner({appsDir()}).scan({});
+    ASSERT_EQ(all.size(), 20);
+    QList<AppItem> early;
+    QList<AppItem> late;
+    for (const AppItem &item : all) {
+        const int number = item.stableID().right(2).toInt();
+        (number < 12 || number == 19 ? early : late).append(item);
+    }
+    std::promise<void> goOn;
+    const std::shared_future<void> wentOn = goOn.get_future().share();
+    readFolders = [=](const QStringList &, const QStringList &, QStringList *listed,
+                      const AppScanner::Progress &progress) {
+        if (progress)
+            progress(early);
+        wentOn.wait();
+        if (progress)
+            progress(late);
+        *listed = QStringList{appsDir()};
+        return early + late;
+    };
+    session_test::GoOn letItGoOn{goOn};
+    auto session = makeSession();
+    session->prefetchScan();
+    ASSERT_TRUE(session_test::returnsWithoutWaitingForTheReading([&] { session->start(); }, letItGoOn));
+    ASSERT_TRUE(session->startPending());
+    ASSERT_TRUE(session->app(app(19)));
+    IconProvider icons;
+    LauncherView view(QRect(0, 0, 1200, 800), *session, icons,
+                      LaunchOptions::parse(QStringList{"tessellon", "--state-dir", stateDir()}));
+
+    // The reading is done, but the main thread has not taken it yet.
+    letItGoOn();
+    view.performContextAction(MenuAction::unhide, {QStringLiteral("app:") + app(19)}, {app(19)});
+    ASSERT_TRUE(waitFor([&] { return !session->startPending(); }, 20000));
+
+    QStringList expected;
+    for (int i = 0; i < 12; ++i)
+        expected << app(i);
+    expected << QStringLiteral("[Work: %1 %2]").arg(app(12), app(13));
+    for (int i = 14; i < 20; ++i)
+        expected << app(i);
+    EXPECT_EQ(session_test::describe(session->layout().allEntries()).toStdString(), expected.join(' ').toStdString());
+    EXPECT_EQ(session_test::describe(storedLayout().allEntries()).toStdString(), expected.join(' ').toStdString());
+}
+
 } // namespace
