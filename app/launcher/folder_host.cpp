@@ -206,15 +206,16 @@ void FolderHost::rename(const LayoutFolder &folder, const QString &typed)
 void FolderHost::removeMember(const QString &appID)
 {
     LauncherSession &session = m_session;
-    const int pageSize = session.settings().pageSize();
+    const Settings settings = session.settings();
     const int currentPage = m_grid.currentPage();
-    session.commit([&](LauncherLayout &layout) {
-        layout.remove(QStringLiteral("app:") + appID);
-        const int page = std::min(currentPage, std::max(0, int(layout.pages().size()) - 1));
-        layout.insert(LayoutEntry::app(appID), page, int(layout.pages().at(page).size()));
-        // The page may have been full: what no longer fits moves on.
-        layout.normalizePages(pageSize);
-    });
+    // The end of the page shown, counted along the entries as the grid shows
+    // them: hidden or uninstalled applications leave stored pages short, so
+    // the page shown is not the stored page of the same number. A full page
+    // hands the member on to the next.
+    const int shownOnPage = int(session.displayPages().value(currentPage).size());
+    const LauncherLayout::SlotTarget target{currentPage, shownOnPage, settings.pageSize(), settings.showHidden,
+                                            LauncherLayout::SlotTarget::Paging::keepBreaks};
+    session.commit([&](LauncherLayout &layout) { layout.moveToSlot(LayoutEntry::app(appID).id, target); });
     close();
 }
 

@@ -395,6 +395,47 @@ TEST_F(FolderHostingTest, RemovingAMemberFromAFullPageKeepsEveryPageWithinThePag
               apps(26, 27));
 }
 
+// Hidden applications leave their stored pages short, while the grid cuts
+// the entries it shows into full pages: the page shown is no stored page's
+// number. A member taken out of a folder still goes to the end of the page
+// shown, not onto another page the user is not looking at.
+TEST_F(FolderHostingTest, AMemberRemovedFromAFolderGoesToTheEndOfThePageShownWhenStoredPagesAreShort)
+{
+    LauncherView &v = build({"--no-animation"}, false);
+    // Stored in pages of 12: App00...App11 | App12...App23 | App24...App35 | App36...App39.
+    session->commit([&](LauncherLayout &layout) { layout.hide(apps(1, 11) + apps(13, 23)); });
+    session->commit([&](LauncherLayout &layout) {
+        const std::optional<QString> folder =
+            layout.merge(QStringLiteral("app:") + app(37), QStringLiteral("app:") + app(36));
+        ASSERT_TRUE(folder);
+        ASSERT_TRUE(layout.merge(QStringLiteral("app:") + app(38), *folder));
+    });
+    // Shown in pages of 12: App00 App12 App24...App33 | App34 App35 [App36 App37 App38] App39.
+    v.goToPage(1);
+    ASSERT_EQ(v.grid().currentPage(), 1);
+    ASSERT_EQ(v.grid().entries().size(), 4);
+    const LayoutEntry folder = v.grid().entries().at(2);
+    ASSERT_TRUE(folder.isFolder());
+    v.openFolder(folder);
+    FolderOverlay *overlay = v.folderHost().overlay();
+    ASSERT_NE(overlay, nullptr);
+    overlay->menuRunner = [](QMenu &menu, const QPoint &) { menu.actions().at(1)->trigger(); };
+    // The second member: App37.
+    const QPoint at = overlay->iconRect(1).center().toPoint();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, overlay->mapToGlobal(at));
+    QApplication::sendEvent(overlay, &event);
+    settle();
+
+    const QList<QList<LayoutEntry>> shown = session->displayPages();
+    ASSERT_EQ(shown.size(), 2) << session_test::describe(shown).toStdString();
+    EXPECT_EQ(session_test::describe(shown.at(0)).toStdString(),
+              (QStringList{app(0), app(12)} + apps(24, 33)).join(' ').toStdString());
+    EXPECT_EQ(session_test::describe(shown.at(1)).toStdString(),
+              QStringLiteral("%1 %2 [%3: %4 %5] %6 %7")
+                  .arg(app(34), app(35), folder.folder->name, app(36), app(38), app(39), app(37))
+                  .toStdString());
+}
+
 TEST_F(FolderHostingTest, AMemberDroppedOnTheGridLandsInTheSlotUnderThePointerOneTurnLater)
 {
     LauncherView &v = build();
