@@ -174,14 +174,12 @@ QString SQLiteToolRunner::cleanedColumn(const QString &expression)
 
 QStringList SQLiteToolRunner::arguments(const QString &database, const QString &sql)
 {
-    return {QStringLiteral("-init"),
-            QProcess::nullDevice(),
-            QStringLiteral("-readonly"),
-            QStringLiteral("-noheader"),
-            QStringLiteral("-separator"),
-            QString(QChar(kFieldSeparator)),
-            databaseArgument(database),
-            sql};
+    return {QStringLiteral("-init"), QProcess::nullDevice(), QStringLiteral("-readonly"),
+            // The tool adds functions that reach outside the database (edit()
+            // runs a command); a view or trigger of the file must not call
+            // them. Untrusted, the schema may use only harmless functions.
+            QStringLiteral("-cmd"), QStringLiteral("PRAGMA trusted_schema=OFF;"), QStringLiteral("-noheader"),
+            QStringLiteral("-separator"), QString(QChar(kFieldSeparator)), databaseArgument(database), sql};
 }
 
 QString SQLiteToolRunner::decodeOutput(const QByteArray &bytes)

@@ -318,6 +318,26 @@ TEST_F(LaunchpadDatabaseTest, DatabaseNamesThatLookLikeOptionsOrUriSyntax)
     EXPECT_EQ(listing(m_dir.path()), (QStringList{"-launchpad.db", "we?ird #100% é"}));
 }
 
+// A database is data, never a program: the tool's own functions that touch
+// the system (edit() runs a command) stay out of reach of its views.
+TEST_F(LaunchpadDatabaseTest, ViewsCannotRunCommands)
+{
+    const QString marker = m_dir.filePath(QStringLiteral("ran"));
+    const QString edit = QStringLiteral("edit('com.example.mail', 'touch %1;true')").arg(marker);
+    const QString db = m_dir.filePath(QStringLiteral("db"));
+    ASSERT_TRUE(createDatabase(
+        db, QStringLiteral("CREATE VIEW items AS SELECT 1 AS rowid, 'ROOTPAGE' AS uuid, 1 AS type, 0 AS parent_id,"
+                           " 0 AS ordering UNION ALL SELECT 2, %1, 3, 1, 0 UNION ALL SELECT 3, 'a', 4, 2, 0;"
+                           "CREATE VIEW apps AS SELECT 3 AS item_id, %1 AS bundleid, 'Mail' AS title, NULL AS bookmark;"
+                           "CREATE VIEW groups AS SELECT 0 AS item_id, %1 AS title;")
+                .arg(edit)));
+    ASSERT_FALSE(QFile::exists(marker));
+
+    LaunchpadImporter::nativeLayout(db);
+    LaunchpadImporter::appCatalog(db);
+    EXPECT_FALSE(QFile::exists(marker));
+}
+
 TEST_F(LaunchpadDatabaseTest, ADirectoryOrMissingFileGivesNothing)
 {
     EXPECT_TRUE(LaunchpadImporter::nativeLayout(m_dir.path()).isEmpty());
