@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QHash>
 #include <QTimeZone>
 
 #include <algorithm>
@@ -386,6 +387,22 @@ qsizetype indexOfUnquoted(QByteArrayView bytes, qsizetype from, QByteArrayView e
     return -1;
 }
 
+// The parser files a dictionary's keys in 4096 lists, by the low bits of a
+// djb2 hash of their bytes (`char` as the platform has it), and compares each
+// new key with every key already in its list. Keys made to share one list
+// would take the square of their number; more than this many in one list of
+// one dictionary are refused. Distinct keys spread evenly: a dictionary of a
+// hundred thousand keys stays far below it.
+constexpr int kMaxKeysPerHashList = 128;
+
+quint32 keyHashList(const char *key, qsizetype length)
+{
+    quint32 hash = 5381;
+    for (qsizetype i = 0; i < length; ++i)
+        hash = hash * 33 + quint32(int(key[i]));
+    return hash & 0xFFF;
+}
+
 // What ends a tag's name for the parser.
 bool isNameEnd(char c)
 {
@@ -414,6 +431,13 @@ bool xmlWithinLimits(const QByteArray &bytes, QString *error)
     int depth = 0;
     qint64 elements = 0;
     qsizetype at = 0;
+    // The open containers, innermost last: a dictionary by its number, an
+    // array as -1. Keys are counted per dictionary and list; a key whose text
+    // holds an entity, a comment or a CDATA section is counted in one list
+    // of its own (4096), as if all such keys shared one.
+    std::vector<qint64> open;
+    qint64 dictionaries = 0;
+    QHash<quint64, int> keysInList;
     // Past the `length` bytes at `found`; to the end when missing, where the
     // parser fails too.
     const auto skipPast = [&](qsizetype found, qsizetype length) {
@@ -441,9 +465,28 @@ bool xmlWithinLimits(const QByteArray &bytes, QString *error)
             const bool container = name == "array" || name == "dict";
             if (container && closing) {
                 depth = std::max(0, depth - 1);
+                if (!open.empty())
+                    open.pop_back();
             } else if (container && !empty && ++depth > PropertyList::kMaxDepth) {
                 setError(error, QStringLiteral("nested deeper than %1 levels").arg(PropertyList::kMaxDepth));
                 return false;
+            } else if (container && !empty) {
+                open.push_back(name == "dict" ? dictionaries++ : -1);
+            } else if (!closing && name == "key" && !open.empty() && open.back() >= 0) {
+                quint32 list = keyHashList(data, 0);
+                if (!empty) {
+                    const qsizetype end = bytes.indexOf('<', close + 1);
+                    const QByteArrayView text = end < 0 ? QByteArrayView() : view.sliced(close + 1, end - close - 1);
+                    list = end >= 0 && view.sliced(end).startsWith("</key") && !text.contains('&')
+                               ? keyHashList(text.data(), text.size())
+                               : 4096;
+                }
+                if (++keysInList[(quint64(open.back()) << 13) | list] > kMaxKeysPerHashList) {
+                    setError(
+                        error,
+                        QStringLiteral("a dictionary with more than %1 keys of one hash").arg(kMaxKeysPerHashList));
+                    return false;
+                }
             }
             if (!closing && name != "plist" && ++elements > maxElements) {
                 setError(error, QStringLiteral("more than %1 elements").arg(maxElements));

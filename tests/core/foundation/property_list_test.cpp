@@ -454,6 +454,43 @@ TEST(PropertyList, XmlElementsAreBoundedLikeBinaryOnes)
         << error.toStdString();
 }
 
+namespace {
+
+// An XML dictionary of `count` keys, each true. Colliding, every key is made
+// of blocks "az" and "bY", which add the same to a djb2 hash: all share one.
+QByteArray dictionaryXml(int count, bool colliding)
+{
+    QByteArray out = "<plist version=\"1.0\"><dict>";
+    for (int i = 0; i < count; ++i) {
+        QByteArray key;
+        if (colliding) {
+            for (int bit = 0; bit < 16; ++bit)
+                key += (i >> bit) & 1 ? "bY" : "az";
+        } else {
+            key = "key" + QByteArray::number(i);
+        }
+        out += "<key>" + key + "</key><true/>";
+    }
+    return out + "</dict></plist>";
+}
+
+} // namespace
+
+// The parser's look-up of a key compares it with the keys of the same hash:
+// many keys of one hash would take the square of their number.
+TEST(PropertyList, XmlKeysOfOneHashAreRefused)
+{
+    QString error;
+    EXPECT_FALSE(PropertyList::parse(dictionaryXml(4096, true), &error).has_value());
+    EXPECT_TRUE(error.contains(QStringLiteral("keys of one hash"))) << error.toStdString();
+
+    const std::optional<QVariant> spread = PropertyList::parse(dictionaryXml(20000, false), &error);
+    ASSERT_TRUE(spread.has_value()) << error.toStdString();
+    EXPECT_EQ(spread->toMap().size(), 20000);
+    // A few keys of one hash, as any list may have, are read.
+    EXPECT_EQ(PropertyList::parse(dictionaryXml(100, true))->toMap().size(), 100);
+}
+
 // Only the asked keys are converted; a list whose top is no dictionary gives
 // nothing.
 TEST(PropertyList, ParseFileKeysReadsOnlyTheKeysAsked)
