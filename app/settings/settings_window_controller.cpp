@@ -307,9 +307,10 @@ void SettingsWindowController::fitFrameOnScreen()
         return;
     const QRect available = *area;
     if (available.contains(frameRect)) {
-        // Framed and on the monitor: the manager has placed it.
-        if (!frame.isNull())
-            m_placementChecks = 0;
+        // Mapped and on the monitor: placed, framed or not (a bare server
+        // frames nothing). Judged again later, it would be judged by the
+        // monitor the pointer has gone to since, which it need not be on.
+        m_placementChecks = 0;
         return;
     }
     --m_placementChecks;

@@ -209,6 +209,95 @@ TEST_F(TwoMonitorsTest, ASecondStartsSettingsWindowOpensOnThePointersMonitor)
     EXPECT_EQ(launcher.terminate(), 0) << launcher.output().toStdString();
 }
 
+// A window of another program over `area`, as a notification or a dialog
+// is, until close() or the end of its connection.
+class CoveringWindow
+{
+public:
+    CoveringWindow(const QString &display, const QRect &area)
+        : m_connection(xcb_connect(display.toLocal8Bit().constData(), nullptr))
+    {
+        if (xcb_connection_has_error(m_connection))
+            return;
+        xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        m_window = xcb_generate_id(m_connection);
+        const uint32_t values[] = {screen->black_pixel};
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, screen->root, int16_t(area.x()),
+                          int16_t(area.y()), uint16_t(area.width()), uint16_t(area.height()), 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, values);
+        xcb_map_window(m_connection, m_window);
+        roundTrip();
+        m_shown = true;
+    }
+    ~CoveringWindow() { xcb_disconnect(m_connection); }
+    bool shown() const { return m_shown; }
+
+    // Gone, and what it covered exposed again, once this returns.
+    void close()
+    {
+        xcb_destroy_window(m_connection, m_window);
+        roundTrip();
+    }
+
+private:
+    void roundTrip() { std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr)); }
+
+    xcb_connection_t *m_connection;
+    xcb_window_t m_window = 0;
+    bool m_shown = false;
+};
+
+// Where the settings window was placed, it stays while it is open: once the
+// pointer has gone to the other monitor, neither a window of another program
+// that covered part of it going away nor a later start that brings the
+// launcher up on that monitor takes it there. A bare server frames no window.
+TEST_F(TwoMonitorsTest, TheOpenSettingsWindowStaysOnItsMonitor)
+{
+    movePointer(monitorWidth / 2, monitorHeight / 2);
+    Launcher launcher(environment());
+    ASSERT_TRUE(launcher.start(
+        arguments({QStringLiteral("--show"), QStringLiteral("--settings"), QStringLiteral("--no-event-tap"),
+                   QStringLiteral("--language"), QStringLiteral("en")})));
+    ASSERT_TRUE(launcher.waitFor(kReady, 1, kStartTimeoutMs)) << launcher.output().toStdString();
+    QList<qulonglong> windows;
+    ASSERT_TRUE(eventually([&] {
+        windows = e2e::viewableWindowsNamed(m_display.display(), QStringLiteral("Tessellon Settings"));
+        return windows.size() == 1;
+    })) << launcher.output().toStdString();
+    // A later start's page choice is logged once the launcher has taken the
+    // start in; what the display told it before (the mapping, an exposure)
+    // it has handled by then.
+    const auto settle = [&](int tab) {
+        Launcher second(environment());
+        ASSERT_TRUE(second.start(
+            arguments({QStringLiteral("--settings"), QStringLiteral("--settings-tab"), QString::number(tab)})));
+        ASSERT_EQ(second.waitForExit(), 0) << second.output().toStdString();
+        ASSERT_TRUE(launcher.waitForLine(QStringLiteral("[settings] tab=%1 pages=5").arg(tab)))
+            << launcher.output().toStdString();
+    };
+    ASSERT_NO_FATAL_FAILURE(settle(1));
+    const auto describe = [](const QRect &frame) {
+        return QStringLiteral("%1,%2 %3x%4")
+            .arg(frame.x())
+            .arg(frame.y())
+            .arg(frame.width())
+            .arg(frame.height())
+            .toStdString();
+    };
+    const QRect left(0, 0, monitorWidth, monitorHeight);
+    const QRect placed = e2e::topLevelGeometry(m_display.display(), windows.first());
+    ASSERT_TRUE(left.contains(placed)) << describe(placed);
+
+    movePointer(monitorWidth + monitorWidth / 2, monitorHeight / 2);
+    CoveringWindow cover(m_display.display(), QRect(placed.center(), QSize(200, 100)));
+    ASSERT_TRUE(cover.shown());
+    cover.close();
+    ASSERT_NO_FATAL_FAILURE(settle(2));
+    const QRect after = e2e::topLevelGeometry(m_display.display(), windows.first());
+    EXPECT_TRUE(after == placed) << "placed at " << describe(placed) << ", then at " << describe(after);
+    EXPECT_EQ(launcher.terminate(), 0) << launcher.output().toStdString();
+}
+
 // What an X wallpaper setter (feh, nitrogen, hsetroot) does: a pixmap over
 // the whole root window, published as _XROOTPMAP_ID. The pixmap lives as
 // long as this connection.
