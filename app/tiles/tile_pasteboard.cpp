@@ -20,8 +20,14 @@ std::unique_ptr<QMimeData> TilePasteboard::makeMimeData(const QString &entryID, 
     auto data = std::make_unique<QMimeData>();
     data->setData(tessellonTile(), entryID.toUtf8());
     // A relative path has no meaning to another process: leave the URL out.
-    if (!appPath.isEmpty() && QDir::isAbsolutePath(appPath))
-        data->setUrls({QUrl::fromLocalFile(appPath)});
+    if (!appPath.isEmpty() && QDir::isAbsolutePath(appPath)) {
+        // Linux reads "//srv/x" as "/srv/x", but the file URL made from it
+        // would name the host "srv" (and "///x" no path at all).
+        QString path = appPath;
+        while (path.startsWith(QLatin1String("//")))
+            path.remove(0, 1);
+        data->setUrls({QUrl::fromLocalFile(path)});
+    }
     return data;
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QMimeData>
 
 #include <string>
@@ -53,6 +54,21 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTripCase{"RelativePath", "app:com.example.a", "Applications/A.app", ""},
         RoundTripCase{"Folder", "folder:F00D", "", ""}),
     [](const ::testing::TestParamInfo<RoundTripCase> &info) { return std::string(info.param.name); });
+
+// Linux reads a path that starts with "//" as one that starts with "/", but a
+// file URL reads what follows "//" as a host name: another application would
+// be handed a file on another machine, or no path at all.
+TEST(TilePasteboard, PathWithDoubledLeadingSlashNamesNoHost)
+{
+    for (const QString &path : {QStringLiteral("//srv/apps/A.app"), QStringLiteral("///srv/A.app")}) {
+        const auto data = TilePasteboard::makeMimeData(QStringLiteral("app:x"), path);
+        ASSERT_EQ(data->urls().size(), 1) << path.toStdString();
+        const QUrl url = data->urls().first();
+        EXPECT_TRUE(url.host().isEmpty()) << url.toString().toStdString();
+        EXPECT_EQ(QDir::cleanPath(url.toLocalFile()), QDir::cleanPath(path)) << url.toString().toStdString();
+        EXPECT_EQ(data->data(QStringLiteral("text/uri-list")), "file://" + QDir::cleanPath(path).toUtf8() + "\r\n");
+    }
+}
 
 TEST(TilePasteboard, TypeIsTheApplicationsOwn)
 {
