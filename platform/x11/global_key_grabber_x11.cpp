@@ -109,7 +109,6 @@ bool GlobalKeyGrabberX11::grab(quint32 keyCode, quint32 presetModifiers)
     }
     m_grabbedKey = xKeyCode;
     m_grabbedModifiers = modifiers;
-    m_held = false;
     m_ignoredModifiers = unsigned(LockMask) | masks.numLock;
     return true;
 }
@@ -124,7 +123,6 @@ void GlobalKeyGrabberX11::ungrab()
     trap.syncSucceeded();
     m_grabbedKey = 0;
     m_grabbedModifiers = 0;
-    m_held = false;
 }
 
 void GlobalKeyGrabberX11::processPendingEvents()
@@ -141,11 +139,11 @@ void GlobalKeyGrabberX11::handlePress(unsigned keycode, unsigned state, unsigned
     if ((state & relevant & ~m_ignoredModifiers) != m_grabbedModifiers)
         return;
     // Held since the last press: the hot key of a key kept down fires once.
-    if (m_held) {
+    if (m_heldKey == keycode) {
         ++m_heldRepeats;
         return;
     }
-    m_held = true;
+    m_heldKey = keycode;
     m_heldRepeats = 0;
     if (m_onPress) {
         auto onPress = m_onPress;
@@ -158,6 +156,6 @@ void GlobalKeyGrabberX11::handlePress(unsigned keycode, unsigned state, unsigned
 
 void GlobalKeyGrabberX11::handleRelease(unsigned keycode)
 {
-    if (keycode == m_grabbedKey)
-        m_held = false;
+    if (keycode == m_heldKey)
+        m_heldKey = 0;
 }

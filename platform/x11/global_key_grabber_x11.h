@@ -49,9 +49,12 @@ private:
     unsigned m_grabbedKey = 0;
     unsigned m_grabbedModifiers = 0;
     unsigned m_ignoredModifiers = 0;
-    // The grabbed key is down: a press until its release is the server's
-    // auto-repeat (reported without releases between, see ensureDisplay()).
-    bool m_held = false;
+    // The X key code of the grabbed key while it is down (0 when none): a
+    // press until its release is the server's auto-repeat (reported without
+    // releases between, see ensureDisplay()). A grab made again while the key
+    // is down keeps it: the release still comes here, and the repeats until
+    // then are no new press.
+    unsigned m_heldKey = 0;
     int m_heldRepeats = 0;
     // Set only while the press handler runs.
     std::optional<quint64> m_pressServerTime;

@@ -132,6 +132,39 @@ TEST_F(X11PlatformTest, GrabbedKeyHeldDownFiresOnce)
     EXPECT_EQ(presses, 2);
 }
 
+// The hot key registered again (the same preset chosen anew) while it is
+// held down: the key is still the one held, and the server's repeats of it
+// are no new press.
+TEST_F(X11PlatformTest, GrabbedAgainWhileHeldDoesNotFireOnTheRepeats)
+{
+    GlobalKeyGrabberX11 grabber(display());
+    int presses = 0;
+    ASSERT_TRUE(grabber.installHandler([&] { ++presses; }));
+    ASSERT_TRUE(grabber.grab(49, 2048)); // Option-Space
+
+    Display *server = XOpenDisplay(display().toLocal8Bit().constData());
+    ASSERT_NE(server, nullptr);
+    unsigned delay = 0;
+    unsigned interval = 0;
+    ASSERT_TRUE(XkbGetAutoRepeatRate(server, XkbUseCoreKbd, &delay, &interval));
+    ASSERT_TRUE(XkbSetAutoRepeatRate(server, XkbUseCoreKbd, 30, 20));
+    XSync(server, False);
+    const auto restore = qScopeGuard([&] {
+        s_server->run(QStringLiteral("xdotool"), {"keyup", "space", "alt"});
+        XkbSetAutoRepeatRate(server, XkbUseCoreKbd, delay, interval);
+        XCloseDisplay(server);
+    });
+
+    ASSERT_TRUE(xdotool({"keydown", "alt", "keydown", "space"}));
+    ASSERT_TRUE(waitFor([&] { return grabber.heldRepeats() >= 1; }));
+    ASSERT_EQ(presses, 1);
+
+    ASSERT_TRUE(grabber.grab(49, 2048));
+    const int before = grabber.heldRepeats();
+    ASSERT_TRUE(waitFor([&] { return presses >= 2 || grabber.heldRepeats() >= before + 3; }));
+    EXPECT_EQ(presses, 1);
+}
+
 TEST_F(X11PlatformTest, KeyHeldByAnotherClientFailsToRegister)
 {
     LogCapture log;
