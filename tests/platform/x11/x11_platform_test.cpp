@@ -22,7 +22,6 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -70,6 +69,42 @@ protected:
 
 XvfbServer *X11PlatformTest::s_server = nullptr;
 
+// The server repeats a held key soon after its press while this lives; then
+// Space and Alt are let go and the rate is put back, so that nothing is held
+// or sped up for the cases after one, whatever failed.
+class FastRepeat
+{
+public:
+    explicit FastRepeat(XvfbServer &server)
+        : m_server(server), m_display(XOpenDisplay(server.display().toLocal8Bit().constData()))
+    {
+        m_set = m_display && XkbGetAutoRepeatRate(m_display, XkbUseCoreKbd, &m_delay, &m_interval)
+                && XkbSetAutoRepeatRate(m_display, XkbUseCoreKbd, 30, 20);
+        if (m_display)
+            XSync(m_display, False);
+    }
+    ~FastRepeat()
+    {
+        if (!m_display)
+            return;
+        m_server.run(QStringLiteral("xdotool"), {"keyup", "space", "alt"});
+        if (m_set)
+            XkbSetAutoRepeatRate(m_display, XkbUseCoreKbd, m_delay, m_interval);
+        XCloseDisplay(m_display);
+    }
+    FastRepeat(const FastRepeat &) = delete;
+    FastRepeat &operator=(const FastRepeat &) = delete;
+
+    bool isSet() const { return m_set; }
+
+private:
+    XvfbServer &m_server;
+    Display *m_display;
+    unsigned m_delay = 0;
+    unsigned m_interval = 0;
+    bool m_set = false;
+};
+
 // ---- Global hot key ----
 
 TEST_F(X11PlatformTest, GrabbedKeyFiresWithAndWithoutLockKeys)
@@ -98,7 +133,8 @@ TEST_F(X11PlatformTest, GrabbedKeyFiresWithAndWithoutLockKeys)
 
 // The server repeats a key held down, as presses without releases between;
 // a hot key held opens or closes the launcher once, not again with every
-// repeat.
+// repeat, also when it is registered again (the same preset chosen anew)
+// while it is held: the key is still the one held.
 TEST_F(X11PlatformTest, GrabbedKeyHeldDownFiresOnce)
 {
     GlobalKeyGrabberX11 grabber(display());
@@ -106,23 +142,16 @@ TEST_F(X11PlatformTest, GrabbedKeyHeldDownFiresOnce)
     ASSERT_TRUE(grabber.installHandler([&] { ++presses; }));
     ASSERT_TRUE(grabber.grab(49, 2048)); // Option-Space
 
-    // Repeats soon after the press, and nothing held or sped up afterwards
-    // for the cases after this one, whatever fails.
-    Display *server = XOpenDisplay(display().toLocal8Bit().constData());
-    ASSERT_NE(server, nullptr);
-    unsigned delay = 0;
-    unsigned interval = 0;
-    ASSERT_TRUE(XkbGetAutoRepeatRate(server, XkbUseCoreKbd, &delay, &interval));
-    ASSERT_TRUE(XkbSetAutoRepeatRate(server, XkbUseCoreKbd, 30, 20));
-    XSync(server, False);
-    const auto restore = qScopeGuard([&] {
-        s_server->run(QStringLiteral("xdotool"), {"keyup", "space", "alt"});
-        XkbSetAutoRepeatRate(server, XkbUseCoreKbd, delay, interval);
-        XCloseDisplay(server);
-    });
+    const FastRepeat repeat(*s_server);
+    ASSERT_TRUE(repeat.isSet());
 
     ASSERT_TRUE(xdotool({"keydown", "alt", "keydown", "space"}));
     ASSERT_TRUE(waitFor([&] { return grabber.heldRepeats() >= 3; }));
+    EXPECT_EQ(presses, 1);
+
+    ASSERT_TRUE(grabber.grab(49, 2048));
+    const int before = grabber.heldRepeats();
+    ASSERT_TRUE(waitFor([&] { return presses >= 2 || grabber.heldRepeats() >= before + 3; }));
     EXPECT_EQ(presses, 1);
 
     // Let go and pressed again: another press.
@@ -130,39 +159,6 @@ TEST_F(X11PlatformTest, GrabbedKeyHeldDownFiresOnce)
     ASSERT_TRUE(waitFor([&] { return presses >= 2; }));
     grabber.processPendingEvents();
     EXPECT_EQ(presses, 2);
-}
-
-// The hot key registered again (the same preset chosen anew) while it is
-// held down: the key is still the one held, and the server's repeats of it
-// are no new press.
-TEST_F(X11PlatformTest, GrabbedAgainWhileHeldDoesNotFireOnTheRepeats)
-{
-    GlobalKeyGrabberX11 grabber(display());
-    int presses = 0;
-    ASSERT_TRUE(grabber.installHandler([&] { ++presses; }));
-    ASSERT_TRUE(grabber.grab(49, 2048)); // Option-Space
-
-    Display *server = XOpenDisplay(display().toLocal8Bit().constData());
-    ASSERT_NE(server, nullptr);
-    unsigned delay = 0;
-    unsigned interval = 0;
-    ASSERT_TRUE(XkbGetAutoRepeatRate(server, XkbUseCoreKbd, &delay, &interval));
-    ASSERT_TRUE(XkbSetAutoRepeatRate(server, XkbUseCoreKbd, 30, 20));
-    XSync(server, False);
-    const auto restore = qScopeGuard([&] {
-        s_server->run(QStringLiteral("xdotool"), {"keyup", "space", "alt"});
-        XkbSetAutoRepeatRate(server, XkbUseCoreKbd, delay, interval);
-        XCloseDisplay(server);
-    });
-
-    ASSERT_TRUE(xdotool({"keydown", "alt", "keydown", "space"}));
-    ASSERT_TRUE(waitFor([&] { return grabber.heldRepeats() >= 1; }));
-    ASSERT_EQ(presses, 1);
-
-    ASSERT_TRUE(grabber.grab(49, 2048));
-    const int before = grabber.heldRepeats();
-    ASSERT_TRUE(waitFor([&] { return presses >= 2 || grabber.heldRepeats() >= before + 3; }));
-    EXPECT_EQ(presses, 1);
 }
 
 TEST_F(X11PlatformTest, KeyHeldByAnotherClientFailsToRegister)
