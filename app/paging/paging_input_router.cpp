@@ -124,6 +124,12 @@ void PagingInputRouter::scroll(const WheelPageNavigator::Event &event)
         m_policies.lastPreciseWheelTime = event.timestamp;
         if (m_engine.isPagingAnimating())
             return;
+        // A turn this drag held was replaced by another (a key, a side
+        // button) and is over: the drag lets go of it without a signal, as
+        // nothing is left to settle, and the input that follows is judged
+        // afresh instead of moving a turn that no longer exists.
+        if (m_policies.dragGesture.isActive() && !m_engine.isInteractivePaging())
+            m_policies.dragGesture.end(true);
         const int base = m_engine.basePage();
         const auto signal = m_policies.dragGesture.consume(event, base + 1 < pageCount, base > 0);
         if (!signal)

@@ -294,6 +294,27 @@ TEST_F(RouterTest, SwipeTowardsAMissingPageSettlesBack)
     EXPECT_FALSE(engine.isInteractivePaging());
 }
 
+// A key or a side button turns the page while phaseless precise input (an
+// X11 touchpad, a high-resolution wheel) drags it: that turn replaces the
+// drag's, and later scrolling must start a drag of its own.
+TEST_F(RouterTest, DragWhoseTurnWasTakenOverLetsTheNextSwipeDrag)
+{
+    host.animate = true;
+    router.scroll(precise(-30, 1.0));
+    ASSERT_TRUE(drag.isActive());
+    engine.goToPage(host.current + 1); // the key's turn, from the page being entered
+    runFrames();
+    ASSERT_EQ(host.current, 2);
+    ASSERT_FALSE(engine.isInteractivePaging());
+    // The idle check the drag armed fired during the slide and found it running.
+    engine.idleCheck(engine.gestureToken(), drag);
+
+    for (int i = 0; i < 5; ++i)
+        router.scroll(precise(-30, 5.0 + i * 0.016));
+    EXPECT_TRUE(engine.isInteractivePaging());
+    EXPECT_EQ(engine.pagingFromPage(), 2);
+}
+
 // --- Stepping: every scroll event through the wheel navigator (an open folder)
 
 struct SteppingCase
