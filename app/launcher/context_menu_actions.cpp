@@ -83,6 +83,10 @@ std::optional<ContextMenuActions::Request> ContextMenuActions::requestForSelecti
         if (entry.appID) {
             request.appIDs.append(*entry.appID);
             apps.append(session.app(*entry.appID));
+        } else {
+            // A folder among the selection is never uninstalled: the menu
+            // offers no uninstall that would leave part of it behind.
+            apps.append(std::nullopt);
         }
     }
     request.isFolder = selected.size() == 1 && selected.first().isFolder();

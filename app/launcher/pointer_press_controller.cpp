@@ -270,6 +270,9 @@ void PointerPressController::clear()
     m_clickedEntry.reset();
     m_backgroundClick = false;
     m_backgroundPressPoint.reset();
+    // A held badge names its tile by index, which may be another
+    // application's once the tiles are built again.
+    m_editMode.setPressedBadge(std::nullopt);
     endHighlight();
 }
 

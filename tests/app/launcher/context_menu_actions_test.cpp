@@ -214,6 +214,14 @@ TEST_F(ContextMenuActionsTest, ASecondaryClickPicksTheSelectionItActsOn)
     EXPECT_TRUE(requests.last().isFolder);
     EXPECT_TRUE(requests.last().appIDs.isEmpty());
     EXPECT_FALSE(requests.last().canUninstall);
+
+    // The folder with an application: a folder is never uninstalled, nor is
+    // the menu to offer it among "2 apps" of which one would go.
+    ctrlPress(1);
+    rightClick(tileCentre(1));
+    EXPECT_EQ(requests.last().selectionCount, 2);
+    EXPECT_EQ(requests.last().appIDs.size(), 1);
+    EXPECT_FALSE(requests.last().canUninstall);
 }
 
 TEST_F(ContextMenuActionsTest, OpenStartsAtMostSixApplicationsOrOpensALoneFolder)

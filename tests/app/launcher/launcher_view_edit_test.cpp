@@ -378,6 +378,31 @@ TEST_F(LauncherViewEditTest, TappingADeleteBadgeAsksForTheUninstallOfItsApplicat
     EXPECT_TRUE(v.editMode().isEditing()) << "a badge tap is no click out";
 }
 
+// The grid built again under a held badge (a rescan, another window's
+// change) puts another application where the pressed one was: the release
+// asks for none rather than for whichever stands there now.
+TEST_F(LauncherViewEditTest, ABadgeHeldWhileTheGridIsBuiltAgainAsksForNoOtherApplication)
+{
+    LauncherView &v = build({"--edit-safe-uninstall"});
+    struct Requests : UninstallRequests
+    {
+        void uninstall(const QStringList &ids, bool) override { asked.append(ids); }
+        QList<QStringList> asked;
+    } uninstalls;
+    v.setUninstallRequests(&uninstalls);
+    v.enterEditModeForAutomation();
+    mouse(QEvent::MouseButtonPress, badgeCentre(3));
+    ASSERT_TRUE(v.grid().tiles()[3]->deleteBadgePressed());
+    const QString first = v.grid().entries().at(0).id;
+    session->commit([&](LauncherLayout &layout) { layout.move(first, 1, 0); });
+    ASSERT_EQ(v.grid().entries().at(3).appID, id("App04")) << "the grid was built again";
+    mouse(QEvent::MouseButtonRelease, badgeCentre(3));
+    QCoreApplication::processEvents();
+    v.setUninstallRequests(nullptr);
+    for (const QStringList &ids : uninstalls.asked)
+        EXPECT_EQ(ids, QStringList{id("App03")});
+}
+
 // --- Dragging tiles
 
 // Where slot `index` of the shown page starts, in the cell's margin left of
