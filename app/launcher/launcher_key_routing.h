@@ -3,8 +3,8 @@
 // What a key does in the launcher, wherever the keyboard focus is. The search
 // field and the view route a few keys to the launcher itself: Escape undoes
 // one thing at a time, the innermost first: it closes an open folder, then
-// (with the focus on the view) leaves edit mode, then leaves a search, and
-// only then hides the launcher. Return opens the first entry shown, Left and Right always turn
+// leaves edit mode (with the focus on the view) or a search (with the focus
+// in the field), and only then hides the launcher. Return opens the first entry shown, Left and Right always turn
 // pages (they never move the caret), and Tab hands the focus from the field
 // to the view. Keys are Qt::Key values.
 class LauncherKeyRouting
