@@ -102,6 +102,9 @@ void LauncherView::animateOut(std::function<void()> completion)
 {
     m_press.cancelTileDrag();
     exitEditMode();
+    // The launcher comes back on its grid with the keyboard in the search
+    // field; a folder left open would take none of its keys.
+    closeFolder();
     // Nothing pressed or selected outlives the launcher being hidden: a
     // press held across the hide enters no edit mode behind it.
     m_press.clear();

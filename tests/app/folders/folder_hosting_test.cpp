@@ -629,4 +629,45 @@ TEST_F(FolderHostingTest, OpeningASecondFolderReplacesTheFirst)
     EXPECT_NE(v.folderHost().overlay(), nullptr);
 }
 
+struct HideRow
+{
+    const char *name;
+    bool animated;
+};
+
+class FolderAcrossHideTable : public FolderHostingTest, public testing::WithParamInterface<HideRow>
+{
+};
+
+// The launcher comes back on its grid, with the keyboard in its search field:
+// a folder left open over it would take no arrow key (they would turn the
+// grid's pages under it) and show members read before the launcher went.
+TEST_P(FolderAcrossHideTable, AFolderOpenWhenTheLauncherHidesIsClosedWhenItComesBack)
+{
+    LauncherView &v = build(GetParam().animated ? QStringList{} : QStringList{"--no-animation"});
+    double now = 100;
+    v.setTimeSource([&now] { return now; });
+    v.openFolder(v.grid().entries().first());
+    ASSERT_NE(v.folderHost().overlay(), nullptr);
+
+    int hidden = 0;
+    v.animateOut([&hidden] { ++hidden; });
+    now += 1;
+    if (v.presentation().isRunning())
+        v.presentation().tick();
+    ASSERT_EQ(hidden, 1);
+    v.animateIn();
+    now += 1;
+    if (v.presentation().isRunning())
+        v.presentation().tick();
+    settle();
+
+    EXPECT_EQ(v.folderHost().overlay(), nullptr);
+    EXPECT_TRUE(v.findChildren<FolderOverlay *>().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Folder, FolderAcrossHideTable,
+                         testing::Values(HideRow{"animated", true}, HideRow{"withoutAnimation", false}),
+                         [](const testing::TestParamInfo<HideRow> &info) { return std::string(info.param.name); });
+
 } // namespace
