@@ -247,6 +247,68 @@ QString configFile(const QString &relative)
     return base.isEmpty() ? QString() : QDir(base).filePath(relative);
 }
 
+// A slideshow's <file>: a path, or <size> variants of the picture, of which
+// the largest counts.
+QString slideshowFile(QXmlStreamReader &reader)
+{
+    QString path;
+    QString largest;
+    qint64 largestPixels = -1;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::EndElement)
+            break;
+        if (token == QXmlStreamReader::Characters) {
+            path += reader.text();
+        } else if (token == QXmlStreamReader::StartElement) {
+            if (reader.name() != QLatin1String("size")) {
+                reader.skipCurrentElement();
+                continue;
+            }
+            const QXmlStreamAttributes attributes = reader.attributes();
+            const qint64 pixels = attributes.value(QLatin1String("width")).toLongLong()
+                                  * attributes.value(QLatin1String("height")).toLongLong();
+            const QString variant = reader.readElementText().trimmed();
+            if (!variant.isEmpty() && pixels > largestPixels) {
+                largest = variant;
+                largestPixels = pixels;
+            }
+        }
+    }
+    return largest.isEmpty() ? path.trimmed() : largest;
+}
+
+// GNOME's picture may be a slideshow: an XML file (<background>) of
+// <static> pictures and the <transition>s between them, which no image
+// decoder reads. Its picture is its first static one; a URL that is no
+// slideshow is the picture itself.
+std::optional<QUrl> slideshowPicture(const QUrl &url)
+{
+    if (!url.toLocalFile().endsWith(QLatin1String(".xml"), Qt::CaseInsensitive))
+        return url;
+    const std::optional<QByteArray> xml = readSettingsFile(url.toLocalFile());
+    if (!xml)
+        return std::nullopt;
+    QXmlStreamReader reader(*xml);
+    if (!reader.readNextStartElement() || reader.name() != QLatin1String("background"))
+        return std::nullopt;
+    while (reader.readNextStartElement()) {
+        if (reader.name() != QLatin1String("static")) {
+            reader.skipCurrentElement();
+            continue;
+        }
+        while (reader.readNextStartElement()) {
+            if (reader.name() != QLatin1String("file")) {
+                reader.skipCurrentElement();
+                continue;
+            }
+            if (std::optional<QUrl> picture = localFileUrl(slideshowFile(reader)))
+                return picture;
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::shared_ptr<DesktopPicture> DesktopPicture::system()
@@ -461,7 +523,7 @@ std::optional<QUrl> GnomeDesktopPicture::desktopImageURL() const
         if (!output)
             continue;
         if (const std::optional<QUrl> url = parsePictureUri(*output))
-            return url;
+            return slideshowPicture(*url);
     }
     return std::nullopt;
 }

@@ -6,6 +6,7 @@
 #include "user_screen.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageReader>
@@ -17,8 +18,13 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <fcntl.h>
 #include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // The state a look-up is decided against, shared by the view and its jobs.
 // The look-ups answer on workers, so whether a picture is new is decided
@@ -392,7 +398,30 @@ bool hasColorTable(QImage::Format format)
 std::optional<QImage> WallpaperBackdrop::renderWallpaper(const QUrl &url)
 {
     const QString file = url.toLocalFile();
-    QImageReader reader(file);
+    // The look-up saw a regular file, but the path may name something else
+    // by now: opening a FIFO would wait for a writer for ever (holding a
+    // pool thread, and the launcher's exit, which waits for the pool). The
+    // file is opened without waiting, and only a regular one is decoded
+    // (what is decoded is what was looked at).
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        Log::write("[wallpaper] unreadable file=%@ error=%@", file, QString::fromLocal8Bit(std::strerror(errno)));
+        return std::nullopt;
+    }
+    struct stat info = {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        Log::write("[wallpaper] unreadable file=%@ error=%@", file, QStringLiteral("not a regular file"));
+        return std::nullopt;
+    }
+    QFile device;
+    if (!device.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        Log::write("[wallpaper] unreadable file=%@ error=%@", file, device.errorString());
+        return std::nullopt;
+    }
+    // The name's suffix still picks the decoder first, as for a named file.
+    QImageReader reader(&device, QFileInfo(file).suffix().toLatin1());
     reader.setAutoTransform(true);
     // Decoders that can scale while decoding (JPEG) save most of the work on
     // large pictures.

@@ -718,6 +718,47 @@ TEST(WallpaperRenderTest, UnreadableFileRendersNothing)
     EXPECT_TRUE(log.contains("[wallpaper] unreadable"));
 }
 
+// The look-up saw a regular file; by the time the render runs, the path may
+// name a FIFO, whose opening for reading waits for a writer. A writer waits
+// on it here: it gets in only if the render opens the FIFO, and then lets the
+// render read an end at once. The render returns only after that writer has
+// left (or without having opened the FIFO), so nothing here waits on time; at
+// the end the test opens it itself to let a writer still waiting go.
+TEST(WallpaperRenderTest, PathBecomingAFifoIsNotOpened)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("desk.png"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    std::atomic<bool> writerGotIn = false;
+    std::atomic<bool> renderReturned = false;
+    std::atomic<bool> openedByTheRender = false;
+    std::thread writer([&] {
+        const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            if (!renderReturned)
+                openedByTheRender = true;
+            writerGotIn = true;
+            ::close(fd);
+        }
+    });
+    LogCapture log;
+    const std::optional<QImage> image = WallpaperBackdrop::renderWallpaper(QUrl::fromLocalFile(fifo));
+    renderReturned = true;
+    if (!writerGotIn) {
+        const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        writer.join();
+        if (reader >= 0)
+            ::close(reader);
+    } else {
+        writer.join();
+    }
+    EXPECT_FALSE(image.has_value());
+    EXPECT_FALSE(openedByTheRender) << "the render opened the FIFO";
+    EXPECT_TRUE(log.contains(QStringLiteral("[wallpaper] unreadable file=") + fifo
+                             + QStringLiteral(" error=not a regular file")))
+        << log.lines().join(QLatin1Char('\n')).toStdString();
+}
+
 TEST(GaussianBlurTest, SinglePixelSpreadsSymmetricallyAndKeepsItsBrightness)
 {
     QImage image(41, 41, QImage::Format_ARGB32_Premultiplied);
@@ -833,6 +874,63 @@ TEST(GnomeDesktopPictureTest, DarkStyleReadsTheDarkPictureFirst)
     EXPECT_FALSE(gnome.desktopImageURL().has_value());
     EXPECT_FALSE(GnomeDesktopPicture(nullptr).desktopImageURL().has_value());
 }
+
+// GNOME's picture may be a slideshow file, which no decoder reads: the
+// picture shown is its first static one, the largest variant when it has
+// several sizes.
+struct SlideshowCase
+{
+    const char *name;
+    QByteArray xml;
+    // Relative to the test's folder; null for none.
+    const char *picture;
+};
+
+class SlideshowPictureTest : public ::testing::TestWithParam<SlideshowCase>
+{
+};
+
+TEST_P(SlideshowPictureTest, NamesTheStaticPicture)
+{
+    QTemporaryDir dir;
+    QByteArray xml = GetParam().xml;
+    xml.replace("DIR", QFile::encodeName(dir.path()));
+    QFile file(dir.filePath(QStringLiteral("slides.xml")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(xml);
+    file.close();
+    const QByteArray uri = "'" + QUrl::fromLocalFile(file.fileName()).toEncoded() + "'";
+    GnomeDesktopPicture gnome([&](const QStringList &arguments) -> std::optional<QByteArray> {
+        if (arguments.at(2) == QLatin1String("picture-uri"))
+            return uri;
+        return std::nullopt;
+    });
+    const std::optional<QUrl> expected =
+        GetParam().picture ? std::optional(QUrl::fromLocalFile(dir.filePath(QString::fromLatin1(GetParam().picture))))
+                           : std::nullopt;
+    EXPECT_EQ(gnome.desktopImageURL(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SlideshowPictureTest,
+    ::testing::Values(
+        SlideshowCase{"TimedDayAndNight",
+                      "<background><starttime><year>2011</year><hour>8</hour></starttime>"
+                      "<static><duration>43200.0</duration><file>DIR/day.jpg</file></static>"
+                      "<transition type=\"overlay\"><duration>3600.0</duration><from>DIR/day.jpg</from>"
+                      "<to>DIR/night.jpg</to></transition>"
+                      "<static><duration>43200.0</duration><file>DIR/night.jpg</file></static></background>",
+                      "day.jpg"},
+        SlideshowCase{"Sizes",
+                      "<background><static><duration>1</duration><file>"
+                      "<size width=\"1024\" height=\"768\">DIR/small.jpg</size>"
+                      "<size width=\"3840\" height=\"2160\">DIR/large.jpg</size>"
+                      "<size width=\"1920\" height=\"1080\">DIR/medium.jpg</size>"
+                      "</file></static></background>",
+                      "large.jpg"},
+        SlideshowCase{"NoStaticPicture", "<background><starttime/></background>", nullptr},
+        SlideshowCase{"NotASlideshow", "<schemalist/>", nullptr}),
+    [](const ::testing::TestParamInfo<SlideshowCase> &info) { return std::string(info.param.name); });
 
 // Schemas compiled into a directory of their own, as glib-compile-schemas
 // leaves them for GSettings.
