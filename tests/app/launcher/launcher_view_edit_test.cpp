@@ -40,6 +40,13 @@ namespace {
 
 // Edit mode on a real session: 14 applications on a 4 x 3 grid (a page of 12
 // and one of 2), pressed, held, keyed and tapped through synthesized events.
+// The applications each uninstall request named.
+struct AskedUninstalls : UninstallRequests
+{
+    void uninstall(const QStringList &ids, bool) override { asked.append(ids); }
+    QList<QStringList> asked;
+};
+
 class LauncherViewEditTest : public SessionTest
 {
 protected:
@@ -247,11 +254,7 @@ TEST_F(LauncherViewEditTest, APressHeldAcrossTheHideEntersNoEditMode)
 TEST_F(LauncherViewEditTest, AClickJustOutsideTheBadgeStillTapsIt)
 {
     LauncherView &v = build({"--edit-safe-uninstall"});
-    struct Requests : UninstallRequests
-    {
-        void uninstall(const QStringList &ids, bool) override { asked.append(ids); }
-        QList<QStringList> asked;
-    } uninstalls;
+    AskedUninstalls uninstalls;
     v.setUninstallRequests(&uninstalls);
     v.enterEditModeForAutomation();
     const AppTile *tile = v.grid().tiles()[6];
@@ -384,11 +387,7 @@ TEST_F(LauncherViewEditTest, TappingADeleteBadgeAsksForTheUninstallOfItsApplicat
 TEST_F(LauncherViewEditTest, ABadgeHeldWhileTheGridIsBuiltAgainAsksForNoOtherApplication)
 {
     LauncherView &v = build({"--edit-safe-uninstall"});
-    struct Requests : UninstallRequests
-    {
-        void uninstall(const QStringList &ids, bool) override { asked.append(ids); }
-        QList<QStringList> asked;
-    } uninstalls;
+    AskedUninstalls uninstalls;
     v.setUninstallRequests(&uninstalls);
     v.enterEditModeForAutomation();
     mouse(QEvent::MouseButtonPress, badgeCentre(3));
