@@ -6,6 +6,7 @@
 
 #include "desktop_picture.h"
 
+#include "foundation/bounded_read.h"
 #include "foundation/log.h"
 #include "model/user_home.h"
 
@@ -14,12 +15,7 @@
 #include <QFileInfo>
 #include <QXmlStreamReader>
 
-#include <cerrno>
-#include <cstring>
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <memory>
 #include <type_traits>
@@ -211,24 +207,9 @@ std::optional<QByteArray> readSettingsFile(const QString &path)
     constexpr qint64 kMaxBytes = 4 * 1024 * 1024;
     if (!QFileInfo::exists(path))
         return std::nullopt;
-    // Opening a FIFO would wait for a writer, a device could be endless: the
-    // file is opened without waiting, and only a regular one is read (what
-    // is read is what was looked at, should the path change meanwhile).
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        Log::write("[desktop] unreadable file=%@ error=%@", path, QString::fromLocal8Bit(std::strerror(errno)));
-        return std::nullopt;
-    }
-    struct stat info = {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        Log::write("[desktop] unreadable file=%@ error=%@", path, QStringLiteral("not a regular file"));
-        return std::nullopt;
-    }
     QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        Log::write("[desktop] unreadable file=%@ error=%@", path, file.errorString());
+    if (QString why; !openRegularFile(file, path, why)) {
+        Log::write("[desktop] unreadable file=%@ error=%@", path, why);
         return std::nullopt;
     }
     if (file.size() > kMaxBytes) {

@@ -1,6 +1,7 @@
 #include "tiles/wallpaper_backdrop.h"
 
 #include "desktop_picture.h"
+#include "foundation/bounded_read.h"
 #include "foundation/log.h"
 #include "tiles/gaussian_blur.h"
 #include "user_screen.h"
@@ -18,13 +19,8 @@
 #include <QThreadPool>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
-#include <fcntl.h>
 #include <mutex>
-#include <sys/stat.h>
-#include <unistd.h>
 
 // The state a look-up is decided against, shared by the view and its jobs.
 // The look-ups answer on workers, so whether a picture is new is decided
@@ -399,25 +395,11 @@ std::optional<QImage> WallpaperBackdrop::renderWallpaper(const QUrl &url)
 {
     const QString file = url.toLocalFile();
     // The look-up saw a regular file, but the path may name something else
-    // by now: opening a FIFO would wait for a writer for ever (holding a
-    // pool thread, and the launcher's exit, which waits for the pool). The
-    // file is opened without waiting, and only a regular one is decoded
-    // (what is decoded is what was looked at).
-    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        Log::write("[wallpaper] unreadable file=%@ error=%@", file, QString::fromLocal8Bit(std::strerror(errno)));
-        return std::nullopt;
-    }
-    struct stat info = {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        Log::write("[wallpaper] unreadable file=%@ error=%@", file, QStringLiteral("not a regular file"));
-        return std::nullopt;
-    }
+    // by now: a FIFO would hold a pool thread, and the launcher's exit,
+    // which waits for the pool, for ever.
     QFile device;
-    if (!device.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        Log::write("[wallpaper] unreadable file=%@ error=%@", file, device.errorString());
+    if (QString why; !openRegularFile(device, file, why)) {
+        Log::write("[wallpaper] unreadable file=%@ error=%@", file, why);
         return std::nullopt;
     }
     // The name's suffix still picks the decoder first, as for a named file.

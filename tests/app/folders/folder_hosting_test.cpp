@@ -47,6 +47,15 @@ protected:
             makeApp(QStringLiteral("App%1").arg(i, 2, 10, QLatin1Char('0')));
     }
 
+    // "Remove from folder" chosen in the menu of the overlay's member `index`.
+    static void removeFromFolderByMenu(FolderOverlay &overlay, int index)
+    {
+        overlay.menuRunner = [](QMenu &menu, const QPoint &) { menu.actions().at(1)->trigger(); };
+        const QPoint at = overlay.iconRect(index).center().toPoint();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, overlay.mapToGlobal(at));
+        QApplication::sendEvent(&overlay, &event);
+    }
+
     static QString app(int i) { return id(QStringLiteral("App%1").arg(i, 2, 10, QLatin1Char('0'))); }
     static QStringList apps(int from, int to)
     {
@@ -379,10 +388,7 @@ TEST_F(FolderHostingTest, RemovingAMemberFromAFullPageKeepsEveryPageWithinThePag
     v.openFolder(v.grid().entries().first());
     FolderOverlay *overlay = v.folderHost().overlay();
     ASSERT_NE(overlay, nullptr);
-    overlay->menuRunner = [](QMenu &menu, const QPoint &) { menu.actions().at(1)->trigger(); };
-    const QPoint at = overlay->iconRect(0).center().toPoint();
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at, overlay->mapToGlobal(at));
-    QApplication::sendEvent(overlay, &event);
+    removeFromFolderByMenu(*overlay, 0);
     EXPECT_EQ(v.folderHost().overlay(), nullptr);
     settle();
 
@@ -419,11 +425,7 @@ TEST_F(FolderHostingTest, AMemberRemovedFromAFolderGoesToTheEndOfThePageShownWhe
     v.openFolder(folder);
     FolderOverlay *overlay = v.folderHost().overlay();
     ASSERT_NE(overlay, nullptr);
-    overlay->menuRunner = [](QMenu &menu, const QPoint &) { menu.actions().at(1)->trigger(); };
-    // The second member: App37.
-    const QPoint at = overlay->iconRect(1).center().toPoint();
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at, overlay->mapToGlobal(at));
-    QApplication::sendEvent(overlay, &event);
+    removeFromFolderByMenu(*overlay, 1); // App37
     settle();
 
     const QList<QList<LayoutEntry>> shown = session->displayPages();
