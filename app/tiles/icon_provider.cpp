@@ -63,6 +63,12 @@ std::optional<QImage> IconProvider::icon(const AppItem &app, bool urgent)
     }
 
     m_pending.insert(k, Pending{QStringList{id}});
+    startLoad(k, urgent);
+    return std::nullopt;
+}
+
+void IconProvider::startLoad(const QString &k, bool urgent)
+{
     m_pruning.loadingAt(m_pixelSide);
     const Loader loader = m_loader;
     const std::shared_ptr<IconDiskCache> diskCache = m_diskCache;
@@ -80,10 +86,9 @@ std::optional<QImage> IconProvider::icon(const AppItem &app, bool urgent)
             if (m_abandon.load())
                 return;
             QMetaObject::invokeMethod(
-                this, [this, k, image] { deliver(k, image); }, Qt::QueuedConnection);
+                this, [this, k, image, side] { deliver(k, image, side); }, Qt::QueuedConnection);
         },
         urgent ? 1 : 0);
-    return std::nullopt;
 }
 
 std::optional<QImage> IconProvider::cachedIcon(const AppItem &app) const
@@ -108,8 +113,18 @@ int IconProvider::pendingCount() const
     return int(m_pending.size());
 }
 
-void IconProvider::deliver(const QString &k, const QImage &image)
+void IconProvider::deliver(const QString &k, const QImage &image, int side)
 {
+    // Read at a smaller side than is drawn now (the side grew while it ran),
+    // the icon would be cached too small and drawn blurred: it is read again
+    // at the side drawn, as setPixelSide() has the icons cached then read
+    // again, and ahead of the loads queued since (asked for after it). Those
+    // waiting are told when it arrives.
+    if (side < m_pixelSide && std::max(image.width(), image.height()) < m_pixelSide && !m_cache.contains(k)
+        && m_pending.contains(k)) {
+        startLoad(k, true);
+        return;
+    }
     QStringList waiting;
     if (auto pending = m_pending.find(k); pending != m_pending.end()) {
         waiting = pending->waiting;

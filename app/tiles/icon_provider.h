@@ -58,7 +58,8 @@ public:
     // The largest pixel side icons are drawn at (at most iconPixelSide): icons
     // are cached no larger, since a cache of full-size icons costs many times
     // the pixels ever drawn. A larger side than before drops the cached icons
-    // that are now too small; they load again from their bundles.
+    // that are now too small; they load again from their bundles, as does
+    // one on its way at the smaller side when it arrives.
     void setPixelSide(int side);
     int pixelSide() const { return m_pixelSide; }
 
@@ -114,7 +115,10 @@ private:
     // The icon at `side` pixels: from the disk cache when it holds the
     // bundle unchanged, else read from the bundle (and stored there).
     static QImage read(const Loader &loader, IconDiskCache *diskCache, const QString &path, int side);
-    void deliver(const QString &key, const QImage &image);
+    // Queues the load of `key` at the side drawn now.
+    void startLoad(const QString &key, bool urgent);
+    // A load read at `side` pixels has arrived.
+    void deliver(const QString &key, const QImage &image, int side);
 
     Loader m_loader;
     std::shared_ptr<IconDiskCache> m_diskCache;

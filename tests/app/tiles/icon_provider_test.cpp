@@ -189,6 +189,62 @@ TEST(IconProviderTest, CachesIconsNoLargerThanThePixelSideDrawn)
     EXPECT_EQ(loadedSize(), QSize(200, 100));
 }
 
+// The side drawn changes while a load runs (the window reaches a screen of
+// another scale, or the icons are made larger): what arrives is cached at
+// the side drawn by then, read again when it was read smaller, and every
+// application waiting is told once.
+struct SideChangeCase
+{
+    const char *name;
+    int sideAtRequest;
+    int sideAtArrival;
+    QSize cached;
+    int reads;
+};
+
+class IconProviderSideChangeTest : public ::testing::TestWithParam<SideChangeCase>
+{
+};
+
+TEST_P(IconProviderSideChangeTest, TheIconArrivesAtTheSideDrawnThen)
+{
+    const SideChangeCase &c = GetParam();
+    QSemaphore started;
+    QSemaphore gate;
+    std::atomic<int> reads{0};
+    IconProvider provider([&](const QString &) {
+        // Only the first read waits: it runs while the side changes.
+        if (++reads == 1) {
+            started.release();
+            gate.acquire();
+        }
+        return solid(200, 200, Qt::red);
+    });
+    QStringList delivered;
+    QObject::connect(&provider, &IconProvider::loaded, [&](const QString &id) { delivered << id; });
+    const AppItem mail = app("com.example.mail", "/Apps/Mail.app");
+    provider.setPixelSide(c.sideAtRequest);
+    EXPECT_FALSE(provider.icon(mail).has_value());
+    started.acquire();
+    provider.setPixelSide(c.sideAtArrival);
+    gate.release();
+    ASSERT_TRUE(pumpUntil([&] { return provider.pendingCount() == 0; }));
+
+    const std::optional<QImage> icon = provider.cachedIcon(mail);
+    ASSERT_TRUE(icon.has_value());
+    EXPECT_EQ(icon->size(), c.cached) << icon->width() << "x" << icon->height();
+    EXPECT_EQ(reads.load(), c.reads);
+    EXPECT_EQ(delivered, QStringList{"com.example.mail"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, IconProviderSideChangeTest,
+                         ::testing::Values(SideChangeCase{"Larger", 64, 128, QSize(128, 128), 2},
+                                           SideChangeCase{"Smaller", 128, 64, QSize(64, 64), 1},
+                                           SideChangeCase{"Same", 128, 128, QSize(128, 128), 1}),
+                         [](const ::testing::TestParamInfo<SideChangeCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
 // The cache is bounded: past maximumCachedIcons the least recently used icon
 // makes room, and its next request reads it again.
 TEST(IconProviderTest, LeastRecentlyUsedIconMakesRoomAndLoadsAgainWhenAskedFor)
