@@ -91,7 +91,11 @@ QImage read(QByteArrayView bytes, int target, IconDecodeBudget &budget, QSize &t
     const qsizetype end = std::min<qsizetype>(bytes.size(), qFromBigEndian<quint32>(bytes.data() + 4));
     QList<IcnsFrame> frames;
     QHash<QByteArray, QByteArrayView> entries;
-    for (qsizetype pos = 8; pos + 8 <= end && frames.size() < IconDecodeBudget::maximumFrames;) {
+    // Every entry counts, not only those that are frames: a file of millions
+    // of empty entries of other types would otherwise be listed whole, at
+    // the cost of seconds and hundreds of megabytes, however few frames it
+    // holds.
+    for (qsizetype pos = 8, looked = 0; pos + 8 <= end && looked < IconDecodeBudget::maximumFrames; ++looked) {
         const qsizetype length = qFromBigEndian<quint32>(bytes.data() + pos + 4);
         if (length < 8 || length > end - pos)
             break;

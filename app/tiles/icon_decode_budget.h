@@ -15,7 +15,8 @@ public:
     // included, and how many frames it may try.
     static constexpr qint64 maximumDecodedPixels = 2 * maximumFramePixels;
     static constexpr int maximumFrameAttempts = 8;
-    // Frames of one icon file looked at, at most.
+    // Frames of one icon file looked at, at most (for an .icns, entries of
+    // any type).
     static constexpr int maximumFrames = 1024;
 
     // Takes a frame of `pixels` when it fits; false leaves it undecoded.

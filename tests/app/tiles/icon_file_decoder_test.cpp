@@ -1,5 +1,7 @@
 #include "tiles/icon_file_decoder.h"
 
+#include "tiles/icon_decode_budget.h"
+
 #include "icons_test_support.h"
 #include "support/temp_env.h"
 
@@ -246,6 +248,18 @@ INSTANTIATE_TEST_SUITE_P(
                                       },
                                       "[icons] unreadable icon"},
                       UndecodableCase{"PngTooLarge", [] { return hugePng(); }, "[icons] icon too large to decode"},
+                      // Entries past as many as an icon's frames looked at are not looked
+                      // at, whatever their types: a file of millions of empty entries
+                      // otherwise took seconds and hundreds of megabytes to list.
+                      UndecodableCase{"IcnsFrameBehindTooManyEntries",
+                                      [] {
+                                          QList<std::pair<QByteArray, QByteArray>> entries;
+                                          for (int i = 0; i < IconDecodeBudget::maximumFrames; ++i)
+                                              entries.append({"x" + bigEndian32(quint32(i)).right(3), {}});
+                                          entries.append({"ic07", encoded(solid(128, 128, Qt::blue))});
+                                          return icns(entries);
+                                      },
+                                      "[icons] unreadable icon"},
                       // The directory says 256 x 256; the data is what gets decoded.
                       UndecodableCase{"IcoOfAPngTooLarge",
                                       [] {
