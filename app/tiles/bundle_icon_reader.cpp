@@ -4,6 +4,7 @@
 #include "tiles/icon_file_decoder.h"
 #include "tiles/icon_load_abandonment.h"
 
+#include "foundation/bounded_read.h"
 #include "foundation/log.h"
 
 namespace {
@@ -18,10 +19,15 @@ QImage BundleIconReader::read(const QString &bundlePath) const
     const QString file = BundleIconFile::find(bundlePath, true);
     if (file.isEmpty() || IconLoadAbandonment::abandoned())
         return {};
+    iconFileFound(file);
 
-    AbandonableFile input(file);
-    if (!input.open(QIODevice::ReadOnly)) {
-        Log::write("[icons] unreadable icon file=%@ error=%@", file, input.errorString());
+    // The look-up saw a regular file, but the path may name something else
+    // by now: opening a FIFO would wait for a writer for ever (holding the
+    // worker, and the launcher's exit, which waits for it). The file is
+    // opened without waiting, and only a regular one is read.
+    AbandonableFile input;
+    if (QString why; !openRegularFile(input, file, why)) {
+        Log::write("[icons] unreadable icon file=%@ error=%@", file, why);
         return {};
     }
     const qint64 size = input.size();
@@ -36,6 +42,10 @@ QImage BundleIconReader::read(const QString &bundlePath) const
 QImage BundleIconReader::readIcon(const QString &bundlePath)
 {
     return BundleIconReader().read(bundlePath);
+}
+
+void BundleIconReader::iconFileFound(const QString &) const
+{
 }
 
 void BundleIconReader::iconFileChecked(const QString &) const

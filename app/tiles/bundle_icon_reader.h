@@ -26,6 +26,10 @@ public:
     static QImage readIcon(const QString &bundlePath);
 
 protected:
+    // Between the look-up that found the icon file and its opening, on the
+    // reading thread. Nothing happens there; a test's reader puts something
+    // else at its path there, as a bundle changed meanwhile may.
+    virtual void iconFileFound(const QString &file) const;
     // Between an icon file's size check and the read of its bytes, on the
     // reading thread. Nothing happens there; a test's reader changes the
     // file there, as a bundle copied over the installed one does meanwhile.

@@ -7,11 +7,18 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSemaphore>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <optional>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace icons_test;
 
@@ -76,6 +83,67 @@ TEST_F(BundleIconTest, IcnsCutShortDuringTheLoadGivesNoImage)
     EXPECT_TRUE(CuttingReader().read(bundle).isNull());
     EXPECT_EQ(QFileInfo(icon).size(), 4096);
     EXPECT_TRUE(log.contains("[icons] unreadable icon file=" + icon)) << log.lines().join('\n').toStdString();
+}
+
+// Puts a FIFO where the icon file was, between the look-up that found a
+// regular file there and the opening of it, as a bundle changed meanwhile
+// may, and then says so.
+class FifoPlantingReader : public BundleIconReader
+{
+public:
+    explicit FifoPlantingReader(QSemaphore &planted) : m_planted(planted) {}
+
+protected:
+    void iconFileFound(const QString &file) const override
+    {
+        QFile::remove(file);
+        ::mkfifo(QFile::encodeName(file).constData(), 0600);
+        m_planted.release();
+    }
+
+private:
+    QSemaphore &m_planted;
+};
+
+// Opening a FIFO for reading waits for a writer: the worker, and the
+// launcher's exit, which waits for it, would wait for ever. A writer waits
+// on it here, so that a reader that opens it as a file gets in and reads an
+// end at once, and fails on what it read; the icon file is to be refused as
+// no regular file instead. At the end the test opens the FIFO itself to let
+// a writer still waiting go, so nothing here waits on time.
+TEST_F(BundleIconTest, IconFileBecomingAFifoIsNotWaitedOn)
+{
+    const QString bundle =
+        makeBundle(dir.path(), "Piped", QString("AppIcon.png"), {{"AppIcon.png", encoded(solid(64, 64, Qt::red))}});
+    const QString icon = bundle + "/Contents/Resources/AppIcon.png";
+    std::atomic<bool> writerGotIn = false;
+    std::atomic<bool> readReturned = false;
+    QSemaphore planted;
+    std::thread writer([&] {
+        planted.acquire();
+        if (readReturned)
+            return;
+        const int fd = ::open(QFile::encodeName(icon).constData(), O_WRONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            writerGotIn = true;
+            ::close(fd);
+        }
+    });
+    LogCapture log;
+    const QImage image = FifoPlantingReader(planted).read(bundle);
+    readReturned = true;
+    planted.release(); // lets a writer go that is still waiting for the FIFO
+    if (!writerGotIn) {
+        const int reader = ::open(QFile::encodeName(icon).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        writer.join();
+        if (reader >= 0)
+            ::close(reader);
+    } else {
+        writer.join();
+    }
+    EXPECT_TRUE(image.isNull());
+    EXPECT_EQ(log.lines().join('\n').toStdString(),
+              ("[icons] unreadable icon file=" + icon + " error=not a regular file").toStdString());
 }
 
 using Resources = QList<std::pair<QString, QByteArray>>;
