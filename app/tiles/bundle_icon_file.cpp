@@ -8,26 +8,10 @@
 
 namespace {
 
-QString iconFileIn(const QString &resources, const QString &named)
-{
-    QStringList candidates;
-    if (QFileInfo(named).suffix().isEmpty())
-        candidates << named + QStringLiteral(".icns") << named + QStringLiteral(".png");
-    else
-        candidates << named;
-    for (const QString &name : candidates) {
-        const QString path = resources + QLatin1Char('/') + name;
-        if (QFileInfo(path).isFile())
-            return path;
-    }
-    return {};
-}
-
-} // namespace
-
-namespace BundleIconFile {
-
-QString find(const QString &bundlePath, bool logBadName)
+// The files the name Info.plist gives may be, in the order they are taken
+// (an .icns before a .png when the name has no extension); none when the
+// bundle names none, or one that leaves Resources.
+QStringList candidates(const QString &bundlePath, bool logBadName)
 {
     const QString contents = bundlePath + QStringLiteral("/Contents");
     const std::optional<QVariant> info = PropertyList::parseFile(contents + QStringLiteral("/Info.plist"));
@@ -42,15 +26,46 @@ QString find(const QString &bundlePath, bool logBadName)
             Log::write("[icons] bad icon name path=%@ name=%@", bundlePath, named);
         return {};
     }
-    return iconFileIn(contents + QStringLiteral("/Resources"), named);
+    const QString resources = contents + QStringLiteral("/Resources/");
+    if (QFileInfo(named).suffix().isEmpty())
+        return {resources + named + QStringLiteral(".icns"), resources + named + QStringLiteral(".png")};
+    return {resources + named};
+}
+
+// The first of `paths` that is a file; empty when none is.
+QString firstFile(const QStringList &paths)
+{
+    for (const QString &path : paths) {
+        if (QFileInfo(path).isFile())
+            return path;
+    }
+    return {};
+}
+
+} // namespace
+
+namespace BundleIconFile {
+
+QString find(const QString &bundlePath, bool logBadName)
+{
+    return firstFile(candidates(bundlePath, logBadName));
 }
 
 QStringList sources(const QString &bundlePath)
 {
     QStringList files{bundlePath + QStringLiteral("/Contents/Info.plist")};
-    const QString icon = find(bundlePath, false);
-    if (!icon.isEmpty())
-        files.append(icon);
+    const QStringList named = candidates(bundlePath, false);
+    const QString icon = firstFile(named);
+    if (icon.isEmpty())
+        return files;
+    // With the files taken before the one found, which are not there now:
+    // one put there later is the icon from then on, though nothing that was
+    // read has changed.
+    for (const QString &path : named) {
+        files.append(path);
+        if (path == icon)
+            break;
+    }
     return files;
 }
 

@@ -13,8 +13,9 @@ namespace BundleIconFile {
 // `logBadName` says, in one line, a name that leaves Resources.
 QString find(const QString &bundlePath, bool logBadName);
 
-// The files an icon of the bundle is read from: its Info.plist and the icon
-// file it names (when there is one).
+// The files an icon of the bundle is read from: its Info.plist and, when
+// there is one, the icon file it names, after those that would be taken
+// before it (an .icns not there now beside the .png found).
 QStringList sources(const QString &bundlePath);
 
 } // namespace BundleIconFile

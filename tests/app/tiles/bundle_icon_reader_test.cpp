@@ -203,14 +203,22 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<MissingIconCase> &info) { return std::string(info.param.name); });
 
 // The files an icon is read from, as the disk cache stamps them: the
-// Info.plist always, the icon file when the bundle names one that is there.
+// Info.plist always, the icon file when the bundle names one that is there,
+// after the one that would be taken before it were it there.
 TEST(BundleIconFileTest, SourcesAreTheInfoPlistAndTheIconFileNamed)
 {
     QTemporaryDir dir;
     const QString named =
         makeBundle(dir.path(), "Named", QString("Logo"), {{"Logo.png", encoded(solid(8, 8, Qt::red))}});
     EXPECT_EQ(BundleIconFile::sources(named),
-              (QStringList{named + "/Contents/Info.plist", named + "/Contents/Resources/Logo.png"}));
+              (QStringList{named + "/Contents/Info.plist", named + "/Contents/Resources/Logo.icns",
+                           named + "/Contents/Resources/Logo.png"}));
+    const QString icns = makeBundle(dir.path(), "Icns", QString("Logo"), {{"Logo.icns", "x"}, {"Logo.png", "x"}});
+    EXPECT_EQ(BundleIconFile::sources(icns),
+              (QStringList{icns + "/Contents/Info.plist", icns + "/Contents/Resources/Logo.icns"}));
+    const QString png = makeBundle(dir.path(), "Png", QString("Logo.png"), {{"Logo.png", "x"}});
+    EXPECT_EQ(BundleIconFile::sources(png),
+              (QStringList{png + "/Contents/Info.plist", png + "/Contents/Resources/Logo.png"}));
     const QString bare = makeBundle(dir.path(), "Bare", std::nullopt, {});
     EXPECT_EQ(BundleIconFile::sources(bare), QStringList{bare + "/Contents/Info.plist"});
 }

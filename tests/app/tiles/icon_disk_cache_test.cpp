@@ -240,6 +240,27 @@ INSTANTIATE_TEST_SUITE_P(
                    QColor(Qt::yellow)}),
     [](const ::testing::TestParamInfo<ChangeCase> &info) { return std::string(info.param.name); });
 
+// Info.plist names the icon without its extension, and only the PNG was
+// there: an .icns put beside it (a bundle updated in place, or given an icon
+// of its own) is the bundle's icon from then on, though nothing that was
+// read changed.
+TEST_F(IconDiskCacheTest, IcnsAddedBesideThePngReadBeforeIsRead)
+{
+    bundle = makeBundle(dir.path(), "Logo", QString("AppIcon"), {{"AppIcon.png", encoded(solid(512, 512, Qt::red))}});
+    const std::optional<QImage> before = load(*provider());
+    ASSERT_TRUE(before.has_value());
+    EXPECT_EQ(before->pixelColor(32, 32).name().toStdString(), "#ff0000");
+
+    QFile icns(bundle + "/Contents/Resources/AppIcon.icns");
+    ASSERT_TRUE(icns.open(QIODevice::WriteOnly));
+    icns.write(icons_test::icns({{"ic08", encoded(solid(256, 256, Qt::blue))}}));
+    icns.close();
+    const std::optional<QImage> after = load(*provider());
+    ASSERT_TRUE(after.has_value());
+    EXPECT_EQ(after->pixelColor(32, 32).name().toStdString(), "#0000ff");
+    EXPECT_EQ(bundleReads.load(), 2);
+}
+
 TEST_F(IconDiskCacheTest, CorruptEntryIsNamedOnceAndReplaced)
 {
     ASSERT_TRUE(load(*provider()).has_value());
