@@ -46,12 +46,25 @@ QByteArray readAtMost(QIODevice &device, qint64 limit, qint64 expected)
 
 bool openRegularFile(QFile &file, const QString &path, QString &why)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const QByteArray name = QFile::encodeName(path);
+    // What is no regular file is not opened at all: opening a device may act
+    // on it, and opening a FIFO, even without waiting, lets a writer waiting
+    // on it in. The opened file is looked at again below: the path may name
+    // something else by then.
+    struct stat info = {};
+    if (::stat(name.constData(), &info) != 0) {
+        why = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        why = QStringLiteral("not a regular file");
+        return false;
+    }
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         why = QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }
-    struct stat info = {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
         why = QStringLiteral("not a regular file");

@@ -16,6 +16,7 @@ QByteArray readAtMost(QIODevice &device, qint64 limit, qint64 expected = 0);
 // Opens the file at `path` for reading into `file` without waiting (a FIFO
 // would wait for a writer, a device could be endless), and keeps it only if
 // it is a regular file: what is read then is what was looked at, should the
-// path name something else meanwhile. False, with the reason in `why`, when
-// it cannot be opened or is no regular file.
+// path name something else meanwhile. What is no regular file when asked
+// for is not opened at all. False, with the reason in `why`, when it cannot
+// be opened or is no regular file.
 bool openRegularFile(QFile &file, const QString &path, QString &why);

@@ -2,11 +2,17 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 
 #include <gtest/gtest.h>
 
 #include <ostream>
+
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -85,3 +91,26 @@ TEST(ReadAtMostTest, ReadsFromTheCurrentPosition)
 }
 
 } // namespace
+
+// What is no regular file is not opened at all: even without waiting, opening
+// a FIFO lets a writer waiting on it in, and opening a device may act on it.
+// The kernel reports every opening of the watched FIFO, as it happens.
+TEST(OpenRegularFileTest, AFifoIsRefusedWithoutBeingOpened)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString fifo = dir.filePath(QStringLiteral("picture.png"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(fifo).constData(), IN_OPEN), 0);
+
+    QFile file;
+    QString why;
+    EXPECT_FALSE(openRegularFile(file, fifo, why));
+    EXPECT_EQ(why.toStdString(), "not a regular file");
+    EXPECT_FALSE(file.isOpen());
+    alignas(inotify_event) char events[4096];
+    EXPECT_LT(::read(watch, events, sizeof events), 0) << "the FIFO was opened";
+    ::close(watch);
+}
