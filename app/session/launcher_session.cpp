@@ -6,6 +6,8 @@
 #include "localization/l10n.h"
 #include "model/user_defaults.h"
 
+#include <QProcessEnvironment>
+
 #include <algorithm>
 #include <utility>
 
@@ -71,7 +73,11 @@ LayoutStore LauncherSession::storeFor(const LaunchOptions &options, const Enviro
         return LayoutStore(directory);
     if (!environment.homeRefusal.isEmpty() && !environment.namesAbsoluteFolder("XDG_DATA_HOME"))
         return LayoutStore::inMemory();
-    return LayoutStore(std::nullopt);
+    // The options name no state folder, and that holds for "--state-dir"
+    // followed by another option: the store's own folder, not one read again
+    // from the process's command line, which takes that option for a folder.
+    const QString own = LayoutStore::resolveDirectory({}, QProcessEnvironment::systemEnvironment());
+    return own.isEmpty() ? LayoutStore::inMemory() : LayoutStore(own);
 }
 
 UserDefaults &LauncherSession::userDefaults() const

@@ -607,6 +607,27 @@ TEST_F(ShellEndToEndTest, HostileOptionValuesNeitherCrashNorLeakIntoTheSettings)
     EXPECT_FALSE(readDefaults().contains(QStringLiteral("Tessellon.columns")));
 }
 
+// "--state-dir" with its value left out names no folder, as every other
+// option's missing value names nothing: the state stays in the user's data
+// folder, where a plain start finds it, and no folder named after the next
+// option appears in the current directory.
+TEST_F(ShellEndToEndTest, AStateFolderOptionWithoutItsValueKeepsTheStateInTheUsersFolder)
+{
+    const QString work = m_home.filePath(QStringLiteral("work"));
+    ASSERT_TRUE(QDir().mkpath(work));
+    Launcher launcher(environment());
+    launcher.setWorkingDirectory(work);
+    ASSERT_TRUE(launcher.start({QStringLiteral("--state-dir"), QStringLiteral("--no-event-tap")}));
+    ASSERT_TRUE(launcher.waitFor(kReady, 1, kStartTimeoutMs)) << launcher.output().toStdString();
+    EXPECT_EQ(launcher.count(QStringLiteral("[options] missing value option=--state-dir; ignored")), 1)
+        << launcher.output().toStdString();
+    EXPECT_EQ(launcher.terminate(), 0) << launcher.output().toStdString();
+
+    EXPECT_TRUE(QFileInfo::exists(m_home.filePath(QStringLiteral("data/Tessellon/layout.json"))));
+    EXPECT_EQ(QDir(work).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).join(u' ').toStdString(),
+              "");
+}
+
 // A plain start with "--settings" (whose window comes with later work) shows
 // the launcher and marks the first launch.
 TEST_F(ShellEndToEndTest, PlainStartWithSettingsShowsTheLauncherAndMarksTheFirstLaunch)

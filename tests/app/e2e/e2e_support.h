@@ -251,6 +251,9 @@ public:
     Launcher(const Launcher &) = delete;
     Launcher &operator=(const Launcher &) = delete;
 
+    // The folder the launcher starts in (the test's own unless set).
+    void setWorkingDirectory(const QString &directory) { m_process.setWorkingDirectory(directory); }
+
     bool start(const QStringList &arguments)
     {
         m_process.setProcessChannelMode(QProcess::MergedChannels);
