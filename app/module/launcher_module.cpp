@@ -49,7 +49,8 @@ QString x11DisplayProblem(int argc, char **argv, const QString &display)
 {
     QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     for (int i = 1; i + 1 < argc; ++i) {
-        if (qstrcmp(argv[i], "-platform") == 0)
+        // Qt takes the option spelt with two dashes too.
+        if (qstrcmp(argv[i], "-platform") == 0 || qstrcmp(argv[i], "--platform") == 0)
             platform = argv[i + 1];
     }
     const QByteArray first = platform.split(';').first().trimmed();

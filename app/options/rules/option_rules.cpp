@@ -70,6 +70,13 @@ std::string environment(const char *name)
     return text ? std::string(text) : std::string();
 }
 
+// The toolkit reads its own options spelt with one dash or two ("-display",
+// "--display"): the name with one.
+std::string_view toolkitSpelling(std::string_view argument)
+{
+    return argument.size() > 2 && startsWithDashes(argument) ? argument.substr(1) : argument;
+}
+
 std::string absolute(std::string_view path, std::string_view currentDirectory)
 {
     if (path.empty())
@@ -240,7 +247,7 @@ Arguments withoutToolkitOptions(const Arguments &arguments)
     };
     static constexpr std::string_view alone[] = {"-reverse", "-widgetcount"};
     const auto among = [](const auto &names, const std::string &argument) {
-        return std::find(std::begin(names), std::end(names), argument) != std::end(names);
+        return std::find(std::begin(names), std::end(names), toolkitSpelling(argument)) != std::end(names);
     };
     Arguments result;
     for (size_t i = 0; i < arguments.size(); ++i) {
@@ -258,11 +265,13 @@ Arguments withoutToolkitOptions(const Arguments &arguments)
 
 std::string displayName(const Arguments &arguments)
 {
+    // The toolkit connects to the last display named.
+    std::optional<std::string> named;
     for (size_t i = 1; i + 1 < arguments.size(); ++i) {
-        if (arguments[i] == "-display")
-            return arguments[i + 1];
+        if (toolkitSpelling(arguments[i]) == "-display")
+            named = arguments[++i];
     }
-    return environment("DISPLAY");
+    return named ? *named : environment("DISPLAY");
 }
 
 } // namespace option_rules

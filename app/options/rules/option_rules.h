@@ -87,9 +87,11 @@ std::string currentDirectory();
 std::string socketPath(const Arguments &arguments);
 
 // `arguments` without those the toolkit takes for itself (QApplication
-// removes them from its own list): what the launcher's options are read from.
+// removes them from its own list), spelt with one dash or two: what the
+// launcher's options are read from.
 Arguments withoutToolkitOptions(const Arguments &arguments);
-// The X display this start is for: "-display", else $DISPLAY.
+// The X display this start is for: the last "-display" (or "--display"),
+// else $DISPLAY.
 std::string displayName(const Arguments &arguments);
 
 } // namespace option_rules

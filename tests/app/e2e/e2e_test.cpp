@@ -424,6 +424,35 @@ INSTANTIATE_TEST_SUITE_P(Display, NoDisplayEndToEndTest,
                                          NoDisplayCase{"NoServerThere", ":9871", "cannot open X display :9871: "}),
                          [](const testing::TestParamInfo<NoDisplayCase> &info) { return std::string(info.param.name); });
 
+// The toolkit's platform option, spelt with one dash or two, picks a platform
+// that needs no display: the start does not ask for one.
+class PlatformOptionEndToEndTest : public testing::TestWithParam<const char *>
+{
+};
+
+TEST_P(PlatformOptionEndToEndTest, OffscreenNamedOnTheCommandLineStartsWithoutAnyDisplay)
+{
+    Home home;
+    home.addBundle(QStringLiteral("Atlas"));
+    QProcessEnvironment environment = home.environment(QString());
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    Launcher launcher(environment);
+    ASSERT_TRUE(
+        launcher.start({QString::fromLatin1(GetParam()), QStringLiteral("offscreen"), QStringLiteral("--state-dir"),
+                        home.stateDirectory(), QStringLiteral("--no-event-tap")}));
+    ASSERT_TRUE(launcher.waitFor(QStringLiteral("[ready] "), 1, kStartTimeoutMs)) << launcher.output().toStdString();
+    EXPECT_FALSE(launcher.output().contains(QStringLiteral("no X display")));
+    EXPECT_FALSE(launcher.output().contains(QStringLiteral("unknown option"))) << launcher.output().toStdString();
+    EXPECT_EQ(launcher.terminate(), 0) << launcher.output().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Spellings, PlatformOptionEndToEndTest, testing::Values("-platform", "--platform"),
+                         [](const testing::TestParamInfo<const char *> &info) {
+                             return std::string(info.param[1] == '-' ? "TwoDashes" : "OneDash");
+                         });
+
 // The offscreen platform needs no display and starts as ever without one.
 TEST(NoDisplayEndToEnd, OffscreenPlatformStartsWithoutAnyDisplay)
 {

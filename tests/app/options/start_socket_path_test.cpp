@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -123,6 +124,74 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"NoHome", {}, std::nullopt, ":0", ""},
         StartCase{"NoRuntimeDirectory", {"--state-dir", "/srv/state"}, std::nullopt, ":0", std::nullopt, false}),
     [](const ::testing::TestParamInfo<StartCase> &info) { return std::string(info.param.name); });
+
+struct ToolkitSpellingCase
+{
+    const char *name;
+    // After the executable.
+    option_rules::Arguments arguments;
+    // The same start as the toolkit reads it, its options spelt with one dash.
+    option_rules::Arguments oneDash;
+    // The display the toolkit connects to ($DISPLAY is ":0").
+    const char *display;
+    // What the launcher reads its own options from, after the executable.
+    option_rules::Arguments own;
+};
+
+void PrintTo(const ToolkitSpellingCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class ToolkitSpellingTest : public ::testing::TestWithParam<ToolkitSpellingCase>
+{
+};
+
+// The toolkit takes its options spelt with two dashes as with one, and of a
+// display named twice the last: the program and the module read a command
+// line as it does, or a start on one display would hand over to the launcher
+// of another, and the toolkit's option would be read as the launcher's.
+TEST_P(ToolkitSpellingTest, TheCommandLineIsReadAsTheToolkitReadsIt)
+{
+    const ToolkitSpellingCase &row = GetParam();
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    ScopedEnv env;
+    env.set("XDG_RUNTIME_DIR", scratch.path());
+    env.set("DISPLAY", QStringLiteral(":0"));
+    env.unset("APP_STATE_DIR");
+    option_rules::Arguments arguments{"tessellon"};
+    arguments.insert(arguments.end(), row.arguments.begin(), row.arguments.end());
+    option_rules::Arguments oneDash{"tessellon"};
+    oneDash.insert(oneDash.end(), row.oneDash.begin(), row.oneDash.end());
+    option_rules::Arguments own{"tessellon"};
+    own.insert(own.end(), row.own.begin(), row.own.end());
+
+    EXPECT_EQ(option_rules::displayName(arguments), row.display);
+    EXPECT_EQ(option_rules::withoutToolkitOptions(arguments), own);
+    EXPECT_EQ(programSocketPath(arguments), programSocketPath(oneDash));
+    EXPECT_EQ(moduleSocketPath(arguments), moduleSocketPath(oneDash));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spellings, ToolkitSpellingTest,
+    ::testing::Values(
+        ToolkitSpellingCase{"Display", {"--display", ":3", "--show"}, {"-display", ":3", "--show"}, ":3", {"--show"}},
+        ToolkitSpellingCase{"DisplayNamedTwice", {"-display", ":2", "--display", ":3"}, {"-display", ":3"}, ":3", {}},
+        ToolkitSpellingCase{
+            "OptionTakesAValue", {"--style", "--state-dir", "/x"}, {"-style", "--state-dir", "/x"}, ":0", {"/x"}},
+        ToolkitSpellingCase{"PlatformBeforeTheStateDirectory",
+                            {"--platform", "xcb", "--state-dir", "/x"},
+                            {"-platform", "xcb", "--state-dir", "/x"},
+                            ":0",
+                            {"--state-dir", "/x"}},
+        ToolkitSpellingCase{"Flag", {"--reverse", "--show"}, {"-reverse", "--show"}, ":0", {"--show"}},
+        ToolkitSpellingCase{"OneDashAsEver",
+                            {"-display", ":3", "-widgetcount", "--state-dir", "/x"},
+                            {"-display", ":3", "--state-dir", "/x"},
+                            ":3",
+                            {"--state-dir", "/x"}}),
+    [](const ::testing::TestParamInfo<ToolkitSpellingCase> &info) { return std::string(info.param.name); });
 
 // Spellings of one state directory and display meet; the program's key is
 // the module's key.
