@@ -69,7 +69,10 @@ bool AppAlert::isCovered(const WindowState &alert, double screenArea, const QLis
         const double area = other.frame.width() * other.frame.height();
         const bool stackedApart = alert.stacked >= 0 && other.stacked >= 0 && alert.stacked != other.stacked;
         const bool above = stackedApart ? other.stacked > alert.stacked : other.level > alert.level;
-        if (other.visible && other.alpha > visibleAlpha && above && area >= coveringShare * screenArea)
+        // A window on another monitor (the launcher shown there) hides none
+        // of the alert, however large and high it is.
+        const bool overAlert = other.frame.intersects(alert.frame);
+        if (other.visible && other.alpha > visibleAlpha && above && overAlert && area >= coveringShare * screenArea)
             return true;
     }
     return false;

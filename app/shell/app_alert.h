@@ -91,9 +91,10 @@ public:
     };
 
     // True when one of `others` is visible, more than barely opaque, above
-    // `alert` and covers at least coveringShare of a screen of area
-    // `screenArea` (never with no screen, area 0). "Above" is the server's
-    // stacking when it places both windows apart, else a strictly higher level.
+    // `alert`, over some of it, and covers at least coveringShare of a screen
+    // of area `screenArea` (never with no screen, area 0). "Above" is the
+    // server's stacking when it places both windows apart, else a strictly
+    // higher level.
     static bool isCovered(const WindowState &alert, double screenArea, const QList<WindowState> &others);
 
     // The watchdog's check of a running alert: when its window is invisible

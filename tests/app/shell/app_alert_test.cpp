@@ -43,6 +43,19 @@ AppAlert::WindowState overlay(double share, double alpha = 1.0, int level = Wind
     return {visible, alpha, level, QRectF(0, 0, 1000, 1000 * share)};
 }
 
+// `window` moved right by `dx`.
+AppAlert::WindowState movedBy(AppAlert::WindowState window, double dx)
+{
+    window.frame.translate(dx, 0);
+    return window;
+}
+
+// `window` on a monitor of the same size to the right of the alert's.
+AppAlert::WindowState onTheNextMonitor(AppAlert::WindowState window)
+{
+    return movedBy(window, 1000);
+}
+
 // The same windows where the display server's stacking order is known.
 AppAlert::WindowState stacked(AppAlert::WindowState window, int place)
 {
@@ -77,7 +90,11 @@ INSTANTIATE_TEST_SUITE_P(
         CoverRow{"BelowTheAlert", alertWindow(), kScreenArea, {overlay(1.0, 1.0, WindowLevel::normal)}, false, false},
         CoverRow{"AlphaOnePercent", alertWindow(), kScreenArea, {overlay(1.0, 0.01)}, false, false},
         CoverRow{"AlphaTwoPercent", alertWindow(), kScreenArea, {overlay(1.0, 0.02)}, true, true},
-        CoverRow{"HiddenOverlay", alertWindow(), kScreenArea, {overlay(1.0, 1.0, WindowLevel::launcher, false)}, false,
+        CoverRow{"HiddenOverlay",
+                 alertWindow(),
+                 kScreenArea,
+                 {overlay(1.0, 1.0, WindowLevel::launcher, false)},
+                 false,
                  false},
         CoverRow{"OneOfSeveralCovers", alertWindow(), kScreenArea, {overlay(0.5), overlay(0.9)}, true, true},
         CoverRow{"NoScreenNothingCovers", alertWindow(), 0, {overlay(1.0)}, false, false},
@@ -86,15 +103,38 @@ INSTANTIATE_TEST_SUITE_P(
         CoverRow{"InvisibleAndCovered", alertWindow(false), kScreenArea, {overlay(1.0)}, true, true},
         // The server's order overrules the levels: a dialog the window
         // manager put above the launcher is seen.
-        CoverRow{"ServerStacksTheAlertAboveTheLauncher", stacked(alertWindow(), 5), kScreenArea,
-                 {stacked(overlay(1.0), 4)}, false, false},
-        CoverRow{"ServerStacksTheAlertUnderANormalWindow", stacked(alertWindow(), 4), kScreenArea,
-                 {stacked(overlay(1.0, 1.0, WindowLevel::normal), 5)}, true, true},
-        CoverRow{"ServerStacksAHiddenWindowAbove", stacked(alertWindow(), 4), kScreenArea,
-                 {stacked(overlay(1.0, 1.0, WindowLevel::launcher, false), 5)}, false, false},
+        CoverRow{"ServerStacksTheAlertAboveTheLauncher",
+                 stacked(alertWindow(), 5),
+                 kScreenArea,
+                 {stacked(overlay(1.0), 4)},
+                 false,
+                 false},
+        CoverRow{"ServerStacksTheAlertUnderANormalWindow",
+                 stacked(alertWindow(), 4),
+                 kScreenArea,
+                 {stacked(overlay(1.0, 1.0, WindowLevel::normal), 5)},
+                 true,
+                 true},
+        CoverRow{"ServerStacksAHiddenWindowAbove",
+                 stacked(alertWindow(), 4),
+                 kScreenArea,
+                 {stacked(overlay(1.0, 1.0, WindowLevel::launcher, false), 5)},
+                 false,
+                 false},
         // Where the server cannot place both apart, the levels decide.
         CoverRow{"OnlyTheAlertIsStacked", stacked(alertWindow(), 4), kScreenArea, {overlay(1.0)}, true, true},
-        CoverRow{"BothInOnePlace", stacked(alertWindow(), 4), kScreenArea, {stacked(overlay(1.0), 4)}, true, true}),
+        CoverRow{"BothInOnePlace", stacked(alertWindow(), 4), kScreenArea, {stacked(overlay(1.0), 4)}, true, true},
+        // A launcher on the monitor beside the alert's hides none of it,
+        // however high it stands; one that reaches over the alert does.
+        CoverRow{
+            "LauncherOnTheNextMonitor", alertWindow(), kScreenArea, {onTheNextMonitor(overlay(1.0))}, false, false},
+        CoverRow{"ServerStacksTheLauncherAboveOnTheNextMonitor",
+                 stacked(alertWindow(), 4),
+                 kScreenArea,
+                 {stacked(onTheNextMonitor(overlay(1.0)), 5)},
+                 false,
+                 false},
+        CoverRow{"LauncherReachingOverTheAlert", alertWindow(), kScreenArea, {movedBy(overlay(1.0), 650)}, true, true}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // ---- Real dialogs in a modal run, with the watchdog fired by hand -------------------------
