@@ -108,6 +108,13 @@ extern "C" __attribute__((visibility("default"))) int tessellon_launcher_main(in
         std::fprintf(stderr, "%s\n", qUtf8Printable(problem));
         return 1;
     }
+    // A display named on the command line ("-display") is $DISPLAY from here
+    // on, set before the first thread reads the environment: the hot key
+    // grab, the event tap and the tray watcher connect to $DISPLAY, and the
+    // applications the launcher opens (the desktop's handler too) inherit
+    // it. All of them belong on the display the launcher shows on.
+    if (const std::string named = option_rules::displayName(rawArguments); qgetenv("DISPLAY") != named.c_str())
+        qputenv("DISPLAY", QByteArray::fromStdString(named));
 
     // Before the first thread: a start without a session bus goes without
     // one rather than fork to start one (SessionBusJoin).

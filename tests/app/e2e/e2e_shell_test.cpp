@@ -707,6 +707,30 @@ TEST_F(ShellEndToEndTest, ReturnAfterTypingANameRunsTheBundlesExecutableAndHides
     EXPECT_EQ(launcher.terminate(), 0) << launcher.output().toStdString();
 }
 
+// A launcher shown on the display that "-display" names, while $DISPLAY
+// names another, opens the application on its own display too.
+TEST_F(ShellEndToEndTest, AnApplicationOpensOnTheDisplayTheCommandLineNames)
+{
+    const QString marker = m_home.filePath(QStringLiteral("opened.txt"));
+    m_home.addBundle(QStringLiteral("Dune"),
+                     QStringLiteral("#!/bin/sh\necho \"$DISPLAY\" > '%1'\n").arg(marker).toUtf8());
+    QProcessEnvironment elsewhere = environment();
+    elsewhere.insert(QStringLiteral("DISPLAY"), QStringLiteral(":9871"));
+    Launcher launcher(elsewhere);
+    ASSERT_TRUE(launcher.start(arguments({QStringLiteral("-display"), m_display.display(), QStringLiteral("--show"),
+                                          QStringLiteral("--dump-windows"), QStringLiteral("--no-event-tap")})));
+    ASSERT_TRUE(launcher.waitFor(kReady, 1, kStartTimeoutMs)) << launcher.output().toStdString();
+    ASSERT_TRUE(eventually([&] { return launcherVisible(); }));
+
+    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("Dune")});
+    xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    ASSERT_TRUE(eventually([&] { return QFileInfo(marker).size() > 0; })) << launcher.output().toStdString();
+    QFile opened(marker);
+    ASSERT_TRUE(opened.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(opened.readAll()).trimmed().toStdString(), m_display.display().toStdString());
+    EXPECT_EQ(launcher.terminate(), 0) << launcher.output().toStdString();
+}
+
 // A real click into the search field: the field takes the press and the
 // caret (the focus was moved off it first), the launcher stays, and what is
 // typed next searches.

@@ -84,6 +84,21 @@ TEST_F(EndToEndTest, TheHotKeyPressedOnTheKeyboardTogglesTheLauncherWithoutTheEv
     EXPECT_EQ(launcher.terminate(), 0);
 }
 
+// A start on the display that "-display" names, while $DISPLAY names another
+// (one where no server answers), grabs its hot key where it shows.
+TEST_F(EndToEndTest, TheHotKeyIsGrabbedOnTheDisplayTheCommandLineNames)
+{
+    QProcessEnvironment elsewhere = environment();
+    elsewhere.insert(QStringLiteral("DISPLAY"), QStringLiteral(":9871"));
+    Launcher launcher(elsewhere);
+    ASSERT_TRUE(launcher.start(arguments({QStringLiteral("-display"), m_display.display(), QStringLiteral("--show"),
+                                          QStringLiteral("--dump-windows"), QStringLiteral("--no-event-tap")})));
+    ASSERT_TRUE(launcher.waitFor(QStringLiteral("[ready] "), 1, kStartTimeoutMs)) << launcher.output().toStdString();
+    ASSERT_TRUE(eventually([&] { return launcherVisible(); }));
+    toggleTwice(*this, launcher, QStringLiteral("alt+space"));
+    EXPECT_EQ(launcher.terminate(), 0);
+}
+
 // With the event tap on, a press of the hot key that the launcher holds
 // reaches it twice, through the grab and through the tap: it toggles once.
 TEST_F(EndToEndTest, TheHotKeyItHoldsTogglesOnceWithTheEventTapOn)
