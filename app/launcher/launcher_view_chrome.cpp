@@ -139,8 +139,10 @@ void LauncherView::keyPressEvent(QKeyEvent *event)
     }
     // A click on the grid, a drag that stayed, a dismissed menu leave the
     // focus here; what is typed then still searches: the field takes the
-    // focus and the key.
-    if (typesIntoSearch(*event)) {
+    // focus and the key. Not what an open folder passes on: the search would
+    // filter the grid out of sight under it, and the field beneath would
+    // take the folder's arrow keys.
+    if (!isFolderOpen() && typesIntoSearch(*event)) {
         QLineEdit *field = m_searchPlate->field();
         focusSearchField();
         QCoreApplication::sendEvent(field, event);

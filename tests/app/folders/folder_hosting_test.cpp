@@ -311,15 +311,19 @@ INSTANTIATE_TEST_SUITE_P(Folder, FolderRenameTable,
 class FolderRenameFocusTest : public FolderHostingTest
 {
 protected:
-    // Opens the folder "Work"; with `editing`, its title takes the keys.
-    void openInActiveWindow(bool editing)
+    // Opens the folder "Work" of `members`, over the results of `search` if
+    // one is typed first; with `editing`, its title takes the keys.
+    void openInActiveWindow(bool editing, const QStringList &members = apps(25, 27), const QString &search = {})
     {
-        LauncherView &v = build();
+        LauncherView &v = build({}, true, members);
         QObject::connect(&v, &LauncherView::hideRequested, [this] { ++hides; });
         v.show();
         v.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&v));
-        v.openFolder(v.grid().entries().first());
+        if (!search.isEmpty())
+            QTest::keyClicks(v.searchField(), search);
+        ASSERT_EQ(v.grid().query(), search);
+        v.openFolder(session->layout().entry(QStringLiteral("folder:F-Work")).value());
         overlay = v.folderHost().overlay();
         ASSERT_NE(overlay, nullptr);
         title = overlay->titleField();
@@ -380,6 +384,44 @@ TEST_F(FolderRenameFocusTest, AClickOnAMemberWhileRenamingSavesTheNameAndClosesT
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->name, QStringLiteral("Work!"));
 }
+
+// What is typed while a folder is open stays with the folder: it neither
+// filters the grid out of sight under the folder nor takes the keyboard
+// away from it, and the arrows still turn the folder's pages.
+struct TypedInFolderRow
+{
+    const char *name;
+    const char *search;
+    Qt::Key key;
+};
+
+class FolderTypingTable : public FolderRenameFocusTest, public testing::WithParamInterface<TypedInFolderRow>
+{
+};
+
+TEST_P(FolderTypingTable, KeysTypedInAnOpenFolderLeaveTheSearchAndTheFolderKeepsTheArrows)
+{
+    const TypedInFolderRow &row = GetParam();
+    const QString search = QString::fromLatin1(row.search);
+    ASSERT_NO_FATAL_FAILURE(openInActiveWindow(false, apps(0, 35), search));
+    ASSERT_EQ(overlay->pageCount(), 2);
+    ASSERT_TRUE(overlay->hasFocus());
+
+    QTest::keyClick(QApplication::focusWidget(), row.key);
+    EXPECT_EQ(view->grid().query(), search);
+    EXPECT_EQ(view->searchField()->text(), search);
+    EXPECT_TRUE(overlay->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    EXPECT_EQ(overlay->pageIndex(), 1);
+    EXPECT_EQ(view->folderHost().overlay(), overlay);
+}
+
+INSTANTIATE_TEST_SUITE_P(Folder, FolderTypingTable,
+                         testing::Values(TypedInFolderRow{"letter", "", Qt::Key_A},
+                                         TypedInFolderRow{"backspaceDuringASearch", "App", Qt::Key_Backspace}),
+                         [](const testing::TestParamInfo<TypedInFolderRow> &info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(FolderHostingTest, RemovingAMemberFromAFullPageKeepsEveryPageWithinThePageSize)
 {
