@@ -2,7 +2,9 @@
 
 #include "launcher/launcher_grid.h"
 #include "launcher/precise_one_shot.h"
+#include "session/launcher_session.h"
 
+#include "model/launcher_layout.h"
 #include "policy/grid_geometry.h"
 
 MergeHover::MergeHover(const LauncherGrid &grid, Host &host) : m_grid(grid), m_host(host)
@@ -21,6 +23,10 @@ std::optional<QString> MergeHover::candidateID(const QPointF &point, const std::
             continue;
         if (draggedID && entries.at(i).id == *draggedID)
             return std::nullopt;
+        // A hidden application shown dimmed lies on no page: no folder is
+        // made with it (LauncherLayout::merge), so none is offered.
+        if (!m_grid.session().layout().location(entries.at(i).id))
+            return std::nullopt;
         const QRectF hit =
             GridGeometry::iconHitRect(frames.at(i), layout.geometry().iconSide(), m_grid.showsLabels(), 0);
         return hit.contains(g) ? std::optional<QString>(entries.at(i).id) : std::nullopt;
@@ -30,8 +36,9 @@ std::optional<QString> MergeHover::candidateID(const QPointF &point, const std::
 
 void MergeHover::update(const QPointF &point, const std::optional<QString> &draggedID, bool allowMerge)
 {
-    if (!allowMerge || !draggedID) {
-        // Without a dragged entry there is nothing to merge.
+    if (!allowMerge || !draggedID || !m_grid.session().layout().location(*draggedID)) {
+        // Without a dragged entry there is nothing to merge, nor with one the
+        // pages do not hold (a hidden application shown dimmed).
         cancelDwell();
         if (m_gate.candidate() || m_gate.committed())
             m_gate.reset();

@@ -10,6 +10,8 @@
 
 #include <QList>
 
+#include <algorithm>
+
 namespace {
 
 class TileDragControllerTest : public LauncherGridTest
@@ -120,5 +122,56 @@ TEST_F(TileDragControllerTest, AHiddenApplicationDroppedOnASlotIsShownThereFromT
     EXPECT_FALSE(restarted->settings().showHidden);
     EXPECT_EQ(shownIDs(*restarted).indexOf(QStringLiteral("app:") + hidden), 1) << "after a restart";
 }
+
+// With hidden applications shown, a hidden one's dimmed tile lies on no page
+// of the layout, and no folder can be made with it: held over another icon,
+// or another tile held over it, the hover offers the slot instead of a
+// folder, and the drop moves the tile there.
+struct HiddenMergeRow
+{
+    const char *name;
+    const char *dragged;
+    const char *target;
+};
+
+class TileDragHiddenMergeTable : public TileDragControllerTest, public ::testing::WithParamInterface<HiddenMergeRow>
+{
+};
+
+TEST_P(TileDragHiddenMergeTable, AHoverWithAHiddenApplicationOffersTheSlotNotAFolder)
+{
+    const HiddenMergeRow &row = GetParam();
+    build(6);
+    const QString hidden = id(QStringLiteral("App05"));
+    session->commit([&](LauncherLayout &layout) { layout.hide({hidden}); });
+    session->updateSettings([](Settings &settings) { settings.showHidden = true; });
+    grid->selectShownEntries();
+    const QString dragged = QStringLiteral("app:") + id(QString::fromLatin1(row.dragged));
+    const QString target = QStringLiteral("app:") + id(QString::fromLatin1(row.target));
+    int targetIndex = -1;
+    for (int i = 0; i < grid->entries().size(); ++i)
+        if (grid->entries().at(i).id == target)
+            targetIndex = i;
+    ASSERT_GE(targetIndex, 0);
+
+    drag->updateDropTarget(iconCentre(targetIndex), dragged, true);
+    now += MergeHover::tuning.dwell;
+    drag->mergeHover().dwellFired();
+    EXPECT_FALSE(drag->mergeHover().gate().committed());
+    ASSERT_TRUE(drag->insertionIndex());
+    EXPECT_FALSE(marker->isHidden());
+
+    EXPECT_TRUE(drag->performDrop(dragged));
+    const QList<LayoutEntry> entries = session->layout().allEntries();
+    EXPECT_TRUE(std::none_of(entries.cbegin(), entries.cend(), [](const LayoutEntry &e) { return e.isFolder(); }));
+    EXPECT_EQ(session->layout().hiddenIDs.contains(hidden), dragged != QStringLiteral("app:") + hidden);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drops, TileDragHiddenMergeTable,
+                         ::testing::Values(HiddenMergeRow{"hiddenDragged", "App05", "App01"},
+                                           HiddenMergeRow{"hiddenTarget", "App01", "App05"}),
+                         [](const ::testing::TestParamInfo<HiddenMergeRow> &info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
