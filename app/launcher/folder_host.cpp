@@ -187,6 +187,10 @@ void FolderHost::close()
         return;
     // Forgotten first: whatever the overlay reports while it goes is stale.
     m_overlay = nullptr;
+    // Among it the end of a member's drag out (the launcher hid during it):
+    // what the drag showed over the grid goes now.
+    if (overlay->isDraggingOut())
+        m_host.clearDropIndicators();
     overlay->dispose();
     m_host.overlayChanged(nullptr);
 }

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDeadlineTimer>
+#include <QDrag>
 #include <QDragMoveEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -557,6 +558,42 @@ TEST_F(FolderHostingTest, TheMarkerGoesWhenAMemberDraggedOutIsDroppedNowhere)
     EXPECT_TRUE(dropMarker(v)->isHidden());
     for (int k = 0; k < v.grid().tiles().size(); ++k)
         EXPECT_EQ(v.rowReflow().target(k), 0) << "tile " << k;
+}
+
+// The launcher hides (its hot key, its hot corner) while a member dragged
+// out of the folder is over the grid: the folder closes with it, and once
+// the drag ends no marker or opened row is left on the grid.
+TEST_F(FolderHostingTest, AMemberDragOutEndedByAHideLeavesNoMarkerBehind)
+{
+    LauncherView &v = build({"--no-animation"});
+    v.openFolder(v.grid().entries().first());
+    QPointer<FolderOverlay> overlay = v.folderHost().overlay();
+    ASSERT_NE(overlay, nullptr);
+    bool markerShown = false;
+    overlay->dragRunner = [&](QDrag &drag, Qt::DropActions, Qt::DropAction) {
+        const QRectF frame = v.grid().layouter().tileFrames().at(3);
+        const QPoint over = v.grid().tilesHost()->mapTo(&v, QPointF(frame.left() + 3, frame.center().y())).toPoint();
+        QDragEnterEvent enter(over, TilePasteboard::offeredActions, drag.mimeData(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(overlay, &enter);
+        QDragMoveEvent move(over, TilePasteboard::offeredActions, drag.mimeData(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(overlay, &move);
+        markerShown = !dropMarker(v)->isHidden();
+        v.animateOut({});
+        return Qt::IgnoreAction;
+    };
+    const QPointF start = overlay->iconRect(1).center();
+    mouse(overlay, QEvent::MouseButtonPress, start);
+    mouse(overlay, QEvent::MouseMove, start + QPointF(20, 0));
+    ASSERT_TRUE(markerShown);
+    EXPECT_EQ(v.folderHost().overlay(), nullptr);
+    settle();
+    EXPECT_TRUE(overlay.isNull());
+
+    v.animateIn();
+    EXPECT_TRUE(dropMarker(v)->isHidden());
+    for (int k = 0; k < v.grid().tiles().size(); ++k)
+        EXPECT_EQ(v.rowReflow().target(k), 0) << "tile " << k;
+    EXPECT_EQ(session->layout().entry(QStringLiteral("folder:F-Work"))->folder->bundleIDs, apps(25, 27));
 }
 
 // A member dropped on the grid goes before the entry shown at the slot it was
