@@ -70,6 +70,13 @@ void LauncherView::simulateDropForAutomation(const QString &spec)
 
 void LauncherView::mousePressEvent(QMouseEvent *event)
 {
+    // The launcher fades out after an application opened: a press on it then
+    // (the second click of a double click) opens nothing more, neither that
+    // application again nor the tile an open folder left beneath it.
+    if (m_presentation.isRunning() && m_presentation.target() < 1) {
+        event->accept();
+        return;
+    }
     m_press.mousePressEvent(event);
 }
 

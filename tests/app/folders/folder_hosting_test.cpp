@@ -223,6 +223,58 @@ TEST_F(FolderHostingTest, AClickOnTheFolderTileOpensItWithItsLineAndAMemberClick
     settle();
 }
 
+// An application opened from the launcher hides it, and the launcher fades
+// out for a moment while still on screen. A double click (a habit from the
+// desktop) opens the application of its first click only: its second click
+// falls on the fading launcher, where a folder's member just opened has left
+// the grid's tile beneath it.
+struct DoubleClickRow
+{
+    const char *name;
+    bool inFolder;
+};
+
+class FolderDoubleClickTable : public FolderHostingTest, public testing::WithParamInterface<DoubleClickRow>
+{
+};
+
+TEST_P(FolderDoubleClickTable, ADoubleClickOpensOneApplicationOnce)
+{
+    LauncherView &v = build();
+    double now = 100;
+    v.setTimeSource([&now] { return now; });
+    // As the shell does: opening an application hides the launcher.
+    QObject::connect(&v, &LauncherView::openAppRequested, &v, [&v] { v.animateOut({}); });
+    QWidget *first = &v;
+    QPointF at = tileCentre(1);
+    QString expected = LauncherLayout::rawAppID(v.grid().entries().at(1).id);
+    if (GetParam().inFolder) {
+        v.openFolder(v.grid().entries().first());
+        ASSERT_NE(v.folderHost().overlay(), nullptr);
+        first = v.folderHost().overlay();
+        // The first member stands over a tile of the grid.
+        at = v.folderHost().overlay()->iconRect(0).center();
+        expected = app(25);
+        ASSERT_TRUE(v.grid().entrySeenAt(at));
+    }
+
+    click(first, at);
+    ASSERT_EQ(opened, QStringList{expected});
+    ASSERT_TRUE(v.presentation().isRunning()) << "the launcher fades out";
+    EXPECT_EQ(v.folderHost().overlay(), nullptr);
+    // The second click, on what is under the pointer now.
+    mouse(&v, QEvent::MouseButtonPress, at);
+    mouse(&v, QEvent::MouseButtonDblClick, at);
+    mouse(&v, QEvent::MouseButtonRelease, at);
+    EXPECT_EQ(opened, QStringList{expected});
+}
+
+INSTANTIATE_TEST_SUITE_P(Folder, FolderDoubleClickTable,
+                         testing::Values(DoubleClickRow{"gridTile", false}, DoubleClickRow{"folderMember", true}),
+                         [](const testing::TestParamInfo<DoubleClickRow> &info) {
+                             return std::string(info.param.name);
+                         });
+
 TEST_F(FolderHostingTest, MembersTheSessionDoesNotKnowAreLeftOut)
 {
     LogCapture log;
