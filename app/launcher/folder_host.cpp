@@ -227,7 +227,7 @@ void FolderHost::dropFromFolder(const QString &appID, const QPointF &point)
 {
     LauncherSession &session = m_session;
     const Settings settings = session.settings();
-    const int slot = m_grid.layouter().insertionIndex(point);
+    const int slot = m_grid.layouter().dropSlot(point);
     const int dropPage = m_grid.currentPage();
     const int pageSize = std::max(1, settings.pageSize());
     const bool showHidden = settings.showHidden;

@@ -153,6 +153,12 @@ int GridLayouter::insertionIndex(const QPointF &point) const
     return m_geometry.insertionIndex(point, count);
 }
 
+int GridLayouter::dropSlot(const QPointF &point) const
+{
+    const int index = insertionIndex(point);
+    return scrollMode() ? index : shownSlot(index);
+}
+
 QRectF GridLayouter::slotFrame(int index) const
 {
     // Tile frames are in the canvas's coordinates (scrolled, in scroll

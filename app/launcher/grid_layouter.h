@@ -70,6 +70,10 @@ public:
     std::optional<int> seenTileIndex(const QPointF &point) const;
     // The slot a point inserts at (never none).
     int insertionIndex(const QPointF &point) const;
+    // The slot a drop at `point` fills: where the marker stands for it. Past
+    // the last tile of a full page that is the page's last slot, not the
+    // next page's first; a scrolled grid's slots go on to its end.
+    int dropSlot(const QPointF &point) const;
     // The frame of slot `index` of the shown page, in the view's coordinates.
     QRectF slotFrame(int index) const;
     // The slot where the drop marker and the opened row stand for insertion

@@ -293,7 +293,8 @@ void TileDragController::updateDropTarget(const QPointF &point, const std::optio
     }
     setDragImageHidden(target.has_value());
 
-    const int index = m_grid.layouter().insertionIndex(point);
+    // The slot the marker shows is the one the drop fills.
+    const int index = m_grid.layouter().dropSlot(point);
     m_insertionIndex = target ? std::nullopt : std::optional<int>(index);
     QWidget *marker = m_dropMarker.data();
     if (!m_mergeHover.gate().candidate() && !target) {

@@ -553,6 +553,28 @@ TEST_F(FolderHostingTest, AMemberDroppedOnTheGridLandsInTheSlotUnderThePointerOn
         EXPECT_LE(page.size(), 12);
 }
 
+// Past the last tile of a full page the marker stands on that tile's slot:
+// the member lands there, on the page shown, not first on the next page.
+TEST_F(FolderHostingTest, AMemberDroppedPastTheLastTileOfAFullPageLandsInItsLastSlot)
+{
+    LauncherView &v = build({"--no-animation"});
+    ASSERT_EQ(v.grid().entries().size(), 12);
+    v.openFolder(v.grid().entries().first());
+    ASSERT_NE(v.folderHost().overlay(), nullptr);
+    const QRectF last = v.grid().layouter().tileFrames().at(11);
+    const QPointF pastIt = v.grid().tilesHost()->mapTo(&v, QPointF(last.right() - 10, last.center().y()));
+    emit v.folderHost().overlay()->dragMovedOut(pastIt);
+    const QRect marker = dropMarker(v)->geometry();
+    EXPECT_NEAR(marker.center().x(), v.grid().tilesHost()->mapTo(&v, last.center()).x(), 2.0);
+
+    v.folderHost().dropFromFolder(app(26), pastIt);
+    settle();
+    const QList<QList<LayoutEntry>> shown = session->displayPages();
+    ASSERT_GE(shown.size(), 2);
+    EXPECT_EQ(shown.at(0).at(11).appID, app(26)) << session_test::describe(shown).toStdString();
+    EXPECT_EQ(shown.at(1).first().appID, app(10)) << "the last tile moved on to make room";
+}
+
 TEST_F(FolderHostingTest, AMemberDraggedOverTheGridShowsTheMarkerWhereItWillLand)
 {
     LauncherView &v = build();

@@ -467,6 +467,75 @@ TEST_F(LauncherViewEditTest, DragToAnotherSlotMovesTheEntryAndLogsTheDrop)
         EXPECT_FALSE(tile->dragging());
 }
 
+// Past the last tile of a full page (the right half of its icon, or beyond
+// it) the marker stands on that tile's slot, and the row closes up to it or
+// makes room there: the tile dropped there lands in that slot, on that page,
+// whether it came from the same page or from the next one. It neither moves
+// on to the next page nor stays where it was.
+struct EndOfAFullPageRow
+{
+    const char *name;
+    // The page whose first tile is dragged; held at the left edge, it
+    // reaches page 0, where it is dropped past the last tile.
+    int fromPage;
+    // Page 0 as shown after the drop.
+    QStringList pageAfter;
+};
+
+class LauncherViewEndOfPageDropTest : public LauncherViewEditTest,
+                                      public ::testing::WithParamInterface<EndOfAFullPageRow>
+{
+};
+
+TEST_P(LauncherViewEndOfPageDropTest, ADropPastTheLastTileLandsInTheLastSlotOfThatPage)
+{
+    const EndOfAFullPageRow &row = GetParam();
+    LauncherView &v = build({"--no-animation"});
+    for (int page = 0; page < row.fromPage; ++page)
+        v.goToPage(page + 1);
+    ASSERT_EQ(v.grid().currentPage(), row.fromPage);
+    const QPointF start = iconCentre(0);
+    mouse(QEvent::MouseButtonPress, start);
+    mouse(QEvent::MouseMove, start + QPointF(20, 0));
+    ASSERT_TRUE(v.tileDrag().isDragging());
+    const QPointF edge(8, 400);
+    for (int page = row.fromPage; page > 0; --page) {
+        for (const double step : {0.0, 0.6}) {
+            now += step;
+            mouse(QEvent::MouseMove, edge);
+        }
+        now += 0.8;
+    }
+    ASSERT_EQ(v.grid().currentPage(), 0);
+    ASSERT_EQ(v.grid().entries().size(), 12);
+    const QRectF last = v.grid().layouter().tileFrames().at(11);
+    const QPointF pastIt = v.grid().tilesHost()->mapTo(&v, QPointF(last.right() - 10, last.center().y()));
+    mouse(QEvent::MouseMove, pastIt);
+    mouse(QEvent::MouseButtonRelease, pastIt);
+
+    QStringList expected;
+    for (const QString &name : row.pageAfter)
+        expected.append(QStringLiteral("app:") + id(name));
+    const QList<QList<LayoutEntry>> pages = session->displayPages();
+    QStringList shown;
+    for (const LayoutEntry &entry : pages.at(0))
+        shown.append(entry.id);
+    EXPECT_EQ(shown.join(' ').toStdString(), expected.join(' ').toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Drops, LauncherViewEndOfPageDropTest,
+                         ::testing::Values(EndOfAFullPageRow{"fromTheSamePage",
+                                                             0,
+                                                             {"App01", "App02", "App03", "App04", "App05", "App06",
+                                                              "App07", "App08", "App09", "App10", "App11", "App00"}},
+                                           EndOfAFullPageRow{"fromTheNextPage",
+                                                             1,
+                                                             {"App00", "App01", "App02", "App03", "App04", "App05",
+                                                              "App06", "App07", "App08", "App09", "App10", "App12"}}),
+                         [](const ::testing::TestParamInfo<EndOfAFullPageRow> &info) {
+                             return std::string(info.param.name);
+                         });
+
 bool reddish(QColor c)
 {
     return c.alpha() > 200 && c.red() > 180 && c.green() < 70 && c.blue() < 70;
