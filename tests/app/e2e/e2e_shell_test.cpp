@@ -36,6 +36,20 @@ protected:
         xdotool({QStringLiteral("mousemove"), QString::number(x), QString::number(y)});
     }
 
+    // Types `name` into the shown launcher and presses Return; what the
+    // application it opens wrote into `marker` (its one line), or empty when
+    // it wrote nothing.
+    QString openByTyping(Launcher &launcher, const QString &name, const QString &marker) const
+    {
+        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), name});
+        xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+        if (!eventually([&] { return QFileInfo(marker).size() > 0; })) {
+            ADD_FAILURE() << "nothing opened: " << launcher.output().toStdString();
+            return {};
+        }
+        QFile opened(marker);
+        return opened.open(QIODevice::ReadOnly) ? QString::fromUtf8(opened.readAll()).trimmed() : QString();
+    }
 
     QString defaultsPath() const { return m_home.filePath(QStringLiteral("config/Tessellon/defaults.json")); }
 
@@ -695,12 +709,7 @@ TEST_F(ShellEndToEndTest, ReturnAfterTypingANameRunsTheBundlesExecutableAndHides
     ASSERT_TRUE(launcher.waitFor(kReady, 1, kStartTimeoutMs)) << launcher.output().toStdString();
     ASSERT_TRUE(eventually([&] { return launcherVisible(); }));
 
-    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("Dune")});
-    xdotool({QStringLiteral("key"), QStringLiteral("Return")});
-    ASSERT_TRUE(eventually([&] { return QFileInfo(marker).size() > 0; })) << launcher.output().toStdString();
-    QFile opened(marker);
-    ASSERT_TRUE(opened.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(opened.readAll()).trimmed(),
+    EXPECT_EQ(openByTyping(launcher, QStringLiteral("Dune"), marker),
               QFileInfo(m_home.filePath(QStringLiteral("Applications/Dune.app/Contents/MacOS"))).canonicalFilePath());
     EXPECT_TRUE(eventually([&] { return !launcherVisible(); }));
     EXPECT_EQ(launcher.count(QStringLiteral("[Tessellon] ")), 0) << launcher.output().toStdString();
@@ -722,12 +731,7 @@ TEST_F(ShellEndToEndTest, AnApplicationOpensOnTheDisplayTheCommandLineNames)
     ASSERT_TRUE(launcher.waitFor(kReady, 1, kStartTimeoutMs)) << launcher.output().toStdString();
     ASSERT_TRUE(eventually([&] { return launcherVisible(); }));
 
-    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("Dune")});
-    xdotool({QStringLiteral("key"), QStringLiteral("Return")});
-    ASSERT_TRUE(eventually([&] { return QFileInfo(marker).size() > 0; })) << launcher.output().toStdString();
-    QFile opened(marker);
-    ASSERT_TRUE(opened.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(opened.readAll()).trimmed().toStdString(), m_display.display().toStdString());
+    EXPECT_EQ(openByTyping(launcher, QStringLiteral("Dune"), marker).toStdString(), m_display.display().toStdString());
     EXPECT_EQ(launcher.terminate(), 0) << launcher.output().toStdString();
 }
 

@@ -388,6 +388,17 @@ TEST_F(EndToEndTest, SigtermWritesTheLayoutRemovedAfterStartUpAgain)
         EXPECT_TRUE(text.contains(id)) << id;
 }
 
+// The environment of a start in `home` that names no display and no
+// platform: the toolkit would take X11.
+QProcessEnvironment withoutAnyDisplay(const Home &home)
+{
+    QProcessEnvironment environment = home.environment(QString());
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    return environment;
+}
+
 // Started for X11 (no platform named) where no X server answers: one line on
 // standard error and status 1, not Qt's abort.
 struct NoDisplayCase
@@ -410,10 +421,7 @@ TEST_P(NoDisplayEndToEndTest, SaysSoInOneLineAndExitsWithStatusOne)
 {
     Home home;
     home.addBundle(QStringLiteral("Atlas"));
-    QProcessEnvironment environment = home.environment(QString());
-    environment.remove(QStringLiteral("DISPLAY"));
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    QProcessEnvironment environment = withoutAnyDisplay(home);
     if (GetParam().display)
         environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(GetParam().display));
 
@@ -439,48 +447,42 @@ INSTANTIATE_TEST_SUITE_P(Display, NoDisplayEndToEndTest,
                                          NoDisplayCase{"NoServerThere", ":9871", "cannot open X display :9871: "}),
                          [](const testing::TestParamInfo<NoDisplayCase> &info) { return std::string(info.param.name); });
 
-// The toolkit's platform option, spelt with one dash or two, picks a platform
-// that needs no display: the start does not ask for one.
-class PlatformOptionEndToEndTest : public testing::TestWithParam<const char *>
+// The offscreen platform needs no display, named in the environment or by the
+// toolkit's option, spelt with one dash or two: the start asks for none and
+// takes the option as the toolkit's.
+struct OffscreenCase
+{
+    const char *name;
+    const char *option; // null: QT_QPA_PLATFORM names the platform
+};
+
+class OffscreenEndToEndTest : public testing::TestWithParam<OffscreenCase>
 {
 };
 
-TEST_P(PlatformOptionEndToEndTest, OffscreenNamedOnTheCommandLineStartsWithoutAnyDisplay)
+TEST_P(OffscreenEndToEndTest, StartsWithoutAnyDisplay)
 {
     Home home;
     home.addBundle(QStringLiteral("Atlas"));
-    QProcessEnvironment environment = home.environment(QString());
-    environment.remove(QStringLiteral("DISPLAY"));
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    QProcessEnvironment environment = withoutAnyDisplay(home);
+    QStringList arguments{QStringLiteral("--state-dir"), home.stateDirectory(), QStringLiteral("--no-event-tap")};
+    if (GetParam().option)
+        arguments = QStringList{QString::fromLatin1(GetParam().option), QStringLiteral("offscreen")} + arguments;
+    else
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     Launcher launcher(environment);
-    ASSERT_TRUE(
-        launcher.start({QString::fromLatin1(GetParam()), QStringLiteral("offscreen"), QStringLiteral("--state-dir"),
-                        home.stateDirectory(), QStringLiteral("--no-event-tap")}));
+    ASSERT_TRUE(launcher.start(arguments));
     ASSERT_TRUE(launcher.waitFor(QStringLiteral("[ready] "), 1, kStartTimeoutMs)) << launcher.output().toStdString();
     EXPECT_FALSE(launcher.output().contains(QStringLiteral("no X display")));
     EXPECT_FALSE(launcher.output().contains(QStringLiteral("unknown option"))) << launcher.output().toStdString();
     EXPECT_EQ(launcher.terminate(), 0) << launcher.output().toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Spellings, PlatformOptionEndToEndTest, testing::Values("-platform", "--platform"),
-                         [](const testing::TestParamInfo<const char *> &info) {
-                             return std::string(info.param[1] == '-' ? "TwoDashes" : "OneDash");
+INSTANTIATE_TEST_SUITE_P(Platform, OffscreenEndToEndTest,
+                         testing::Values(OffscreenCase{"Environment", nullptr}, OffscreenCase{"OneDash", "-platform"},
+                                         OffscreenCase{"TwoDashes", "--platform"}),
+                         [](const testing::TestParamInfo<OffscreenCase> &info) {
+                             return std::string(info.param.name);
                          });
-
-// The offscreen platform needs no display and starts as ever without one.
-TEST(NoDisplayEndToEnd, OffscreenPlatformStartsWithoutAnyDisplay)
-{
-    Home home;
-    home.addBundle(QStringLiteral("Atlas"));
-    QProcessEnvironment environment = home.environment(QString());
-    environment.remove(QStringLiteral("DISPLAY"));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    Launcher launcher(environment);
-    ASSERT_TRUE(launcher.start({QStringLiteral("--state-dir"), home.stateDirectory(), QStringLiteral("--no-event-tap")}));
-    ASSERT_TRUE(launcher.waitFor(QStringLiteral("[ready] "), 1, kStartTimeoutMs)) << launcher.output().toStdString();
-    EXPECT_FALSE(launcher.output().contains(QStringLiteral("no X display")));
-    EXPECT_EQ(launcher.terminate(), 0) << launcher.output().toStdString();
-}
 
 } // namespace
