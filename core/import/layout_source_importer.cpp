@@ -252,6 +252,10 @@ std::optional<LayoutSourceSnapshot> LayoutSourceImporter::read(const LayoutSourc
             *failure = why.isEmpty() ? QStringLiteral("no usable table") : why;
             return std::nullopt;
         }
+        if (!namesInstalledApplication(snapshot.layout, apps)) {
+            *failure = QStringLiteral("no installed application in the system launcher's database");
+            return std::nullopt;
+        }
         return snapshot;
     }
 

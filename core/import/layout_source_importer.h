@@ -58,8 +58,10 @@ public:
     static SQLRunner systemRunner();
 
     // Nothing when the source is unreadable, not understood or yields no entry,
-    // and for an SQLite store or property list none of whose identifiers is
-    // one of `apps` (the installed applications): "no installed application ...".
+    // and for a source none of whose identifiers is one of `apps` (the
+    // installed applications), the system launcher's database included: "no
+    // installed application ...". Applied, such a layout would place nothing
+    // and still rearrange every application by name.
     // Property-list sources, and any record whose path ends ".plist" (AppGrid
     // keeps its preferences there), are read as property lists.
     // A record whose path is a folder of SQLite files (a folder store) is read

@@ -615,7 +615,7 @@ TEST_F(LayoutSourceImporterReadTest, SystemLauncherDatabase)
         " (4, 'B', 0, 4, 2, 1);"
         "INSERT INTO apps VALUES (3, 'A', 'com.a', NULL), (4, 'B', 'com.b', NULL);"));
     const auto before = StoreFixtures::fingerprint(dir.path());
-    const auto snapshot = read(LayoutSource::systemLaunchpad, db);
+    const auto snapshot = read(LayoutSource::systemLaunchpad, db, installed({"com.a", "com.b"}));
     ASSERT_TRUE(snapshot.has_value());
     EXPECT_EQ(snapshot->probeDetail.toStdString(), "items/apps/groups");
     EXPECT_EQ(describe(snapshot->layout), "com.a com.b");
@@ -636,6 +636,7 @@ struct FailureCase
     const char *fileName;
     std::function<void(const QString &path)> make;
     const char *reason; // the failure text starts with this
+    LayoutSource source = LayoutSource::launchNext;
 };
 
 class LayoutSourceImporterFailureTest : public ::testing::TestWithParam<FailureCase>
@@ -663,7 +664,7 @@ TEST_P(LayoutSourceImporterFailureTest, NamesItsReason)
     };
     QString failure;
     const auto snapshot =
-        LayoutSourceImporter::read(LayoutSourceRecord(LayoutSource::launchNext, path), apps, 35,
+        LayoutSourceImporter::read(LayoutSourceRecord(GetParam().source, path), apps, 35,
                                    LayoutSourceImporter::systemRunner(), std::nullopt, testEnv(), &failure);
     EXPECT_FALSE(snapshot.has_value());
     EXPECT_TRUE(failure.startsWith(QString::fromLatin1(GetParam().reason))) << failure.toStdString();
@@ -729,6 +730,22 @@ INSTANTIATE_TEST_SUITE_P(
                                            "INSERT INTO apps VALUES ('com.absent.One', 1), ('com.absent.Two', 2);")));
                     },
                     "no installed application in table apps"},
+        FailureCase{"SystemLauncherDatabaseNamingNoInstalledApplication", "db",
+                    [](const QString &p) {
+                        ASSERT_TRUE(StoreFixtures::execute(
+                            p,
+                            QStringLiteral(
+                                "CREATE TABLE items (rowid INTEGER PRIMARY KEY, uuid VARCHAR, flags INTEGER,"
+                                " type INTEGER, parent_id INTEGER, ordering INTEGER);"
+                                "CREATE TABLE apps (item_id INTEGER PRIMARY KEY, title VARCHAR, bundleid VARCHAR,"
+                                " bookmark BLOB);"
+                                "CREATE TABLE groups (item_id INTEGER PRIMARY KEY, category_id INTEGER, title VARCHAR);"
+                                "INSERT INTO items VALUES (1, 'ROOTPAGE', 0, 1, 0, 0), (2, 'P1', 0, 3, 1, 0),"
+                                " (3, 'A', 0, 4, 2, 0), (4, 'B', 0, 4, 2, 1);"
+                                "INSERT INTO apps VALUES (3, 'One', 'com.absent.One', NULL),"
+                                " (4, 'Two', 'com.absent.Two', NULL);")));
+                    },
+                    "no installed application in the system launcher's database", LayoutSource::systemLaunchpad},
         FailureCase{"PropertyListNamingNoInstalledApplication", "prefs.plist",
                     [](const QString &p) {
                         writeBytes(p, PropertyList::toBinary(QVariantList{QStringLiteral("com.absent.One"),
