@@ -431,8 +431,16 @@ LaunchpadLayout LayoutSourceImporter::buildLayout(const QList<ImportedLayoutRow>
     };
     QList<Kept> kept;
     QSet<QString> seen;
+    // A damaged store may repeat one identifier any number of times. Every
+    // repeat resolves as the first did and is dropped after it, so each text
+    // is looked for among the applications once, not once a row.
+    QSet<QString> resolved;
     for (const ImportedLayoutRow &row : rows) {
-        const QString id = LayoutIDResolver::resolve(row.bundleID, apps);
+        const QString text = row.bundleID.trimmed();
+        if (resolved.contains(text))
+            continue;
+        resolved.insert(text);
+        const QString id = LayoutIDResolver::resolve(text, apps);
         if (id.isEmpty() || seen.contains(id))
             continue;
         seen.insert(id);

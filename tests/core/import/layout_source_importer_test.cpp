@@ -307,6 +307,24 @@ TEST(LayoutSourceImporterBuild, InfiniteAndNaNOrdersSortSafely)
     EXPECT_EQ(describe(layout), "com.first com.nan com.zero com.one com.last");
 }
 
+// A damaged store may repeat one identifier any number of times: each of them
+// is looked for among the installed applications once, not once a row, or
+// a million rows against 2,000 applications would hold the launcher for hours.
+TEST(LayoutSourceImporterBuild, IdentifierRepeatedAMillionTimesIsPlacedOnce)
+{
+    QList<AppItem> apps;
+    for (int i = 0; i < 2000; ++i)
+        apps.append(AppItem(QStringLiteral("org.example.App%1").arg(i), QStringLiteral("App %1").arg(i),
+                            QStringLiteral("/usr/share/applications/org.example.App%1.desktop").arg(i)));
+    QList<ImportedLayoutRow> rows;
+    rows.reserve(1000000);
+    for (int i = 0; i < 1000000; ++i)
+        rows.append(ImportedLayoutRow{i % 2 ? QStringLiteral("com.absent.Gone") : QStringLiteral("App 1999"), double(i),
+                                      QString(), QString()});
+    const auto layout = LayoutSourceImporter::buildLayout(rows, 35, LayoutSource::launchNext, apps);
+    EXPECT_EQ(describe(layout), "org.example.App1999 com.absent.Gone");
+}
+
 // ---------------------------------------------------------------- reading real stores
 
 class LayoutSourceImporterReadTest : public ::testing::Test
