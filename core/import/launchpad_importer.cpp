@@ -214,16 +214,21 @@ QChar LaunchpadImporter::separatorCharacter()
 
 const QString &LaunchpadImporter::rowsQuery()
 {
-    static const QString value = QStringList{
-        QStringLiteral("SELECT i.rowid, i.type, i.parent_id, i.ordering, ifnull(i.uuid, ''),"),
-        QStringLiteral("       ") + cleanedColumn("a.bundleid") + QLatin1Char(','),
-        QStringLiteral("       ") + cleanedColumn("g.title"),
-        QStringLiteral("FROM items i"),
-        QStringLiteral("LEFT JOIN apps a ON a.item_id = i.rowid"),
-        QStringLiteral("LEFT JOIN groups g ON g.item_id = i.rowid"),
-        QStringLiteral("WHERE i.type IN (1, 2, 3, 4)"),
-        QStringLiteral("ORDER BY i.parent_id, i.ordering, i.rowid;"),
-    }.join(QLatin1Char('\n'));
+    // The uuid is cleaned like every other text: a line feed or U+001F inside
+    // it would split its row or shift the fields after it.
+    static const QString value =
+        QStringList{
+            QStringLiteral("SELECT i.rowid, i.type, i.parent_id, i.ordering,"),
+            QStringLiteral("       ") + cleanedColumn("i.uuid") + QLatin1Char(','),
+            QStringLiteral("       ") + cleanedColumn("a.bundleid") + QLatin1Char(','),
+            QStringLiteral("       ") + cleanedColumn("g.title"),
+            QStringLiteral("FROM items i"),
+            QStringLiteral("LEFT JOIN apps a ON a.item_id = i.rowid"),
+            QStringLiteral("LEFT JOIN groups g ON g.item_id = i.rowid"),
+            QStringLiteral("WHERE i.type IN (1, 2, 3, 4)"),
+            QStringLiteral("ORDER BY i.parent_id, i.ordering, i.rowid;"),
+        }
+            .join(QLatin1Char('\n'));
     return value;
 }
 

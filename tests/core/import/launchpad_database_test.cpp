@@ -147,6 +147,26 @@ TEST_F(LaunchpadDatabaseTest, MissingGroupsTableFallsBackToTheFlatList)
                                 "com.example.notes"}));
 }
 
+// An item's uuid is text like any other: a line feed or U+001F inside it
+// neither drops the page it names nor shifts the fields of an application.
+TEST_F(LaunchpadDatabaseTest, UuidsHoldingLineFeedsOrSeparatorsSpoilNothing)
+{
+    const QString db = m_dir.filePath(QStringLiteral("db"));
+    ASSERT_TRUE(createDatabase(db, QString::fromUtf8(kSchema) + QString::fromUtf8(kGroupsTable) + QStringLiteral(R"sql(
+INSERT INTO items VALUES (1, 'ROOTPAGE', 0, 1, 0, 0);
+INSERT INTO items VALUES (2, 'page' || char(10) || 'one', 0, 3, 1, 0);
+INSERT INTO items VALUES (3, 'm', 0, 4, 2, 0);
+INSERT INTO apps VALUES (3, 'Mail', 'com.example.mail', NULL, NULL, NULL, NULL);
+INSERT INTO items VALUES (4, 'n' || char(13) || char(9), 0, 4, 2, 1);
+INSERT INTO apps VALUES (4, 'Notes', 'com.example.notes', NULL, NULL, NULL, NULL);
+INSERT INTO items VALUES (5, 'page-two', 0, 3, 1, 1);
+INSERT INTO items VALUES (6, 's' || char(31) || 'x', 0, 4, 5, 0);
+INSERT INTO apps VALUES (6, 'Safari', 'com.example.safari', NULL, NULL, NULL, NULL);
+)sql")));
+    EXPECT_EQ(describe(LaunchpadImporter::nativeLayout(db)).toStdString(),
+              "com.example.mail com.example.notes | com.example.safari");
+}
+
 TEST_F(LaunchpadDatabaseTest, FileThatIsNotADatabaseGivesNothing)
 {
     const QString path = m_dir.filePath(QStringLiteral("db"));
