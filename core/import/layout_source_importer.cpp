@@ -435,12 +435,13 @@ LaunchpadLayout LayoutSourceImporter::buildLayout(const QList<ImportedLayoutRow>
     // repeat resolves as the first did and is dropped after it, so each text
     // is looked for among the applications once, not once a row.
     QSet<QString> resolved;
+    const LayoutIDResolver::Index installed(apps);
     for (const ImportedLayoutRow &row : rows) {
         const QString text = row.bundleID.trimmed();
         if (resolved.contains(text))
             continue;
         resolved.insert(text);
-        const QString id = LayoutIDResolver::resolve(text, apps);
+        const QString id = installed.resolve(text);
         if (id.isEmpty() || seen.contains(id))
             continue;
         seen.insert(id);

@@ -10,6 +10,9 @@ const QList<AppItem> kApps = {
     AppItem(QStringLiteral("com.example.notes"), QStringLiteral("Notes Plus"),
             QStringLiteral("/Applications/Notes.app")),
     AppItem(QStringLiteral("com.example.nameless"), QString(), QString()),
+    AppItem(QStringLiteral("org.example.editor"), QStringLiteral("Éditeur"), QStringLiteral("/opt/Lecteur.app")),
+    AppItem(QStringLiteral("org.example.deseret"), QStringLiteral("𐐀pp"), QString()),
+    AppItem(QStringLiteral("org.example.street"), QStringLiteral("Straße"), QString()),
 };
 
 struct ResolveCase
@@ -31,23 +34,28 @@ TEST_P(LayoutIDResolverTest, Resolves)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LayoutIDResolverTest,
-    ::testing::Values(
-        ResolveCase{"BundleIDWithLineBreak", "com.apple.Safari\n", "com.apple.Safari"},
-        ResolveCase{"Blank", " \t\n", ""},
-        ResolveCase{"InstalledPathGivesBundleID", "/Applications/Safari.app", "com.apple.Safari"},
-        ResolveCase{"MovedBundleByFileName", "/Volumes/Old/Apps/Safari.app/", "com.apple.Safari"},
-        ResolveCase{"PathByDisplayName", "/Elsewhere/notes plus.app", "com.example.notes"},
-        ResolveCase{"BareFileName", "Safari.app", "com.apple.Safari"},
-        ResolveCase{"DisplayNameIgnoringCase", "safari", "com.apple.Safari"},
-        ResolveCase{"NameAsBundleFileName", "notes", "com.example.notes"},
-        ResolveCase{"UpperCaseExtensionIsNotAPath", "SAFARI.APP", "SAFARI.APP"},
-        ResolveCase{"PathAsStableID", "/Applications/Tool.app", "/Applications/Tool.app"},
-        ResolveCase{"ToolByName", "TOOL", "/Applications/Tool.app"},
-        ResolveCase{"NotInstalledTrimmed", "  com.absent.App ", "com.absent.App"},
-        ResolveCase{"PathNotInstalled", "/Applications/Absent.app", "/Applications/Absent.app"},
-        // Nothing reduces to an empty name or file name and matches the nameless app.
-        ResolveCase{"BareExtension", "/.app", "/.app"},
-        ResolveCase{"MarkerLikeText", "__group_0__", "__group_0__"}),
+    ::testing::Values(ResolveCase{"BundleIDWithLineBreak", "com.apple.Safari\n", "com.apple.Safari"},
+                      ResolveCase{"Blank", " \t\n", ""},
+                      ResolveCase{"InstalledPathGivesBundleID", "/Applications/Safari.app", "com.apple.Safari"},
+                      ResolveCase{"MovedBundleByFileName", "/Volumes/Old/Apps/Safari.app/", "com.apple.Safari"},
+                      ResolveCase{"PathByDisplayName", "/Elsewhere/notes plus.app", "com.example.notes"},
+                      ResolveCase{"BareFileName", "Safari.app", "com.apple.Safari"},
+                      ResolveCase{"DisplayNameIgnoringCase", "safari", "com.apple.Safari"},
+                      ResolveCase{"NameAsBundleFileName", "notes", "com.example.notes"},
+                      ResolveCase{"UpperCaseExtensionIsNotAPath", "SAFARI.APP", "SAFARI.APP"},
+                      ResolveCase{"PathAsStableID", "/Applications/Tool.app", "/Applications/Tool.app"},
+                      ResolveCase{"ToolByName", "TOOL", "/Applications/Tool.app"},
+                      ResolveCase{"NotInstalledTrimmed", "  com.absent.App ", "com.absent.App"},
+                      ResolveCase{"PathNotInstalled", "/Applications/Absent.app", "/Applications/Absent.app"},
+                      // Nothing reduces to an empty name or file name and matches the nameless app.
+                      ResolveCase{"BareExtension", "/.app", "/.app"},
+                      ResolveCase{"MarkerLikeText", "__group_0__", "__group_0__"},
+                      // Without case as QString::compare() has it: letter by letter, outside
+                      // ASCII and the basic plane too, never one letter for two.
+                      ResolveCase{"AccentedNameIgnoringCase", "éDITEUR", "org.example.editor"},
+                      ResolveCase{"FileNameIgnoringCase", "lecteur", "org.example.editor"},
+                      ResolveCase{"LetterBeyondTheBasicPlaneIgnoringCase", "𐐨PP", "org.example.deseret"},
+                      ResolveCase{"SharpSIsNoDoubleS", "STRASSE", "STRASSE"}),
     [](const ::testing::TestParamInfo<ResolveCase> &info) { return std::string(info.param.name); });
 
 TEST(LayoutIDResolverOrder, EarlierAppPassingSecondTestWins)

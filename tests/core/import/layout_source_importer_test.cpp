@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QVariantList>
 #include <QVariantMap>
@@ -307,23 +308,64 @@ TEST(LayoutSourceImporterBuild, InfiniteAndNaNOrdersSortSafely)
     EXPECT_EQ(describe(layout), "com.first com.nan com.zero com.one com.last");
 }
 
-// A damaged store may repeat one identifier any number of times: each of them
-// is looked for among the installed applications once, not once a row, or
-// a million rows against 2,000 applications would hold the launcher for hours.
-TEST(LayoutSourceImporterBuild, IdentifierRepeatedAMillionTimesIsPlacedOnce)
+// Rows by the hundred thousand against 10,000 installed applications ("App 7"
+// is the name of org.example.App7): a damaged store repeats one identifier, a
+// hostile one names a different one on every row. Each identifier costs a
+// few look-ups, not a pass over every application, or such an import would
+// hold the launcher for hours.
+struct ManyRowsCase
+{
+    const char *name;
+    int rows;
+    std::function<QString(int row)> identifier;
+    std::function<QString(int row)> resolved;
+};
+
+class LayoutSourceImporterManyRowsTest : public ::testing::TestWithParam<ManyRowsCase>
+{
+};
+
+TEST_P(LayoutSourceImporterManyRowsTest, EachIdentifierIsPlacedOnce)
 {
     QList<AppItem> apps;
-    for (int i = 0; i < 2000; ++i)
+    for (int i = 0; i < 10000; ++i)
         apps.append(AppItem(QStringLiteral("org.example.App%1").arg(i), QStringLiteral("App %1").arg(i),
                             QStringLiteral("/usr/share/applications/org.example.App%1.desktop").arg(i)));
     QList<ImportedLayoutRow> rows;
-    rows.reserve(1000000);
-    for (int i = 0; i < 1000000; ++i)
-        rows.append(ImportedLayoutRow{i % 2 ? QStringLiteral("com.absent.Gone") : QStringLiteral("App 1999"), double(i),
-                                      QString(), QString()});
+    rows.reserve(GetParam().rows);
+    QStringList expected;
+    QSet<QString> placed;
+    for (int i = 0; i < GetParam().rows; ++i) {
+        rows.append(ImportedLayoutRow{GetParam().identifier(i), double(i), QString(), QString()});
+        const QString id = GetParam().resolved(i);
+        if (!placed.contains(id)) {
+            placed.insert(id);
+            expected.append(id);
+        }
+    }
     const auto layout = LayoutSourceImporter::buildLayout(rows, 35, LayoutSource::launchNext, apps);
-    EXPECT_EQ(describe(layout), "org.example.App1999 com.absent.Gone");
+    EXPECT_EQ(layout.allBundleIDs(), expected);
 }
+
+// Every hundredth row of the second names an application without case.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LayoutSourceImporterManyRowsTest,
+    ::testing::Values(ManyRowsCase{
+                          "OneIdentifierRepeated", 200000,
+                          [](int i) { return i % 2 ? QStringLiteral("com.absent.Gone") : QStringLiteral("App 9999"); },
+                          [](int i) {
+                              return i % 2 ? QStringLiteral("com.absent.Gone") : QStringLiteral("org.example.App9999");
+                          }},
+                      ManyRowsCase{"EveryIdentifierDifferent", 60000,
+                                   [](int i) {
+                                       return i % 100 ? QStringLiteral("com.absent.App%1").arg(i)
+                                                      : QStringLiteral("app %1").arg(i / 100 * 37 % 10000);
+                                   },
+                                   [](int i) {
+                                       return i % 100 ? QStringLiteral("com.absent.App%1").arg(i)
+                                                      : QStringLiteral("org.example.App%1").arg(i / 100 * 37 % 10000);
+                                   }}),
+    [](const ::testing::TestParamInfo<ManyRowsCase> &info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- reading real stores
 
