@@ -308,11 +308,11 @@ TEST(LayoutSourceImporterBuild, InfiniteAndNaNOrdersSortSafely)
     EXPECT_EQ(describe(layout), "com.first com.nan com.zero com.one com.last");
 }
 
-// Rows by the hundred thousand against 10,000 installed applications ("App 7"
-// is the name of org.example.App7): a damaged store repeats one identifier, a
-// hostile one names a different one on every row. Each identifier costs a
-// few look-ups, not a pass over every application, or such an import would
-// hold the launcher for hours.
+// Thousands of rows against 2,000 installed applications ("App 7" is the name
+// of org.example.App7): a damaged store repeats one identifier, a hostile one
+// names a different one on every row. Each is placed once, as the first row
+// that names it resolves. What such stores cost at their full size is
+// bench_model_import's.
 struct ManyRowsCase
 {
     const char *name;
@@ -328,7 +328,7 @@ class LayoutSourceImporterManyRowsTest : public ::testing::TestWithParam<ManyRow
 TEST_P(LayoutSourceImporterManyRowsTest, EachIdentifierIsPlacedOnce)
 {
     QList<AppItem> apps;
-    for (int i = 0; i < 10000; ++i)
+    for (int i = 0; i < 2000; ++i)
         apps.append(AppItem(QStringLiteral("org.example.App%1").arg(i), QStringLiteral("App %1").arg(i),
                             QStringLiteral("/usr/share/applications/org.example.App%1.desktop").arg(i)));
     QList<ImportedLayoutRow> rows;
@@ -351,19 +351,19 @@ TEST_P(LayoutSourceImporterManyRowsTest, EachIdentifierIsPlacedOnce)
 INSTANTIATE_TEST_SUITE_P(
     Cases, LayoutSourceImporterManyRowsTest,
     ::testing::Values(ManyRowsCase{
-                          "OneIdentifierRepeated", 200000,
-                          [](int i) { return i % 2 ? QStringLiteral("com.absent.Gone") : QStringLiteral("App 9999"); },
+                          "OneIdentifierRepeated", 4000,
+                          [](int i) { return i % 2 ? QStringLiteral("com.absent.Gone") : QStringLiteral("App 1999"); },
                           [](int i) {
-                              return i % 2 ? QStringLiteral("com.absent.Gone") : QStringLiteral("org.example.App9999");
+                              return i % 2 ? QStringLiteral("com.absent.Gone") : QStringLiteral("org.example.App1999");
                           }},
-                      ManyRowsCase{"EveryIdentifierDifferent", 60000,
+                      ManyRowsCase{"EveryIdentifierDifferent", 4000,
                                    [](int i) {
                                        return i % 100 ? QStringLiteral("com.absent.App%1").arg(i)
-                                                      : QStringLiteral("app %1").arg(i / 100 * 37 % 10000);
+                                                      : QStringLiteral("app %1").arg(i / 100 * 37 % 2000);
                                    },
                                    [](int i) {
                                        return i % 100 ? QStringLiteral("com.absent.App%1").arg(i)
-                                                      : QStringLiteral("org.example.App%1").arg(i / 100 * 37 % 10000);
+                                                      : QStringLiteral("org.example.App%1").arg(i / 100 * 37 % 2000);
                                    }}),
     [](const ::testing::TestParamInfo<ManyRowsCase> &info) { return std::string(info.param.name); });
 
