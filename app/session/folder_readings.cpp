@@ -31,18 +31,9 @@ struct FolderReading::Progress
 
 namespace {
 
-bool insideAny(const QString &path, const QStringList &roots)
-{
-    return std::any_of(roots.cbegin(), roots.cend(), [&](const QString &root) {
-        QString prefix = root;
-        while (prefix.size() > 1 && prefix.endsWith(QLatin1Char('/')))
-            prefix.chop(1);
-        return !prefix.isEmpty() && path.startsWith(prefix + QLatin1Char('/'));
-    });
-}
-
-// Reads the bundles the hint names, inside the folders this reading walks,
-// and keeps those that still hold the application named.
+// Reads the bundles the hint names where the walk of the folders this
+// reading reads could meet them, and keeps those that still hold the
+// application named: whatever else the file says is not read.
 QList<AppItem> readHintedApps(const QString &hintFile, const QStringList &roots)
 {
     const QHash<QString, QString> hint = FirstPageHint::read(hintFile);
@@ -51,7 +42,8 @@ QList<AppItem> readHintedApps(const QString &hintFile, const QStringList &roots)
         return found;
     const AppScanner scanner(roots);
     for (auto it = hint.cbegin(); it != hint.cend(); ++it) {
-        if (!insideAny(it.value(), roots))
+        if (std::none_of(roots.cbegin(), roots.cend(),
+                         [&](const QString &root) { return AppScanner::isWithinReach(root, it.value()); }))
             continue;
         if (std::optional<AppItem> app = scanner.makeItem(QUrl::fromLocalFile(it.value()));
             app && app->stableID() == it.key())

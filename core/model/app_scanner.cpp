@@ -703,6 +703,26 @@ void AppScanner::listFolder(const QString &folder, const DirectoryKey &self, int
     }
 }
 
+bool AppScanner::isWithinReach(const QString &root, const QString &bundlePath)
+{
+    if (root.isEmpty() || !QDir::isAbsolutePath(bundlePath) || QDir::cleanPath(bundlePath) != bundlePath)
+        return false;
+    const QString top = rootPath(root);
+    const QString prefix = top.endsWith(QLatin1Char('/')) ? top : top + QLatin1Char('/');
+    if (!bundlePath.startsWith(prefix))
+        return false;
+    const QStringList parts = bundlePath.mid(prefix.size()).split(QLatin1Char('/'));
+    if (parts.size() > kMaxFolderDepth + 1 || !endsWithApp(parts.last()))
+        return false;
+    // Each folder on the way is one the walk enters at its level: no bundle,
+    // no hidden folder, no framework.
+    for (qsizetype depth = 0; depth + 1 < parts.size(); ++depth) {
+        if (endsWithApp(parts.at(depth)) || !isLookedAt(parts.at(depth), int(depth)))
+            return false;
+    }
+    return true;
+}
+
 std::optional<AppItem> AppScanner::makeItem(const QUrl &url) const
 {
     if (!url.isLocalFile())

@@ -62,6 +62,11 @@ public:
     // real bundle counts once, under the path it is first met by, however
     // many symbolic links lead to it; a link back up a folder ends there.
     QList<QUrl> applications(const QUrl &directory, int depth = 0) const;
+    // Whether a walk of the scan root `root` could meet a bundle at
+    // `bundlePath`, judged by the path alone: a path without "." or ".."
+    // parts, at most two folder levels below the root, through folders the
+    // walk enters. Where symbolic links lead is not looked at.
+    static bool isWithinReach(const QString &root, const QString &bundlePath);
 
     // The record of the bundle at `url`, or nothing when it is not a directory,
     // has no readable Info.plist, or is not an ordinary application.

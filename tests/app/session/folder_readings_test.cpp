@@ -4,6 +4,8 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <future>
@@ -230,5 +232,97 @@ INSTANTIATE_TEST_SUITE_P(
         FirstPageWaitCase{"NotFoundBeforeTheReadingIsDone", {"Alpha", "Delta"}, false, std::nullopt, true},
         FirstPageWaitCase{"TheBundlesFolderModifiedSince", {"Alpha"}, true, std::nullopt, false}),
     [](const ::testing::TestParamInfo<FirstPageWaitCase> &info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- the hint
+
+// A bundle with an Info.plist naming `bundleID`, at `bundle`.
+void makeBundle(const QString &bundle, const QString &bundleID)
+{
+    writeFile(bundle + QStringLiteral("/Contents/Info.plist"),
+              QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                             "<plist version=\"1.0\"><dict>"
+                             "<key>CFBundleIdentifier</key><string>%1</string>"
+                             "<key>CFBundlePackageType</key><string>APPL</string>"
+                             "</dict></plist>\n")
+                  .arg(bundleID)
+                  .toUtf8());
+}
+
+// The hint says where to look, never what to show: a bundle it names is read
+// only where the walk of the folders could meet it, so that a hint file
+// that names another place (a path through "..", a bundle inside another,
+// one deeper than the walk goes or in a folder it never enters) shows
+// nothing from there while the reading is still to come.
+struct HintedPathCase
+{
+    const char *name;
+    // Where the other application lies, below the test's folder.
+    const char *lies;
+    // How the hint names it, below the test's folder.
+    const char *hinted;
+    bool shown;
+};
+
+void PrintTo(const HintedPathCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class FolderReadingsHintTest : public FolderReadingsTest, public ::testing::WithParamInterface<HintedPathCase>
+{
+};
+
+TEST_P(FolderReadingsHintTest, AHintedBundleIsReadOnlyWhereTheWalkCouldMeetIt)
+{
+    const HintedPathCase &c = GetParam();
+    makeBundle(folder() + QStringLiteral("/Alpha.app"), QStringLiteral("com.t.alpha"));
+    makeBundle(dir.filePath(QString::fromUtf8(c.lies)), QStringLiteral("com.t.other"));
+    ageFolder(folder());
+    const QString hintFile = dir.filePath(QStringLiteral("state/first-page.json"));
+    writeFile(hintFile, QJsonDocument(QJsonObject{
+                                          {QStringLiteral("com.t.alpha"), folder() + QStringLiteral("/Alpha.app")},
+                                          {QStringLiteral("com.t.other"), dir.filePath(QString::fromUtf8(c.hinted))},
+                                      })
+                            .toJson());
+
+    // The reading finds nothing until the test lets it go on: what the wait
+    // gives is what the hint named.
+    std::promise<void> goOn;
+    const std::shared_future<void> wentOn = goOn.get_future().share();
+    const FolderReadings::Reader heldBack = [wentOn](const QStringList &, const QStringList &, QStringList *,
+                                                     const AppScanner::Progress &) {
+        wentOn.wait();
+        return QList<AppItem>{};
+    };
+    FolderReadings readings(reader(QStringLiteral("Anew")), {folder()});
+    GoOn letItGoOn{goOn};
+    ASSERT_TRUE(readings.hold(FolderReadings::readAhead({folder()}, {}, heldBack, hintFile), {}));
+
+    std::optional<QList<AppItem>> found;
+    ASSERT_TRUE(returnsWithoutWaitingForTheReading(
+        [&] { found = readings.waitForFirstPage({QStringLiteral("com.t.alpha")}); }, letItGoOn));
+    ASSERT_TRUE(found);
+    QStringList shown;
+    for (const AppItem &app : *found)
+        shown << app.stableID() + QLatin1Char('@') + QDir(dir.path()).relativeFilePath(app.path);
+    shown.sort();
+    QStringList expected{QStringLiteral("com.t.alpha@Applications/Alpha.app")};
+    if (c.shown)
+        expected << QStringLiteral("com.t.other@") + QString::fromUtf8(c.hinted);
+    EXPECT_EQ(shown, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hints, FolderReadingsHintTest,
+    ::testing::Values(
+        HintedPathCase{"TwoFoldersDown", "Applications/A/B/Other.app", "Applications/A/B/Other.app", true},
+        HintedPathCase{"ThroughDotDot", "Elsewhere/Other.app", "Applications/../Elsewhere/Other.app", false},
+        HintedPathCase{"InsideABundle", "Applications/Alpha.app/Contents/Other.app",
+                       "Applications/Alpha.app/Contents/Other.app", false},
+        HintedPathCase{"DeeperThanTheWalk", "Applications/A/B/C/Other.app", "Applications/A/B/C/Other.app", false},
+        HintedPathCase{"InAHiddenFolder", "Applications/.cache/Other.app", "Applications/.cache/Other.app", false},
+        HintedPathCase{"InAFramework", "Applications/Kit.framework/Other.app", "Applications/Kit.framework/Other.app",
+                       false}),
+    [](const ::testing::TestParamInfo<HintedPathCase> &info) { return std::string(info.param.name); });
 
 } // namespace
