@@ -86,4 +86,12 @@ bool write(const QString &file, const QHash<QString, QString> &paths)
     return false;
 }
 
+void removeLeftoverTemporaries(const QString &stateDirectory)
+{
+    if (stateDirectory.isEmpty())
+        return;
+    for (const QString &removed : StoredFile::removeLeftoverTemporaries(stateDirectory, {kFileName}))
+        Log::write("[store] removed leftover temporary file=%@", removed);
+}
+
 } // namespace FirstPageHint

@@ -28,6 +28,11 @@ QHash<QString, QString> read(const QString &file);
 // line naming the file, when it could not be written.
 bool write(const QString &file, const QHash<QString, QString> &paths);
 
+// Removes from `stateDirectory` the temporary files of writes of the hint
+// that were cut short (a kill or a power cut before the rename), as the
+// layout store removes its own, each named in one "[store]" line.
+void removeLeftoverTemporaries(const QString &stateDirectory);
+
 // A JSON object of identifier to path, keys sorted.
 QByteArray encode(const QHash<QString, QString> &paths);
 // Nothing when the bytes are no such object (more than maxEntries entries

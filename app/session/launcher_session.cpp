@@ -51,6 +51,8 @@ LauncherSession::LauncherSession(const LaunchOptions &options, Environment envir
                        kept.join(QStringLiteral(", ")));
     }
     m_store.removeLeftoverTemporaryFiles();
+    if (!m_store.isInMemory())
+        FirstPageHint::removeLeftoverTemporaries(m_store.directory());
     m_layout = m_store.load();
     m_settings = Settings::load(userDefaults());
     m_pinnedApps.load();

@@ -49,14 +49,18 @@ TEST_F(SessionTest, ConstructionLoadsTheStoredFilesAndNothingElse)
     ASSERT_TRUE(store.savePinned({id("Beta")}));
     makeApp("Alpha");
 
-    // What a save killed before its rename left: gone with the new start.
-    const QString leftover = stateDir() + QStringLiteral("/.layout.json.x1Y2z3");
-    writeFile(leftover, "{\"pages\":[[");
+    // What saves killed before their renames left, of the layout and of the
+    // first page's hint beside it: gone with the new start.
+    const QStringList leftovers{stateDir() + QStringLiteral("/.layout.json.x1Y2z3"),
+                                stateDir() + QStringLiteral("/.first-page.json.a4B5c6")};
+    for (const QString &leftover : leftovers)
+        writeFile(leftover, "{\"pages\":[[");
 
     auto session = makeSession();
     EXPECT_EQ(session->layout(), layout);
     EXPECT_EQ(session->pinnedApps().ids(), QStringList{id("Beta")});
-    EXPECT_FALSE(QFileInfo::exists(leftover));
+    for (const QString &leftover : leftovers)
+        EXPECT_FALSE(QFileInfo::exists(leftover)) << leftover.toStdString();
     EXPECT_TRUE(session->apps().isEmpty()); // nothing is scanned before start()
     EXPECT_FALSE(session->imports().lastSummary());
     EXPECT_FALSE(session->imports().lastSource());
