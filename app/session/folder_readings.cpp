@@ -126,6 +126,10 @@ FolderScan FolderReadings::readFolders(const Reader &reader, const QStringList &
         };
     }
     FolderScan result;
+    for (const QString &root : directories + customSources) {
+        if (!root.isEmpty() && !QFileInfo(root).isDir())
+            result.missingRoots.append(root);
+    }
     result.apps = reader ? reader(directories, customSources, &result.folders, found)
                          : AppScanner(directories).scan(customSources, &result.folders, found);
     result.index = std::make_shared<const SearchIndex>(result.apps, nameOverrides);
@@ -260,10 +264,13 @@ FolderScan FolderReadings::scan(const QStringList &customSources, const QHash<QS
         // Folders or sources changed since (an import that brought its own
         // sources) make that reading stale; so does a bundle that came or
         // went in a listed folder while it was read or since, which the
-        // folder watch, set up on what a reading listed, never hears of.
+        // folder watch, set up on what a reading listed, never hears of, and
+        // a folder to read that was not there and is now.
         if (isOfTheseFolders(*reading, customSources)) {
             FolderScan scanned = reading->result.get();
-            if (!folderChangedSince(scanned.folders, reading->began))
+            const bool rootMade = std::any_of(scanned.missingRoots.cbegin(), scanned.missingRoots.cend(),
+                                              [](const QString &root) { return QFileInfo(root).isDir(); });
+            if (!folderChangedSince(scanned.folders, reading->began) && !rootMade)
                 return scanned;
         } else {
             setAside(std::move(*reading));

@@ -16,4 +16,8 @@ struct FolderScan
     QStringList folders;
     // The search keys of `apps`, made on the reading's thread.
     std::shared_ptr<const SearchIndex> index;
+    // The folders it was to read (application folders and custom sources)
+    // that were not there when it began: one made since holds applications
+    // it never saw.
+    QStringList missingRoots;
 };

@@ -2,7 +2,28 @@
 
 #include "foundation/log.h"
 
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
 #include <utility>
+
+namespace {
+
+// `folder` itself when it is there, else the nearest folder above it that is.
+QString nearestFolder(const QString &folder)
+{
+    QString path = QDir::cleanPath(QDir::current().absoluteFilePath(folder));
+    while (!QFileInfo(path).isDir()) {
+        const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+        if (slash <= 0)
+            return QStringLiteral("/");
+        path.truncate(slash);
+    }
+    return path;
+}
+
+} // namespace
 
 ScanRefresh::ScanRefresh(std::unique_ptr<FolderWatch> watch, QObject *parent)
     : QObject(parent), m_watch(std::move(watch))
@@ -26,8 +47,27 @@ void ScanRefresh::scanned(const FolderScan &scan)
     // Kept for as long as the launcher runs (the merged list shares it when
     // nothing is merged in): without the spare room of a list that grew.
     m_lastScanned.squeeze();
+    watchFolders(scan);
+}
+
+void ScanRefresh::watchFolders(const FolderScan &scan)
+{
+    m_listed = QSet<QString>(scan.folders.cbegin(), scan.folders.cend());
+    m_awaited.clear();
+    QStringList above;
+    for (const QString &root : scan.missingRoots) {
+        const QString nearest = nearestFolder(root);
+        // Made while it was read, and not listed: the walk passed it by.
+        if (nearest == QDir::cleanPath(QDir::current().absoluteFilePath(root)) && !m_listed.contains(nearest))
+            m_stale = true;
+        m_awaited.insert(root, nearest);
+        if (!above.contains(nearest))
+            above.append(nearest);
+    }
+    // The few folders waited above go first: a scan that listed more than
+    // the watch takes keeps them watched.
     if (m_watch)
-        m_watch->watch(scan.folders);
+        m_watch->watch(above + scan.folders);
 }
 
 bool ScanRefresh::refreshIfStale(Reading reading)
@@ -59,8 +99,7 @@ void ScanRefresh::finish(quint64 generation)
     if (refresh.superseded)
         return;
     if (scan.apps == m_lastScanned) {
-        if (m_watch)
-            m_watch->watch(scan.folders);
+        watchFolders(scan);
         return;
     }
     emit found(scan);
@@ -69,6 +108,12 @@ void ScanRefresh::finish(quint64 generation)
 void ScanRefresh::folderChanged(const QString &folder)
 {
     if (m_stale)
+        return;
+    // A folder watched only for a missing one below it to be made: news only
+    // when the nearest folder there now is another.
+    if (!m_listed.contains(folder)
+        && std::none_of(m_awaited.keyValueBegin(), m_awaited.keyValueEnd(),
+                        [](const auto &awaited) { return nearestFolder(awaited.first) != awaited.second; }))
         return;
     m_stale = true;
     Log::write("[scan] stale folder=%@", folder);

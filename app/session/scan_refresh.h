@@ -5,8 +5,10 @@
 #include "model/app_item.h"
 #include "model/folder_watch.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -16,11 +18,12 @@
 #include <optional>
 
 // Keeps the folders the last scan listed watched, and reads them again when
-// a bundle came or went there since. The scan is then stale: the launcher
-// asks for a refresh when it is shown, which reads the folders on a worker
-// and, back on the main thread, reports what it found unless it found the
-// very applications of the last scan (the watch is only renewed then) or a
-// scan came first.
+// a bundle came or went there since, or when a folder it was to read that
+// was not there is made (the nearest folder above it is watched for that).
+// The scan is then stale: the launcher asks for a refresh when it is shown,
+// which reads the folders on a worker and, back on the main thread, reports
+// what it found unless it found the very applications of the last scan (the
+// watch is only renewed then) or a scan came first.
 class ScanRefresh : public QObject
 {
     Q_OBJECT
@@ -56,6 +59,9 @@ signals:
 
 private:
     void folderChanged(const QString &folder);
+    // Watches what `scan` listed, and above each folder it was to read that
+    // was not there the nearest folder that is.
+    void watchFolders(const FolderScan &scan);
     // Back on the main thread once the refresh's reading is done.
     void finish(quint64 generation);
 
@@ -70,6 +76,11 @@ private:
 
     std::unique_ptr<FolderWatch> m_watch;
     bool m_stale = false;
+    // The folders the last scan listed.
+    QSet<QString> m_listed;
+    // Each folder the last scan was to read but found missing, with the
+    // nearest folder above it that was there, watched for it to be made.
+    QHash<QString, QString> m_awaited;
     // What the last scan found, before the system launcher's catalog.
     QList<AppItem> m_lastScanned;
     std::optional<Refresh> m_refresh;

@@ -38,12 +38,13 @@ protected:
                        (in.isEmpty() ? folder() : in) + QLatin1Char('/') + name + QStringLiteral(".app"));
     }
 
-    // Lists the application folder and finds the one application `tag`.
-    FolderReadings::Reader reader(const QString &tag) const
+    // Lists the application folder (unless it `listsNothing`, as when it is
+    // not there) and finds the one application `tag`.
+    FolderReadings::Reader reader(const QString &tag, bool listsNothing = false) const
     {
-        return [listed = folder(), found = app(tag)](const QStringList &, const QStringList &,
-                                                     QStringList *listedFolders, const AppScanner::Progress &) {
-            *listedFolders = {listed};
+        return [listed = listsNothing ? QStringList{} : QStringList{folder()}, found = app(tag)](
+                   const QStringList &, const QStringList &, QStringList *listedFolders, const AppScanner::Progress &) {
+            *listedFolders = listed;
             return QList<AppItem>{found};
         };
     }
@@ -71,6 +72,8 @@ struct HeldReadingCase
         modifiedWithinTheSlack,
         modifiedSince,
         gone,
+        // Not there when the reading began, made once it was done.
+        madeSince,
     } folder;
     // The scan is of a custom source the reading did not read.
     bool otherSources;
@@ -91,15 +94,24 @@ TEST_P(FolderReadingsHeldTest, AScanTakesTheHeldReadingOnlyWhileItStillHolds)
     using Folder = HeldReadingCase::Folder;
     const HeldReadingCase &c = GetParam();
     FolderReadings readings(reader(QStringLiteral("Anew")), {folder()});
+    if (c.folder == Folder::madeSince)
+        ASSERT_TRUE(QDir(folder()).removeRecursively());
+    bool done = false;
+    QObject::connect(&readings, &FolderReadings::heldReadingDone, [&] { done = true; });
     // The reading began between these two times, whatever the machine's load.
     const QDateTime before = QDateTime::currentDateTimeUtc();
-    ASSERT_TRUE(readings.hold(FolderReadings::readAhead({folder()}, {}, reader(QStringLiteral("Ahead"))), {}));
+    ASSERT_TRUE(readings.hold(
+        FolderReadings::readAhead({folder()}, {}, reader(QStringLiteral("Ahead"), c.folder == Folder::madeSince)), {}));
     const QDateTime after = QDateTime::currentDateTimeUtc();
     switch (c.folder) {
     case Folder::modifiedBeforeTheSlack: setFolderTime(folder(), before.addMSecs(-3000)); break;
     case Folder::modifiedWithinTheSlack: setFolderTime(folder(), after.addMSecs(-1000)); break;
     case Folder::modifiedSince: setFolderTime(folder(), after); break;
     case Folder::gone: ASSERT_TRUE(QDir(folder()).removeRecursively()); break;
+    case Folder::madeSince:
+        ASSERT_TRUE(waitFor([&] { return done; }, 20000));
+        ASSERT_TRUE(QDir().mkpath(folder()));
+        break;
     }
 
     const QStringList sources = c.otherSources ? QStringList{dir.filePath(QStringLiteral("Extra"))} : QStringList{};
@@ -115,6 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
                       HeldReadingCase{"AFolderModifiedJustBeforeItBegan", Folder::modifiedWithinTheSlack, false, false},
                       HeldReadingCase{"AFolderModifiedSinceItBegan", Folder::modifiedSince, false, false},
                       HeldReadingCase{"AFolderItListedGone", Folder::gone, false, false},
+                      HeldReadingCase{"AFolderItReadsMadeSince", Folder::madeSince, false, false},
                       HeldReadingCase{"ACustomSourceItDidNotRead", Folder::modifiedBeforeTheSlack, true, false}),
     [](const ::testing::TestParamInfo<HeldReadingCase> &info) { return std::string(info.param.name); });
 

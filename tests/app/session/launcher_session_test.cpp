@@ -783,6 +783,34 @@ TEST_F(SessionTest, AChangedFolderMakesTheScanStaleAndTheRefreshFollowsTheFolder
     EXPECT_EQ(changes, 1);
 }
 
+// An application folder that is not there when the folders are read is
+// waited for: the nearest folder above it is watched, and the scan goes
+// stale once the application folder, or a folder on the way to it, is made
+// there; any other change there is no news.
+TEST_F(SessionTest, AnApplicationFolderMadeLaterMakesTheScanStale)
+{
+    watchFolders = Watch::fake;
+    ASSERT_TRUE(QDir(appsDir()).removeRecursively());
+    auto session = makeSession();
+    session->start();
+    ASSERT_NE(folderWatch, nullptr);
+    EXPECT_TRUE(folderWatch->folders.contains(dir.path())) << folderWatch->folders.join(' ').toStdString();
+
+    writeFile(path(QStringLiteral("notes.txt")), "x");
+    folderWatch->change(dir.path());
+    EXPECT_FALSE(session->scanIsStale()) << "a file beside the folder waited for";
+
+    makeApp("Alpha");
+    folderWatch->change(dir.path());
+    EXPECT_TRUE(session->scanIsStale());
+    int changes = 0;
+    QObject::connect(session.get(), &LauncherSession::changed, [&] { ++changes; });
+    ASSERT_TRUE(session->refreshIfStale());
+    ASSERT_TRUE(waitFor([&] { return changes > 0; }));
+    EXPECT_TRUE(session->app(id("Alpha")));
+    EXPECT_TRUE(folderWatch->folders.contains(appsDir()));
+}
+
 // A rescan asked for while a refresh is reading makes that reading's result
 // worthless: it is dropped rather than applied over the newer one.
 TEST_F(SessionTest, ARescanSupersedesARefreshStillReading)
@@ -811,17 +839,47 @@ TEST_F(SessionTest, ARescanSupersedesARefreshStillReading)
 }
 
 // The file system's own notification reaches the session: a bundle deleted
-// from a watched folder marks the scan stale.
-TEST_F(SessionTest, TheFileSystemWatchSeesABundleDeleted)
+// from a watched folder, or the application folder made where there was
+// none, marks the scan stale.
+struct FileSystemWatchCase
+{
+    const char *name;
+    bool folderThere;
+};
+
+void PrintTo(const FileSystemWatchCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class SessionFileSystemWatchTest : public SessionTest, public ::testing::WithParamInterface<FileSystemWatchCase>
+{
+};
+
+TEST_P(SessionFileSystemWatchTest, TheFileSystemWatchSeesTheChange)
 {
     watchFolders = Watch::fileSystem;
-    const QString alpha = makeApp("Alpha");
+    QString alpha;
+    if (GetParam().folderThere)
+        alpha = makeApp("Alpha");
+    else
+        ASSERT_TRUE(QDir(appsDir()).removeRecursively());
     auto session = makeSession();
     session->start();
     ASSERT_FALSE(session->scanIsStale());
-    ASSERT_TRUE(QDir(alpha).removeRecursively());
+    if (GetParam().folderThere)
+        ASSERT_TRUE(QDir(alpha).removeRecursively());
+    else
+        makeApp("Alpha");
     EXPECT_TRUE(waitFor([&] { return session->scanIsStale(); }));
 }
+
+INSTANTIATE_TEST_SUITE_P(Watches, SessionFileSystemWatchTest,
+                         ::testing::Values(FileSystemWatchCase{"ABundleDeleted", true},
+                                           FileSystemWatchCase{"TheApplicationFolderMade", false}),
+                         [](const ::testing::TestParamInfo<FileSystemWatchCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(SessionTest, RescanMergesTheSystemLauncherCatalog)
 {

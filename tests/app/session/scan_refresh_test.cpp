@@ -19,7 +19,7 @@ AppItem app(const char *name)
 
 FolderScan scanOf(QList<AppItem> apps)
 {
-    return FolderScan{std::move(apps), {QStringLiteral("/Apps")}, nullptr};
+    return FolderScan{std::move(apps), {QStringLiteral("/Apps")}, nullptr, {}};
 }
 
 class ScanRefreshTest : public ::testing::Test
