@@ -167,6 +167,9 @@ void LauncherSession::finishStart()
 
 void LauncherSession::rescan(const QSet<QString> &excludingAppIDs)
 {
+    // A start that showed its first page early is finished by any rescan:
+    // this one takes the reading (or reads anew) and fits the layout to it.
+    m_startPending = false;
     // What changes from here on is news to the reading below; a refresh
     // still reading is older than it.
     m_scanRefresh.scanBegins();

@@ -438,8 +438,9 @@ struct FirstPageCase
     // An application the reading finds after the first page's.
     bool newApp = false;
     bool shownEarly = true;
-    // The user has the launcher arranged by name before the reading is done.
-    bool reorganizeMeanwhile = false;
+    // Before the reading is done, the user has the launcher arranged by
+    // name, or has the folders read again.
+    enum class Meanwhile { nothing, reorganize, rescan } meanwhile = Meanwhile::nothing;
 };
 
 void PrintTo(const FirstPageCase &c, std::ostream *os)
@@ -535,7 +536,7 @@ TEST_P(SessionFirstPageTest, TheStoredFirstPageComesBeforeTheWholeReading)
         }
         EXPECT_EQ(changes, 0);
         EXPECT_EQ(readAll(file), before) << "saved before the reading was done";
-        if (c.reorganizeMeanwhile) {
+        if (c.meanwhile == FirstPageCase::Meanwhile::reorganize) {
             // It waits for the reading, then arranges every application.
             std::future<void> arranged = std::async(std::launch::async, [&] { session->reorganize(); });
             letItGoOn();
@@ -548,6 +549,10 @@ TEST_P(SessionFirstPageTest, TheStoredFirstPageComesBeforeTheWholeReading)
             return;
         }
         letItGoOn();
+        // The rescan takes the reading and fits the layout to it: that is
+        // the rest of the start.
+        if (c.meanwhile == FirstPageCase::Meanwhile::rescan)
+            session->rescan();
         ASSERT_TRUE(waitFor([&] { return changes > 0; }, 20000));
         EXPECT_FALSE(session->startPending());
     }
@@ -573,12 +578,15 @@ TEST_P(SessionFirstPageTest, TheStoredFirstPageComesBeforeTheWholeReading)
 
 INSTANTIATE_TEST_SUITE_P(
     Starts, SessionFirstPageTest,
-    ::testing::Values(FirstPageCase{"NothingChanged", true, {}, false, false, true, false},
-                      FirstPageCase{"ANewApplicationAfterTheFirstPage", true, {}, false, true, true, false},
-                      FirstPageCase{"AnApplicationOfTheFirstPageGone", true, {}, true, false, false, false},
-                      FirstPageCase{"NoStoredLayout", false, {}, false, false, false, false},
-                      FirstPageCase{"AnImportAtStart", true, {"--import-native"}, false, false, false, false},
-                      FirstPageCase{"AReorganizeBeforeTheReadingIsDone", true, {}, false, false, true, true}),
+    ::testing::Values(
+        FirstPageCase{"NothingChanged", true, {}, false, false, true},
+        FirstPageCase{"ANewApplicationAfterTheFirstPage", true, {}, false, true, true},
+        FirstPageCase{"AnApplicationOfTheFirstPageGone", true, {}, true, false, false},
+        FirstPageCase{"NoStoredLayout", false, {}, false, false, false},
+        FirstPageCase{"AnImportAtStart", true, {"--import-native"}, false, false, false},
+        FirstPageCase{
+            "AReorganizeBeforeTheReadingIsDone", true, {}, false, false, true, FirstPageCase::Meanwhile::reorganize},
+        FirstPageCase{"ARescanBeforeTheReadingIsDone", true, {}, false, false, true, FirstPageCase::Meanwhile::rescan}),
     [](const ::testing::TestParamInfo<FirstPageCase> &info) { return std::string(info.param.name); });
 
 // Where the last whole reading found the first page's applications is kept
