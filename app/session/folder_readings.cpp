@@ -206,11 +206,30 @@ void FolderReadings::holdReading(FolderReading reading)
 
 void FolderReadings::setAside(FolderReading reading)
 {
+    bool done = false;
     {
         const std::lock_guard lock(reading.progress->mutex);
-        reading.progress->whenDone = nullptr;
+        done = reading.progress->done;
+        // Once done it is let go, with all it found; the call queued to this
+        // object is dropped with it, should it go first.
+        reading.progress->whenDone = [this] {
+            QMetaObject::invokeMethod(
+                this, [this] { letGoOfDoneReadings(); }, Qt::QueuedConnection);
+        };
     }
     m_setAside.push_back(std::move(reading));
+    if (done)
+        letGoOfDoneReadings();
+}
+
+void FolderReadings::letGoOfDoneReadings()
+{
+    // A reading that said it is done has only its return left: its worker
+    // is not waited for here.
+    std::erase_if(m_setAside, [](const FolderReading &reading) {
+        const std::lock_guard lock(reading.progress->mutex);
+        return reading.progress->done;
+    });
 }
 
 // ---------------------------------------------------------------- taking

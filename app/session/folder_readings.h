@@ -42,7 +42,8 @@ struct FolderReading
 // and shows the stored first page as soon as the reading has found its
 // applications. This class begins readings on workers, holds the one the
 // next scan is to take, sets aside those no scan can use (their workers are
-// waited for only when it goes, never on the main thread before), tells
+// never waited for on the main thread while they read, and what they found
+// is let go once they are done), tells
 // whether the held reading still says what the folders hold, and waits for
 // the first page. The session owns it and asks it for every reading; what a
 // reading found is the session's to keep. Main thread only, but for the
@@ -118,14 +119,17 @@ private:
     bool isOfTheseFolders(const FolderReading &reading, const QStringList &customSources) const;
     void holdReading(FolderReading reading);
     // Keeps `reading` from calling back and lets its worker finish unwaited
-    // for, until this object goes.
+    // for; it is let go once done, or when this object goes.
     void setAside(FolderReading reading);
+    // Lets go of the readings set aside that are done, and of all they found.
+    void letGoOfDoneReadings();
 
     Reader m_reader;
     QStringList m_directories;
     // Begun by begin() or taken from readAhead(), not taken by a scan yet.
     std::optional<FolderReading> m_held;
     // Readings of other folders than the scans read, or older than the
-    // folders, set aside rather than waited for on the main thread.
+    // folders, set aside rather than waited for on the main thread, until
+    // they are done.
     std::vector<FolderReading> m_setAside;
 };

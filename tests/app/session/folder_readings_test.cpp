@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <future>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -161,6 +162,22 @@ TEST_F(FolderReadingsTest, OnlyTheFirstReadingOfTheseFoldersIsHeld)
     // None is held now: the next reading begins.
     readings.begin({}, {}, {});
     EXPECT_TRUE(readings.holdsReading());
+}
+
+// A reading set aside is let go once it is done, with all it found: it is
+// waited for only when this object goes, but never kept for as long.
+TEST_F(FolderReadingsTest, AReadingSetAsideIsLetGoOnceDone)
+{
+    FolderReadings readings(reader(QStringLiteral("Anew")), {folder()});
+    auto kept = std::make_shared<int>(0);
+    const std::weak_ptr<int> found = kept;
+    // What the reading holds lives as long as the reading does.
+    FolderReading other = FolderReadings::readAhead(
+        {dir.filePath(QStringLiteral("Other"))}, {},
+        [kept = std::exchange(kept, nullptr)](const QStringList &, const QStringList &, QStringList *,
+                                              const AppScanner::Progress &) { return QList<AppItem>{}; });
+    EXPECT_FALSE(readings.hold(std::move(other), {}));
+    EXPECT_TRUE(waitFor([&] { return found.expired(); }, 20000));
 }
 
 // ---------------------------------------------------------------- the first page
