@@ -117,8 +117,8 @@ public:
     void hide();
     // Orders the window out at once, so that a modal alert can be seen.
     void dismissCoverForModal();
-    // Orders the window back (keyed, search field focused) when it is not
-    // visible; nothing otherwise.
+    // Orders the window back (keyed, search field focused), fitted to the
+    // target screen, when it is not visible; nothing otherwise.
     void restoreCoverAfterModal();
     // Activates the shown window and puts the keyboard in its search field,
     // as after a window of ours above it closed; nothing while hidden.

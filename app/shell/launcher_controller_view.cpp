@@ -99,6 +99,10 @@ void LauncherController::restoreCoverAfterModal()
     if (!m_window || m_window->isVisible())
         return;
     m_hiding = false;
+    // The screens may have changed while the window was out: it comes back
+    // on the screen as it is now, as a show from hidden does.
+    if (const std::optional<Screen> screen = targetScreen(m_environment.screens()))
+        m_window->setGeometry(screen->frame.toAlignedRect());
     followCompositing();
     m_environment.decorator->applyOverlayHints(m_window);
     m_window->show();

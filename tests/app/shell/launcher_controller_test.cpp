@@ -264,6 +264,35 @@ TEST_F(LauncherControllerTest, AShownLauncherFollowsTheScreenAtOnce)
     EXPECT_EQ(controller->window()->geometry(), QRect(0, 0, 1024, 768));
 }
 
+// Out of the way for a modal (a confirmation, a file chooser), the window is
+// hidden while the screens change: a monitor unplugged, another resolution.
+// It comes back on the screen as it is then, as any show from hidden does,
+// not on a monitor that is gone or at the size it had.
+TEST_F(LauncherControllerTest, ALauncherBackFromAModalTakesTheScreenAsItIsNow)
+{
+    const auto controller = make();
+    ASSERT_TRUE(screensChanged);
+    controller->show();
+    ASSERT_EQ(controller->window()->geometry(), QRect(1280, 0, 1920, 1080));
+
+    controller->dismissCoverForModal();
+    ASSERT_FALSE(controller->isVisible());
+    screens.removeLast();
+    screens[0].isMain = true;
+    screensChanged();
+    controller->restoreCoverAfterModal();
+    ASSERT_TRUE(controller->isVisible());
+    EXPECT_EQ(controller->window()->geometry(), QRect(0, 0, 1280, 800));
+    EXPECT_EQ(stand->m_view->geometry(), QRect(0, 0, 1280, 800));
+
+    controller->dismissCoverForModal();
+    screens[0].frame = QRectF(0, 0, 1024, 768);
+    screensChanged();
+    controller->restoreCoverAfterModal();
+    EXPECT_EQ(controller->window()->geometry(), QRect(0, 0, 1024, 768));
+    EXPECT_EQ(stand->m_view->geometry(), QRect(0, 0, 1024, 768));
+}
+
 TEST_F(LauncherControllerTest, WithoutDumpWindowsShowLogsNothing)
 {
     const auto controller = make();
