@@ -224,12 +224,19 @@ void LauncherController::dumpWindowInfo() const
 
 std::optional<LauncherController::Screen> LauncherController::targetScreen(const QList<Screen> &screens)
 {
+    // A screen without area (a monitor going off or changing its mode, for
+    // a moment) is nowhere to show: the window keeps the frame it has.
+    const auto usable = [](const Screen &screen) -> std::optional<Screen> {
+        if (screen.frame.isEmpty())
+            return std::nullopt;
+        return screen;
+    };
     for (const Screen &screen : screens) {
         if (screen.isMain)
-            return screen;
+            return usable(screen);
     }
     if (!screens.isEmpty())
-        return screens.first();
+        return usable(screens.first());
     return std::nullopt;
 }
 

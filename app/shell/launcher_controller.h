@@ -73,7 +73,7 @@ public:
         std::function<void(QObject *context, std::function<void()> changed)> observeScreens;
     };
 
-    // The frame the window starts with when there is no screen at all.
+    // The frame the window starts with when there is no screen to show on.
     static inline const QRectF fallbackFrame{0, 0, 1440, 900};
 
     LauncherController(std::unique_ptr<Content> content, const LaunchOptions &options, Environment environment = {});
@@ -132,7 +132,8 @@ public:
     Content &content() const { return *m_content; }
     const LaunchOptions &options() const { return m_options; }
 
-    // The main screen, else the first one; none without screens.
+    // The main screen, else the first one; none without screens, or when
+    // that screen has no area.
     static std::optional<Screen> targetScreen(const QList<Screen> &screens);
     // "[screens] [...]" for `screens`.
     static QString screensLine(const QList<Screen> &screens);

@@ -264,6 +264,38 @@ TEST_F(LauncherControllerTest, AShownLauncherFollowsTheScreenAtOnce)
     EXPECT_EQ(controller->window()->geometry(), QRect(0, 0, 1024, 768));
 }
 
+// A monitor being switched off or reconfigured may report no area for a
+// moment before it goes or takes its new mode. The launcher, shown or about
+// to show, stays at the frame it has rather than shrinking to nothing (its
+// view laid out for no room, every icon cut down to one pixel), and takes the
+// screen's frame once it has one again.
+TEST_F(LauncherControllerTest, AScreenReportingNoAreaLeavesTheWindowAsItIs)
+{
+    for (const QRectF &empty : {QRectF(1280, 0, 0, 0), QRectF(1280, 0, 1920, 0), QRectF(1280, 0, 0, 1080)}) {
+        SCOPED_TRACE(LauncherController::describeRect(empty).toStdString());
+        screens[1].frame = QRectF(1280, 0, 1920, 1080);
+        const auto controller = make();
+        ASSERT_TRUE(screensChanged);
+        controller->show();
+        ASSERT_EQ(controller->window()->geometry(), QRect(1280, 0, 1920, 1080));
+
+        screens[1].frame = empty;
+        screensChanged();
+        EXPECT_EQ(controller->window()->geometry(), QRect(1280, 0, 1920, 1080));
+        EXPECT_EQ(stand->m_view->geometry(), QRect(0, 0, 1920, 1080));
+
+        controller->hide();
+        stand->completions.first()();
+        ASSERT_FALSE(controller->isVisible());
+        controller->show();
+        EXPECT_EQ(controller->window()->geometry(), QRect(1280, 0, 1920, 1080));
+
+        screens[1].frame = QRectF(1280, 0, 2560, 1440);
+        screensChanged();
+        EXPECT_EQ(controller->window()->geometry(), QRect(1280, 0, 2560, 1440));
+    }
+}
+
 // Out of the way for a modal (a confirmation, a file chooser), the window is
 // hidden while the screens change: a monitor unplugged, another resolution.
 // It comes back on the screen as it is then, as any show from hidden does,
