@@ -189,6 +189,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override; // launcher_view_folders.cpp
     void resizeEvent(QResizeEvent *event) override;     // launcher_view_chrome.cpp
     void showEvent(QShowEvent *event) override;         // launcher_view_presentation.cpp
+    bool event(QEvent *event) override;                 // launcher_view_presentation.cpp
     void keyPressEvent(QKeyEvent *event) override;      // launcher_view_chrome.cpp
     bool eventFilter(QObject *watched, QEvent *event) override; // launcher_view_chrome.cpp
     void mousePressEvent(QMouseEvent *event) override;   // launcher_view_paging.cpp

@@ -69,6 +69,17 @@ void LauncherView::animateIn()
         simulateDrag(*m_options.dragProgress);
 }
 
+bool LauncherView::event(QEvent *event)
+{
+    // Shown, the window went to another monitor (the one it was on was
+    // unplugged), which may show another picture: on one of the same size
+    // nothing is laid out again, so nothing else would look it up. Hidden,
+    // the next show looks.
+    if (event->type() == QEvent::ScreenChangeInternal && m_built && isVisible())
+        m_backdrop->refreshIfMonitorChanged();
+    return QWidget::event(event);
+}
+
 void LauncherView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);

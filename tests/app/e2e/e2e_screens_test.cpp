@@ -357,6 +357,38 @@ TEST_F(TwoMonitorsTest, TheRootWindowsPictureOfThePointersMonitorIsTheBackdrop)
     EXPECT_EQ(launcher.terminate(), 0) << launcher.output().toStdString();
 }
 
+// The monitor the launcher is shown on is unplugged while the pointer is on
+// the other one: the launcher moves there, a monitor of the same size, and
+// its backdrop is the part of the root window's picture on that monitor, not
+// on the one it left.
+TEST_F(TwoMonitorsTest, AShownLaunchersBackdropFollowsItToAnotherMonitorOfTheSameSize)
+{
+    const RootPixmap setter(m_display.display());
+    ASSERT_TRUE(setter.published());
+    movePointer(monitorWidth + monitorWidth / 2, monitorHeight / 2);
+    Launcher launcher(environment());
+    ASSERT_TRUE(launcher.start(
+        arguments({QStringLiteral("--dump-windows"), QStringLiteral("--show"), QStringLiteral("--no-event-tap")})));
+    ASSERT_TRUE(launcher.waitFor(QStringLiteral("[wallpaper] picture "), 1, kStartTimeoutMs))
+        << launcher.output().toStdString();
+    ASSERT_TRUE(
+        launcher.line(QStringLiteral("[wallpaper] picture ")).endsWith(QStringLiteral("?x=1280&y=0&w=1280&h=800")))
+        << launcher.output().toStdString();
+
+    movePointer(monitorWidth / 2, monitorHeight / 2);
+    tool(QStringLiteral("xrandr"), {QStringLiteral("--delmonitor"), QStringLiteral("RIGHT")});
+    ASSERT_TRUE(eventually([&] {
+        const QStringList windows = launcher.linesStartingWith(kWindowLine);
+        return !windows.isEmpty() && windows.last().startsWith(kWindowLine + QStringLiteral("0 y=0 w=1280 h=800"));
+    })) << launcher.output().toStdString();
+    ASSERT_TRUE(launcher.waitFor(QStringLiteral("[wallpaper] picture "), 2)) << launcher.output().toStdString();
+    EXPECT_TRUE(launcher.linesStartingWith(QStringLiteral("[wallpaper] picture "))
+                    .value(1)
+                    .endsWith(QStringLiteral("?x=0&y=0&w=1280&h=800")))
+        << launcher.output().toStdString();
+    EXPECT_EQ(launcher.terminate(), 0) << launcher.output().toStdString();
+}
+
 // Two X servers, one home: each display has a launcher of its own, and a
 // later start reaches the one on its display.
 TEST(TwoDisplaysTest, EachDisplayHasItsOwnLauncher)
