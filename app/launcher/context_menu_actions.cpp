@@ -74,6 +74,10 @@ std::optional<ContextMenuActions::Request> ContextMenuActions::requestForSelecti
         if (selection.contains(entry.id))
             selected.append(entry);
     }
+    // Picked on another page (the selection outlives a page turn): nothing
+    // shown here for a menu to act on.
+    if (selected.isEmpty())
+        return std::nullopt;
     Request request;
     request.globalPosition = globalPosition;
     request.selectionCount = int(selected.size());

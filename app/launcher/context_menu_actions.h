@@ -85,7 +85,8 @@ public:
 
     // A secondary click at a view point (global position for the menu).
     void secondaryClick(const QPointF &point, const QPoint &globalPosition);
-    // The request a secondary click makes of the selection now, if any.
+    // The request a secondary click makes of the selection now: none when
+    // nothing selected is among the entries shown.
     std::optional<Request> requestForSelection(const QPoint &globalPosition) const;
     // The menu for a request, its items wired to choose().
     std::unique_ptr<ContextMenu> menuFor(const Request &request);

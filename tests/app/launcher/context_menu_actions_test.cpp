@@ -224,6 +224,29 @@ TEST_F(ContextMenuActionsTest, ASecondaryClickPicksTheSelectionItActsOn)
     EXPECT_FALSE(requests.last().canUninstall);
 }
 
+// A tile picked with Ctrl stays picked across a page turn. A secondary click
+// on the empty space of the next page, where none of the selection shows,
+// has nothing to act on: no menu of commands on no application opens.
+TEST_F(ContextMenuActionsTest, NoMenuWhenNoneOfTheSelectionIsOnThePageShown)
+{
+    ctrlPress(3);
+    const QString picked = view->grid().entries().at(3).id;
+    view->goToPage(1);
+    view->finishPaging();
+    ASSERT_EQ(view->grid().currentPage(), 1);
+    ASSERT_EQ(view->grid().selection().ids(), QSet<QString>{picked});
+
+    rightClick(QPointF(600, 760));
+    EXPECT_TRUE(requests.isEmpty()) << "a menu for " << requests.value(0).selectionCount << " entries";
+
+    // Back on its page, the click on empty space is the selection's menu.
+    view->goToPage(0);
+    view->finishPaging();
+    rightClick(QPointF(600, 760));
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests.last().entryIDs, QStringList{picked});
+}
+
 TEST_F(ContextMenuActionsTest, OpenStartsAtMostSixApplicationsOrOpensALoneFolder)
 {
     for (int tile = 1; tile <= 8; ++tile)
