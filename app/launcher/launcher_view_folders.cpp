@@ -82,5 +82,9 @@ void LauncherView::openFolder(const LayoutEntry &entry)
 void LauncherView::contextMenuEvent(QContextMenuEvent *event)
 {
     event->accept();
+    // The menu would take the release of a tile dragged with the primary
+    // button, and the drag would hang over the grid until the next click.
+    if (m_tileDrag.isDragging())
+        return;
     m_folderParts->menu.secondaryClick(QPointF(event->pos()), event->globalPos());
 }

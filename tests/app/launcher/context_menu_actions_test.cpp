@@ -247,6 +247,36 @@ TEST_F(ContextMenuActionsTest, NoMenuWhenNoneOfTheSelectionIsOnThePageShown)
     EXPECT_EQ(requests.last().entryIDs, QStringList{picked});
 }
 
+// A secondary click while a tile is dragged with the primary button (a
+// habit for calling a drag off elsewhere) opens no menu: the menu would take
+// the button's release, leave the dragged tile hanging over the grid until
+// the next click dropped it, and act on the tile beneath the pointer. The
+// drag goes on to its drop.
+TEST_F(ContextMenuActionsTest, NoMenuWhileATileIsDragged)
+{
+    const QString dragged = view->grid().entries().at(1).id;
+    const auto mouse = [this](QEvent::Type type, QPointF at) {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, at, view->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(view.get(), &event);
+    };
+    mouse(QEvent::MouseButtonPress, tileCentre(1));
+    mouse(QEvent::MouseMove, tileCentre(1) + QPointF(20, 0));
+    ASSERT_TRUE(view->tileDrag().isDragging());
+    ASSERT_TRUE(view->grid().selection().isEmpty());
+
+    rightClick(tileCentre(5));
+    EXPECT_TRUE(requests.isEmpty());
+    EXPECT_TRUE(view->grid().selection().isEmpty()) << "the tile beneath the pointer was picked";
+
+    const QRectF last = view->grid().layouter().tileFrames().at(11);
+    const QPointF end = view->grid().tilesHost()->mapTo(view.get(), QPointF(last.right() - 10, last.center().y()));
+    mouse(QEvent::MouseMove, end);
+    mouse(QEvent::MouseButtonRelease, end);
+    EXPECT_FALSE(view->tileDrag().isDragging());
+    EXPECT_EQ(view->grid().entries().at(11).id, dragged);
+}
+
 TEST_F(ContextMenuActionsTest, OpenStartsAtMostSixApplicationsOrOpensALoneFolder)
 {
     for (int tile = 1; tile <= 8; ++tile)
