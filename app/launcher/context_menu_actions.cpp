@@ -139,6 +139,9 @@ void ContextMenuActions::perform(MenuAction action, const QStringList &entryIDs,
                 paths.append(app->path);
         }
         if (!paths.isEmpty()) {
+            // The launcher stays above ordinary windows: the file manager's
+            // would open out of sight behind it.
+            m_host.menuDismissLauncher();
             // The answer may come after the launcher view is gone.
             fileManager().showItems(paths, [this, view](const QString &folder) {
                 if (view)

@@ -46,6 +46,9 @@ public:
         virtual bool menuIsEditing() const = 0;
         virtual void menuOpenFolder(const LayoutEntry &entry) = 0;
         virtual void menuOpenApp(const AppItem &app) = 0;
+        // The launcher goes away for a window that a command opened elsewhere
+        // (the file manager), which it would otherwise cover.
+        virtual void menuDismissLauncher() = 0;
         // Where the uninstall command goes; none: nowhere.
         virtual UninstallRequests *menuUninstallRequests() = 0;
         virtual int menuRunModal(QDialog &dialog) = 0;

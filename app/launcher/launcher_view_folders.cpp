@@ -49,6 +49,7 @@ struct LauncherView::FolderParts final : FolderHost::Host, ContextMenuActions::H
     bool menuIsEditing() const override { return view.m_editMode.isEditing(); }
     void menuOpenFolder(const LayoutEntry &entry) override { view.openFolder(entry); }
     void menuOpenApp(const AppItem &app) override { openApp(app); }
+    void menuDismissLauncher() override { view.hideLauncher(); }
     UninstallRequests *menuUninstallRequests() override { return view.m_uninstall.requests(); }
     int menuRunModal(QDialog &dialog) override { return view.runModal ? view.runModal(dialog) : dialog.exec(); }
 

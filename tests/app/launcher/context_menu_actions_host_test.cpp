@@ -18,6 +18,7 @@ struct FakeMenuHost : ContextMenuActions::Host
     bool menuIsEditing() const override { return editing; }
     void menuOpenFolder(const LayoutEntry &entry) override { folders.append(entry.id); }
     void menuOpenApp(const AppItem &app) override { opened.append(app.stableID()); }
+    void menuDismissLauncher() override {}
     UninstallRequests *menuUninstallRequests() override { return nullptr; }
     int menuRunModal(QDialog &) override { return QDialog::Rejected; }
 

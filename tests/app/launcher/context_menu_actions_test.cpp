@@ -402,6 +402,24 @@ TEST_F(ContextMenuActionsTest, ShowInTheFileManagerNamesEveryKnownBundle)
     EXPECT_EQ(files->shown.size(), 1);
 }
 
+// The launcher stays above every ordinary window: a file manager window
+// opened behind it stays out of sight. Showing an item in the file manager
+// takes the launcher away, as opening an application does; a command that
+// shows nothing leaves it where it is.
+TEST_F(ContextMenuActionsTest, ShowingAnItemInTheFileManagerTakesTheLauncherAway)
+{
+    int hides = 0;
+    QObject::connect(view.get(), &LauncherView::hideRequested, [&hides] { ++hides; });
+    rightClick(tileCentre(tileOf(QStringLiteral("app:") + app(4))));
+    choose(MenuAction::showInFinder);
+    ASSERT_EQ(files->shown.size(), 1);
+    EXPECT_EQ(hides, 1);
+
+    view->performContextAction(MenuAction::showInFinder, {}, {QStringLiteral("com.t.gone")});
+    EXPECT_EQ(files->shown.size(), 1);
+    EXPECT_EQ(hides, 1);
+}
+
 // Neither the file manager nor the desktop's handler could show the bundle:
 // one alert says so in the interface language, with the launcher aside.
 TEST_F(ContextMenuActionsTest, WhenNothingCanShowTheItemOneAlertSaysSo)
