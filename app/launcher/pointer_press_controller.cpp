@@ -59,11 +59,7 @@ void PointerPressController::press(const QPointF &p, Qt::KeyboardModifiers modif
         // In edit mode a press only aims at a delete badge or leaves edit mode.
         if (const std::optional<int> badge = m_editMode.badgeTileIndex(p)) {
             m_editMode.setPressedBadge(badge);
-            if (*badge >= 0 && *badge < m_grid.tiles().size()) {
-                TileState state = m_grid.tiles().at(*badge)->state();
-                state.deleteBadgePressed = true;
-                m_grid.tiles().at(*badge)->setState(state);
-            }
+            showBadgePressed(*badge, true);
         } else {
             m_editMode.setExitsOnRelease(true);
         }
@@ -138,8 +134,13 @@ void PointerPressController::move(const QPointF &p)
         return;
     }
 
-    if (m_editMode.isEditing())
+    if (m_editMode.isEditing()) {
+        // A held badge looks pressed only while the pointer is over it, as a
+        // button does: a release elsewhere calls the tap off.
+        if (const std::optional<int> badge = m_editMode.pressedBadge())
+            showBadgePressed(*badge, m_editMode.badgeTileIndex(p) == badge);
         return;
+    }
     if (const std::optional<QString> dragged = m_drag.dragStartedBy(p)) {
         // The drag session may swallow the release: the highlight ends here.
         endHighlight();
@@ -186,12 +187,9 @@ void PointerPressController::release(const QPointF &point, quint64 eventTime)
     if (m_editMode.isEditing()) {
         if (const std::optional<int> badge = m_editMode.pressedBadge()) {
             const int index = *badge;
-            if (index >= 0 && index < m_grid.tiles().size()) {
-                TileState state = m_grid.tiles().at(index)->state();
-                state.deleteBadgePressed = false;
-                m_grid.tiles().at(index)->setState(state);
-            }
-            emit deleteBadgeTapped(index, m_grid.options.editSafeUninstall);
+            showBadgePressed(index, false);
+            if (m_editMode.badgeTileIndex(point) == index)
+                emit deleteBadgeTapped(index, m_grid.options.editSafeUninstall);
         } else if (m_editMode.exitsOnRelease()) {
             m_editMode.exit();
         }
@@ -225,6 +223,18 @@ void PointerPressController::release(const QPointF &point, quint64 eventTime)
         return;
     }
     clearPress();
+}
+
+void PointerPressController::showBadgePressed(int index, bool pressed)
+{
+    if (index < 0 || index >= m_grid.tiles().size())
+        return;
+    AppTile *tile = m_grid.tiles().at(index);
+    if (tile->deleteBadgePressed() == pressed)
+        return;
+    TileState state = tile->state();
+    state.deleteBadgePressed = pressed;
+    tile->setState(state);
 }
 
 std::optional<LayoutEntry> PointerPressController::entryToOpen(const LayoutEntry &pressed) const

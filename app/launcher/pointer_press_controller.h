@@ -87,6 +87,8 @@ private:
     std::optional<LayoutEntry> entryToOpen(const LayoutEntry &pressed) const;
 
     bool pointerPagingAllowed() const { return !m_pagingAllowed || m_pagingAllowed(); }
+    // Draws the delete badge of tile `index` pressed or not.
+    void showBadgePressed(int index, bool pressed);
 
     const LauncherGrid &m_grid;
     GridSelection &m_selection;

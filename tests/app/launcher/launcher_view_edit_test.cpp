@@ -381,6 +381,65 @@ TEST_F(LauncherViewEditTest, TappingADeleteBadgeAsksForTheUninstallOfItsApplicat
     EXPECT_TRUE(v.editMode().isEditing()) << "a badge tap is no click out";
 }
 
+// A badge pressed and left before the release is no tap, as with any button:
+// the press is called off by moving away, and the badge looks pressed only
+// while the pointer is over it.
+enum class BadgeRelease { onTheBadge, leftAndBack, onItsOwnIcon, onAnotherTile, onEmptySpace };
+
+struct BadgeReleaseRow
+{
+    const char *name;
+    BadgeRelease release;
+    bool asks;
+};
+
+class LauncherViewBadgeReleaseTest : public LauncherViewEditTest, public ::testing::WithParamInterface<BadgeReleaseRow>
+{
+};
+
+TEST_P(LauncherViewBadgeReleaseTest, OnlyAReleaseOnTheBadgeAsksForTheUninstall)
+{
+    const BadgeReleaseRow &row = GetParam();
+    LauncherView &v = build({"--edit-safe-uninstall"});
+    AskedUninstalls uninstalls;
+    v.setUninstallRequests(&uninstalls);
+    v.enterEditModeForAutomation();
+    const QPointF badge = badgeCentre(3);
+    QPointF away = iconCentre(7);
+    QPointF end = badge;
+    switch (row.release) {
+    case BadgeRelease::onTheBadge: away = badge; break;
+    case BadgeRelease::leftAndBack: break;
+    case BadgeRelease::onItsOwnIcon: away = end = iconCentre(3); break;
+    case BadgeRelease::onAnotherTile: end = away; break;
+    case BadgeRelease::onEmptySpace: away = end = background; break;
+    }
+    mouse(QEvent::MouseButtonPress, badge);
+    mouse(QEvent::MouseMove, away);
+    EXPECT_EQ(v.grid().tiles()[3]->deleteBadgePressed(), row.release == BadgeRelease::onTheBadge);
+    mouse(QEvent::MouseMove, end);
+    EXPECT_EQ(v.grid().tiles()[3]->deleteBadgePressed(), row.asks);
+    mouse(QEvent::MouseButtonRelease, end);
+    EXPECT_FALSE(v.grid().tiles()[3]->deleteBadgePressed());
+    QCoreApplication::processEvents();
+    v.setUninstallRequests(nullptr);
+    QStringList asked;
+    for (const QStringList &ids : uninstalls.asked)
+        asked.append(ids.join(','));
+    EXPECT_EQ(asked.join(' ').toStdString(), row.asks ? id("App03").toStdString() : std::string());
+    EXPECT_TRUE(v.editMode().isEditing()) << "a press on a badge is no click out";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, LauncherViewBadgeReleaseTest,
+                         ::testing::Values(BadgeReleaseRow{"onTheBadge", BadgeRelease::onTheBadge, true},
+                                           BadgeReleaseRow{"leftAndBack", BadgeRelease::leftAndBack, true},
+                                           BadgeReleaseRow{"onItsOwnIcon", BadgeRelease::onItsOwnIcon, false},
+                                           BadgeReleaseRow{"onAnotherTile", BadgeRelease::onAnotherTile, false},
+                                           BadgeReleaseRow{"onEmptySpace", BadgeRelease::onEmptySpace, false}),
+                         [](const ::testing::TestParamInfo<BadgeReleaseRow> &info) {
+                             return std::string(info.param.name);
+                         });
+
 // The grid built again under a held badge (a rescan, another window's
 // change) puts another application where the pressed one was: the release
 // asks for none rather than for whichever stands there now.
