@@ -50,14 +50,18 @@ QString withoutBidiControls(const QString &text)
 
 QString displayName(const AppItem &app, const QHash<QString, QString> &overrides)
 {
-    const QString byID = overrides.value(app.stableID());
-    if (!byID.isEmpty())
-        return withoutBidiControls(byID);
+    // A rename left with nothing to show once its direction marks are gone
+    // counts as none: the tile would otherwise be blank.
+    const auto shown = [](const QString &name) {
+        QString text = withoutBidiControls(name);
+        return text.trimmed().isEmpty() ? QString() : text;
+    };
+    if (const QString byID = shown(overrides.value(app.stableID())); !byID.isEmpty())
+        return byID;
     // An application without a path must not pick up a name stored under "".
     if (!app.path.isEmpty()) {
-        const QString byPath = overrides.value(app.path);
-        if (!byPath.isEmpty())
-            return withoutBidiControls(byPath);
+        if (const QString byPath = shown(overrides.value(app.path)); !byPath.isEmpty())
+            return byPath;
     }
     return withoutBidiControls(app.name);
 }

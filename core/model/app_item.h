@@ -40,7 +40,8 @@ struct AppItem
 size_t qHash(const AppItem &item, size_t seed = 0);
 
 // The name to show: the user's rename under the stable identifier, else under
-// the path, else the scanned name. Empty overrides count as absent. Without
+// the path, else the scanned name. Overrides with nothing to show (empty,
+// spaces or direction marks only) count as absent. Without
 // directional formatting characters: a file name holding U+202E would
 // otherwise show the rest of the name reversed.
 QString displayName(const AppItem &app, const QHash<QString, QString> &overrides);

@@ -120,6 +120,18 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"OtherKeysIgnored", {{"com.b", "B"}}, "Scanned"}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// A rename with nothing to show but direction marks (typed on a right-to-left
+// keyboard) and spaces counts as none: shown, it would leave the tile blank.
+INSTANTIATE_TEST_SUITE_P(NothingToShow, DisplayNameTest,
+                         ::testing::Values(NameCase{"OnlyADirectionMarkFallsToPath",
+                                                    {{"com.a", QString(QChar(0x200F))},
+                                                     {"/Applications/A.app", "ByPath"}},
+                                                    "ByPath"},
+                                           NameCase{"OnlyMarksAndSpacesShowTheScannedName",
+                                                    {{"com.a", QChar(0x200F) + QStringLiteral(" ") + QChar(0x200E)}},
+                                                    "Scanned"}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 // A scanned name or a rename holding directional formatting characters
 // shows in the order it is stored.
 TEST(DisplayNameTest2, DropsDirectionalFormattingCharacters)
