@@ -72,6 +72,21 @@ protected:
     {
         tool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(x), QString::number(y)});
     }
+
+    // Starts `launcher` shown with the pointer on the right monitor, and
+    // waits for its backdrop: the part of the desktop picture on that monitor.
+    void showOnTheRightMonitor(Launcher &launcher) const
+    {
+        movePointer(monitorWidth + monitorWidth / 2, monitorHeight / 2);
+        ASSERT_TRUE(launcher.start(
+            arguments({QStringLiteral("--dump-windows"), QStringLiteral("--show"), QStringLiteral("--no-event-tap")})));
+        ASSERT_TRUE(launcher.waitFor(QStringLiteral("[wallpaper] picture "), 1, kStartTimeoutMs))
+            << launcher.output().toStdString();
+        ASSERT_TRUE(
+            launcher.line(QStringLiteral("[wallpaper] picture ")).endsWith(QStringLiteral("?x=1280&y=0&w=1280&h=800")))
+            << launcher.output().toStdString();
+    }
+
     void writeDefaults(const QByteArray &json) const
     {
         const QString path = m_home.filePath(QStringLiteral("config/Tessellon/defaults.json"));
@@ -345,15 +360,11 @@ TEST_F(TwoMonitorsTest, TheRootWindowsPictureOfThePointersMonitorIsTheBackdrop)
 {
     const RootPixmap setter(m_display.display());
     ASSERT_TRUE(setter.published());
-    movePointer(monitorWidth + monitorWidth / 2, monitorHeight / 2);
     Launcher launcher(environment());
-    ASSERT_TRUE(launcher.start(
-        arguments({QStringLiteral("--dump-windows"), QStringLiteral("--show"), QStringLiteral("--no-event-tap")})));
-    ASSERT_TRUE(launcher.waitFor(QStringLiteral("[wallpaper] picture "), 1, kStartTimeoutMs))
+    ASSERT_NO_FATAL_FAILURE(showOnTheRightMonitor(launcher));
+    EXPECT_TRUE(launcher.line(QStringLiteral("[wallpaper] picture "))
+                    .startsWith(QStringLiteral("[wallpaper] picture url=x-root-pixmap:0x")))
         << launcher.output().toStdString();
-    const QString line = launcher.line(QStringLiteral("[wallpaper] picture "));
-    EXPECT_TRUE(line.startsWith(QStringLiteral("[wallpaper] picture url=x-root-pixmap:0x"))) << line.toStdString();
-    EXPECT_TRUE(line.endsWith(QStringLiteral("?x=1280&y=0&w=1280&h=800"))) << line.toStdString();
     EXPECT_EQ(launcher.terminate(), 0) << launcher.output().toStdString();
 }
 
@@ -365,15 +376,8 @@ TEST_F(TwoMonitorsTest, AShownLaunchersBackdropFollowsItToAnotherMonitorOfTheSam
 {
     const RootPixmap setter(m_display.display());
     ASSERT_TRUE(setter.published());
-    movePointer(monitorWidth + monitorWidth / 2, monitorHeight / 2);
     Launcher launcher(environment());
-    ASSERT_TRUE(launcher.start(
-        arguments({QStringLiteral("--dump-windows"), QStringLiteral("--show"), QStringLiteral("--no-event-tap")})));
-    ASSERT_TRUE(launcher.waitFor(QStringLiteral("[wallpaper] picture "), 1, kStartTimeoutMs))
-        << launcher.output().toStdString();
-    ASSERT_TRUE(
-        launcher.line(QStringLiteral("[wallpaper] picture ")).endsWith(QStringLiteral("?x=1280&y=0&w=1280&h=800")))
-        << launcher.output().toStdString();
+    ASSERT_NO_FATAL_FAILURE(showOnTheRightMonitor(launcher));
 
     movePointer(monitorWidth / 2, monitorHeight / 2);
     tool(QStringLiteral("xrandr"), {QStringLiteral("--delmonitor"), QStringLiteral("RIGHT")});

@@ -265,19 +265,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---------------------------------------------------------------- the hint
 
-// A bundle with an Info.plist naming `bundleID`, at `bundle`.
-void makeBundle(const QString &bundle, const QString &bundleID)
-{
-    writeFile(bundle + QStringLiteral("/Contents/Info.plist"),
-              QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                             "<plist version=\"1.0\"><dict>"
-                             "<key>CFBundleIdentifier</key><string>%1</string>"
-                             "<key>CFBundlePackageType</key><string>APPL</string>"
-                             "</dict></plist>\n")
-                  .arg(bundleID)
-                  .toUtf8());
-}
-
 // The hint says where to look, never what to show: a bundle it names is read
 // only where the walk of the folders could meet it, so that a hint file
 // that names another place (a path through "..", a bundle inside another,
@@ -305,8 +292,8 @@ class FolderReadingsHintTest : public FolderReadingsTest, public ::testing::With
 TEST_P(FolderReadingsHintTest, AHintedBundleIsReadOnlyWhereTheWalkCouldMeetIt)
 {
     const HintedPathCase &c = GetParam();
-    makeBundle(folder() + QStringLiteral("/Alpha.app"), QStringLiteral("com.t.alpha"));
-    makeBundle(dir.filePath(QString::fromUtf8(c.lies)), QStringLiteral("com.t.other"));
+    session_test::writeBundle(folder() + QStringLiteral("/Alpha.app"), QStringLiteral("com.t.alpha"));
+    session_test::writeBundle(dir.filePath(QString::fromUtf8(c.lies)), QStringLiteral("com.t.other"));
     ageFolder(folder());
     const QString hintFile = dir.filePath(QStringLiteral("state/first-page.json"));
     writeFile(hintFile, QJsonDocument(QJsonObject{

@@ -139,6 +139,23 @@ inline ::testing::AssertionResult returnsWithoutWaitingForTheReading(const std::
     return ::testing::AssertionSuccess();
 }
 
+// An application bundle at `bundle` whose Info.plist names `bundleID`.
+inline void writeBundle(const QString &bundle, const QString &bundleID)
+{
+    EXPECT_TRUE(QDir().mkpath(bundle + QStringLiteral("/Contents")));
+    QFile plist(bundle + QStringLiteral("/Contents/Info.plist"));
+    EXPECT_TRUE(plist.open(QIODevice::WriteOnly));
+    plist.write(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                               "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                               "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+                               "<plist version=\"1.0\"><dict>"
+                               "<key>CFBundleIdentifier</key><string>%1</string>"
+                               "<key>CFBundlePackageType</key><string>APPL</string>"
+                               "</dict></plist>\n")
+                    .arg(bundleID)
+                    .toUtf8());
+}
+
 class SessionTest : public ::testing::Test
 {
 protected:
@@ -162,19 +179,7 @@ protected:
     QString makeApp(const QString &folder, const QString &name, const QString &bundleID)
     {
         const QString bundle = folder + QLatin1Char('/') + name + QStringLiteral(".app");
-        EXPECT_TRUE(QDir().mkpath(bundle + QStringLiteral("/Contents")));
-        QFile plist(bundle + QStringLiteral("/Contents/Info.plist"));
-        EXPECT_TRUE(plist.open(QIODevice::WriteOnly));
-        plist.write(QStringLiteral(
-                        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                        "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
-                        "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-                        "<plist version=\"1.0\"><dict>"
-                        "<key>CFBundleIdentifier</key><string>%1</string>"
-                        "<key>CFBundlePackageType</key><string>APPL</string>"
-                        "</dict></plist>\n")
-                        .arg(bundleID)
-                        .toUtf8());
+        writeBundle(bundle, bundleID);
         return bundle;
     }
     // "Alpha" -> com.t.alpha in the scanned folder.
