@@ -63,7 +63,7 @@ exit_probe="$scratch/exit_wait"
 cc -O2 -o "$exit_probe" "$root/bench/peer/exit_wait.c"
 if [ "$rofi" -eq 1 ]; then
   command -v rofi >/dev/null 2>&1 && [ -f /usr/include/X11/extensions/Xdamage.h ] ||
-    { echo "--rofi needs rofi and libxdamage-dev (bench/peer_start.sh installs them)" >&2; exit 1; }
+    { echo "--rofi needs rofi, which no script here installs, and libxdamage-dev (bench/peer_start.sh installs that)" >&2; exit 1; }
   probe="$scratch/map_wait"
   cc -O2 -o "$probe" "$root/bench/peer/map_wait.c" -lXdamage -lXtst -lX11
   mkdir -p "$home/data/applications"
