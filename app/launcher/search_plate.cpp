@@ -29,11 +29,6 @@ SearchPlate::SearchPlate(QWidget *parent) : FillView(parent)
 
     m_field = new QLineEdit(this);
     m_field->setFrame(false);
-    // Sizes in points are logical pixels.
-    QFont font(QApplication::font().family());
-    font.setPixelSize(15);
-    font.setWeight(QFont::Normal);
-    m_field->setFont(font);
     m_field->setAlignment(Qt::AlignCenter);
     m_field->setTextMargins(0, 0, 0, 0);
     m_field->setAttribute(Qt::WA_MacShowFocusRect, false);
@@ -53,6 +48,15 @@ QWidget *SearchPlate::icon() const
 
 void SearchPlate::updatePlaceholder()
 {
+    // Every family of the application's font, which are the interface
+    // language's: its first alone would keep drawing a query in the faces of
+    // the language the field was made in (Han characters in another
+    // language's shapes) after the language changed. Sizes in points are
+    // logical pixels.
+    QFont font = QApplication::font();
+    font.setPixelSize(15);
+    font.setWeight(QFont::Normal);
+    m_field->setFont(font);
     QPalette palette = m_field->palette();
     palette.setColor(QPalette::PlaceholderText, prompt);
     m_field->setPalette(palette);

@@ -22,7 +22,7 @@ public:
 
     // Places the glyph and the field for the text shown (typed, or the prompt).
     void layoutContents();
-    // The prompt in the current language.
+    // The prompt in the current language, and the field's font in its faces.
     void updatePlaceholder();
     // Puts the caret at the end of the field, nothing selected.
     void focusField();

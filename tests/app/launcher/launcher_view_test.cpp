@@ -19,10 +19,15 @@
 
 #include "app/launcher/launcher_view_subviews.h"
 
+#include "language_resources.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QFontInfo>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QTextLayout>
 #include <QTest>
 #include <QDir>
 #include <QFile>
@@ -758,6 +763,40 @@ TEST_F(LauncherViewTest, ShowingFocusesTheFieldWithItsPromptVisible)
     field->setPlaceholderText(QString());
     const QImage withoutPrompt = view->grab(area).toImage();
     EXPECT_NE(withPrompt, withoutPrompt) << "the prompt is drawn while the field has the focus";
+}
+
+// The faces that draw `text` in `font`.
+std::string facesDrawing(const QString &text, const QFont &font)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    QStringList faces;
+    for (const QGlyphRun &run : layout.glyphRuns())
+        faces.append(run.rawFont().familyName());
+    faces.removeDuplicates();
+    faces.sort();
+    return faces.join(QStringLiteral(", ")).toStdString();
+}
+
+// A query is drawn in the faces of the language shown, as the rest of the
+// interface is, also after the language changed with the launcher built:
+// Japanese Han characters take the Japanese shapes, Latin letters the
+// desktop's face once no Han face is the language's.
+TEST_F(LauncherViewTest, TheSearchFieldDrawsInTheFacesOfTheLanguageShown)
+{
+    const LanguageResources resources;
+    makeTools(3);
+    build();
+    L10n::configure(AppLanguage::zhHans);
+    const QString query = QStringLiteral(u"Search 表示言語");
+    for (const AppLanguage language : {AppLanguage::ja, AppLanguage::en, AppLanguage::zhHans, AppLanguage::de}) {
+        L10n::configure(language);
+        EXPECT_EQ(facesDrawing(query, view->searchField()->font()), facesDrawing(query, QApplication::font()))
+            << language.rawValue().toStdString();
+        EXPECT_EQ(QFontInfo(view->searchField()->font()).pixelSize(), 15) << language.rawValue().toStdString();
+    }
 }
 
 // The settings button is as wide as its title needs in every language, its
