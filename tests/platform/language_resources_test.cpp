@@ -4,32 +4,17 @@
 #include "language_resources.h"
 
 #include "localization/l10n.h"
+#include "support/font_faces.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRawFont>
-#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-// The family of the face that draws `text` in `font` (the application's).
-QStringList facesDrawing(const QString &text, const QFont &font = QApplication::font())
-{
-    QTextLayout layout(text, font);
-    layout.beginLayout();
-    layout.createLine();
-    layout.endLayout();
-    QStringList faces;
-    for (const QGlyphRun &run : layout.glyphRuns())
-        faces.append(run.rawFont().familyName());
-    faces.removeDuplicates();
-    return faces;
-}
 
 QString qtFileTypeLabel()
 {

@@ -15,6 +15,7 @@
 #include "localization/l10n.h"
 #include "model/memory_user_defaults.h"
 #include "policy/search_prompt_layout.h"
+#include "support/font_faces.h"
 #include "support/temp_env.h"
 
 #include "app/launcher/launcher_view_subviews.h"
@@ -25,9 +26,6 @@
 
 #include <QApplication>
 #include <QFontInfo>
-#include <QGlyphRun>
-#include <QRawFont>
-#include <QTextLayout>
 #include <QTest>
 #include <QDir>
 #include <QFile>
@@ -765,17 +763,10 @@ TEST_F(LauncherViewTest, ShowingFocusesTheFieldWithItsPromptVisible)
     EXPECT_NE(withPrompt, withoutPrompt) << "the prompt is drawn while the field has the focus";
 }
 
-// The faces that draw `text` in `font`.
-std::string facesDrawing(const QString &text, const QFont &font)
+// The faces that draw `text` in `font`, in a fixed order.
+std::string sortedFaces(const QString &text, const QFont &font)
 {
-    QTextLayout layout(text, font);
-    layout.beginLayout();
-    layout.createLine();
-    layout.endLayout();
-    QStringList faces;
-    for (const QGlyphRun &run : layout.glyphRuns())
-        faces.append(run.rawFont().familyName());
-    faces.removeDuplicates();
+    QStringList faces = facesDrawing(text, font);
     faces.sort();
     return faces.join(QStringLiteral(", ")).toStdString();
 }
@@ -793,7 +784,7 @@ TEST_F(LauncherViewTest, TheSearchFieldDrawsInTheFacesOfTheLanguageShown)
     const QString query = QStringLiteral(u"Search 表示言語");
     for (const AppLanguage language : {AppLanguage::ja, AppLanguage::en, AppLanguage::zhHans, AppLanguage::de}) {
         L10n::configure(language);
-        EXPECT_EQ(facesDrawing(query, view->searchField()->font()), facesDrawing(query, QApplication::font()))
+        EXPECT_EQ(sortedFaces(query, view->searchField()->font()), sortedFaces(query, QApplication::font()))
             << language.rawValue().toStdString();
         EXPECT_EQ(QFontInfo(view->searchField()->font()).pixelSize(), 15) << language.rawValue().toStdString();
     }
