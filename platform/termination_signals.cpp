@@ -77,6 +77,11 @@ bool TerminationSignals::install()
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     for (size_t i = 0; i < kSignals.size(); ++i) {
+        // A signal ignored when the launcher started (SIGHUP under nohup,
+        // SIGINT and SIGQUIT in a script's background) was meant not to end
+        // it: it stays ignored. Restoring it later puts back the same.
+        if (::sigaction(kSignals[i], nullptr, &g_previous[i]) == 0 && g_previous[i].sa_handler == SIG_IGN)
+            continue;
         if (::sigaction(kSignals[i], &action, &g_previous[i]) != 0) {
             Log::write("[signals] install failed reason=%@", QString::fromLocal8Bit(std::strerror(errno)));
             for (size_t j = 0; j < i; ++j)

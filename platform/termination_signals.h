@@ -12,7 +12,8 @@ class QSocketNotifier;
 // own shutdown (the session is saved, the instance socket removed) instead of
 // dying inside a signal handler. The handler only writes the signal number
 // into a pipe; the pipe's notifier, served by the main event loop, calls
-// onTerminate. One instance at a time per process.
+// onTerminate. A signal that is ignored when the handlers are installed
+// (nohup ignores SIGHUP) stays ignored. One instance at a time per process.
 class TerminationSignals : public QObject
 {
     Q_OBJECT

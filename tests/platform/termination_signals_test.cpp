@@ -23,10 +23,40 @@ class TerminationSignalsTest : public ::testing::TestWithParam<SignalRow>
 {
 };
 
+// Sets what a signal does for one test and puts back what it did before.
+class ScopedDisposition
+{
+public:
+    ScopedDisposition(int signal, void (*handler)(int)) : m_signal(signal)
+    {
+        struct sigaction action = {};
+        action.sa_handler = handler;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(signal, &action, &m_previous);
+    }
+    ~ScopedDisposition() { ::sigaction(m_signal, &m_previous, nullptr); }
+
+    ScopedDisposition(const ScopedDisposition &) = delete;
+    ScopedDisposition &operator=(const ScopedDisposition &) = delete;
+
+private:
+    int m_signal;
+    struct sigaction m_previous = {};
+};
+
+void (*dispositionOf(int signal))(int)
+{
+    struct sigaction current = {};
+    ::sigaction(signal, nullptr, &current);
+    return current.sa_handler;
+}
+
 // The signal is only noted by the handler; the callback runs from the event
 // loop, where the application can save its session.
 TEST_P(TerminationSignalsTest, SignalReachesCallbackThroughEventLoop)
 {
+    // As a launcher started from a terminal or the desktop has it.
+    const ScopedDisposition asDefault(GetParam().signal, SIG_DFL);
     LogCapture log;
     TerminationSignals handlers;
     ASSERT_TRUE(handlers.install());
@@ -44,6 +74,38 @@ TEST_P(TerminationSignalsTest, SignalReachesCallbackThroughEventLoop)
     EXPECT_EQ(loop.exec(), 0);
     EXPECT_EQ(received, QList<int>{GetParam().signal});
     EXPECT_TRUE(log.contains(QStringLiteral("[signals] received signal=%1").arg(GetParam().signal)));
+}
+
+// A launcher started under nohup has SIGHUP ignored, one started in the
+// background of a script SIGINT and SIGQUIT: it was asked to outlive them
+// (the terminal closing, a Ctrl-C meant for the script). Such a signal stays
+// ignored; the others still end the launcher.
+TEST_P(TerminationSignalsTest, SignalIgnoredAtStartStaysIgnored)
+{
+    const int ignored = GetParam().signal;
+    const int other = ignored == SIGTERM ? SIGINT : SIGTERM;
+    const ScopedDisposition asIgnored(ignored, SIG_IGN);
+    const ScopedDisposition asDefault(other, SIG_DFL);
+    {
+        TerminationSignals handlers;
+        ASSERT_TRUE(handlers.install());
+        QEventLoop loop;
+        QList<int> received;
+        handlers.onTerminate = [&](int signal) {
+            received.append(signal);
+            loop.quit();
+        };
+
+        // Raised in this thread, each is delivered before raise() returns:
+        // the ignored one would be in the pipe before the other.
+        ASSERT_EQ(::raise(ignored), 0);
+        ASSERT_EQ(::raise(other), 0);
+        QTimer::singleShot(10000, &loop, [&] { loop.exit(1); }); // guard against a hang only
+        EXPECT_EQ(loop.exec(), 0);
+        EXPECT_EQ(received, QList<int>{other});
+        EXPECT_EQ(dispositionOf(ignored), SIG_IGN);
+    }
+    EXPECT_EQ(dispositionOf(ignored), SIG_IGN);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, TerminationSignalsTest,
