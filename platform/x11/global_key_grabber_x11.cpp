@@ -68,6 +68,8 @@ bool GlobalKeyGrabberX11::installHandler(std::function<void()> onPress)
             handlePress(event.xkey.keycode, event.xkey.state, event.xkey.time);
         else if (event.type == KeyRelease)
             handleRelease(event.xkey.keycode);
+        else if (event.type == MappingNotify && event.xmapping.request != MappingPointer)
+            keyboardRemapped();
     });
     return true;
 }
@@ -107,10 +109,28 @@ bool GlobalKeyGrabberX11::grab(quint32 keyCode, quint32 presetModifiers)
                    trap.firstErrorCode() == BadAccess ? "taken" : "refused");
         return false;
     }
+    m_keyCode = keyCode;
+    m_presetModifiers = presetModifiers;
     m_grabbedKey = xKeyCode;
     m_grabbedModifiers = modifiers;
     m_ignoredModifiers = unsigned(LockMask) | masks.numLock;
     return true;
+}
+
+void GlobalKeyGrabberX11::keyboardRemapped()
+{
+    if (!m_grabbedKey)
+        return;
+    // The server's grab names a key code and modifier bits, which the
+    // combination may no longer have.
+    const quint32 keysym = MacKeyMap::keysymForKeyCode(m_keyCode);
+    const unsigned xKeyCode = XKeysymToKeycode(m_display->handle(), keysym);
+    const X11Display::ModifierMasks masks = m_display->modifierMasks();
+    if (xKeyCode == m_grabbedKey && x11ModifierMask(m_presetModifiers, masks) == m_grabbedModifiers
+        && (unsigned(LockMask) | masks.numLock) == m_ignoredModifiers)
+        return;
+    Log::write("[hotkey] keyboard remapped keyCode=%d modifiers=%d", m_keyCode, m_presetModifiers);
+    grab(m_keyCode, m_presetModifiers);
 }
 
 void GlobalKeyGrabberX11::ungrab()

@@ -13,7 +13,9 @@ class X11Display;
 // so that the lock keys do not disable it. A grab that another client already
 // holds fails with BadAccess; the grabber waits for the server's answer and
 // reports the failure instead of a hot key that never fires. A key held down
-// fires once: the server's auto-repeat of it is not another press.
+// fires once: the server's auto-repeat of it is not another press. When the
+// keyboard is remapped (xmodmap, another keyboard map) so that the key or a
+// modifier lies elsewhere, the grab moves there.
 class GlobalKeyGrabberX11 : public GlobalKeyGrabber
 {
 public:
@@ -41,10 +43,15 @@ private:
     // `serverTime`: the event's X server time (an Xlib Time).
     void handlePress(unsigned keycode, unsigned state, unsigned long serverTime);
     void handleRelease(unsigned keycode);
+    // Grabs the combination again where the keyboard now has it.
+    void keyboardRemapped();
 
     QString m_displayName;
     std::unique_ptr<X11Display> m_display;
     std::function<void()> m_onPress;
+    // The combination of the current grab as grab() was given it.
+    quint32 m_keyCode = 0;
+    quint32 m_presetModifiers = 0;
     // The X key code and modifier mask of the current grab; 0 without one.
     unsigned m_grabbedKey = 0;
     unsigned m_grabbedModifiers = 0;

@@ -39,7 +39,9 @@ public:
     ModifierMasks modifierMasks();
 
     // Every event read from the connection goes to `handler` on the main
-    // thread; an empty handler stops reading (events stay queued).
+    // thread; an empty handler stops reading (events stay queued). A
+    // remapped keyboard (MappingNotify) is taken in first: the keysyms and
+    // modifier masks asked for from then on are the new ones.
     void setEventHandler(std::function<void(_XEvent &event)> handler);
     // Sends pending requests, waits until the server has handled them and
     // hands every event that came back to the handler.

@@ -158,6 +158,12 @@ void X11Display::dispatchPending()
     while (XEventsQueued(m_display, QueuedAlready) > 0) {
         XEvent event;
         XNextEvent(m_display, &event);
+        // Xlib keeps the keyboard map it read, and this connection the
+        // modifier masks: both would name the keys as they were.
+        if (event.type == MappingNotify && event.xmapping.request != MappingPointer) {
+            XRefreshKeyboardMapping(&event.xmapping);
+            m_masks.reset();
+        }
         if (!m_handler)
             break;
         // The handler may drop this connection's handler, but not the connection.

@@ -33,8 +33,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -217,6 +219,124 @@ TEST_F(X11PlatformTest, GrabRefusedForOneLockVariantGivesBackTheVariantsItTook)
         X11ErrorTrap trap(*third);
         XGrabKey(third->handle(), space, masks.alt | lock, third->rootWindow(), False, GrabModeAsync, GrabModeAsync);
         EXPECT_TRUE(trap.syncSucceeded()) << "Alt+Space with lock mask " << lock;
+    }
+}
+
+// Remaps the server's keyboard as xmodmap does, from a connection of its
+// own, and puts back what it changed when it goes, whatever failed.
+class KeyboardRemap
+{
+public:
+    explicit KeyboardRemap(const QString &display) : m_display(XOpenDisplay(display.toLocal8Bit().constData()))
+    {
+        if (m_display)
+            m_modifiers = XGetModifierMapping(m_display);
+    }
+    ~KeyboardRemap()
+    {
+        if (!m_display)
+            return;
+        for (const auto &[code, keysyms] : m_keys)
+            XChangeKeyboardMapping(m_display, code, int(keysyms.size()), const_cast<KeySym *>(keysyms.data()), 1);
+        if (m_modifiers) {
+            XSetModifierMapping(m_display, m_modifiers);
+            XFreeModifiermap(m_modifiers);
+        }
+        XCloseDisplay(m_display);
+    }
+    KeyboardRemap(const KeyboardRemap &) = delete;
+    KeyboardRemap &operator=(const KeyboardRemap &) = delete;
+
+    // Moves `keysym` from its key to a key that has no keysym.
+    bool moveKey(KeySym keysym)
+    {
+        if (!m_display)
+            return false;
+        const KeyCode from = XKeysymToKeycode(m_display, keysym);
+        int low = 0;
+        int high = 0;
+        XDisplayKeycodes(m_display, &low, &high);
+        KeyCode to = 0;
+        for (int code = high; code >= low && !to; --code) {
+            if (XkbKeycodeToKeysym(m_display, KeyCode(code), 0, 0) == NoSymbol)
+                to = KeyCode(code);
+        }
+        if (!from || !to)
+            return false;
+        remember(from);
+        remember(to);
+        KeySym none = NoSymbol;
+        XChangeKeyboardMapping(m_display, from, 1, &none, 1);
+        XChangeKeyboardMapping(m_display, to, 1, &keysym, 1);
+        XSync(m_display, False);
+        return XKeysymToKeycode(m_display, keysym) == to;
+    }
+
+    // Empties modifier `from` (Mod1MapIndex) and puts the key of `keysym` on
+    // modifier `to` instead.
+    bool moveModifier(KeySym keysym, int from, int to)
+    {
+        const KeyCode code = m_display ? XKeysymToKeycode(m_display, keysym) : 0;
+        if (!code || !m_modifiers)
+            return false;
+        XModifierKeymap *map = XGetModifierMapping(m_display);
+        for (int i = 0; i < 8 * map->max_keypermod; ++i) {
+            if (i / map->max_keypermod == from || map->modifiermap[i] == code)
+                map->modifiermap[i] = 0;
+        }
+        map = XInsertModifiermapEntry(map, code, to);
+        const int status = XSetModifierMapping(m_display, map);
+        XFreeModifiermap(map);
+        XSync(m_display, False);
+        return status == MappingSuccess;
+    }
+
+private:
+    void remember(KeyCode code)
+    {
+        int perKey = 0;
+        KeySym *keysyms = XGetKeyboardMapping(m_display, code, 1, &perKey);
+        m_keys.emplace_back(code, std::vector<KeySym>(keysyms, keysyms + perKey));
+        XFree(keysyms);
+    }
+
+    Display *m_display;
+    XModifierKeymap *m_modifiers = nullptr;
+    std::vector<std::pair<KeyCode, std::vector<KeySym>>> m_keys;
+};
+
+// A keyboard remapped while the launcher runs (xmodmap at login, another
+// keyboard map) may put the hot key or a modifier elsewhere: the grab follows.
+TEST_F(X11PlatformTest, GrabFollowsTheKeyboardWhenItIsRemapped)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<bool(KeyboardRemap &)> remap;
+        QStringList keys;
+    };
+    const std::vector<Case> cases{
+        {"Space on another key", [](KeyboardRemap &map) { return map.moveKey(XK_space); }, {"alt+space"}},
+        {"Alt on another modifier",
+         [](KeyboardRemap &map) { return map.moveModifier(XK_Alt_L, Mod1MapIndex, Mod3MapIndex); },
+         {"alt+space"}},
+        {"Num Lock on another modifier",
+         [](KeyboardRemap &map) { return map.moveModifier(XK_Num_Lock, Mod2MapIndex, Mod3MapIndex); },
+         {"Num_Lock", "alt+space", "Num_Lock"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        KeyboardRemap map(display());
+        GlobalKeyGrabberX11 grabber(display());
+        int presses = 0;
+        ASSERT_TRUE(grabber.installHandler([&] { ++presses; }));
+        ASSERT_TRUE(grabber.grab(49, 2048)); // Option-Space
+
+        ASSERT_TRUE(c.remap(map));
+        grabber.processPendingEvents();
+        ASSERT_TRUE(xdotool(QStringList{QStringLiteral("key")} + c.keys));
+        EXPECT_TRUE(waitFor([&] { return presses == 1; }));
+        EXPECT_TRUE(grabber.isGrabbed());
     }
 }
 
