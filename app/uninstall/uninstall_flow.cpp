@@ -174,8 +174,11 @@ void UninstallFlow::uninstall(const QStringList &appIDs, bool previewOnly)
 
     auto alert = std::make_unique<AlertBox>();
     alert->setAlertStyle(AlertBox::Style::critical);
-    alert->setMessageText(apps.size() == 1 ? L("卸载「%@」？", apps.first().name)
-                                           : L("卸载 %d 个应用？", int(apps.size())));
+    // Named as its tile names it: the user's own name for it, without the
+    // direction marks that would show the rest of a name reversed.
+    alert->setMessageText(apps.size() == 1
+                              ? L("卸载「%@」？", displayName(apps.first(), m_session.layout().nameOverrides))
+                              : L("卸载 %d 个应用？", int(apps.size())));
     QString informative =
         L("应用本体会移到回收站，可安全清理的残留会列在下方；之后都能从回收站恢复，系统应用与 /Library 下的系统级文件不受影响。");
     if (!running.isEmpty())

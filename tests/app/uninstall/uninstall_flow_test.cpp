@@ -393,6 +393,57 @@ TEST_F(UninstallFlowTest, ARunningAppIsNamedInTheNoteUnderItsDisplayName)
         << informative.toStdString();
 }
 
+// The question names the application as its tile does: under the name the
+// user gave it, and without the direction marks a tile leaves out, which
+// would show the rest of the name reversed.
+struct QuestionNameCase
+{
+    const char *name;
+    QString bundle;
+    QString rename; // empty: none
+    QString question;
+};
+
+void PrintTo(const QuestionNameCase &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class UninstallQuestionNameTest : public UninstallFlowTest, public ::testing::WithParamInterface<QuestionNameCase>
+{
+};
+
+TEST_P(UninstallQuestionNameTest, TheQuestionNamesTheAppAsItsTileDoes)
+{
+    const QuestionNameCase &row = GetParam();
+    const QString gammaID = QStringLiteral("com.example.gamma");
+    makeApp(appsDir(), row.bundle, gammaID);
+    session->rescan();
+    ASSERT_TRUE(session->app(gammaID).has_value());
+    if (!row.rename.isEmpty())
+        session->commit([&](LauncherLayout &layout) { layout.nameOverrides.insert(gammaID, row.rename); });
+    const QString tile = displayName(*session->app(gammaID), session->layout().nameOverrides);
+    makeFlow();
+    QString question;
+    answer = [&] {
+        question = flow->currentAlert()->messageText();
+        return AlertBox::secondButtonReturn;
+    };
+    flow->uninstall({gammaID}, false);
+    EXPECT_EQ(question.toStdString(), row.question.toStdString());
+    EXPECT_EQ(question.toStdString(), QStringLiteral("Uninstall %1?").arg(tile).toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, UninstallQuestionNameTest,
+    ::testing::Values(QuestionNameCase{"Renamed", QStringLiteral("Gamma"), QStringLiteral("My Gamma"),
+                                       QStringLiteral("Uninstall My Gamma?")},
+                      QuestionNameCase{"DirectionMarks", QStringLiteral(u"Gamma\u202Egnp.exe"), QString(),
+                                       QStringLiteral("Uninstall Gammagnp.exe?")},
+                      QuestionNameCase{"RenameOfDirectionMarksOnly", QStringLiteral("Gamma"),
+                                       QStringLiteral(u"\u202E "), QStringLiteral("Uninstall Gamma?")}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 TEST_F(UninstallFlowTest, UnknownIdentifiersOpenNothing)
 {
     makeFlow();
