@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QPixmapCache>
 #include <QScreen>
+#include <QWindow>
 
 #include <cmath>
 #include <utility>
@@ -120,6 +121,15 @@ void LauncherController::show()
 {
     if (!m_window)
         return;
+    // A question of ours (a confirmation, a file chooser) takes every click
+    // and key until it is answered: a launcher put over it would cover it
+    // and answer nothing. The question comes forward instead; a launcher
+    // that stepped aside for it comes back once it is answered.
+    if (QWindow *question = QGuiApplication::modalWindow(); question && question->isVisible()) {
+        question->raise();
+        question->requestActivate();
+        return;
+    }
     m_hiding = false;
     ++m_showGeneration;
 

@@ -12,8 +12,10 @@
 #include <QBackingStore>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDialog>
 #include <QExposeEvent>
 #include <QGraphicsOpacityEffect>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
@@ -323,6 +325,38 @@ TEST_F(LauncherControllerTest, ALauncherBackFromAModalTakesTheScreenAsItIsNow)
     controller->restoreCoverAfterModal();
     EXPECT_EQ(controller->window()->geometry(), QRect(0, 0, 1024, 768));
     EXPECT_EQ(stand->m_view->geometry(), QRect(0, 0, 1024, 768));
+}
+
+// A confirmation or a file chooser of the launcher's takes every click and
+// key until it is answered. The hot key, the hot corner or the tray asking
+// for the launcher meanwhile brings the question forward: a launcher put
+// over it would cover it and answer nothing until hidden again.
+TEST_F(LauncherControllerTest, AShowWhileAQuestionWaitsBringsTheQuestionForward)
+{
+    const auto controller = make();
+    controller->show();
+    ASSERT_TRUE(controller->isVisible());
+    controller->dismissCoverForModal();
+    ASSERT_FALSE(controller->isVisible());
+
+    QDialog question;
+    question.setWindowModality(Qt::ApplicationModal);
+    question.show();
+    ASSERT_EQ(QGuiApplication::modalWindow(), question.windowHandle());
+    for (int ask = 0; ask < 2; ++ask) {
+        controller->show();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(controller->isVisible()) << "ask " << ask;
+        EXPECT_EQ(QGuiApplication::focusWindow(), question.windowHandle()) << "ask " << ask;
+    }
+
+    // Answered, the launcher comes back as it went.
+    question.hide();
+    controller->restoreCoverAfterModal();
+    EXPECT_TRUE(controller->isVisible());
+    controller->hide();
+    controller->show();
+    EXPECT_TRUE(controller->isVisible());
 }
 
 TEST_F(LauncherControllerTest, WithoutDumpWindowsShowLogsNothing)
