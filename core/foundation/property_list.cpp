@@ -8,11 +8,7 @@
 #include <QTimeZone>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 #include <plist/plist.h>
@@ -556,22 +552,20 @@ PlistPtr parseTree(const QByteArray &bytes, QString *error)
 
 std::optional<QByteArray> readFile(const QString &path, QString *error)
 {
-    // Non-blocking, so that a FIFO cannot hold the caller; only a regular
-    // file is read.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        setError(error, QString::fromLocal8Bit(std::strerror(errno)));
-        return std::nullopt;
-    }
+    // Only a regular file is opened at all, and without waiting: opening a
+    // FIFO lets a writer waiting on it in, and opening a device may act on it.
     QFile file;
-    struct stat status;
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > kMaxFileBytes
-        || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        setError(error, QStringLiteral("not a regular file of at most %1 bytes").arg(kMaxFileBytes));
-        ::close(fd);
+    QString why;
+    if (!openRegularFile(file, path, why)) {
+        setError(error, why);
         return std::nullopt;
     }
-    QByteArray bytes = readAtMost(file, kMaxFileBytes + 1, qint64(status.st_size));
+    const qint64 size = file.size();
+    if (size > kMaxFileBytes) {
+        setError(error, QStringLiteral("larger than %1 bytes").arg(kMaxFileBytes));
+        return std::nullopt;
+    }
+    QByteArray bytes = readAtMost(file, kMaxFileBytes + 1, size);
     if (bytes.size() > kMaxFileBytes) {
         setError(error, QStringLiteral("larger than %1 bytes").arg(kMaxFileBytes));
         return std::nullopt;

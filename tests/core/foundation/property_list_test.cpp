@@ -17,6 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 QVariantMap sample()
@@ -517,3 +521,56 @@ TEST(PropertyList, ParseFileKeysReadsOnlyTheKeysAsked)
     EXPECT_FALSE(PropertyList::parseFileKeys(path, {QStringLiteral("a")}).has_value());
     EXPECT_FALSE(PropertyList::parseFileKeys(dir.filePath("missing"), {QStringLiteral("a")}).has_value());
 }
+
+namespace {
+
+struct FileReaderCase
+{
+    const char *name;
+    std::function<bool(const QString &path, QString *error)> read;
+};
+
+void PrintTo(const FileReaderCase &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class PropertyListFileReaderTest : public ::testing::TestWithParam<FileReaderCase>
+{
+};
+
+} // namespace
+
+// What is no regular file is not opened at all: even without waiting, opening
+// a FIFO lets a writer waiting on it in, and opening a device (an Info.plist
+// made a link to one) may act on it. The kernel reports every opening of the
+// watched FIFO, as it happens.
+TEST_P(PropertyListFileReaderTest, AFifoIsRefusedWithoutBeingOpened)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString fifo = dir.filePath(QStringLiteral("Info.plist"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(fifo).constData(), IN_OPEN), 0);
+
+    QString error;
+    EXPECT_FALSE(GetParam().read(fifo, &error));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("not a regular file"))) << error.toStdString();
+    alignas(inotify_event) char events[4096];
+    EXPECT_LT(::read(watch, events, sizeof events), 0) << "the FIFO was opened";
+    ::close(watch);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Readers, PropertyListFileReaderTest,
+    ::testing::Values(
+        FileReaderCase{"ParseFile", [](const QString &path,
+                                       QString *error) { return PropertyList::parseFile(path, error).has_value(); }},
+        FileReaderCase{
+            "ParseFileKeys",
+            [](const QString &path, QString *error) {
+                return PropertyList::parseFileKeys(path, {QStringLiteral("CFBundleIdentifier")}, error).has_value();
+            }}),
+    [](const ::testing::TestParamInfo<FileReaderCase> &info) { return std::string(info.param.name); });
