@@ -204,6 +204,7 @@ FileUserDefaults::FileUserDefaults(std::optional<QString> filePath)
     bool ok = true;
     bool repaired = false;
     replaceValues(readObjectFile(m_filePath, &ok, true, &repaired));
+    m_seenValues = dictionaryRepresentation();
     m_writeBlocked = !ok;
     // Its original kept aside, a file read in part is written back whole at
     // once: read again as it is, every start would keep another copy.
@@ -280,9 +281,25 @@ bool FileUserDefaults::setObject(const QString &key, const QVariant &value)
     const std::optional<QVariant> before = object(key);
     if (!MemoryUserDefaults::setObject(key, value))
         return false;
-    // A value set again as it stands writes nothing: each write is a new
-    // file and two flushes to disk, and some values are set on every start.
-    if (object(key) != before) {
+    const std::optional<QVariant> after = object(key);
+    const auto seenAt = m_seenValues.constFind(key);
+    const std::optional<QVariant> seen =
+        seenAt == m_seenValues.cend() ? std::nullopt : std::optional<QVariant>(*seenAt);
+    // A value set again as this store's owner last saw it writes nothing:
+    // each write is a new file and two flushes to disk, and some values are
+    // set on every start. Nor does it put its old value back over one that
+    // another store saved since, and this one took in: a caller that sets its
+    // whole record again (Settings::save) changed only what differs from what
+    // it saw. The value held stays the one taken in.
+    if (after == seen) {
+        MemoryUserDefaults::setObject(key, before.value_or(QVariant()));
+        return true;
+    }
+    if (after)
+        m_seenValues.insert(key, *after);
+    else
+        m_seenValues.remove(key);
+    if (after != before) {
         m_changedKeys.insert(key);
         changed();
     }
@@ -291,6 +308,7 @@ bool FileUserDefaults::setObject(const QString &key, const QVariant &value)
 
 void FileUserDefaults::removeObject(const QString &key)
 {
+    m_seenValues.remove(key);
     if (!contains(key))
         return;
     MemoryUserDefaults::removeObject(key);

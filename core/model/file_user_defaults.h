@@ -13,10 +13,12 @@
 // Batch). Stores of several processes may share the file: a save writes the
 // keys this store changed since its last save over what the file holds then,
 // under a lock (flock) on a file beside it ("defaults.json.lock", which
-// stays), and takes the others' values in. Nothing is written without the
-// lock: when it cannot be had (a folder or a link in its place, a holder that
-// never lets go), that is logged once and the changes stay in memory until a
-// later save has it.
+// stays), and takes the others' values in. A value set again as this store
+// last read or set it is no change, though another store's value was taken in
+// since: a record saved whole again keeps what the others changed of it.
+// Nothing is written without the lock: when it cannot be had (a folder or a
+// link in its place, a holder that never lets go), that is logged once and the
+// changes stay in memory until a later save has it.
 //
 // The values are held as the in-memory store holds them; this class adds the
 // file. Bytes that are not UTF-8 read as U+FFFD, and a key whose value this
@@ -89,6 +91,10 @@ private:
     bool m_lockFailureLogged = false;
     // The keys set or removed since the last save.
     QSet<QString> m_changedKeys;
+    // The values as this store's owner saw them: read at the start, and set
+    // or removed here since. What other stores saved, taken in at a save, is
+    // not among them.
+    QVariantMap m_seenValues;
     // The next save writes this store's values whole (a file read in part is
     // written back as read).
     bool m_writeWhole = false;

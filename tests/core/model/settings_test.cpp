@@ -207,6 +207,37 @@ TEST(SettingsTest, PersistsAcrossFileStoreInstances)
     EXPECT_EQ(Settings::load(third), whole);
 }
 
+// Two launchers share the settings file, and each saves its whole record at
+// every change of it. A launcher that changes one setting keeps what the other
+// saved of the rest: at its first save, and at every one after it.
+TEST(SettingsTest, TwoLaunchersSavingTheirRecordsKeepEachOthersChanges)
+{
+    TempHome home;
+    {
+        FileUserDefaults seed;
+        Settings().save(seed);
+    }
+    FileUserDefaults mine;
+    FileUserDefaults theirs;
+    Settings shown = Settings::load(mine);
+    Settings other = Settings::load(theirs);
+
+    other.columns = 9;
+    other.save(theirs);
+    shown.dim = 0.5;
+    shown.save(mine);
+    shown.animate = !shown.animate;
+    shown.save(mine);
+
+    const Settings saved = Settings::load(FileUserDefaults());
+    EXPECT_EQ(saved.columns, 9);
+    Settings expected;
+    expected.columns = 9;
+    expected.dim = 0.5;
+    expected.animate = shown.animate;
+    EXPECT_EQ(saved, expected);
+}
+
 TEST(SettingsTest, NonFiniteDoubleSavedToFileComesBackAsDefault)
 {
     TempHome home;
