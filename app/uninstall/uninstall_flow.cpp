@@ -146,6 +146,10 @@ void UninstallFlow::uninstall(const QStringList &appIDs, bool previewOnly)
     }
     if (m_dialog)
         return;
+    // Leftovers are told apart by every installed application: a start that
+    // showed its first page early knows only those read so far, and what a
+    // later one also claims would go with the chosen ones.
+    m_session.finishStart();
     QList<AppItem> apps;
     for (const QString &id : appIDs) {
         const std::optional<AppItem> app = m_session.app(id);

@@ -29,6 +29,8 @@
 
 namespace {
 
+using session_test::GoOn;
+using session_test::returnsWithoutWaitingForTheReading;
 using session_test::SessionTest;
 
 const QString kAlphaID = QStringLiteral("com.example.alpha");
@@ -533,6 +535,75 @@ TEST_F(UninstallFlowTest, WithoutAHomeOnlyTheAppIsOfferedAndTheDialogSaysWhy)
         EXPECT_EQ(linesStartingWith(QStringLiteral("[uninstall] no home folder, leftovers are not looked for: ")).size(), 1);
         EXPECT_EQ(linesStartingWith(QStringLiteral("[uninstall] 残留扫描完成: 0 项 / ")).size(), 1);
     }
+}
+
+// A start that showed its first page early knows only the applications read
+// so far. An uninstall asked for then (here the reading goes on, but the
+// session has not heard that it is done) still leaves alone what an
+// application later in the reading also claims: the preferences of Alpha
+// Pro, on the second page, are not Alpha's leftovers.
+TEST_F(UninstallFlowTest, AnUninstallBeforeTheStartsReadingIsDoneSparesWhatAnotherApplicationClaims)
+{
+    const QString proID = QStringLiteral("com.example.alpha.pro");
+    const QString proPreferences = home() + QStringLiteral("/Library/Preferences/com.example.alpha.pro.plist");
+    makeApp(appsDir(), QStringLiteral("Alpha Pro"), proID);
+    writeFile(proPreferences);
+    session->rescan();
+    const std::optional<AppItem> alpha = session->app(kAlphaID);
+    const std::optional<AppItem> beta = session->app(kBetaID);
+    const std::optional<AppItem> pro = session->app(proID);
+    ASSERT_TRUE(alpha && beta && pro);
+    // A full first page, Alpha on it; Beta and Alpha Pro on the second.
+    QList<AppItem> early{*alpha};
+    LauncherLayout::Page first{LayoutEntry::app(kAlphaID)};
+    for (int i = 0; first.size() < session->settings().pageSize(); ++i) {
+        const QString name = QStringLiteral("Filler%1").arg(i);
+        early << AppItem(QStringLiteral("com.example.filler%1").arg(i), name,
+                         appsDir() + QLatin1Char('/') + name + QStringLiteral(".app"));
+        first << LayoutEntry::app(early.last().stableID());
+    }
+    const QList<AppItem> late{*beta, *pro};
+    ASSERT_TRUE(
+        LayoutStore(stateDir()).save(LauncherLayout({first, {LayoutEntry::app(kBetaID), LayoutEntry::app(proID)}})));
+    // As a start that found every one of them leaves it.
+    readFolders = [=](const QStringList &, const QStringList &, QStringList *, const AppScanner::Progress &) {
+        return early + late;
+    };
+    makeSession()->start();
+
+    // The reading hands out the first page's applications, then waits until
+    // the test lets it go on.
+    std::promise<void> goOn;
+    const std::shared_future<void> wentOn = goOn.get_future().share();
+    readFolders = [=](const QStringList &, const QStringList &, QStringList *, const AppScanner::Progress &progress) {
+        if (progress)
+            progress(early);
+        wentOn.wait();
+        if (progress)
+            progress(late);
+        return early + late;
+    };
+    ageFolder(appsDir());
+    session = makeSession();
+    GoOn letItGoOn{goOn};
+    session->prefetchScan();
+    ASSERT_TRUE(returnsWithoutWaitingForTheReading([&] { session->start(); }, letItGoOn));
+    ASSERT_TRUE(session->startPending());
+    letItGoOn();
+
+    makeFlow();
+    answer = [&] {
+        fillIn();
+        EXPECT_TRUE(flow->currentCheckbox()->isChecked());
+        return AlertBox::firstButtonReturn;
+    };
+    flow->uninstall({kAlphaID}, false);
+    finishMove();
+
+    EXPECT_TRUE(inTrash(QStringLiteral("Alpha.app")));
+    EXPECT_TRUE(inTrash(QStringLiteral("com.example.alpha.plist")));
+    EXPECT_TRUE(QFileInfo::exists(proPreferences)) << "Alpha Pro's own preferences went with Alpha";
+    EXPECT_FALSE(inTrash(QStringLiteral("com.example.alpha.pro.plist")));
 }
 
 // The leftovers move with the Library folder as the folder they must stay
