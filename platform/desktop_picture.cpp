@@ -444,6 +444,14 @@ GnomeDesktopPicture::Runner GnomeDesktopPicture::settingsReader(const QString &s
 {
     if (schemaDirectory.isEmpty()) {
         return [](const QStringList &arguments) -> std::optional<QByteArray> {
+            // The desktop's backend (dconf) keeps a file of its own under the
+            // user's runtime folder, else under the cache folder GLib takes
+            // from $HOME: without a home of the user's ("/", unset) it would
+            // write into the system's folders, and what it read there would
+            // be no settings of this user's.
+            if (UserHome::baseFolder(UserHome::Base::config).isEmpty()
+                || UserHome::baseFolder(UserHome::Base::cache).isEmpty())
+                return std::nullopt;
             const Gio *gio = Gio::get();
             if (!gio)
                 return std::nullopt;

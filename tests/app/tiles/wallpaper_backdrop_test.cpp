@@ -1031,6 +1031,33 @@ TEST_F(GSettingsSchemaTest, MissingSchemaOrKeyIsNothingNotAnAbort)
     EXPECT_FALSE(GnomeDesktopPicture(GnomeDesktopPicture::settingsReader(empty.filePath("none"))).desktopImageURL());
 }
 
+// The desktop's own settings backend (dconf) keeps a file under the user's
+// runtime folder, else under the cache folder GLib takes from $HOME: with
+// "/" for a home it would write into the root folder, and what it read
+// there would be no one's settings of this user's. Without a home of the
+// user's no setting is read.
+TEST_F(GSettingsSchemaTest, WithoutAHomeOfTheUsersNoSettingIsRead)
+{
+    compileLightAndDark();
+    TempHome home;
+    ScopedEnv env;
+    // The schemas, where the system's are not installed; a backend that
+    // writes nothing, should the one in force not be made yet.
+    env.set("GSETTINGS_SCHEMA_DIR", dir.path());
+    env.set("GSETTINGS_BACKEND", QStringLiteral("memory"));
+    const GnomeDesktopPicture::Runner reader = GnomeDesktopPicture::settingsReader();
+    const QStringList key{"get", "org.gnome.desktop.background", "picture-uri"};
+    ASSERT_TRUE(reader(key).has_value()) << "no background schema to read";
+
+    env.unset("XDG_CONFIG_HOME");
+    env.unset("XDG_CACHE_HOME");
+    for (const QString &root : {QStringLiteral("/"), QStringLiteral("//")}) {
+        env.set("HOME", root);
+        EXPECT_EQ(reader(key), std::nullopt) << root.toStdString();
+    }
+    env.unset("HOME");
+    EXPECT_EQ(reader(key), std::nullopt) << "HOME unset";
+}
 
 // Cinnamon and MATE keep the picture in schemas of their own, MATE as a bare
 // path; each is read when it is the only desktop installed.
