@@ -46,8 +46,9 @@ constexpr std::array kKeys = {
 constexpr std::array kAliases = {
     KeyPair{58, XK_Meta_L},
     KeyPair{61, XK_Meta_R},
-    // AltGr stands where the right Option key is.
-    KeyPair{61, XK_ISO_Level3_Shift},
+    // Not AltGr (XK_ISO_Level3_Shift), though it sits where the right Alt
+    // key is: it types characters (AltGr+Space a non-breaking space on many
+    // layouts), and the key grab does not take it for Alt either.
     KeyPair{55, XK_Hyper_L},
     KeyPair{54, XK_Hyper_R},
 };

@@ -428,6 +428,20 @@ TEST_F(X11PlatformTest, RawKeysReachTheTapWithMacCodesAndFlags)
     EXPECT_EQ(records[2].type, EventTapTypes::flagsChanged);
     EXPECT_EQ(records[2].event.flags & EventTapFlags::option, 0u);
 
+    // AltGr types characters (AltGr+Space a non-breaking space on many
+    // layouts): it is no Alt, for the tap as for the key grab, so such a
+    // press never passes for the Alt+Space hot key.
+    records.clear();
+    ASSERT_TRUE(xdotool({"keydown", "ISO_Level3_Shift", "key", "space", "keyup", "ISO_Level3_Shift"}));
+    ASSERT_TRUE(waitFor([&] {
+        return std::any_of(records.begin(), records.end(),
+                           [](const TapRecord &r) { return r.type == EventTapTypes::keyDown; });
+    }));
+    for (const TapRecord &record : records) {
+        EXPECT_EQ(record.event.flags & EventTapFlags::option, 0u) << "type " << record.type;
+        EXPECT_NE(record.event.keyCode, 61) << "type " << record.type;
+    }
+
     // A disabled tap reports nothing.
     records.clear();
     tap->setEnabled(false);
@@ -634,7 +648,7 @@ TEST(MacKeyMap, PresetKeysAndModifiers)
     EXPECT_EQ(MacKeyMap::keysymForKeyCode(127), 0u);
     EXPECT_EQ(MacKeyMap::keyCodeForKeysym(0xFFE9), 58); // Alt_L
     EXPECT_EQ(MacKeyMap::keyCodeForKeysym(0xFFEA), 61); // Alt_R
-    EXPECT_EQ(MacKeyMap::keyCodeForKeysym(0xFE03), 61); // AltGr
+    EXPECT_EQ(MacKeyMap::keyCodeForKeysym(0xFE03), -1); // AltGr is no Alt
     EXPECT_EQ(MacKeyMap::keyCodeForKeysym(0x41), 0);    // A like a
     EXPECT_EQ(MacKeyMap::keyCodeForKeysym(0x12345), -1);
     EXPECT_EQ(MacKeyMap::modifierFlagForKeyCode(58), EventTapFlags::option);
