@@ -72,9 +72,26 @@ void PageTurnEngine::goToPage(int page)
     finishPaging();
 }
 
+int PageTurnEngine::basePage() const
+{
+    if (!m_interactivePaging)
+        return currentPage();
+    // The page entered is current from the start of a turn: a slide going on
+    // to it lands there, one springing back lands on the page it started at.
+    if (m_pagingAnimating && m_slideTo > 0)
+        return currentPage();
+    return m_pagingFromPage;
+}
+
 void PageTurnEngine::preparePaging(int direction, double progress, bool forceVisual)
 {
+    // A slide cut short by this turn counts as landed where it was heading:
+    // the new turn goes one page from there, as the person saw it, and never
+    // from the page a turn springing back was leaving.
+    const int landing = m_pagingAnimating ? basePage() : m_grid.currentPage();
     finishPaging();
+    if (landing != m_grid.currentPage())
+        m_grid.showPage(landing);
     const int direction1 = direction < 0 ? -1 : 1;
     m_pagingFromPage = m_grid.currentPage();
     m_pagingDirection = direction1;

@@ -105,9 +105,10 @@ public:
     double slideTo() const { return m_slideTo; }
     double slideDuration() const { return m_slideDuration; }
     bool hasOutgoingHost() const { return m_hasOutgoing; }
-    // The page a drag or a pointer drag counts from: the page the running
-    // turn started at, else the current page.
-    int basePage() const { return m_interactivePaging ? m_pagingFromPage : currentPage(); }
+    // The page a drag or a pointer drag counts from: where a running slide
+    // is heading (back to the page it started at, when it springs back), the
+    // page a turn held by a drag started at, else the current page.
+    int basePage() const;
 
     // Moves one page towards `page` (clamped), animated when paging is
     // enabled; while a slide runs only the direction is queued.

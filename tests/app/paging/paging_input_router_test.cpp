@@ -1,5 +1,6 @@
 #include "paging/paging_input_router.h"
 
+#include "policy/page_drag_progress.h"
 #include "support/temp_env.h"
 
 #include <gtest/gtest.h>
@@ -470,6 +471,65 @@ INSTANTIATE_TEST_SUITE_P(
         PointerCase{"FirstPageResists", 0, {{700, 0.2}, {900, 0.4}, {1000, 0.6}}, 1.0, true, 0},
         PointerCase{"LastPageResists", 4, {{500, 0.2}, {300, 0.4}, {0, 0.6}}, 1.0, true, 4}),
     [](const ::testing::TestParamInfo<PointerCase> &info) { return std::string(info.param.name); });
+
+// A pointer drag begun while the drag before still settles counts from the
+// page that settle was heading for: the page it sprang back to, or the page
+// it turned to. It turns one page from there, and at the last page it only
+// pulls against the edge.
+struct DragDuringSettleCase
+{
+    const char *name;
+    int page;
+    double firstReleaseX;  // the first drag, pressed at x 600
+    double secondReleaseX; // the second, pressed at x 600 during the settle
+    bool resisted;         // the second drag pulls towards a page that does not exist
+    int expectedPage;
+
+    friend void PrintTo(const DragDuringSettleCase &row, std::ostream *out) { *out << row.name; }
+};
+
+class DragDuringSettleTest : public RouterTest, public ::testing::WithParamInterface<DragDuringSettleCase>
+{
+protected:
+    // A drag of the pointer from x 600 to `x`, slow enough never to flick.
+    void drag(double x, double t)
+    {
+        router.armPointer(600, t);
+        router.pointerMoved(600 + (x - 600) / 2, t + 0.5, 1000);
+        router.pointerMoved(x, t + 1.0, 1000);
+        progressBeforeRelease = engine.pagingProgress();
+        router.pointerReleased(t + 1.5);
+    }
+    double progressBeforeRelease = 0;
+};
+
+TEST_P(DragDuringSettleTest, CountsFromThePageTheSettleLandsOn)
+{
+    const DragDuringSettleCase &c = GetParam();
+    host.animate = true;
+    host.current = c.page;
+    drag(c.firstReleaseX, 0);
+    ASSERT_TRUE(engine.isPagingAnimating());
+    host.time += 2.0 / 60;
+    engine.slideTick(host.time);
+    ASSERT_TRUE(engine.isPagingAnimating()) << "the first drag is still settling";
+    drag(c.secondReleaseX, 2);
+    EXPECT_EQ(progressBeforeRelease < PageDragRelease::defaultEdgeResistance, c.resisted)
+        << "progress " << progressBeforeRelease;
+    runFrames();
+    EXPECT_EQ(host.current, c.expectedPage);
+    EXPECT_FALSE(engine.isInteractivePaging());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DragDuringSettleTest,
+                         ::testing::Values(DragDuringSettleCase{"SprungBackThenOnward", 1, 560, 200, false, 2},
+                                           DragDuringSettleCase{"SprungBackThenBack", 1, 560, 1000, false, 0},
+                                           DragDuringSettleCase{"TurnedThenOnward", 1, 200, 200, false, 3},
+                                           DragDuringSettleCase{"TurnedThenBack", 2, 200, 1000, false, 2},
+                                           DragDuringSettleCase{"TurnedToTheLastThenOnward", 3, 200, 200, true, 4}),
+                         [](const ::testing::TestParamInfo<DragDuringSettleCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(RouterTest, PointerDragAtAnEdgeIsResisted)
 {
