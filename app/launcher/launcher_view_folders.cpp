@@ -84,8 +84,9 @@ void LauncherView::contextMenuEvent(QContextMenuEvent *event)
 {
     event->accept();
     // The menu would take the release of a tile dragged with the primary
-    // button, and the drag would hang over the grid until the next click.
-    if (m_tileDrag.isDragging())
+    // button, and the drag would hang over the grid until the next click;
+    // so would a page dragged over empty space, half turned.
+    if (m_tileDrag.isDragging() || m_pages.turner().pointerDrag().isActive())
         return;
     m_folderParts->menu.secondaryClick(QPointF(event->pos()), event->globalPos());
 }

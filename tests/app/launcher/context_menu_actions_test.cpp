@@ -277,6 +277,37 @@ TEST_F(ContextMenuActionsTest, NoMenuWhileATileIsDragged)
     EXPECT_EQ(view->grid().entries().at(11).id, dragged);
 }
 
+// Nor while the page is dragged over empty space with the primary button:
+// the menu would take the button's release, and the page would hang half
+// turned. The release settles the drag.
+TEST_F(ContextMenuActionsTest, NoMenuWhileThePageIsDragged)
+{
+    const auto mouse = [this](QEvent::Type type, QPointF at) {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, at, view->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(view.get(), &event);
+    };
+    // Below the grid, above the page dots.
+    const QPointF background(900, 700);
+    ASSERT_FALSE(view->grid().layouter().hitTileIndex(background));
+    // Where a tile stands with the page at rest, as a secondary click picks it.
+    const QPointF onATile = tileCentre(5);
+    mouse(QEvent::MouseButtonPress, background);
+    mouse(QEvent::MouseMove, background - QPointF(300, 0));
+    const PageTurner &turner = view->pageTurner();
+    ASSERT_TRUE(turner.pointerDrag().isActive());
+    ASSERT_TRUE(turner.engine().isInteractivePaging());
+
+    ASSERT_TRUE(view->grid().layouter().hitTileIndex(onATile));
+    rightClick(onATile);
+    EXPECT_TRUE(requests.isEmpty());
+    EXPECT_TRUE(view->grid().selection().isEmpty()) << "the tile beneath the pointer was picked";
+
+    mouse(QEvent::MouseButtonRelease, background - QPointF(300, 0));
+    EXPECT_FALSE(turner.pointerDrag().isActive());
+    EXPECT_TRUE(turner.engine().isPagingAnimating()) << "the drag settles";
+}
+
 TEST_F(ContextMenuActionsTest, OpenStartsAtMostSixApplicationsOrOpensALoneFolder)
 {
     for (int tile = 1; tile <= 8; ++tile)
