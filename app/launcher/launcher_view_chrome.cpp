@@ -38,6 +38,10 @@ void LauncherView::resizeEvent(QResizeEvent *event)
 
 void LauncherView::searchTextChanged(const QString &text)
 {
+    // A turn still under way was over the pages before the search: what it
+    // had yet to do (a step asked for during it, a spring-back to the page
+    // it left) would turn the results instead.
+    finishPaging();
     m_grid.shownEntries().setQuery(text);
     m_grid.selection().clear();
     m_searchPlate->layoutContents();

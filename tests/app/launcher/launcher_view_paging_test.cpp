@@ -604,6 +604,62 @@ TEST_F(LauncherViewPagingTest, ShowingAgainDropsAStepQueuedDuringTheCutSlide)
     EXPECT_EQ(v.grid().currentPage(), 0);
 }
 
+// A search typed while the page still slides starts on its first page of
+// results, as any search does: what the slide was to do next (a step asked
+// for during it, a drag springing back to the page it left) is not done to
+// the results.
+struct SearchDuringSlideCase
+{
+    const char *name;
+    enum class Turn { queuedStep, springBack } turn;
+};
+
+void PrintTo(const SearchDuringSlideCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class LauncherViewSearchDuringSlideTest : public LauncherViewPagingTest,
+                                          public testing::WithParamInterface<SearchDuringSlideCase>
+{
+};
+
+TEST_P(LauncherViewSearchDuringSlideTest, StartsOnTheFirstPageOfResults)
+{
+    LauncherView &v = build({"--page", "1"});
+    switch (GetParam().turn) {
+    case SearchDuringSlideCase::Turn::queuedStep:
+        v.goToPage(0);
+        v.goToPage(2); // queued while the first slide runs: back to page 1
+        break;
+    case SearchDuringSlideCase::Turn::springBack:
+        mouse(QEvent::MouseButtonPress, {900, 700});
+        now += 0.5;
+        mouse(QEvent::MouseMove, {880, 700});
+        now += 0.5;
+        mouse(QEvent::MouseMove, {860, 700});
+        mouse(QEvent::MouseButtonRelease, {860, 700}); // too short: back to page 1
+        break;
+    }
+    now += 0.05;
+    v.pageTurner().slideClock().fire();
+    ASSERT_TRUE(v.pageTurner().engine().isPagingAnimating());
+
+    typeIntoSearch(v, "App");
+    runSlide();
+    ASSERT_GT(v.grid().pageCount(), 1);
+    EXPECT_EQ(v.grid().currentPage(), 0);
+    EXPECT_EQ(pageDots(v)->current(), 0);
+    EXPECT_EQ(v.grid().tilesHost()->x(), 0);
+    EXPECT_EQ(v.grid().tiles().size(), 12);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Turns, LauncherViewSearchDuringSlideTest,
+    testing::Values(SearchDuringSlideCase{"AStepQueuedDuringTheSlide", SearchDuringSlideCase::Turn::queuedStep},
+                    SearchDuringSlideCase{"ADragSpringingBack", SearchDuringSlideCase::Turn::springBack}),
+    [](const testing::TestParamInfo<SearchDuringSlideCase> &info) { return std::string(info.param.name); });
+
 TEST_F(LauncherViewPagingTest, SlideKeepsTheLeftPageUntilTheEnd)
 {
     LauncherView &v = build();
