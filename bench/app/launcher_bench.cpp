@@ -273,7 +273,10 @@ void startBinaryToReady(benchmark::State &state, bool freshState)
                 break;
             }
         }
-        ::kill(pid_t(process.processId()), SIGTERM);
+        // A launcher that has ended has no process id, and 0 would signal
+        // the bench's own process group.
+        if (const pid_t launcher = pid_t(process.processId()); launcher > 0)
+            ::kill(launcher, SIGTERM);
         if (!process.waitForFinished(10000)) {
             process.kill();
             process.waitForFinished();

@@ -1,8 +1,11 @@
 // The program every start runs: it hands over to a running launcher with no
-// Qt at all, and loads the launcher's module for any other start.
+// Qt at all, and loads the launcher's module for any other start. And a
+// start that has ended is not signalled again by the tests' own ending.
 #include "e2e_support.h"
 
 #include <QRegularExpression>
+
+#include <csignal>
 
 #ifndef TESSELLON_LAUNCHER_MODULE
 #error "TESSELLON_LAUNCHER_MODULE must name the launcher module's file"
@@ -99,5 +102,43 @@ TEST_F(ProgramWithoutModuleTest, HelpNeedsNoModule)
     EXPECT_EQ(outcome.exitCode, 0) << outcome.output.toStdString();
     EXPECT_TRUE(outcome.output.contains(QLatin1String("--settings"))) << outcome.output.toStdString();
 }
+
+// A launcher that has already ended is not signalled again: its process
+// has no id any more, and a signal to id 0 would go to this test's own
+// process group instead, the test itself, its X server and the test runner,
+// which would all end without a word of their output.
+class EndedLauncherTest : public ::testing::TestWithParam<int>
+{
+protected:
+    static void heard(int) { received = 1; }
+
+    static inline volatile std::sig_atomic_t received = 0;
+};
+
+TEST_P(EndedLauncherTest, IsNotSignalledAgain)
+{
+    e2e::Home home;
+    QProcessEnvironment environment = home.environment(QString());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    e2e::Launcher launcher(environment);
+    ASSERT_TRUE(launcher.start({QStringLiteral("--help")}));
+    ASSERT_EQ(launcher.waitForExit(), 0) << launcher.output().toStdString();
+
+    received = 0;
+    struct sigaction counting = {};
+    counting.sa_handler = heard;
+    sigemptyset(&counting.sa_mask);
+    struct sigaction previous = {};
+    ASSERT_EQ(sigaction(GetParam(), &counting, &previous), 0);
+    // Not a normal end by this signal: the launcher had ended on its own.
+    EXPECT_EQ(launcher.endWith(GetParam()), -1);
+    sigaction(GetParam(), &previous, nullptr);
+    EXPECT_EQ(received, 0) << "the signal went to the test's own process group";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndedLauncherTest, ::testing::Values(SIGTERM, SIGINT),
+                         [](const ::testing::TestParamInfo<int> &info) {
+                             return std::string(info.param == SIGTERM ? "Terminate" : "Interrupt");
+                         });
 
 } // namespace

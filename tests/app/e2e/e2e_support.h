@@ -361,7 +361,15 @@ public:
     // `signal`, then the exit code of a normal end (-1 otherwise).
     int endWith(int signal, int timeoutMs = kStepTimeoutMs)
     {
-        ::kill(pid_t(m_process.processId()), signal);
+        // A launcher that has ended on its own has no process id: kill() with
+        // 0 would signal this test's own process group, the test runner
+        // with it, and every output would be lost.
+        const pid_t process = pid_t(m_process.processId());
+        if (process <= 0) {
+            lines();
+            return -1;
+        }
+        ::kill(process, signal);
         if (!m_process.waitForFinished(testCeilingMs(timeoutMs)))
             return -1;
         lines();
