@@ -254,14 +254,17 @@ TEST_F(EndToEndTest, F4PressedOnTheKeyboardTogglesTheLauncherThroughTheEventTap)
 
 void toggleTwice(EndToEndTest &test, Launcher &launcher, const QString &keys)
 {
-    QElapsedTimer sincePress;
     test.pressKey(keys);
-    sincePress.start();
     ASSERT_TRUE(launcher.waitFor(QStringLiteral("[trigger] action=toggle"), 1)) << launcher.output().toStdString();
+    // Two toggles closer than the debounce count as one; keep them apart.
+    // The debounce runs on the launcher's clock from when it took the press,
+    // which on a busy machine is well after the press was sent: the wait
+    // starts once its toggle is seen.
+    QElapsedTimer sinceToggle;
+    sinceToggle.start();
     EXPECT_TRUE(eventually([&] { return !test.launcherVisible(); })) << launcher.output().toStdString();
 
-    // Two toggles closer than the debounce count as one; keep them apart.
-    const qint64 debounceLeft = 600 - sincePress.elapsed();
+    const qint64 debounceLeft = 600 - sinceToggle.elapsed();
     if (debounceLeft > 0)
         QThread::msleep(quint64(debounceLeft));
     test.pressKey(keys);

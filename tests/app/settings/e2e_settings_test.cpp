@@ -173,16 +173,19 @@ TEST_F(SettingsEndToEndTest, TheWindowStaysAboveTheLauncherShownAgain)
     };
     EXPECT_TRUE(e2e::eventually(settingsOnTop));
 
-    QElapsedTimer sincePress;
+    QElapsedTimer sinceToggle;
     for (int press = 1; press <= 2; ++press) {
-        // Two toggles closer than the trigger's debounce count as one.
-        if (press == 2 && sincePress.elapsed() < 600)
-            QThread::msleep(quint64(600 - sincePress.elapsed()));
+        // Two toggles closer than the trigger's debounce count as one. It
+        // runs on the launcher's clock from when it took the press, which on
+        // a busy machine is well after the press was sent: the wait counts
+        // from when its toggle is seen.
+        if (press == 2 && sinceToggle.elapsed() < 600)
+            QThread::msleep(quint64(600 - sinceToggle.elapsed()));
         ASSERT_EQ(runTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+space")}, environment())
                       .exitCode,
                   0);
-        sincePress.start();
         ASSERT_TRUE(launcher.waitFor(QStringLiteral("[trigger] action=toggle"), press)) << launcher.output().toStdString();
+        sinceToggle.start();
         // The hide animation ends before the launcher can come back.
         if (press == 1)
             ASSERT_TRUE(e2e::eventually([&] { return !launcherVisible(); }));
