@@ -473,13 +473,21 @@ TEST_F(ShellEndToEndTest, TerminationDuringASlowImportEndsPromptlyAndKeepsTheLay
 
     Launcher launcher(slow);
     ASSERT_TRUE(launcher.start(arguments({"--dump-windows", "--no-event-tap", "--import-path", store})));
+    // The tool's shell makes the file before it writes its number: the
+    // number is waited for, not the file. A pid of 0 would name the test's
+    // own process group below.
+    const auto childPid = [&marker] {
+        QFile pidFile(marker);
+        if (!pidFile.open(QIODevice::ReadOnly))
+            return pid_t(0);
+        const QByteArray text = pidFile.readAll();
+        return text.endsWith('\n') ? pid_t(text.trimmed().toInt()) : pid_t(0);
+    };
     QDeadlineTimer deadline(testCeilingMs(kStartTimeoutMs));
-    while (!QFile::exists(marker) && !deadline.hasExpired() && launcher.isRunning())
+    while (childPid() <= 0 && !deadline.hasExpired() && launcher.isRunning())
         launcher.waitFor(QStringLiteral("\x01never\x01"), 1, 50);
-    ASSERT_TRUE(QFile::exists(marker)) << launcher.output().toStdString();
-    QFile pidFile(marker);
-    ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
-    const pid_t child = pid_t(pidFile.readAll().trimmed().toInt());
+    const pid_t child = childPid();
+    ASSERT_GT(child, 0) << launcher.output().toStdString();
 
     EXPECT_EQ(launcher.terminate(), 0);
     EXPECT_TRUE(launcher.output().contains(QStringLiteral("[import] source=buhoLaunchpad empty or unreadable\n")))
