@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <unistd.h>
 
 namespace {
@@ -51,6 +52,24 @@ void (*dispositionOf(int signal))(int)
     return current.sa_handler;
 }
 
+// Runs `send` with `handlers` installed, then the event loop until the
+// callback's first call: the signals it received, none of them inside the
+// signal handler itself.
+QList<int> receivedThroughTheLoop(TerminationSignals &handlers, const std::function<void()> &send)
+{
+    QEventLoop loop;
+    QList<int> received;
+    handlers.onTerminate = [&](int signal) {
+        received.append(signal);
+        loop.quit();
+    };
+    send();
+    EXPECT_TRUE(received.isEmpty()) << "nothing may run inside the signal handler";
+    QTimer::singleShot(10000, &loop, [&] { loop.exit(1); }); // guard against a hang only
+    EXPECT_EQ(loop.exec(), 0);
+    return received;
+}
+
 // The signal is only noted by the handler; the callback runs from the event
 // loop, where the application can save its session.
 TEST_P(TerminationSignalsTest, SignalReachesCallbackThroughEventLoop)
@@ -60,19 +79,8 @@ TEST_P(TerminationSignalsTest, SignalReachesCallbackThroughEventLoop)
     LogCapture log;
     TerminationSignals handlers;
     ASSERT_TRUE(handlers.install());
-    QEventLoop loop;
-    QList<int> received;
-    handlers.onTerminate = [&](int signal) {
-        received.append(signal);
-        loop.quit();
-    };
-
-    ASSERT_EQ(::kill(::getpid(), GetParam().signal), 0);
-    EXPECT_TRUE(received.isEmpty()) << "nothing may run inside the signal handler";
-
-    QTimer::singleShot(10000, &loop, [&] { loop.exit(1); }); // guard against a hang only
-    EXPECT_EQ(loop.exec(), 0);
-    EXPECT_EQ(received, QList<int>{GetParam().signal});
+    EXPECT_EQ(receivedThroughTheLoop(handlers, [] { ASSERT_EQ(::kill(::getpid(), GetParam().signal), 0); }),
+              QList<int>{GetParam().signal});
     EXPECT_TRUE(log.contains(QStringLiteral("[signals] received signal=%1").arg(GetParam().signal)));
 }
 
@@ -89,20 +97,14 @@ TEST_P(TerminationSignalsTest, SignalIgnoredAtStartStaysIgnored)
     {
         TerminationSignals handlers;
         ASSERT_TRUE(handlers.install());
-        QEventLoop loop;
-        QList<int> received;
-        handlers.onTerminate = [&](int signal) {
-            received.append(signal);
-            loop.quit();
-        };
-
         // Raised in this thread, each is delivered before raise() returns:
         // the ignored one would be in the pipe before the other.
-        ASSERT_EQ(::raise(ignored), 0);
-        ASSERT_EQ(::raise(other), 0);
-        QTimer::singleShot(10000, &loop, [&] { loop.exit(1); }); // guard against a hang only
-        EXPECT_EQ(loop.exec(), 0);
-        EXPECT_EQ(received, QList<int>{other});
+        EXPECT_EQ(receivedThroughTheLoop(handlers,
+                                         [&] {
+                                             ASSERT_EQ(::raise(ignored), 0);
+                                             ASSERT_EQ(::raise(other), 0);
+                                         }),
+                  QList<int>{other});
         EXPECT_EQ(dispositionOf(ignored), SIG_IGN);
     }
     EXPECT_EQ(dispositionOf(ignored), SIG_IGN);

@@ -158,6 +158,20 @@ protected:
         ASSERT_TRUE(finished.wait(60000));
     }
 
+    // Asks to uninstall `id` and confirms it with its leftovers, ticked as
+    // the box offers them, then waits for the move.
+    void uninstallWithItsLeftovers(const QString &id)
+    {
+        makeFlow();
+        answer = [&] {
+            fillIn();
+            EXPECT_TRUE(flow->currentCheckbox()->isChecked());
+            return AlertBox::firstButtonReturn;
+        };
+        flow->uninstall({id}, false);
+        finishMove();
+    }
+
     QList<UninstallResidue> expectedResidues(const QString &id)
     {
         const LocalFileSystemAccess fs;
@@ -591,14 +605,7 @@ TEST_F(UninstallFlowTest, AnUninstallBeforeTheStartsReadingIsDoneSparesWhatAnoth
     ASSERT_TRUE(session->startPending());
     letItGoOn();
 
-    makeFlow();
-    answer = [&] {
-        fillIn();
-        EXPECT_TRUE(flow->currentCheckbox()->isChecked());
-        return AlertBox::firstButtonReturn;
-    };
-    flow->uninstall({kAlphaID}, false);
-    finishMove();
+    uninstallWithItsLeftovers(kAlphaID);
 
     EXPECT_TRUE(inTrash(QStringLiteral("Alpha.app")));
     EXPECT_TRUE(inTrash(QStringLiteral("com.example.alpha.plist")));
@@ -624,14 +631,7 @@ TEST_F(UninstallFlowTest, ALeftoverBehindAFolderSwappedForALinkStaysWhereItIs)
         ASSERT_TRUE(QDir(caches).removeRecursively());
         ASSERT_EQ(::symlink(QFile::encodeName(elsewhere).constData(), QFile::encodeName(caches).constData()), 0);
     };
-    makeFlow();
-    answer = [&] {
-        fillIn();
-        EXPECT_TRUE(flow->currentCheckbox()->isChecked());
-        return AlertBox::firstButtonReturn;
-    };
-    flow->uninstall({kAlphaID}, false);
-    finishMove();
+    uninstallWithItsLeftovers(kAlphaID);
 
     EXPECT_TRUE(inTrash(QStringLiteral("Alpha.app")));
     EXPECT_TRUE(QFileInfo::exists(elsewhere + QStringLiteral("/com.example.alpha/cache.db")));
