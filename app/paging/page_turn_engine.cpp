@@ -194,6 +194,7 @@ void PageTurnEngine::finishPaging()
     m_grid.resetHosts();
     m_hasOutgoing = false;
     m_kind = TurnKind::none;
+    m_dragSource.reset();
     m_slideOffset = 0;
     m_pagingProgress = 0;
     m_interactivePaging = false;
@@ -245,20 +246,23 @@ bool PageTurnEngine::followDrag(const PageDragGesture::Signal &signal, DragSourc
         // The pointer's drag is shown sliding even with animation off: the
         // pointer holds the page.
         preparePaging(signal.direction, signal.progress, source == DragSource::pointer);
+        m_dragSource = source;
         if (m_configuration.dumpWindows)
             Log::write("%@ begin direction=%d progress=%.3f", log, signal.direction, signal.progress);
         return true;
     case PageDragGesture::Signal::Kind::move:
         // Without a prepared turn (it was finished under the drag) there is
-        // nothing to move.
-        if (!m_interactivePaging)
+        // nothing to move; a turn that replaced the drag's (a key, a wheel
+        // notch while the pointer is held) is not the drag's to move.
+        if (!m_interactivePaging || m_dragSource != source)
             return false;
         applySlide(signal.progress, m_pagingDirection);
         if (m_configuration.dumpWindows)
             Log::write("%@ move progress=%.3f", log, signal.progress);
         return true;
     case PageDragGesture::Signal::Kind::settle:
-        if (!m_interactivePaging)
+        // Nor to settle: the release would spring it back to its own start.
+        if (!m_interactivePaging || m_dragSource != source)
             return false;
         if (m_configuration.dumpWindows)
             Log::write("%@ settle commit=%d from=%.3f duration=%.3f", log, signal.commit ? 1 : 0, m_pagingProgress,

@@ -178,4 +178,8 @@ private:
     std::function<void()> m_slideCompletion;
     bool m_hasOutgoing = false;
     TurnKind m_kind = TurnKind::none;
+    // The drag whose begin prepared the turn; none for a turn a key, a wheel
+    // notch, a side button or a page dot asked for. Only that drag moves and
+    // settles the turn.
+    std::optional<DragSource> m_dragSource;
 };

@@ -531,6 +531,58 @@ INSTANTIATE_TEST_SUITE_P(Cases, DragDuringSettleTest,
                              return std::string(info.param.name);
                          });
 
+// A key, a wheel notch or a side button turns the page while the pointer
+// still holds a drag: that turn replaces the drag's and ends where it was
+// going. The pointer moved and released afterwards neither moves that turn
+// nor springs it back.
+struct TakenOverPointerCase
+{
+    const char *name;
+    enum class Input { key, wheelNotch, sideButton } input;
+
+    friend void PrintTo(const TakenOverPointerCase &row, std::ostream *out) { *out << row.name; }
+};
+
+class TakenOverPointerDragTest : public RouterTest, public ::testing::WithParamInterface<TakenOverPointerCase>
+{
+};
+
+TEST_P(TakenOverPointerDragTest, LeavesTheOtherTurnAlone)
+{
+    host.animate = true;
+    host.current = 1;
+    router.armPointer(600, 0);
+    router.pointerMoved(550, 0.5, 1000);
+    router.pointerMoved(500, 1.0, 1000);
+    ASSERT_TRUE(engine.isInteractivePaging());
+    ASSERT_EQ(host.current, 2); // the page being entered
+
+    switch (GetParam().input) {
+    case TakenOverPointerCase::Input::key: engine.goToPage(host.current + 1); break;
+    case TakenOverPointerCase::Input::wheelNotch: router.scroll(notch(-1, 1.05)); break;
+    case TakenOverPointerCase::Input::sideButton: router.sideButton(4, 1.05, 4, true); break;
+    }
+    ASSERT_TRUE(engine.isPagingAnimating());
+    ASSERT_EQ(engine.pagingFromPage(), 2);
+
+    // The pointer, still down, goes back towards where it was pressed and
+    // lets go slowly: on its own turn that would spring back.
+    router.pointerMoved(590, 1.5, 1000);
+    router.pointerReleased(2.0);
+    EXPECT_DOUBLE_EQ(engine.slideTo(), 1);
+    runFrames();
+    EXPECT_EQ(host.current, 3);
+    EXPECT_FALSE(engine.isInteractivePaging());
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, TakenOverPointerDragTest,
+                         ::testing::Values(TakenOverPointerCase{"Key", TakenOverPointerCase::Input::key},
+                                           TakenOverPointerCase{"WheelNotch", TakenOverPointerCase::Input::wheelNotch},
+                                           TakenOverPointerCase{"SideButton", TakenOverPointerCase::Input::sideButton}),
+                         [](const ::testing::TestParamInfo<TakenOverPointerCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
 TEST_F(RouterTest, PointerDragAtAnEdgeIsResisted)
 {
     router.armPointer(600, 0);
