@@ -136,13 +136,16 @@ void LauncherView::rebuild()
     const QScopedValueRollback rebuilding(m_rebuilding, true);
     // The pressed tile is about to go; its index would name another entry.
     m_press.clear();
-    const bool turning = m_pages.turner().isTurning();
-    if (!turning)
+    if (!m_pages.turner().isTurning())
         m_pages.setSlideOrigin(m_grid.tilesHost(), 0);
 
     // The dots follow the page's signals; whether they show is the rebuild's.
     const LauncherGrid::Shown shown = m_grid.selectShownEntries();
     m_pageDots->setVisible(!shown.dotsHidden);
+    // Fewer pages may have taken the page a turn was bringing in: that turn
+    // ends here, its canvases back in place.
+    m_pages.turner().engine().pagesChanged();
+    const bool turning = m_pages.turner().isTurning();
 
     // Icons are cached no larger than a tile draws them (a merge target's
     // brief enlargement draws them slightly magnified).

@@ -215,6 +215,16 @@ void PageTurnEngine::flushPendingPage()
     goToPage(m_grid.currentPage() + direction);
 }
 
+void PageTurnEngine::pagesChanged()
+{
+    if (!m_interactivePaging)
+        return;
+    // A pull brings in no page: the page left is the current one throughout.
+    const int entering = m_kind == TurnKind::pull ? m_pagingFromPage : m_pagingFromPage + m_pagingDirection;
+    if (m_grid.currentPage() != entering)
+        finishPaging();
+}
+
 void PageTurnEngine::commitCompletion()
 {
     // The slide reached its page: its queued step, if any, is due now.

@@ -128,6 +128,11 @@ public:
     // is dropped with it.
     void finishPaging();
     void flushPendingPage();
+    // The grid's pages were set again during a turn. When the page the turn
+    // brings in is no longer the current one (it went away: the empty pages
+    // a tile drag opened were discarded), the turn ends at once: its
+    // entering canvas would show the page being left sliding in over itself.
+    void pagesChanged();
 
     // A trackpad drag signal (arms the idle check).
     void handle(const PageDragGesture::Signal &signal);

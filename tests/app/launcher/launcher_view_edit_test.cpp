@@ -32,6 +32,7 @@
 #include <QTransform>
 
 #include <memory>
+#include <ostream>
 
 using session_test::SessionTest;
 using namespace launcher_view_subviews;
@@ -834,6 +835,72 @@ TEST_F(LauncherViewEditTest, ATransientPageOpensAtTheTrailingEdgeAndGoesWithoutA
     ASSERT_EQ(session->layout().pages().size(), 3);
     EXPECT_EQ(session->layout().pages().last().last().id, dragged);
 }
+
+// The empty page a drag opened goes while the page still slides to it (the
+// drag is called off, or dropped): the turn ends at once on the last page
+// that is left, shown in place with its dot lit, instead of that page
+// sliding in over itself.
+struct TransientPageGoneCase
+{
+    const char *name;
+    enum class End { escape, drop } end;
+};
+
+void PrintTo(const TransientPageGoneCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class LauncherViewTransientPageGoneTest : public LauncherViewEditTest,
+                                          public testing::WithParamInterface<TransientPageGoneCase>
+{
+};
+
+TEST_P(LauncherViewTransientPageGoneTest, DuringTheSlideToItEndsTheTurnOnTheLastPage)
+{
+    for (int i = 14; i < 30; ++i)
+        makeApp(QStringLiteral("App%1").arg(i, 2, 10, QLatin1Char('0')));
+    LauncherView &v = build({"--page", "2"});
+    ASSERT_EQ(v.grid().pageCount(), 3);
+    ASSERT_EQ(v.grid().currentPage(), 2);
+    const QPointF edge(v.width() - 8, 400);
+    const QPointF start = iconCentre(0);
+    mouse(QEvent::MouseButtonPress, start);
+    mouse(QEvent::MouseMove, start + QPointF(20, 0));
+    for (const double step : {0.0, 0.6}) {
+        now += step;
+        mouse(QEvent::MouseMove, edge);
+    }
+    ASSERT_EQ(v.grid().page().transientPages(), 1);
+    ASSERT_EQ(v.grid().currentPage(), 3);
+    now += 0.1;
+    v.pageTurner().slideClock().fire();
+    ASSERT_TRUE(v.pageTurner().engine().isPagingAnimating());
+
+    switch (GetParam().end) {
+    case TransientPageGoneCase::End::escape: {
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(view.get(), &escape);
+        break;
+    }
+    case TransientPageGoneCase::End::drop: mouse(QEvent::MouseButtonRelease, edge); break;
+    }
+    ASSERT_EQ(v.grid().page().transientPages(), 0);
+    EXPECT_EQ(v.grid().pageCount(), 3);
+    EXPECT_EQ(v.grid().currentPage(), 2);
+    EXPECT_EQ(pageDots(v)->current(), 2);
+    EXPECT_FALSE(v.pageTurner().isTurning());
+    EXPECT_EQ(v.grid().outgoingHost(), nullptr);
+    EXPECT_EQ(v.grid().tilesHost()->x(), 0);
+    EXPECT_EQ(v.grid().tiles().size(), 6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, LauncherViewTransientPageGoneTest,
+                         testing::Values(TransientPageGoneCase{"CalledOff", TransientPageGoneCase::End::escape},
+                                         TransientPageGoneCase{"Dropped", TransientPageGoneCase::End::drop}),
+                         [](const testing::TestParamInfo<TransientPageGoneCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 // Every timer of a drag belongs to the view: one still pending when the view
 // goes never calls into it (run under the sanitizers, a call would be a
