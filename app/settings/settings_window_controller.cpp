@@ -470,3 +470,8 @@ void SettingsWindowController::refreshInputStatus()
 {
     m_advancedPage->refreshInputStatus();
 }
+
+void SettingsWindowController::refreshSettings()
+{
+    m_settings->refresh(m_context->host().settings());
+}

@@ -66,6 +66,9 @@ public:
     // Puts the host's input status (or the "not running" text) beside the
     // Advanced page's permission button.
     void refreshInputStatus();
+    // Copies the settings in force into the controls: a change made while
+    // the window is open, but not in it, shows there at once.
+    void refreshSettings();
 
     std::function<void()> onClose;
 

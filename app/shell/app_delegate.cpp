@@ -395,8 +395,13 @@ void AppDelegate::wireCallbacks()
     // built; this one runs beside it on every settings change.
     connect(&session(), &LauncherSession::settingsChanged, this, [this] {
         m_triggers->reconfigure();
-        if (m_settingsWindow)
+        // A change made elsewhere while the window is open (an import from
+        // the tray or a later start adopting its source's grid, an
+        // uninstall's choice of a pure uninstall) shows in its controls.
+        if (m_settingsWindow) {
+            m_settingsWindow->refreshSettings();
             m_settingsWindow->refreshInputStatus();
+        }
     });
 }
 

@@ -92,6 +92,12 @@ void ShellSettingsWindow::refreshInputStatus()
         m_controller->refreshInputStatus();
 }
 
+void ShellSettingsWindow::refreshSettings()
+{
+    if (m_controller)
+        m_controller->refreshSettings();
+}
+
 void ShellSettingsWindow::selectTab(int index)
 {
     controller().selectTabForAutomation(index);

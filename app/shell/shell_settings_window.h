@@ -40,6 +40,8 @@ public:
     void show();
     // The input status line anew, when the window was made.
     void refreshInputStatus();
+    // The controls anew from the settings in force, when the window was made.
+    void refreshSettings();
     // "--settings-tab".
     void selectTab(int index);
 

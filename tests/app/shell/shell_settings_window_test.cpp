@@ -70,4 +70,64 @@ TEST_F(ShellSettingsWindowTest, TheSettingsWindowReArmsTheHotKeyAndTheHotCorner)
     EXPECT_EQ(status->text().toLower(), delegate().triggers().inputMonitor().statusText().toLower());
 }
 
+struct ElsewhereImportCase
+{
+    const char *name;
+    // Imports the system launcher's layout, not from the window's own button.
+    std::function<void(AppDelegate &delegate)> import;
+};
+
+void PrintTo(const ElsewhereImportCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class SettingsWindowFollowsImportsTest : public AppDelegateTest,
+                                         public ::testing::WithParamInterface<ElsewhereImportCase>
+{
+};
+
+// An import made while the window is open, from the tray or by a later
+// start, may adopt its source's grid: the window's grid pop-ups show the
+// grid the launcher now has, not the one the import replaced.
+TEST_P(SettingsWindowFollowsImportsTest, TheOpenWindowShowsTheAdoptedGrid)
+{
+    defaults.setObject(Settings::key(u"adoptImportGrid"), true);
+    makeNativeDatabase({NativePage{id(QStringLiteral("Canvas")), id(QStringLiteral("Atlas"))}});
+    grid = DockGridPreference{9, 6};
+    start({QStringLiteral("--language"), QStringLiteral("en")});
+    SettingsWindowController &settings = delegate().settingsWindow();
+    settings.showWindow();
+    settings.selectTabForAutomation(1);
+    QWidget *window = settings.window();
+    auto *columns = window->findChild<PopupButton *>(QStringLiteral("columnsPopup"));
+    auto *rows = window->findChild<PopupButton *>(QStringLiteral("rowsPopup"));
+    ASSERT_TRUE(columns && rows);
+    ASSERT_EQ(columns->currentText().toStdString(), "7");
+    ASSERT_EQ(rows->currentText().toStdString(), "5");
+
+    GetParam().import(delegate());
+    ASSERT_TRUE(delegate().session().imports().lastSummary());
+    ASSERT_EQ(delegate().session().settings().columns, 9);
+    ASSERT_EQ(delegate().session().settings().rows, 6);
+
+    ASSERT_TRUE(settings.isVisible());
+    EXPECT_EQ(columns->currentText().toStdString(), "9");
+    EXPECT_EQ(rows->currentText().toStdString(), "6");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Imports, SettingsWindowFollowsImportsTest,
+    ::testing::Values(ElsewhereImportCase{"TrayMenu",
+                                          [](AppDelegate &delegate) {
+                                              // Import System Launcher Layout
+                                              delegate.statusItem().menu()->actions().at(5)->trigger();
+                                          }},
+                      ElsewhereImportCase{"LaterStart",
+                                          [](AppDelegate &delegate) {
+                                              delegate.handleLaterStart(LaunchOptions::parse(
+                                                  {QStringLiteral("tessellon"), QStringLiteral("--import-native")}));
+                                          }}),
+    [](const ::testing::TestParamInfo<ElsewhereImportCase> &info) { return std::string(info.param.name); });
+
 } // namespace
