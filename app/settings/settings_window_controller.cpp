@@ -352,6 +352,11 @@ void SettingsWindowController::showWindow()
         }
     }
     WindowLevel::set(m_window.get(), kWindowLevel);
+    // A window the person minimized is still shown as far as Qt knows:
+    // show() leaves it minimized, and the X server takes a raise or an
+    // activation of an unmapped window for nothing. It is brought back.
+    if (m_window->isMinimized())
+        m_window->setWindowState((m_window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     m_window->show();
     m_context->host().keepAboveLauncher(m_window.get());
     m_window->raise();

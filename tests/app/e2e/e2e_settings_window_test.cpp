@@ -10,6 +10,7 @@
 // On a monitor lower than the window's own height, the whole frame is on
 // the monitor, at its first show and at the next, and when a manager starts
 // only after the window was first shown.
+// A window the manager minimized comes back when a second start asks for it.
 #include "app/e2e/window_manager.h"
 
 #include <QFile>
@@ -359,5 +360,57 @@ INSTANTIATE_TEST_SUITE_P(LowMonitors, SettingsOnScreenEndToEndTest,
                                          ScreenCase{Desktop::openbox, 1280, 720, true},
                                          ScreenCase{Desktop::xfwm4, 1280, 720, true}),
                          screenCaseName);
+
+class SettingsMinimizedEndToEndTest : public e2e::ThreeAppTest, public testing::WithParamInterface<Desktop>
+{
+protected:
+    void SetUp() override
+    {
+        ThreeAppTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        const std::optional<QString> failure = m_windowManager.start(m_display.display(), GetParam());
+        ASSERT_FALSE(failure) << failure->toStdString();
+    }
+
+    void TearDown() override { m_windowManager.stop(); }
+
+    int viewableSettingsWindows() const
+    {
+        return int(e2e::viewableWindowsNamed(m_display.display(), kSettingsTitle).size());
+    }
+
+    e2e::WindowManager m_windowManager;
+};
+
+// A settings window the person minimized comes back when a second start
+// with "--settings" (the desktop entry's action) asks for it again.
+TEST_P(SettingsMinimizedEndToEndTest, AMinimizedWindowAskedForAgainComesBack)
+{
+    Launcher launcher(environment());
+    ASSERT_TRUE(
+        launcher.start(arguments({QStringLiteral("--no-event-tap"), QStringLiteral("--no-animation"),
+                                  QStringLiteral("--language"), QStringLiteral("en"), QStringLiteral("--settings")})));
+    ASSERT_TRUE(launcher.waitFor(kReady, 1, kStartTimeoutMs)) << launcher.output().toStdString();
+    QList<qulonglong> windows;
+    ASSERT_TRUE(eventually([&] {
+        windows = e2e::viewableWindowsNamed(m_display.display(), kSettingsTitle);
+        return windows.size() == 1;
+    })) << launcher.output().toStdString();
+    ASSERT_NO_FATAL_FAILURE(
+        xdotool({QStringLiteral("windowminimize"), QStringLiteral("--sync"), QString::number(windows.first())}));
+    ASSERT_TRUE(eventually([&] { return viewableSettingsWindows() == 0; }));
+
+    const e2e::Outcome second = runTool(QStringLiteral(TESSELLON_BINARY), arguments({QStringLiteral("--settings")}),
+                                        environment(), e2e::kStepTimeoutMs);
+    ASSERT_EQ(second.exitCode, 0) << second.output.toStdString();
+    EXPECT_TRUE(eventually([&] { return viewableSettingsWindows() == 1; })) << launcher.output().toStdString();
+    EXPECT_EQ(launcher.terminate(), 0) << launcher.output().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Managers, SettingsMinimizedEndToEndTest, testing::Values(Desktop::openbox, Desktop::xfwm4),
+                         [](const testing::TestParamInfo<Desktop> &info) {
+                             return std::string(e2e::desktopName(info.param));
+                         });
 
 } // namespace

@@ -446,6 +446,23 @@ TEST_F(SettingsWindowTest, TheWindowStaysAboveTheLauncher)
     controller.reset();
 }
 
+// A window the person minimized is still open: asked for again (from the
+// tray, the launcher or a later start), it comes back on screen, where a
+// raise alone would leave it minimized.
+TEST_F(SettingsWindowTest, AMinimizedWindowAskedForAgainComesBack)
+{
+    open();
+    controller->showWindow();
+    QWidget *window = controller->window();
+    window->setWindowState(window->windowState() | Qt::WindowMinimized);
+    ASSERT_TRUE(window->isMinimized());
+    ASSERT_TRUE(controller->isVisible());
+
+    controller->showWindow();
+    EXPECT_FALSE(window->isMinimized());
+    EXPECT_TRUE(controller->isVisible());
+}
+
 struct FitCase
 {
     const char *name;
