@@ -324,6 +324,14 @@ void SettingsWindowController::fitFrameOnScreen()
 
 void SettingsWindowController::showWindow()
 {
+    // A question of ours (a confirmation, a file chooser) takes every click
+    // and key until it is answered: this window put over it would cover it
+    // and answer nothing. The question comes forward instead.
+    if (QWindow *question = QGuiApplication::modalWindow(); question && question->isVisible()) {
+        question->raise();
+        question->requestActivate();
+        return;
+    }
     if (!m_window->isVisible()) {
         placeOnUserScreen();
         m_placementChecks = 3;

@@ -130,4 +130,60 @@ INSTANTIATE_TEST_SUITE_P(
                                           }}),
     [](const ::testing::TestParamInfo<ElsewhereImportCase> &info) { return std::string(info.param.name); });
 
+struct SettingsAskCase
+{
+    const char *name;
+    // Asks for the settings window without a click in one of the windows.
+    std::function<void(AppDelegate &delegate)> ask;
+};
+
+void PrintTo(const SettingsAskCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class SettingsWhileAQuestionWaitsTest : public AppDelegateTest, public ::testing::WithParamInterface<SettingsAskCase>
+{
+};
+
+// A question of the launcher's (a confirmation, a file chooser) takes every
+// click and key until it is answered. The settings window asked for
+// meanwhile (the desktop entry's action, a tray whose menu the panel draws)
+// brings the question forward: the window put over it would cover it and
+// answer nothing.
+TEST_P(SettingsWhileAQuestionWaitsTest, TheQuestionComesForward)
+{
+    start({QStringLiteral("--language"), QStringLiteral("en")});
+    QDialog question;
+    question.setWindowModality(Qt::ApplicationModal);
+    question.show();
+    ASSERT_EQ(QGuiApplication::modalWindow(), question.windowHandle());
+
+    for (int ask = 0; ask < 2; ++ask) {
+        GetParam().ask(delegate());
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(delegate().settingsWindow().isVisible()) << "ask " << ask;
+        EXPECT_EQ(QGuiApplication::focusWindow(), question.windowHandle()) << "ask " << ask;
+    }
+
+    // Answered, the settings window opens when asked for.
+    question.hide();
+    GetParam().ask(delegate());
+    EXPECT_TRUE(delegate().settingsWindow().isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Asks, SettingsWhileAQuestionWaitsTest,
+    ::testing::Values(SettingsAskCase{"LaterStart",
+                                      [](AppDelegate &delegate) {
+                                          delegate.handleLaterStart(LaunchOptions::parse(
+                                              {QStringLiteral("tessellon"), QStringLiteral("--settings")}));
+                                      }},
+                      SettingsAskCase{"TrayMenu",
+                                      [](AppDelegate &delegate) {
+                                          // Settings…
+                                          delegate.statusItem().menu()->actions().at(1)->trigger();
+                                      }}),
+    [](const ::testing::TestParamInfo<SettingsAskCase> &info) { return std::string(info.param.name); });
+
 } // namespace
