@@ -13,6 +13,7 @@
 
 #include "foundation/log.h"
 #include "localization/l10n.h"
+#include "modal/waiting_question.h"
 
 #include "user_screen.h"
 #include "window_level.h"
@@ -324,14 +325,9 @@ void SettingsWindowController::fitFrameOnScreen()
 
 void SettingsWindowController::showWindow()
 {
-    // A question of ours (a confirmation, a file chooser) takes every click
-    // and key until it is answered: this window put over it would cover it
-    // and answer nothing. The question comes forward instead.
-    if (QWindow *question = QGuiApplication::modalWindow(); question && question->isVisible()) {
-        question->raise();
-        question->requestActivate();
+    // Never over a question that waits for its answer: it comes forward.
+    if (WaitingQuestion::bringForward())
         return;
-    }
     if (!m_window->isVisible()) {
         placeOnUserScreen();
         m_placementChecks = 3;

@@ -2,6 +2,7 @@
 
 #include "foundation/log.h"
 #include "launcher/picture_reserve.h"
+#include "modal/waiting_question.h"
 #include "user_screen.h"
 #include "window_decorator.h"
 
@@ -9,7 +10,6 @@
 #include <QGuiApplication>
 #include <QPixmapCache>
 #include <QScreen>
-#include <QWindow>
 
 #include <cmath>
 #include <utility>
@@ -121,15 +121,11 @@ void LauncherController::show()
 {
     if (!m_window)
         return;
-    // A question of ours (a confirmation, a file chooser) takes every click
-    // and key until it is answered: a launcher put over it would cover it
-    // and answer nothing. The question comes forward instead; a launcher
-    // that stepped aside for it comes back once it is answered.
-    if (QWindow *question = QGuiApplication::modalWindow(); question && question->isVisible()) {
-        question->raise();
-        question->requestActivate();
+    // Never over a question that waits for its answer: it comes forward,
+    // and a launcher that stepped aside for it comes back once it is
+    // answered.
+    if (WaitingQuestion::bringForward())
         return;
-    }
     m_hiding = false;
     ++m_showGeneration;
 

@@ -59,7 +59,7 @@ set(TESSELLON_LAYERS
   "app/folders:       QtCore QtGui QtWidgets app/tiles app/paging"
   "app/launcher:      QtCore QtGui QtWidgets app/session app/modal app/tiles app/paging app/folders"
   "app/uninstall:     QtCore QtGui QtWidgets app/session app/modal platform/trash"
-  "app/settings:      QtCore QtGui QtWidgets platform core"
+  "app/settings:      QtCore QtGui QtWidgets app/modal platform core"
   "app/shell:         QtCore QtGui QtWidgets app/launcher app/uninstall app/settings app/triggers"
   # The program hands over to a running launcher with no Qt at all; only the
   # launcher's module it loads otherwise reaches Qt, the toolkit and, through
