@@ -233,6 +233,8 @@ private:
     void simulateDrag(double progress);
     void preparePaging(int direction, double progress, bool forceVisual = false);
     bool presentationAnimates() const;
+    // The launcher fades out (an application opened, or it was dismissed).
+    bool isFadingOut() const { return m_presentation.isRunning() && m_presentation.target() < 1; }
     void releasePictureReserve();
     // The zoom's pictures, as large as the window, are not kept while hidden.
     void dropZoomPictures();

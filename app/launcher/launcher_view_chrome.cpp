@@ -92,7 +92,10 @@ bool LauncherView::performKeyAction(LauncherKeyRouting::Action action)
     case LauncherKeyRouting::Action::hide: hideLauncher(); return true;
     case LauncherKeyRouting::Action::openFirstEntry:
     case LauncherKeyRouting::Action::openFirstApp:
-        if (!m_grid.entries().isEmpty()) {
+        // Return pressed again while the launcher fades out after opening
+        // an application opens nothing more, as a second click does not:
+        // neither that application again nor a folder on the fading grid.
+        if (!isFadingOut() && !m_grid.entries().isEmpty()) {
             const LayoutEntry first = m_grid.entries().first();
             if (first.isFolder()) {
                 // Only from the search field.

@@ -73,7 +73,7 @@ void LauncherView::mousePressEvent(QMouseEvent *event)
     // The launcher fades out after an application opened: a press on it then
     // (the second click of a double click) opens nothing more, neither that
     // application again nor the tile an open folder left beneath it.
-    if (m_presentation.isRunning() && m_presentation.target() < 1) {
+    if (isFadingOut()) {
         event->accept();
         return;
     }

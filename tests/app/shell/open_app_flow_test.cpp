@@ -135,6 +135,49 @@ static QPoint tileCentre(LauncherView &view, const QString &appID)
     return {};
 }
 
+// Where Return is pressed to open the first result.
+struct ReturnTwiceCase
+{
+    const char *name;
+    QWidget *(*target)(LauncherView &view);
+};
+
+class AppDelegateReturnTwiceTest : public AppDelegateTest, public ::testing::WithParamInterface<ReturnTwiceCase>
+{
+};
+
+// Once an application is opened, the launcher fades out, and its grid stays
+// on screen for the fade: Return pressed twice opens it once, as a double
+// click does. Shown again, the launcher opens as before.
+TEST_P(AppDelegateReturnTwiceTest, ReturnPressedAgainWhileTheLauncherGoesOpensNothing)
+{
+    start();
+    LauncherView *view = launcher().launcherView();
+    ASSERT_NE(view, nullptr);
+    const QString atlas = id(QStringLiteral("Atlas"));
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(waitFor([&] { return !view->presentation().isRunning(); }));
+        QTest::keyClicks(view->searchField(), QStringLiteral("atlas"));
+        ASSERT_EQ(view->grid().entries().size(), 1);
+        QWidget *target = GetParam().target(*view);
+        QTest::keyClick(target, Qt::Key_Return);
+        ASSERT_EQ(opened.size(), round);
+        ASSERT_TRUE(launcher().isHiding());
+        QTest::keyClick(target, Qt::Key_Return);
+        EXPECT_EQ(opened.count(atlas), round) << "opened again while the launcher went";
+        ASSERT_TRUE(waitFor([&] { return !launcher().isVisible(); }));
+        launcher().show();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, AppDelegateReturnTwiceTest,
+    ::testing::Values(ReturnTwiceCase{"SearchField",
+                                      [](LauncherView &view) -> QWidget * { return view.searchField(); }},
+                      ReturnTwiceCase{"Grid", [](LauncherView &view) -> QWidget * { return &view; }}),
+    [](const ::testing::TestParamInfo<ReturnTwiceCase> &info) { return std::string(info.param.name); });
+
 struct OpenFailureCase
 {
     const char *name;
