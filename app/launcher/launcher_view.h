@@ -204,7 +204,7 @@ private:
     // "--lock-page".
     bool acceptsPointerPaging() const;
     // The search field's edit (what the user typed, not programmatic changes).
-    void searchTextChanged(const QString &text);
+    void searchTextChanged();
     bool acceptsEdgeAutoPage() const;
     EditModeBadgePlacement badgePlacement() const;
     void openFolderDemo() { folderHost().showDemo(); }

@@ -36,13 +36,16 @@ void LauncherView::resizeEvent(QResizeEvent *event)
 
 // --- Search and keys ------------------------------------------------------------------
 
-void LauncherView::searchTextChanged(const QString &text)
+void LauncherView::searchTextChanged()
 {
     // A turn still under way was over the pages before the search: what it
     // had yet to do (a step asked for during it, a spring-back to the page
     // it left) would turn the results instead.
     finishPaging();
-    m_grid.shownEntries().setQuery(text);
+    // Searched for as the one-line field shows it: the line breaks of a
+    // pasted text show as spaces, and are spaces to the search too, so that
+    // a name copied across two lines finds what typing it shown finds.
+    m_grid.shownEntries().setQuery(m_searchPlate->field()->displayText());
     m_grid.selection().clear();
     m_searchPlate->layoutContents();
     // A search starts on its first page; a page that changes rebuilds the

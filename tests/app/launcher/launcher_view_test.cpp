@@ -44,6 +44,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
+#include <QClipboard>
 
 #include <cmath>
 #include <memory>
@@ -650,6 +651,43 @@ TEST_F(LauncherViewTest, TypingAfterTheFieldLostTheFocusStillSearches)
         EXPECT_TRUE(view->grid().query().isEmpty());
     }
 }
+
+// Text pasted with line breaks (a name copied across two lines) shows them
+// in the one-line field as spaces, and is searched for as it shows.
+struct PasteCase
+{
+    const char *name;
+    const char16_t *pasted;
+    const char *shown;
+};
+
+void PrintTo(const PasteCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class LauncherViewPasteTest : public LauncherViewTest, public ::testing::WithParamInterface<PasteCase>
+{
+};
+
+TEST_P(LauncherViewPasteTest, PastedTextIsSearchedForAsTheFieldShowsIt)
+{
+    makeTools(12);
+    build({QStringLiteral("--no-animation")});
+    QApplication::clipboard()->setText(QString::fromUtf16(GetParam().pasted));
+    QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+    QApplication::sendEvent(view->searchField(), &paste);
+    ASSERT_EQ(view->searchField()->displayText(), QString::fromUtf8(GetParam().shown));
+    EXPECT_EQ(shownIDs().join(QLatin1Char(',')).toStdString(), "com.t.tool10");
+}
+
+INSTANTIATE_TEST_SUITE_P(Breaks, LauncherViewPasteTest,
+                         ::testing::Values(PasteCase{"LineFeed", u"Tool\n10", "Tool 10"},
+                                           PasteCase{"CarriageReturnLineFeed", u"Tool\r\n10", "Tool  10"},
+                                           PasteCase{"LineSeparator", u"Tool\u202810", "Tool 10"},
+                                           PasteCase{"ParagraphSeparator", u"Tool\u202910", "Tool 10"},
+                                           PasteCase{"AtTheEnd", u"Tool 10\n", "Tool 10 "}),
+                         [](const ::testing::TestParamInfo<PasteCase> &info) { return std::string(info.param.name); });
 
 // --- Chrome --------------------------------------------------------------------------------
 
