@@ -8,10 +8,22 @@
 // megabytes of memory and milliseconds of the first frame for a blank. This
 // label draws each such space as the blank it is, one em of its own font
 // wide, and the text between with its own font. text() stays the text given.
+//
+// A line wider than the label (a long language on a small screen) is drawn
+// smaller, down to a size still read, and past that ends in an ellipsis:
+// centred and cut at both ends, it would lose its beginning.
 class HintLabel : public QLabel
 {
 public:
     explicit HintLabel(QWidget *parent = nullptr);
+
+    // What the label draws in its width: the font, and the text.
+    struct Fitted
+    {
+        QFont font;
+        QString text;
+    };
+    Fitted fitted() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

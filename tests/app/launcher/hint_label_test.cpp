@@ -3,6 +3,7 @@
 #include "launcher/hint_label.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QLabel>
 
@@ -96,3 +97,70 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<HintRow> &info) { return std::string(info.param.name); });
 
 } // namespace
+
+// A line wider than the label (German on a screen 1024 pixels wide) is set
+// smaller, and past the smallest size it ends in an ellipsis: its ink stays
+// inside the label, with its beginning, where Qt's centred line would lose
+// both ends.
+struct FitRow
+{
+    const char *name;
+    int width;
+    // What the label draws: the text given, smaller; or its beginning and an
+    // ellipsis, at the smallest size.
+    bool whole;
+};
+
+void PrintTo(const FitRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class HintLabelFits : public testing::TestWithParam<FitRow>
+{
+};
+
+TEST_P(HintLabelFits, ALineWiderThanTheLabelStaysInsideIt)
+{
+    const QString text = QString::fromUtf16(
+        u"Alt+Leertaste wird von einem anderen Programm verwendet, bitte in den Einstellungen ein anderes "
+        u"Tastenkürzel wählen\u3000·\u3000Esc zum Schließen\u3000·\u3000Ziehen zum Sortieren\u3000·\u3000"
+        u"Rechtsklick für mehr");
+    QFont font(QStringLiteral("Noto Sans CJK SC"));
+    font.setPixelSize(12);
+    HintLabel label;
+    const QImage image = drawn(label, text, font, QSize(GetParam().width, 20));
+    ASSERT_GT(QFontMetricsF(font).horizontalAdvance(text), GetParam().width) << "the line fits as it is";
+
+    const QRect ink = inkOf(image);
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_GT(ink.left(), 0) << "the line's beginning is cut off";
+    EXPECT_LT(ink.right(), GetParam().width - 1) << "the line's end is cut off";
+    const HintLabel::Fitted fitted = label.fitted();
+    EXPECT_LT(fitted.font.pixelSize(), 12);
+    EXPECT_GE(fitted.font.pixelSize(), 9);
+    EXPECT_EQ(label.text(), text) << "the text given stays";
+    if (GetParam().whole) {
+        EXPECT_EQ(fitted.text, text);
+    } else {
+        EXPECT_TRUE(fitted.text.startsWith(QStringLiteral("Alt+Leertaste wird"))) << fitted.text.toStdString();
+        EXPECT_TRUE(fitted.text.endsWith(QChar(0x2026))) << fitted.text.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, HintLabelFits,
+                         testing::Values(FitRow{"SmallerOnAScreen1024Wide", 1024, true},
+                                         FitRow{"EndedByAnEllipsisOnANarrowWindow", 480, false}),
+                         [](const testing::TestParamInfo<FitRow> &info) { return std::string(info.param.name); });
+
+// A line the label holds is drawn as it is, at its size.
+TEST(HintLabelFit, ALineTheLabelHoldsIsDrawnAsItIs)
+{
+    QFont font(QStringLiteral("Noto Sans CJK SC"));
+    font.setPixelSize(12);
+    HintLabel label;
+    const QString text = QString::fromUtf16(u"Esc to close\u3000·\u3000Drag to reorder");
+    drawn(label, text, font, QSize(1024, 20));
+    EXPECT_EQ(label.fitted().text, text);
+    EXPECT_EQ(label.fitted().font.pixelSize(), 12);
+}
