@@ -3,7 +3,6 @@
 // launcher) and the uninstall default.
 #include "settings_page.h"
 
-#include "setting_controls.h"
 #include "settings_card.h"
 #include "settings_context.h"
 #include "settings_host.h"
@@ -130,7 +129,6 @@ void AppsPage::importNative()
 {
     SettingsHost &host = m_context.host();
     const std::optional<ImportSummary> summary = host.importNativeLayout() ? host.lastImportSummary() : std::nullopt;
-    showImportedGrid();
     if (summary)
         m_context.setStatus(L(QStringLiteral("已从系统启动器导入：%@。"), summary->statusText()));
     else
@@ -154,18 +152,10 @@ void AppsPage::importFromSource()
         return;
     const LayoutSourceRecord &record = records.at(*chosen);
     const std::optional<ImportSummary> summary = host.importLayout(record) ? host.lastImportSummary() : std::nullopt;
-    showImportedGrid();
     if (summary)
         m_context.setStatus(L(QStringLiteral("已从 %@ 导入：%@"), record.source.label(), summary->statusText()));
     else
         m_context.setStatus(L(QStringLiteral("「%@」没有可导入的布局。"), record.source.label()));
-}
-
-void AppsPage::showImportedGrid()
-{
-    // An import may adopt its source's grid: the grid pop-ups show the
-    // columns and rows in force, not the ones the import replaced.
-    m_settings.refresh(m_context.host().settings());
 }
 
 void AppsPage::reorganize()

@@ -98,8 +98,6 @@ public:
 private:
     void importNative();
     void importFromSource();
-    // Copies the settings an import may have changed into their controls.
-    void showImportedGrid();
     void reorganize();
     void rescan();
     void addSource();

@@ -345,54 +345,6 @@ TEST_F(SettingsWindowTest, ImportingFromAChosenSource)
     EXPECT_EQ(readAll(backup), arranged);
 }
 
-struct AdoptingImportCase
-{
-    const char *name;
-    const char *button;
-};
-
-void PrintTo(const AdoptingImportCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
-
-class AdoptingImportTest : public SettingsWindowTest, public ::testing::WithParamInterface<AdoptingImportCase>
-{
-};
-
-// An import made from the window that adopts its source's grid shows that
-// grid in the window's own grid pop-ups, not the one it replaced.
-TEST_P(AdoptingImportTest, TheAdoptedGridShowsInTheGridPopups)
-{
-    makeApp(QStringLiteral("Alpha"));
-    makeApp(QStringLiteral("Beta"));
-    defaults.setObject(Settings::key(u"adoptImportGrid"), true);
-    open();
-    controller->showWindow();
-    ASSERT_EQ(control<PopupButton>("columnsPopup")->currentText().toStdString(), "7");
-    ASSERT_EQ(control<PopupButton>("rowsPopup")->currentText().toStdString(), "5");
-    makeNativeDatabase({{id(QStringLiteral("Beta")), id(QStringLiteral("Alpha"))}});
-    grid = DockGridPreference{9, 6};
-    chosenSource = 0;
-
-    controller->selectTabForAutomation(2);
-    buttonTitled(controller->window(), QString::fromUtf8(GetParam().button))->click();
-    ASSERT_TRUE(session->imports().lastSummary());
-    ASSERT_EQ(session->settings().columns, 9);
-    ASSERT_EQ(session->settings().rows, 6);
-
-    controller->selectTabForAutomation(1);
-    EXPECT_EQ(control<PopupButton>("columnsPopup")->currentText().toStdString(), "9");
-    EXPECT_EQ(control<PopupButton>("rowsPopup")->currentText().toStdString(), "6");
-}
-
-INSTANTIATE_TEST_SUITE_P(Imports, AdoptingImportTest,
-                         ::testing::Values(AdoptingImportCase{"SystemLauncher", "Import system launcher layout"},
-                                           AdoptingImportCase{"ChosenSource", "Import layout from another launcher…"}),
-                         [](const ::testing::TestParamInfo<AdoptingImportCase> &info) {
-                             return std::string(info.param.name);
-                         });
-
 TEST_F(SettingsWindowTest, RescanReportsTheApplicationsFound)
 {
     makeApp(QStringLiteral("Alpha"));

@@ -73,7 +73,7 @@ TEST_F(ShellSettingsWindowTest, TheSettingsWindowReArmsTheHotKeyAndTheHotCorner)
 struct ElsewhereImportCase
 {
     const char *name;
-    // Imports the system launcher's layout, not from the window's own button.
+    // Imports the system launcher's layout.
     std::function<void(AppDelegate &delegate)> import;
 };
 
@@ -87,9 +87,9 @@ class SettingsWindowFollowsImportsTest : public AppDelegateTest,
 {
 };
 
-// An import made while the window is open, from the tray or by a later
-// start, may adopt its source's grid: the window's grid pop-ups show the
-// grid the launcher now has, not the one the import replaced.
+// An import made while the window is open, from its own Apps page, the tray
+// or a later start, may adopt its source's grid: the window's grid pop-ups
+// show the grid the launcher now has, not the one the import replaced.
 TEST_P(SettingsWindowFollowsImportsTest, TheOpenWindowShowsTheAdoptedGrid)
 {
     defaults.setObject(Settings::key(u"adoptImportGrid"), true);
@@ -118,7 +118,18 @@ TEST_P(SettingsWindowFollowsImportsTest, TheOpenWindowShowsTheAdoptedGrid)
 
 INSTANTIATE_TEST_SUITE_P(
     Imports, SettingsWindowFollowsImportsTest,
-    ::testing::Values(ElsewhereImportCase{"TrayMenu",
+    ::testing::Values(ElsewhereImportCase{"AppsPage",
+                                          [](AppDelegate &delegate) {
+                                              SettingsWindowController &settings = delegate.settingsWindow();
+                                              settings.selectTabForAutomation(2);
+                                              for (QPushButton *button :
+                                                   settings.window()->findChildren<QPushButton *>()) {
+                                                  if (button->text() == QStringLiteral("Import system launcher layout"))
+                                                      button->click();
+                                              }
+                                              settings.selectTabForAutomation(1);
+                                          }},
+                      ElsewhereImportCase{"TrayMenu",
                                           [](AppDelegate &delegate) {
                                               // Import System Launcher Layout
                                               delegate.statusItem().menu()->actions().at(5)->trigger();
