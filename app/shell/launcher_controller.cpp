@@ -104,17 +104,22 @@ void LauncherController::prepareFirstShow()
     // withdrawn window and the translucency decided, and goes up without
     // waiting on the server for them.
     m_environment.decorator->applyOverlayHints(m_window);
+    // The pointer's shape, which the window's first show would otherwise
+    // load from the cursor theme, with a round trip to the server for each
+    // extension it uses; loaded once, it is kept for every later show.
+    m_window->setCursor(Qt::ArrowCursor);
+    // The window's first show asks for its accessibility interface, and the
+    // first such question looks for accessibility plugins under the lock
+    // that every plugin look-up in the process takes, and asks the server
+    // where the accessibility bus is. The icon worker's first read looks for
+    // image plugins under the same lock, for as long as it reads their
+    // files: a show that came then waited for it, between the built grid
+    // and the map. Asked now, before any icon is read, the look-up is done
+    // and the show finds it made.
+    QAccessible::queryAccessibleInterface(m_window);
     m_showPrepared = true;
     m_window->warmUpBackingStore(m_environment.decorator.get());
     m_pictureReserve->prepare(m_window->size() * m_window->devicePixelRatio());
-    // The window's first show asks for its accessibility interface, and the
-    // first such question looks for accessibility plugins under the lock
-    // that every plugin look-up in the process takes. The icon worker's
-    // first read looks for image plugins under the same lock, for as long
-    // as it reads their files: a show that came then waited for it, between
-    // the built grid and the map. Asked now, before any icon is read, the
-    // look-up is done and the show finds it made.
-    QAccessible::queryAccessibleInterface(m_window);
 }
 
 void LauncherController::show()
