@@ -246,7 +246,7 @@ std::optional<QList<AppItem>> FolderReadings::waitForFirstPage(const QSet<QStrin
         });
     };
     progress.grown.wait(lock, [&] { return progress.done || foundAll(); });
-    if (progress.done)
+    if (progress.done && !foundAll())
         return std::nullopt;
     QList<AppItem> found = progress.found;
     for (const AppItem &app : std::as_const(progress.hinted)) {
@@ -275,6 +275,14 @@ std::optional<QList<AppItem>> FolderReadings::waitForFirstPage(const QSet<QStrin
         return std::nullopt;
     }
     return found;
+}
+
+bool FolderReadings::heldReadingIsDone() const
+{
+    if (!m_held)
+        return false;
+    const std::lock_guard lock(m_held->progress->mutex);
+    return m_held->progress->done;
 }
 
 FolderScan FolderReadings::scan(const QStringList &customSources, const QHash<QString, QString> &nameOverrides)

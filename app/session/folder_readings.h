@@ -87,12 +87,15 @@ public:
 
     // Waits until the held reading has found every application of `wanted`
     // (by stable identifier), and gives what it found so far in its order,
-    // with the bundles read where the hint said after them. Nothing when the
-    // reading was done first (the whole reading serves then), or when, since
-    // it began, a folder a wanted bundle lies in changed or went, or one of
-    // the folders it reads changed: the walk may have listed that folder
-    // before, so the reading is set aside and the next scan() reads again.
+    // with the bundles read where the hint said after them: all it found,
+    // when it is done already. Nothing when the reading was done without
+    // finding them all, or when, since it began, a folder a wanted bundle
+    // lies in changed or went, or one of the folders it reads changed: the
+    // walk may have listed that folder before, so the reading is set aside
+    // and the next scan() reads again.
     std::optional<QList<AppItem>> waitForFirstPage(const QSet<QString> &wanted);
+    // The held reading is done: its heldReadingDone() may have come already.
+    bool heldReadingIsDone() const;
 
     // The applications in the folders and `customSources`: the held reading
     // when it is of these and none of the folders it listed changed since it

@@ -152,6 +152,11 @@ bool LauncherSession::startWithFirstPage()
     // read where the hint said, is found first at another place).
     keepApps(std::move(*found));
     m_startPending = true;
+    // A reading done before this start said so already, maybe before there
+    // was a start to finish (an event loop ran between the two): the rest
+    // of the start follows the first frame all the same.
+    if (m_readings.heldReadingIsDone())
+        QMetaObject::invokeMethod(this, &LauncherSession::finishStart, Qt::QueuedConnection);
     return true;
 }
 

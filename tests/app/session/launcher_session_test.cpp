@@ -2,6 +2,7 @@
 #include "support/temp_env.h"
 #include "support/test_files.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -317,6 +318,9 @@ struct ReadingAheadCase
     // is done ("..." for the ten others).
     const char *firstPage;
     const char *pages;
+    // The reading is done, and has said so to the event loop, before the
+    // session starts.
+    bool doneBeforeTheStart = false;
 };
 
 void PrintTo(const ReadingAheadCase &c, std::ostream *os)
@@ -384,9 +388,13 @@ TEST_P(SessionReadingAheadTest, TheFirstGridShowsTheFoldersAsTheyAreWhenTheSessi
     LogCapture log;
     auto session = makeSession();
     GoOn letItGoOn{goOn};
-    if (c.waitsForTheReading)
+    if (c.waitsForTheReading || c.doneBeforeTheStart)
         letItGoOn();
+    if (c.doneBeforeTheStart)
+        reading.result.wait();
     session->takeReadingAhead(std::move(reading));
+    if (c.doneBeforeTheStart)
+        QCoreApplication::processEvents();
     ASSERT_TRUE(returnsWithoutWaitingForTheReading([&] { session->start(); }, letItGoOn));
     EXPECT_EQ(session->startPending(), c.shownEarly);
     EXPECT_EQ(describe(session->displayPages().value(0)).toStdString(), expanded(c.firstPage));
@@ -401,27 +409,28 @@ using Stored = ReadingAheadCase::Stored;
 using Change = ReadingAheadCase::Change;
 INSTANTIATE_TEST_SUITE_P(
     Readings, SessionReadingAheadTest,
-    ::testing::Values(ReadingAheadCase{"TakenAsRead", false, Stored::none, Change::none, false, true,
-                                       "com.t.alpha com.t.delta com.t.gamma", "com.t.alpha com.t.delta com.t.gamma"},
-                      ReadingAheadCase{"ABundleInstalledAfterTheReadingBegan", false, Stored::none, Change::install,
-                                       false, true, "com.t.alpha com.t.beta com.t.delta com.t.gamma",
-                                       "com.t.alpha com.t.beta com.t.delta com.t.gamma"},
-                      ReadingAheadCase{"ABundleRemovedAfterTheReadingBegan", false, Stored::none, Change::remove, false,
-                                       true, "com.t.alpha com.t.delta", "com.t.alpha com.t.delta"},
-                      ReadingAheadCase{"AReadingOfOtherSources", true, Stored::none, Change::none, false, false,
-                                       "com.t.alpha com.t.delta com.t.gamma", "com.t.alpha com.t.delta com.t.gamma"},
-                      ReadingAheadCase{"TheStoredFirstPageTakenAsRead", false, Stored::twoPages, Change::none, true,
-                                       false, "com.t.alpha com.t.gamma ...",
-                                       "com.t.alpha com.t.gamma ... | com.t.delta"},
-                      ReadingAheadCase{"ABundleOfTheStoredFirstPageRemovedAfterTheReadingBegan", false,
-                                       Stored::twoPages, Change::remove, false, false, "com.t.alpha ... com.t.delta",
-                                       "com.t.alpha ... | com.t.delta"},
-                      ReadingAheadCase{"ABundleInstalledAfterTheReadingBeganWithAStoredLayout", false, Stored::twoPages,
-                                       Change::install, false, false, "com.t.alpha com.t.gamma ...",
-                                       "com.t.alpha com.t.gamma ... | com.t.delta com.t.beta"},
-                      ReadingAheadCase{"OneStoredPageWithRoomAndABundleItDoesNotHoldYet", false,
-                                       Stored::onePageWithRoom, Change::none, false, true,
-                                       "com.t.alpha com.t.gamma com.t.delta", "com.t.alpha com.t.gamma com.t.delta"}),
+    ::testing::Values(
+        ReadingAheadCase{"TakenAsRead", false, Stored::none, Change::none, false, true,
+                         "com.t.alpha com.t.delta com.t.gamma", "com.t.alpha com.t.delta com.t.gamma"},
+        ReadingAheadCase{"ABundleInstalledAfterTheReadingBegan", false, Stored::none, Change::install, false, true,
+                         "com.t.alpha com.t.beta com.t.delta com.t.gamma",
+                         "com.t.alpha com.t.beta com.t.delta com.t.gamma"},
+        ReadingAheadCase{"ABundleRemovedAfterTheReadingBegan", false, Stored::none, Change::remove, false, true,
+                         "com.t.alpha com.t.delta", "com.t.alpha com.t.delta"},
+        ReadingAheadCase{"AReadingOfOtherSources", true, Stored::none, Change::none, false, false,
+                         "com.t.alpha com.t.delta com.t.gamma", "com.t.alpha com.t.delta com.t.gamma"},
+        ReadingAheadCase{"TheStoredFirstPageTakenAsRead", false, Stored::twoPages, Change::none, true, false,
+                         "com.t.alpha com.t.gamma ...", "com.t.alpha com.t.gamma ... | com.t.delta"},
+        ReadingAheadCase{"TheStoredFirstPageOfAReadingDoneBeforeTheStart", false, Stored::twoPages, Change::none, true,
+                         false, "com.t.alpha com.t.gamma ...", "com.t.alpha com.t.gamma ... | com.t.delta", true},
+        ReadingAheadCase{"ABundleOfTheStoredFirstPageRemovedAfterTheReadingBegan", false, Stored::twoPages,
+                         Change::remove, false, false, "com.t.alpha ... com.t.delta", "com.t.alpha ... | com.t.delta"},
+        ReadingAheadCase{"ABundleInstalledAfterTheReadingBeganWithAStoredLayout", false, Stored::twoPages,
+                         Change::install, false, false, "com.t.alpha com.t.gamma ...",
+                         "com.t.alpha com.t.gamma ... | com.t.delta com.t.beta"},
+        ReadingAheadCase{"OneStoredPageWithRoomAndABundleItDoesNotHoldYet", false, Stored::onePageWithRoom,
+                         Change::none, false, true, "com.t.alpha com.t.gamma com.t.delta",
+                         "com.t.alpha com.t.gamma com.t.delta"}),
     [](const ::testing::TestParamInfo<ReadingAheadCase> &info) { return std::string(info.param.name); });
 
 // A start that read ahead shows the first page as stored as soon as the
