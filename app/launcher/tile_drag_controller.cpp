@@ -42,6 +42,23 @@ QStringList idsOnPage(const QList<QList<LayoutEntry>> &pages, int page)
     return page >= 0 && page < pages.size() ? idsOf(pages.at(page)) : QStringList();
 }
 
+// Where the entry stands among the entries the grid shows, counted over all
+// pages; none when it shows nowhere.
+std::optional<qint64> shownIndex(const LauncherLayout &layout, const QString &entryID, bool showHidden)
+{
+    qint64 index = 0;
+    for (const LauncherLayout::Page &page : layout.pages()) {
+        for (const LayoutEntry &entry : page) {
+            if (!layout.isShown(entry, showHidden))
+                continue;
+            if (entry.id == entryID)
+                return index;
+            ++index;
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 TileDragController::TileDragController(const LauncherGrid &grid, LauncherSession &session, IconProvider &icons,
@@ -373,9 +390,21 @@ bool TileDragController::performDrop(const QString &draggedID)
 
     if (target) {
         LauncherSession &session = m_session;
+        const Settings settings = session.settings();
+        const bool paged = !m_grid.flat();
         std::optional<QString> folderID;
         m_edgePaging.dropCommitted();
-        session.commit([&](LauncherLayout &layout) { folderID = layout.merge(draggedID, *target); });
+        session.commit([&](LauncherLayout &layout) {
+            folderID = layout.merge(draggedID, *target);
+            // The folder stays on the page shown, where it was made: a tile
+            // from an earlier page leaves a gap there, which would pull a
+            // folder first on this page back onto the page before.
+            const std::optional<qint64> at =
+                folderID && paged ? shownIndex(layout, *folderID, settings.showHidden) : std::nullopt;
+            if (at && *at < qint64(page) * std::max(1, settings.pageSize()))
+                layout.moveToSlot(*folderID, {page, 0, settings.pageSize(), settings.showHidden,
+                                              LauncherLayout::SlotTarget::Paging::recut});
+        });
         if (m_grid.options.dumpWindows)
             Log::write("[drop] merge id=%@ target=%@ folder=%@ ok=%d", draggedID, *target,
                        folderID.value_or(QStringLiteral("-")), folderID ? 1 : 0);

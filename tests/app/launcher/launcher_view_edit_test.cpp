@@ -794,6 +794,85 @@ TEST_F(LauncherViewEditTest, HoldingOverAnotherIconMakesAFolderOfBoth)
     EXPECT_EQ(folder.folder->bundleIDs, (QStringList{LauncherLayout::rawAppID(target), LauncherLayout::rawAppID(dragged)}));
 }
 
+// A tile of the first page, held at the edge until the second page shows and
+// then over the first tile there, makes a folder with it (or, over a folder,
+// goes into it): the folder stays first on the page shown, where it was made,
+// also after a restart. The tile that left the first page is made up for by
+// the entry after the folder, as for a tile dropped on a slot.
+struct MergeOnTheNextPageRow
+{
+    const char *name;
+    // The first tile of the second page is a folder holding App12 and App20.
+    bool intoAFolder;
+    const char *folderAfter;
+};
+
+void PrintTo(const MergeOnTheNextPageRow &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class LauncherViewMergeOnTheNextPageTest : public LauncherViewEditTest,
+                                           public ::testing::WithParamInterface<MergeOnTheNextPageRow>
+{
+};
+
+TEST_P(LauncherViewMergeOnTheNextPageTest, TheFolderStaysFirstOnThePageShown)
+{
+    const MergeOnTheNextPageRow &row = GetParam();
+    for (int i = 14; i < 30; ++i)
+        makeApp(QStringLiteral("App%1").arg(i, 2, 10, QLatin1Char('0')));
+    LauncherView &v = build({"--no-animation"});
+    if (row.intoAFolder) {
+        session->commit([&](LauncherLayout &layout) {
+            ASSERT_TRUE(layout.merge(QStringLiteral("app:") + id("App20"), QStringLiteral("app:") + id("App12")));
+        });
+    }
+    ASSERT_EQ(v.grid().pageCount(), 3);
+    const QString dragged = v.grid().entries().at(3).id;
+    const QPointF start = iconCentre(3);
+    mouse(QEvent::MouseButtonPress, start);
+    mouse(QEvent::MouseMove, start + QPointF(20, 0));
+    const QPointF edge(v.width() - 8, 400);
+    for (const double step : {0.0, 0.6}) {
+        now += step;
+        mouse(QEvent::MouseMove, edge);
+    }
+    ASSERT_EQ(v.grid().currentPage(), 1);
+    const QString target = v.grid().entries().at(0).id;
+    mouse(QEvent::MouseMove, iconCentre(0));
+    now += 0.5;
+    v.tileDrag().mergeHover().dwellFired();
+    ASSERT_EQ(v.tileDrag().mergeHover().gate().committed(), target);
+    mouse(QEvent::MouseButtonRelease, iconCentre(0));
+
+    ASSERT_FALSE(session->layout().entry(dragged)) << "the tile went into the folder";
+    const auto firstOfPage = [](const LauncherSession &s, int page) {
+        const QList<QList<LayoutEntry>> pages = s.displayPages();
+        return page < pages.size() && !pages.at(page).isEmpty()
+                   ? session_test::describe({pages.at(page).first()}).toStdString()
+                   : std::string();
+    };
+    const std::string expected = row.folderAfter;
+    EXPECT_EQ(v.grid().currentPage(), 1);
+    EXPECT_EQ(firstOfPage(*session, 1), expected) << session_test::describe(session->displayPages()).toStdString();
+    EXPECT_TRUE(v.grid().entries().value(0).isFolder()) << "the page shown starts with it";
+    EXPECT_EQ(session->displayPages().at(0).last().appID.value_or(QString()).toStdString(), id("App13").toStdString());
+
+    v.closeFolder();
+    view.reset();
+    session.reset();
+    auto restarted = makeSession({"--columns", "4", "--rows", "3"});
+    restarted->start();
+    EXPECT_EQ(firstOfPage(*restarted, 1), expected) << "after a restart";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drops, LauncherViewMergeOnTheNextPageTest,
+    ::testing::Values(MergeOnTheNextPageRow{"withAnApplication", false, "[Folder: com.t.app12 com.t.app03]"},
+                      MergeOnTheNextPageRow{"intoAFolder", true, "[Folder: com.t.app12 com.t.app20 com.t.app03]"}),
+    [](const ::testing::TestParamInfo<MergeOnTheNextPageRow> &info) { return std::string(info.param.name); });
+
 TEST_F(LauncherViewEditTest, ATransientPageOpensAtTheTrailingEdgeAndGoesWithoutADrop)
 {
     for (int i = 14; i < 30; ++i)
