@@ -2,8 +2,10 @@
 
 #include "localization/l10n.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,6 +31,29 @@ QLabel *centeredLabel(const QString &text, QWidget *parent)
     label->setTextFormat(Qt::PlainText);
     label->setForegroundRole(QPalette::PlaceholderText);
     return label;
+}
+
+// The list's face: the desktop's fixed one or, where the interface language
+// draws its Han characters with a face of its own (Chinese, Japanese), that
+// face, as every other text is drawn. The fixed face has no Han characters,
+// and the desktop's fallback for them is one face for both languages: the
+// kinds' names in Chinese took the Japanese shapes. The Han face after the
+// fixed one would not do: Qt keeps the fallbacks of the first list a family
+// was given, and after a switch of language the other face would draw them.
+QFont listFont()
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPixelSize(11);
+    QStringList families;
+    for (const QString &family : QApplication::font().families()) {
+        if (family.contains(QLatin1String("CJK"), Qt::CaseInsensitive))
+            families.append(family);
+    }
+    if (families.isEmpty())
+        return font;
+    families.append(QFontInfo(font).family());
+    font.setFamilies(families);
+    return font;
 }
 
 } // namespace
@@ -118,8 +143,7 @@ void UninstallAccessory::updateResidueSlot(const QList<UninstallResidue> &residu
     // A long path wraps after one of its "/" (or "-"); only a single name
     // wider than the line is broken inside.
     m_list->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPixelSize(11);
+    const QFont mono = listFont();
     m_list->setFont(mono);
     m_list->document()->setDocumentMargin(6);
     const int column = pathColumnFor(QFontMetrics(mono));

@@ -5,21 +5,24 @@
 #include "uninstall/uninstall_flow.h"
 #include "uninstall/uninstall_scan_box.h"
 
+#include "language_resources.h"
 #include "localization/l10n.h"
+#include "support/font_faces.h"
 
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
-#include <QCoreApplication>
+#include <QFileInfo>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
-#include <QFileInfo>
 #include <QTextLayout>
 
 #include <optional>
@@ -197,6 +200,52 @@ TEST(UninstallAccessory, OpensAtTheTopWithRoomForTheLongestLabel)
         for (const UninstallResidue::Kind kind : UninstallResidue::allKinds())
             EXPECT_GE(column, metrics.horizontalAdvance(UninstallResidue::label(kind)) + UninstallAccessory::columnGap)
                 << UninstallResidue::label(kind).toStdString() << " in " << language.rawValue().toStdString();
+    }
+    L10n::setForTesting(AppLanguage::zhHans);
+}
+
+// The kinds' names are drawn in the Han shapes of the language shown, as
+// every other text is: Chinese in the Chinese face, Japanese in the Japanese
+// one, also after a switch from one to the other. The paths of a language
+// without a Han face of its own keep the desktop's fixed face.
+TEST(UninstallAccessory, TheListDrawsHanCharactersInTheShapesOfTheLanguage)
+{
+    struct ShapesCase
+    {
+        AppLanguage language;
+        QString face;
+        QString otherFace;
+    };
+    const QString sc = QStringLiteral("Noto Sans CJK SC");
+    const QString jp = QStringLiteral("Noto Sans CJK JP");
+    const QList<UninstallResidue> residues{UninstallResidue(QStringLiteral("/home/u/Library/Preferences/com.a.plist"),
+                                                            UninstallResidue::Kind::preferences, {"com.a"}),
+                                           UninstallResidue(QStringLiteral("/home/u/Library/Containers/com.a"),
+                                                            UninstallResidue::Kind::containers, {"com.a"})};
+    const QString path = QStringLiteral("~/Library/Preferences/com.a.plist");
+    L10n::setForTesting(AppLanguage::en);
+    const LanguageResources resources;
+    for (const ShapesCase &row : {ShapesCase{AppLanguage::zhHans, sc, jp}, ShapesCase{AppLanguage::ja, jp, sc},
+                                  ShapesCase{AppLanguage::zhHans, sc, jp}, ShapesCase{AppLanguage::en, {}, {}}}) {
+        L10n::configure(row.language);
+        UninstallAccessory accessory(new QCheckBox, QStringLiteral("/home/u"));
+        accessory.updateResidueSlot(residues, false);
+        const QTextEdit *list = accessory.residueList();
+        ASSERT_NE(list, nullptr);
+        const QString language = row.language.rawValue();
+        if (row.face.isEmpty()) {
+            QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+            fixed.setPixelSize(11);
+            EXPECT_EQ(facesDrawing(path, list->font()), facesDrawing(path, fixed)) << language.toStdString();
+            continue;
+        }
+        for (const UninstallResidue::Kind kind :
+             {UninstallResidue::Kind::preferences, UninstallResidue::Kind::containers}) {
+            const QStringList faces = facesDrawing(UninstallResidue::label(kind), list->font());
+            EXPECT_TRUE(faces.contains(row.face) && !faces.contains(row.otherFace))
+                << UninstallResidue::label(kind).toStdString() << " in " << language.toStdString() << " drawn by "
+                << faces.join(u',').toStdString();
+        }
     }
     L10n::setForTesting(AppLanguage::zhHans);
 }
