@@ -2,9 +2,21 @@
 
 #include "settings_style.h"
 
+#include <QFontInfo>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+
+namespace {
+
+// The title's room: from its inset to the room of the chevron.
+constexpr int kTitleInset = 10;
+constexpr int kChevronRoom = 28;
+// The smallest size a title is drawn at to fit, in pixels.
+constexpr int kSmallestSize = 11;
+
+} // namespace
 
 PopupButton::PopupButton(QWidget *parent) : QComboBox(parent)
 {
@@ -17,6 +29,21 @@ void PopupButton::setItems(const QStringList &titles)
 {
     clear();
     addItems(titles);
+}
+
+PopupButton::Shown PopupButton::shown() const
+{
+    Shown shown{font(), currentText()};
+    const int room = width() - kTitleInset - kChevronRoom;
+    if (room <= 0 || shown.text.isEmpty())
+        return shown;
+    // A field keeps its width in every language: a long title ("Pincement à
+    // quatre doigts") is set smaller rather than cut.
+    int size = QFontInfo(shown.font).pixelSize();
+    while (QFontMetricsF(shown.font).horizontalAdvance(shown.text) > room && size > kSmallestSize)
+        shown.font.setPixelSize(--size);
+    shown.text = QFontMetrics(shown.font).elidedText(shown.text, Qt::ElideRight, room);
+    return shown;
 }
 
 QStringList PopupButton::items() const
@@ -51,9 +78,9 @@ void PopupButton::paintEvent(QPaintEvent *)
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(path);
 
-    const QRectF textBox(10, 0, width() - 10 - 28, height());
-    painter.setFont(font());
+    const QRectF textBox(kTitleInset, 0, width() - kTitleInset - kChevronRoom, height());
+    const Shown title = shown();
+    painter.setFont(title.font);
     painter.setPen(isEnabled() ? SettingsStyle::label() : SettingsStyle::secondaryLabel());
-    painter.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft,
-                     QFontMetrics(font()).elidedText(currentText(), Qt::ElideRight, int(textBox.width())));
+    painter.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft, title.text);
 }

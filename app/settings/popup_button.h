@@ -17,6 +17,16 @@ public:
     void setItems(const QStringList &titles);
     QStringList items() const;
 
+    // What the field draws of the chosen title beside the chevron: a title
+    // wider than that room is drawn smaller, down to a size still read, and
+    // past that ends in an ellipsis.
+    struct Shown
+    {
+        QFont font;
+        QString text;
+    };
+    Shown shown() const;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 };

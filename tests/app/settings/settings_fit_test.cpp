@@ -247,6 +247,37 @@ TEST_P(StatusLineFitTest, EachInputStatusReadsOnOneLine)
     }
 }
 
+// Every item of every pop-up, once chosen, is shown whole in the field, in
+// every language, not only the item a new window starts with ("Pincement à
+// quatre doigts", "Super+Shift+Leertaste").
+TEST_P(StatusLineFitTest, EveryChosenPopUpItemIsShownWhole)
+{
+    L10n::setForTesting(GetParam().language);
+    resources.emplace();
+    open({QStringLiteral("--language"), GetParam().language.rawValue()});
+    ASSERT_EQ(L10n::current(), GetParam().language);
+    controller->showWindow();
+    for (int page = 0; page < SettingsWindowController::pageCount; ++page) {
+        controller->selectTabForAutomation(page);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        for (PopupButton *popup : controller->window()->findChildren<PopupButton *>()) {
+            if (!popup->isVisibleTo(controller->window()))
+                continue;
+            const QString name = popup->objectName();
+            for (int item = 0; item < popup->count(); ++item) {
+                // Choosing a language rebuilds the window in it: its names are
+                // shown as they stand.
+                if (name == QLatin1String("languagePopup"))
+                    popup->setCurrentIndex(item);
+                else
+                    choose(qPrintable(name), item);
+                EXPECT_EQ(popup->shown().text.toStdString(), popup->currentText().toStdString())
+                    << name.toStdString() << " " << popup->width() << " px";
+            }
+        }
+    }
+}
+
 std::vector<FitCase> allLanguages()
 {
     std::vector<FitCase> rows;
