@@ -20,6 +20,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -100,7 +101,10 @@ QWidget *SettingsPage::page(const QList<QWidget *> &views)
     constexpr int inset = SettingsStyle::sideInset;
     auto *page = new QWidget;
     auto *stack = new QVBoxLayout(page);
-    stack->setContentsMargins(inset, 20, inset, 20);
+    // The right margin gives way to a scroll bar: a page taller than the
+    // window scrolls up and down only, its cards whole beside the bar.
+    const int scrollBar = page->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    stack->setContentsMargins(inset, 20, std::max(0, inset - scrollBar), 20);
     stack->setSpacing(16);
     for (QWidget *view : views)
         stack->addWidget(view, 0, Qt::AlignLeft | Qt::AlignTop);

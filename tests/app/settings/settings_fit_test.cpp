@@ -5,6 +5,7 @@
 // glyphs as boxes, which are measured the same way).
 #include "app/settings/settings_test_support.h"
 
+#include "settings/settings_card.h"
 #include "settings/settings_tab_button.h"
 
 #include "language_resources.h"
@@ -14,6 +15,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 
@@ -151,6 +153,32 @@ TEST_P(SettingsFitTest, EveryTextFitsItsWidget)
     ASSERT_EQ(controller->window()->size(), QSize(620, 730));
     cut = cutTexts();
     EXPECT_TRUE(cut.isEmpty()) << "chosen in the window:\n" << cut.join(QLatin1Char('\n')).toStdString();
+}
+
+// At the window's one size no page scrolls sideways: a page taller than
+// the window (Interface, Apps) scrolls up and down, and its cards stand
+// whole beside the scroll bar.
+TEST_P(SettingsFitTest, NoPageScrollsSideways)
+{
+    const AppLanguage language = GetParam().language;
+    L10n::setForTesting(language);
+    resources.emplace();
+    open({QStringLiteral("--language"), language.rawValue()});
+    controller->showWindow();
+    controller->selectTabForAutomation(GetParam().page);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    ASSERT_EQ(controller->window()->size(), QSize(620, 730));
+    const QScrollArea *scroll = controller->window()->findChild<QScrollArea *>();
+    ASSERT_NE(scroll, nullptr);
+    ASSERT_NE(scroll->widget(), nullptr);
+    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible())
+        << "scrolls " << scroll->horizontalScrollBar()->maximum() << " px sideways";
+    const QWidget *viewport = scroll->viewport();
+    for (const SettingsCard *card : scroll->widget()->findChildren<SettingsCard *>()) {
+        const QRect frame(card->mapTo(viewport, QPoint(0, 0)), card->size());
+        EXPECT_TRUE(frame.left() >= 0 && frame.right() < viewport->width())
+            << "card from " << frame.left() << " to " << frame.right() << " in a view " << viewport->width() << " wide";
+    }
 }
 
 // Every message the window's own controls put in the status line is shown
