@@ -121,4 +121,30 @@ INSTANTIATE_TEST_SUITE_P(DockMenu, DesktopEntryAction,
                              return std::string(info.param.action);
                          });
 
+// What an application menu writes beside or under the name, the kind of
+// program and what it does, reads in each interface language too, not in
+// English only.
+class DesktopEntryDescription : public ::testing::TestWithParam<const char *>
+{
+};
+
+TEST_P(DesktopEntryDescription, IsGivenInEveryInterfaceLanguage)
+{
+    const QHash<QString, QString> main = readDesktopEntry(kEntry).value(QStringLiteral("Desktop Entry"));
+    const QString key = QString::fromUtf8(GetParam());
+    const QString english = main.value(key);
+    ASSERT_FALSE(english.isEmpty()) << key.toStdString();
+    for (const AppLanguage &language : AppLanguage::allCases()) {
+        const QString locale = localeOf(language);
+        if (language == AppLanguage::system || locale.isEmpty())
+            continue;
+        const QString localized = main.value(QStringLiteral("%1[%2]").arg(key, locale));
+        EXPECT_FALSE(localized.isEmpty() || localized == english)
+            << key.toStdString() << "[" << locale.toStdString() << "]";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(MenuTexts, DesktopEntryDescription, ::testing::Values("GenericName", "Comment"),
+                         [](const ::testing::TestParamInfo<const char *> &info) { return std::string(info.param); });
+
 } // namespace
