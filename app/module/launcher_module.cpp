@@ -31,6 +31,7 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <future>
 #include <memory>
 #include <thread>
 
@@ -125,9 +126,14 @@ extern "C" __attribute__((visibility("default"))) int tessellon_launcher_main(in
     // none of them changed since.
     // The first page's bundles are read first where the last whole reading
     // found them (the hint beside the layout).
-    FolderReading readingAhead = FolderReadings::readAhead(
-        AppScanner::defaultDirectories(), {}, {},
-        FirstPageHint::fileIn(LayoutStore::resolveDirectory(arguments, QProcessEnvironment::systemEnvironment())));
+    const QString stateDirectory = LayoutStore::resolveDirectory(arguments, QProcessEnvironment::systemEnvironment());
+    FolderReading readingAhead =
+        FolderReadings::readAhead(AppScanner::defaultDirectories(), {}, {}, FirstPageHint::fileIn(stateDirectory));
+    // The layout file too: decoding it is milliseconds with thousands of
+    // applications. The session's store takes it if it is of the store's
+    // file and that is still as read.
+    std::future<std::optional<LayoutStore::ReadAhead>> layoutAhead =
+        std::async(std::launch::async, [stateDirectory] { return LayoutStore::readAhead(stateDirectory); });
     // What the first frame needs and a worker can read while the application
     // object is built: the font configuration and the translated texts.
     std::jthread warmUp([] {
@@ -179,6 +185,7 @@ extern "C" __attribute__((visibility("default"))) int tessellon_launcher_main(in
     platform.launcherEnvironment.windowUnderPointer = makeLinuxWindowUnderPointer();
     auto delegate = std::make_unique<AppDelegate>(options, std::move(platform));
     delegate->takeReadingAhead(std::move(readingAhead));
+    delegate->takeLayoutAhead(std::move(layoutAhead));
     appDelegateRef = delegate.get();
     instance.onReopenWithArguments = [](const QStringList &arguments) {
         if (appDelegateRef)

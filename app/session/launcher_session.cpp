@@ -32,7 +32,8 @@ QSet<QString> firstPageAppIDs(const QList<LayoutEntry> &page)
 
 // ---------------------------------------------------------------- construction
 
-LauncherSession::LauncherSession(const LaunchOptions &options, Environment environment)
+LauncherSession::LauncherSession(const LaunchOptions &options, Environment environment,
+                                 std::optional<LayoutStore::ReadAhead> layoutAhead)
     : m_env(std::move(environment)),
       m_scanRefresh(m_env.folderWatch ? m_env.folderWatch() : nullptr),
       m_options(options),
@@ -53,7 +54,7 @@ LauncherSession::LauncherSession(const LaunchOptions &options, Environment envir
     m_store.removeLeftoverTemporaryFiles();
     if (!m_store.isInMemory())
         FirstPageHint::removeLeftoverTemporaries(m_store.directory());
-    m_layout = m_store.load();
+    m_layout = m_store.load(std::move(layoutAhead));
     m_settings = Settings::load(userDefaults());
     m_pinnedApps.load();
     m_overrides.applyTo(m_settings);

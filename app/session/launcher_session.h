@@ -65,8 +65,11 @@ public:
     using LayoutChange = std::function<void(LauncherLayout &)>;
     using SettingsChange = std::function<void(Settings &)>;
 
+    // `layoutAhead`: the layout file read ahead (LayoutStore::readAhead()),
+    // taken when it is still the store's file as it is now.
     explicit LauncherSession(const LaunchOptions &options = LaunchOptions::parse(),
-                             Environment environment = Environment::system());
+                             Environment environment = Environment::system(),
+                             std::optional<LayoutStore::ReadAhead> layoutAhead = std::nullopt);
     ~LauncherSession() override;
 
     LauncherSession(const LauncherSession &) = delete;

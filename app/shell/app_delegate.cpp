@@ -134,7 +134,10 @@ LauncherSession &AppDelegate::session()
 {
     if (!m_session) {
         LaunchOptions copy = m_options;
-        m_session = std::make_unique<LauncherSession>(copy, m_platform.sessionEnvironment);
+        std::optional<LayoutStore::ReadAhead> layout;
+        if (m_layoutAhead.valid())
+            layout = m_layoutAhead.get();
+        m_session = std::make_unique<LauncherSession>(copy, m_platform.sessionEnvironment, std::move(layout));
         if (std::optional<FolderReading> reading = std::exchange(m_readingAhead, std::nullopt))
             m_session->takeReadingAhead(std::move(*reading));
     }
@@ -263,6 +266,12 @@ void AppDelegate::applicationWillFinishLaunching()
     // at process start is of these folders.
     session().prefetchScan();
     applicationDidFinishLaunching();
+}
+
+void AppDelegate::takeLayoutAhead(std::future<std::optional<LayoutStore::ReadAhead>> layout)
+{
+    if (!m_session)
+        m_layoutAhead = std::move(layout);
 }
 
 void AppDelegate::takeReadingAhead(FolderReading reading)

@@ -17,6 +17,7 @@
 #include <QString>
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 
@@ -94,6 +95,9 @@ public:
     // A reading of the application folders begun at process start
     // (FolderReadings::readAhead()), for the session's first rescan.
     void takeReadingAhead(FolderReading reading);
+    // The layout file read from process start (LayoutStore::readAhead()),
+    // for the session to load; waited for when the session is made.
+    void takeLayoutAhead(std::future<std::optional<LayoutStore::ReadAhead>> layout);
     // The start-up sequence: session, wiring, hooks, then the launcher is
     // shown; the triggers and the status item follow its first frame.
     void applicationDidFinishLaunching();
@@ -166,6 +170,7 @@ private:
     std::unique_ptr<LauncherSession> m_session;
     // Held until the session is made.
     std::optional<FolderReading> m_readingAhead;
+    std::future<std::optional<LayoutStore::ReadAhead>> m_layoutAhead;
     std::unique_ptr<IconProvider> m_icons;
     std::unique_ptr<LauncherController> m_launcher;
     // Before the settings window, which shows their status: destroyed after it.

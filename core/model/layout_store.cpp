@@ -476,10 +476,30 @@ std::optional<QStringList> LayoutStore::decodePinned(const QByteArray &bytes, QS
     return stringArray(QJsonValue(document->array()), QStringLiteral("pinned"), dropped);
 }
 
-LauncherLayout LayoutStore::load()
+std::optional<LayoutStore::ReadAhead> LayoutStore::readAhead(const QString &directory)
+{
+    if (directory.isEmpty())
+        return std::nullopt;
+    const QString path = LayoutStore(directory).fileURL();
+    const StoredFile::Contents contents = StoredFile::read(path);
+    if (contents.status != StoredFile::Status::ok || !contents.identity)
+        return std::nullopt;
+    QStringList dropped;
+    std::optional<LauncherLayout> layout = decodeLayout(contents.bytes, &dropped);
+    if (!layout || !dropped.isEmpty())
+        return std::nullopt;
+    return ReadAhead{path, *contents.identity, digestOf(contents.bytes), std::move(*layout)};
+}
+
+LauncherLayout LayoutStore::load(std::optional<ReadAhead> ahead)
 {
     if (m_inMemory)
         return decodeLayout(m_layoutFile.held).value_or(LauncherLayout::empty());
+    // As a load of its bytes would have found them, had it read them now.
+    if (ahead && ahead->path == fileURL() && StoredFile::identity(fileURL()) == ahead->identity) {
+        m_layoutFile.known = Known{ahead->identity, std::move(ahead->digest)};
+        return std::move(ahead->layout);
+    }
     if (std::optional<LauncherLayout> layout =
             loadFile(fileURL(), &LayoutStore::decodeLayout, m_layoutFile.known, m_layoutFile.blocked))
         return std::move(*layout);

@@ -50,11 +50,27 @@ public:
     QString fileURL() const;
     QString pinnedFileURL() const;
 
+    // The layout file of `directory` read and decoded on any thread, with no
+    // effect on any file and no log line: with thousands of applications,
+    // decoding it takes milliseconds a start can spend while the toolkit
+    // starts. Nothing when the file is missing, cannot be read, or is not
+    // read whole (the load that follows deals with those).
+    struct ReadAhead
+    {
+        QString path;
+        StoredFile::Identity identity;
+        QByteArray digest;
+        LauncherLayout layout;
+    };
+    static std::optional<ReadAhead> readAhead(const QString &directory);
+
     // The layout exactly as stored (possibly with no page); the empty layout
-    // when the file is missing or cannot be decoded.
+    // when the file is missing or cannot be decoded. `ahead` serves instead
+    // of a new reading when it is of this store's file and that is still
+    // the version it read.
     // Not const: a load learns which version of the file is on disk, and
     // whether it may be saved over, for the saves that follow.
-    LauncherLayout load();
+    LauncherLayout load(std::optional<ReadAhead> ahead = std::nullopt);
     // False, with a "[Tessellon] 布局保存失败: <file>: <reason>" log line, when
     // it could not be written.
     bool save(const LauncherLayout &layout);

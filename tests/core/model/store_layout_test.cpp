@@ -334,6 +334,101 @@ TEST_F(LayoutStoreFileTest, SavingWhatTheFileHoldsWritesNothing)
     EXPECT_EQ(LayoutStore(stateDir).loadPinned(), pinned);
 }
 
+// The layout file read ahead, on another thread at process start, serves the
+// store's load while the file is the version it read; otherwise the load
+// reads the file as it is. The reading ahead itself moves, copies and logs
+// nothing: a file it cannot read whole is the load's to deal with.
+struct ReadAheadCase
+{
+    const char *name;
+    enum class Since {
+        nothing,
+        replaced,
+        removed,
+    };
+    Since since = Since::nothing;
+    // What the file holds when it is read ahead.
+    const char *text = nullptr;
+    bool readAhead = true;
+};
+
+void PrintTo(const ReadAheadCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class LayoutStoreReadAheadTest : public LayoutStoreFileTest, public ::testing::WithParamInterface<ReadAheadCase>
+{
+};
+
+TEST_P(LayoutStoreReadAheadTest, ServesTheLoadOnlyWhileTheFileIsAsRead)
+{
+    using Since = ReadAheadCase::Since;
+    const ReadAheadCase &c = GetParam();
+    if (c.text)
+        writeFile(store.fileURL(), QByteArray(c.text));
+    else
+        ASSERT_TRUE(store.save(sampleLayout()));
+    const QStringList before = QDir(stateDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+
+    LogCapture log;
+    std::optional<LayoutStore::ReadAhead> ahead = LayoutStore::readAhead(stateDir);
+    ASSERT_EQ(ahead.has_value(), c.readAhead);
+    EXPECT_TRUE(log.lines().isEmpty());
+    EXPECT_EQ(QDir(stateDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+    if (!ahead)
+        return;
+    // Marked, to tell what the load took from it.
+    LauncherLayout marked = ahead->layout;
+    marked.hiddenIDs.insert(QStringLiteral("read.ahead"));
+    ahead->layout = marked;
+
+    LauncherLayout changed = sampleLayout();
+    changed.hiddenIDs.insert(QStringLiteral("changed.since"));
+    if (c.since == Since::replaced)
+        ASSERT_TRUE(LayoutStore(stateDir).save(changed));
+    else if (c.since == Since::removed)
+        ASSERT_TRUE(QFile::remove(store.fileURL()));
+
+    auto writes = std::make_shared<int>(0);
+    StoredFile::Writer counting = StoredFile::Writer::system();
+    counting.write = [writes](int fd, const char *data, size_t size) -> ssize_t {
+        ++*writes;
+        return ::write(fd, data, size);
+    };
+    LayoutStore reader(stateDir);
+    reader.setWriter(counting);
+    const LauncherLayout loaded = reader.load(std::move(ahead));
+    switch (c.since) {
+    case Since::nothing:
+        EXPECT_EQ(loaded, marked);
+        // It knows the file as a load of it would: saving what the file
+        // holds writes nothing.
+        EXPECT_TRUE(reader.holdsLayout());
+        EXPECT_TRUE(reader.save(sampleLayout()));
+        EXPECT_EQ(*writes, 0);
+        break;
+    case Since::replaced: EXPECT_EQ(loaded, changed); break;
+    case Since::removed:
+        EXPECT_EQ(loaded, LauncherLayout::empty());
+        EXPECT_FALSE(reader.holdsLayout());
+        break;
+    }
+    // A reading of another store's file serves nothing.
+    LayoutStore other(home.filePath(QStringLiteral("other")));
+    EXPECT_EQ(other.load(LayoutStore::readAhead(stateDir)), LauncherLayout::empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, LayoutStoreReadAheadTest,
+    ::testing::Values(ReadAheadCase{"NothingChangedSince"},
+                      ReadAheadCase{"ReplacedSince", ReadAheadCase::Since::replaced},
+                      ReadAheadCase{"RemovedSince", ReadAheadCase::Since::removed},
+                      ReadAheadCase{"Undecodable", ReadAheadCase::Since::nothing, "{not json", false},
+                      ReadAheadCase{"ReadInPart", ReadAheadCase::Since::nothing,
+                                    R"({"pages": [[{"id": 5}, {"id": "com.a"}]]})", false}),
+    [](const ::testing::TestParamInfo<ReadAheadCase> &info) { return std::string(info.param.name); });
+
 TEST_F(LayoutStoreFileTest, SaveReplacesTheFileRatherThanRewritingIt)
 {
     ASSERT_TRUE(store.save(LauncherLayout::empty()));
