@@ -79,6 +79,17 @@ void FolderOverlay::setPictures(std::shared_ptr<FolderBackdropPictures> pictures
     update();
 }
 
+void FolderOverlay::setItems(QList<FolderItem> items)
+{
+    m_items = std::move(items);
+    m_tilesCanvas->setItems(m_items);
+    m_pages.setPageCount(FolderOverlayGeometry::pageCount(int(m_items.size())));
+    // The cell a press went down on may hold another member now: its release
+    // opens none.
+    m_press.forgetItem();
+    rebuildLayout();
+}
+
 void FolderOverlay::setMemberIcon(const QString &id, const QImage &icon)
 {
     for (FolderItem &item : m_items) {

@@ -114,6 +114,9 @@ public:
     // --- Reads ---------------------------------------------------------------------------
     const LayoutFolder &folder() const { return m_folder; }
     const QList<FolderItem> &items() const { return m_items; }
+    // The folder's members changed while it is open (a rescan, a hide):
+    // these show from now on, the page that shows kept as far as they reach.
+    void setItems(QList<FolderItem> items);
     // A member's icon arrived after the folder opened (it shows a
     // placeholder until then).
     void setMemberIcon(const QString &id, const QImage &icon);

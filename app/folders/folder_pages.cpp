@@ -27,6 +27,12 @@ double FolderPages::now() const
     return FrameClock::systemMediaTime();
 }
 
+void FolderPages::setPageCount(int pageCount)
+{
+    m_pageCount = std::max(1, pageCount);
+    m_page = std::clamp(m_page, 0, m_pageCount - 1);
+}
+
 void FolderPages::jumpToPage(int page)
 {
     showPage(page);

@@ -32,6 +32,10 @@ public:
     int pageCount() const override { return m_pageCount; }
     const PageTurner &turner() const { return m_turner; }
 
+    // The folder's members changed while it is open: as many pages as they
+    // fill now (at least one); the page that shows is clamped into them,
+    // and shown at the next jump.
+    void setPageCount(int pageCount);
     // Shows `page` (clamped) at once, however far it is: the page dots jump.
     void jumpToPage(int page);
     // One page back (-1) or forward (1), as far as there are pages.

@@ -63,6 +63,12 @@ void FolderTilesView::paintEvent(QPaintEvent *)
     }
 }
 
+void FolderTilesView::setItems(QList<FolderItem> items)
+{
+    m_items = std::move(items);
+    update();
+}
+
 void FolderTilesView::setIcon(const QString &id, const QImage &icon)
 {
     for (FolderItem &item : m_items) {

@@ -19,6 +19,8 @@ public:
     // The members of the page that shows; empty past the last member.
     QList<FolderItem> visibleItems() const;
 
+    // The folder's members changed while it is open.
+    void setItems(QList<FolderItem> items);
     void setTileFrames(const QList<QRectF> &frames) { m_tileFrames = frames; }
     const QList<QRectF> &tileFrames() const { return m_tileFrames; }
     void setPage(int page) { m_page = page; }

@@ -87,6 +87,34 @@ void FolderHost::iconArrived(const QString &appID)
     }
 }
 
+void FolderHost::layoutChanged()
+{
+    FolderOverlay *overlay = m_overlay.data();
+    if (!overlay || !m_followsLayout)
+        return;
+    const LauncherSession &session = m_grid.session();
+    const std::optional<LayoutEntry> entry = session.layout().entry(QStringLiteral("folder:") + overlay->folder().id);
+    if (!entry || !entry->folder) {
+        close();
+        return;
+    }
+    // Compared by identifier and name: the icons are asked for only when a
+    // member changed.
+    const QList<FolderItem> &shown = overlay->items();
+    qsizetype member = 0;
+    bool same = true;
+    for (const QString &id : std::as_const(entry->folder->bundleIDs)) {
+        if (!session.app(id))
+            continue;
+        same = same && member < shown.size() && shown.at(member).id == id
+               && shown.at(member).title == session.titleFor(LayoutEntry::app(id));
+        ++member;
+    }
+    if (same && member == shown.size())
+        return;
+    overlay->setItems(itemsOf(*entry->folder));
+}
+
 void FolderHost::show(const LayoutFolder &folder, std::optional<int> initialPage)
 {
     if (m_overlay) {
@@ -150,6 +178,7 @@ void FolderHost::show(const LayoutFolder &folder, std::optional<int> initialPage
                      });
 
     m_overlay = overlay;
+    m_followsLayout = m_grid.session().layout().location(QStringLiteral("folder:") + folder.id).has_value();
     overlay->show();
     overlay->raise();
     // The folder takes the keys (arrows page it); its title is not edited until clicked.

@@ -78,6 +78,10 @@ public:
     // so that the first open of each only copies its picture.
     void prepareShownFolders();
     FolderBackdropPictures &pictures() const { return *m_pictures; }
+    // The session's layout changed: the open folder shows the members it
+    // holds now, and closes once the layout holds it no more (emptied, or
+    // down to one application that took its place).
+    void layoutChanged();
     // The icon provider has the icon of `appID` now: a member of the open
     // folder still without one shows it.
     void iconArrived(const QString &appID);
@@ -105,6 +109,9 @@ private:
     QWidget &m_view;
     Host &m_host;
     QPointer<FolderOverlay> m_overlay;
+    // The open folder is one of the layout's (not the "--folder" option's
+    // made-up one): it follows the layout's changes.
+    bool m_followsLayout = false;
     std::shared_ptr<FolderBackdropPictures> m_pictures = std::make_shared<FolderBackdropPictures>();
     qint64 m_picturesBackdrop = 0; // the desktop picture's cacheKey() they were made from
 };

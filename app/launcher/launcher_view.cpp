@@ -51,6 +51,9 @@ void LauncherView::connectParts()
     connect(&m_icons, &IconProvider::loaded, this, &LauncherView::refreshIcons);
 
     connect(&m_session, &LauncherSession::changed, this, &LauncherView::rebuild);
+    // A rescan (the one a show starts), a hide in the settings window or an
+    // import changes the layout under an open folder too.
+    connect(&m_session, &LauncherSession::changed, this, [this] { folderHost().layoutChanged(); });
     // A turn, a click on a dot or a key writes the page; the page shown
     // follows. The rebuild's own clamp is the page it is building already.
     connect(&m_grid.page(), &GridPage::pageChanged, this, [this] {

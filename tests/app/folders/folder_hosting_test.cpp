@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QDrag>
 #include <QDragMoveEvent>
 #include <QLineEdit>
@@ -783,6 +784,70 @@ TEST_F(FolderHostingTest, OpeningASecondFolderReplacesTheFirst)
     // A late report of the first overlay changes nothing.
     EXPECT_NE(v.folderHost().overlay(), nullptr);
 }
+
+// The folder's members change under it while it is open: a rescan (the
+// refresh a show starts, "Rescan apps") finds applications gone, or the
+// settings window hides one. The open folder shows what the folder holds
+// now, each member still opening on a click, and closes once the folder is
+// no more.
+struct ChangeUnderFolderRow
+{
+    const char *name;
+    QList<int> uninstalled;
+    QList<int> hidden;
+    QList<int> shown; // none: the folder closed
+};
+
+void PrintTo(const ChangeUnderFolderRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class FolderChangedUnderItTable : public FolderHostingTest, public testing::WithParamInterface<ChangeUnderFolderRow>
+{
+};
+
+TEST_P(FolderChangedUnderItTable, TheOpenFolderShowsWhatTheFolderHoldsNow)
+{
+    const ChangeUnderFolderRow &row = GetParam();
+    LauncherView &v = build({"--no-animation"});
+    v.openFolder(v.grid().entries().first());
+    ASSERT_NE(v.folderHost().overlay(), nullptr);
+
+    for (const int gone : row.uninstalled)
+        ASSERT_TRUE(QDir(session->app(app(gone))->path).removeRecursively());
+    if (!row.uninstalled.isEmpty())
+        session->rescan();
+    for (const int hidden : row.hidden)
+        session->commit([&](LauncherLayout &layout) { layout.hide({app(hidden)}); });
+    settle();
+
+    FolderOverlay *overlay = v.folderHost().overlay();
+    if (row.shown.isEmpty()) {
+        EXPECT_EQ(overlay, nullptr);
+        return;
+    }
+    ASSERT_NE(overlay, nullptr);
+    QStringList shown;
+    for (const FolderItem &item : overlay->items())
+        shown.append(item.id);
+    QStringList expected;
+    for (const int member : row.shown)
+        expected.append(app(member));
+    EXPECT_EQ(shown, expected);
+    ASSERT_EQ(overlay->tileFrames().size(), expected.size());
+    click(overlay, overlay->iconRect(int(expected.size()) - 1).center());
+    EXPECT_EQ(opened, QStringList{expected.last()});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folder, FolderChangedUnderItTable,
+    testing::Values(ChangeUnderFolderRow{"aMemberUninstalled", {26}, {}, {25, 27}},
+                    ChangeUnderFolderRow{"aMemberHidden", {}, {26}, {25, 27}},
+                    ChangeUnderFolderRow{"anApplicationElsewhereUninstalled", {3}, {}, {25, 26, 27}},
+                    ChangeUnderFolderRow{"allButOneUninstalled", {25, 27}, {}, {}},
+                    ChangeUnderFolderRow{"allButOneHidden", {}, {26, 27}, {}}),
+    [](const testing::TestParamInfo<ChangeUnderFolderRow> &info) { return std::string(info.param.name); });
 
 struct HideRow
 {
