@@ -410,6 +410,19 @@ void FolderOverlay::keyPressEvent(QKeyEvent *event)
     }
 }
 
+bool FolderOverlay::focusNextPrevChild(bool next)
+{
+    // The keys stay in the folder: Tab goes between the members and the
+    // title, never on to the launcher beneath, whose search field would
+    // filter the grid out of sight. Leaving the title ends its editing as a
+    // press does.
+    if (m_titleField->hasFocus())
+        setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    else
+        m_titleField->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
 void FolderOverlay::wheelEvent(QWheelEvent *event)
 {
     // Taken even when it turns nothing: the launcher grid below must not page.

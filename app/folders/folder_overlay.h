@@ -155,6 +155,8 @@ protected:
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dragLeaveEvent(QDragLeaveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    // Tab and Shift+Tab, in the overlay or its title.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void buildSubviews();

@@ -477,6 +477,50 @@ INSTANTIATE_TEST_SUITE_P(Folder, FolderTypingTable,
                              return std::string(info.param.name);
                          });
 
+// Tab and Shift+Tab in an open folder go to its name, the one other part of
+// it that takes the keys, never out to the launcher under it: there the
+// letters would search the grid out of sight and the arrows turn its pages
+// instead of the folder's.
+struct FolderTabRow
+{
+    const char *name;
+    Qt::Key key;
+};
+
+void PrintTo(const FolderTabRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class FolderTabTable : public FolderRenameFocusTest, public testing::WithParamInterface<FolderTabRow>
+{
+};
+
+TEST_P(FolderTabTable, TabGoesToTheFolderNameAndNotToTheLauncherUnderIt)
+{
+    ASSERT_NO_FATAL_FAILURE(openInActiveWindow(false, apps(0, 35)));
+    ASSERT_EQ(overlay->pageCount(), 2);
+    ASSERT_TRUE(overlay->hasFocus());
+    QTest::keyClick(overlay, GetParam().key);
+    QWidget *focus = QApplication::focusWidget();
+    EXPECT_EQ(focus, title) << (focus ? focus->metaObject()->className() : "nothing");
+    EXPECT_EQ(view->folderHost().overlay(), overlay);
+
+    // Escape leaves the name as it was, and the folder keeps the keys.
+    escape();
+    ASSERT_EQ(view->folderHost().overlay(), overlay);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    EXPECT_EQ(view->grid().query(), QString());
+    EXPECT_EQ(view->grid().currentPage(), 0);
+    EXPECT_EQ(overlay->pageIndex(), 1);
+    EXPECT_EQ(session->layout().entry(QStringLiteral("folder:F-Work"))->folder->name, QStringLiteral("Work"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Folder, FolderTabTable,
+                         testing::Values(FolderTabRow{"tab", Qt::Key_Tab}, FolderTabRow{"shiftTab", Qt::Key_Backtab}),
+                         [](const testing::TestParamInfo<FolderTabRow> &info) { return std::string(info.param.name); });
+
 TEST_F(FolderHostingTest, RemovingAMemberFromAFullPageKeepsEveryPageWithinThePageSize)
 {
     LauncherView &v = build();
