@@ -12,6 +12,7 @@
 #include "localization/l10n.h"
 #include "model/launcher_layout.h"
 
+#include <QScopedValueRollback>
 #include <QTimer>
 
 #include <algorithm>
@@ -214,6 +215,14 @@ void FolderHost::close()
     FolderOverlay *overlay = m_overlay.data();
     if (!overlay)
         return;
+    // A name being typed (the launcher hides under it) is saved as a press
+    // beside the folder saves it, and the rename closes the folder; only
+    // Escape cancels it.
+    if (!m_renaming && overlay->titleField()->hasFocus()) {
+        overlay->setFocus(Qt::OtherFocusReason);
+        if (m_overlay != overlay)
+            return;
+    }
     // Forgotten first: whatever the overlay reports while it goes is stale.
     m_overlay = nullptr;
     // Among it the end of a member's drag out (the launcher hid during it):
@@ -226,6 +235,7 @@ void FolderHost::close()
 
 void FolderHost::rename(const LayoutFolder &folder, const QString &typed)
 {
+    const QScopedValueRollback renaming(m_renaming, true);
     const QString name = nameAfterEdit(typed);
     if (name != typed && m_overlay)
         m_overlay->titleField()->setText(name);

@@ -112,6 +112,8 @@ private:
     // The open folder is one of the layout's (not the "--folder" option's
     // made-up one): it follows the layout's changes.
     bool m_followsLayout = false;
+    // A rename is being saved: the edit of the name has ended.
+    bool m_renaming = false;
     std::shared_ptr<FolderBackdropPictures> m_pictures = std::make_shared<FolderBackdropPictures>();
     qint64 m_picturesBackdrop = 0; // the desktop picture's cacheKey() they were made from
 };

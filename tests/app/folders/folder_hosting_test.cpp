@@ -439,6 +439,23 @@ TEST_F(FolderRenameFocusTest, AClickOnAMemberWhileRenamingSavesTheNameAndClosesT
     EXPECT_EQ(stored->name, QStringLiteral("Work!"));
 }
 
+// The launcher hides (its hot key, its hot corner) while the name is being
+// typed: the folder closes on that name, as a press beside it would end
+// the edit; only Escape cancels it.
+TEST_F(FolderRenameFocusTest, ANameBeingTypedWhenTheLauncherHidesIsSaved)
+{
+    ASSERT_NO_FATAL_FAILURE(openInActiveWindow(true));
+    title->selectAll();
+    QTest::keyClicks(title, QStringLiteral("Games"));
+    view->animateOut({});
+    EXPECT_EQ(view->folderHost().overlay(), nullptr);
+    settle();
+    EXPECT_EQ(session->layout().entry(QStringLiteral("folder:F-Work"))->folder->name, QStringLiteral("Games"));
+    const std::optional<LayoutFolder> stored = folderNamed(storedLayout(), QStringLiteral("F-Work"));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->name, QStringLiteral("Games"));
+}
+
 // What is typed while a folder is open stays with the folder: it neither
 // filters the grid out of sight under the folder nor takes the keyboard
 // away from it, and the arrows still turn the folder's pages.
