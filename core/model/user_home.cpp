@@ -6,9 +6,23 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace {
+
+// The root folder's ".." is the root folder itself, yet QDir::cleanPath()
+// leaves a leading "/.." as it is: "/.." and "/../.." name the root folder.
+bool namesRootFolder(const QString &path)
+{
+    QString clean = QDir::cleanPath(path);
+    while (clean.startsWith(QLatin1String("/..")) && (clean.size() == 3 || clean.at(3) == QLatin1Char('/')))
+        clean = clean.mid(3);
+    return clean.isEmpty() || clean == QLatin1String("/");
+}
+
+} // namespace
+
 bool UserHome::isPlausible(const QString &path)
 {
-    return !path.isEmpty() && QDir::isAbsolutePath(path) && QDir::cleanPath(path) != QLatin1String("/");
+    return !path.isEmpty() && QDir::isAbsolutePath(path) && !namesRootFolder(path);
 }
 
 std::optional<QString> UserHome::refusal(const QString &path)
@@ -17,7 +31,7 @@ std::optional<QString> UserHome::refusal(const QString &path)
         return QStringLiteral("HOME is not set");
     if (!QDir::isAbsolutePath(path))
         return QStringLiteral("HOME is not an absolute path: ") + path;
-    if (QDir::cleanPath(path) == QLatin1String("/"))
+    if (namesRootFolder(path))
         return QStringLiteral("HOME is the root folder");
     struct stat info = {};
     if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISDIR(info.st_mode))

@@ -508,12 +508,13 @@ TEST_F(UninstallFlowTest, TheMoveRunsInTheBackgroundAndReportsWhenDone)
     EXPECT_EQ(flow->lastReport()->residueMoved(), 2);
 }
 
-// Without a home (unset, relative, the root folder) no leftovers are looked
-// for: the dialog offers to move the app alone and says why, and a
-// confirmation moves the app and nothing else.
+// Without a home (unset, relative, the root folder, also as "/..") no
+// leftovers are looked for: the dialog offers to move the app alone and says
+// why, and a confirmation moves the app and nothing else.
 TEST_F(UninstallFlowTest, WithoutAHomeOnlyTheAppIsOfferedAndTheDialogSaysWhy)
 {
-    for (const QString &notAHome : {QStringLiteral("/"), QString(), QStringLiteral("relative/home")}) {
+    for (const QString &notAHome :
+         {QStringLiteral("/"), QStringLiteral("/.."), QString(), QStringLiteral("relative/home")}) {
         SCOPED_TRACE(notAHome.toStdString());
         const QString bundle = makeApp(appsDir(), QStringLiteral("Gamma"), QStringLiteral("com.example.gamma"));
         writeFile(home() + QStringLiteral("/Library/Preferences/com.example.gamma.plist"));

@@ -289,7 +289,15 @@ private:
     QString m_root;
 };
 
-const QList<QString> kNoHomes{QStringLiteral("/"), QStringLiteral("//"), QString(), QStringLiteral("relative/home")};
+// The root folder's ".." is the root folder: "/.." is no home either.
+const QList<QString> kNoHomes{
+    QStringLiteral("/"),
+    QStringLiteral("//"),
+    QStringLiteral("/.."),
+    QStringLiteral("/../.."),
+    QString(),
+    QStringLiteral("relative/home"),
+};
 
 // Without a home, "Library" is the system's: with the root folder, an empty
 // or a relative path as the home, the scan looks for nothing and reads
