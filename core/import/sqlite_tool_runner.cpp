@@ -48,6 +48,23 @@ std::optional<struct stat> fileStatus(const QString &path)
     return status;
 }
 
+// Whether a copied rollback journal ends as one that names a super-journal
+// does: in SQLite's journal magic. Rolling such a journal back, SQLite opens
+// the file it names, wherever that is, and deletes it; a store brought in from
+// elsewhere may name any file of the user's. One that cannot be read counts
+// as naming one.
+bool namesSuperJournal(const QString &journal)
+{
+    static const QByteArray magic("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
+    QFile file(journal);
+    if (!file.open(QIODevice::ReadOnly))
+        return true;
+    // SQLite looks for a name only in a journal of at least 16 bytes.
+    if (file.size() < 16)
+        return false;
+    return !file.seek(file.size() - magic.size()) || file.read(magic.size()) == magic;
+}
+
 bool copyCapped(const QString &from, const QString &to, qint64 maxBytes, QString *error)
 {
     const auto fail = [error](const QString &text) {
@@ -278,7 +295,18 @@ std::optional<QByteArray> SQLiteToolRunner::bytes(const QString &database, const
 
     const int remaining = int(std::clamp<qint64>(shared.deadline->remainingTime(), 0, timeoutMs));
     const bool importLimitFirst = remaining < timeoutMs;
-    const ChildProcess::Result result = launch(executable, arguments(QFileInfo(copy).absoluteFilePath(), sql), remaining);
+    QStringList toolArguments = arguments(QFileInfo(copy).absoluteFilePath(), sql);
+    // A copy with a -journal was taken while its writer was in a transaction.
+    // SQLite rolls such a hot journal back before it reads, as the store's
+    // owner does at its next open, and refuses a read-only open instead
+    // ("attempt to write a readonly database"). The rollback changes the
+    // private copy alone, and deletes its journal: the queries after it run
+    // read-only again. Not for a journal that names a super-journal, which
+    // the rollback would delete: the copy stays read-only, and unread.
+    const QString journal = copy + kCompanionSuffixes[1];
+    if (fileStatus(journal) && !namesSuperJournal(journal))
+        toolArguments.removeOne(QStringLiteral("-readonly"));
+    const ChildProcess::Result result = launch(executable, toolArguments, remaining);
     if (result.stopped)
         return fail(QStringLiteral("stopped"));
     if (!result.started || (!result.finished && !result.errorText.isEmpty())) {

@@ -5,10 +5,13 @@
 
 #include "store_fixtures.h"
 #include "support/temp_env.h"
+#include "support/test_files.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -156,6 +159,83 @@ TEST_F(SQLiteToolRunnerTest, WalStoreIsReadCompletelyAndLeftUntouched)
     ASSERT_TRUE(out.has_value());
     EXPECT_EQ(out->toStdString(), "1\n2\n");
     EXPECT_EQ(StoreFixtures::fingerprint(dir.path()), before);
+}
+
+// A store whose writer stopped in the middle of a transaction (killed, or
+// copied over from another machine at that moment): its -journal holds the
+// pages as they were before it, and the main file may already hold some of
+// the transaction's.
+class SQLiteStoppedStoreTest : public SQLiteToolRunnerTest
+{
+protected:
+    // "stopped/db" and its journal, as the writer left them: a transaction
+    // replacing the rows 'com.app.one' and 'com.app.two', some of it written
+    // to the main file already through a small page cache.
+    QString stoppedStore()
+    {
+        const QString live =
+            database(QStringLiteral("live.db"), QStringLiteral("CREATE TABLE t(a); INSERT INTO t VALUES('com.app.one');"
+                                                               "INSERT INTO t VALUES('com.app.two');"));
+        EXPECT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("stopped")));
+        const QString db = dir.filePath(QStringLiteral("stopped/db"));
+        EXPECT_TRUE(StoreFixtures::execute(
+            live, QStringLiteral("SELECT 1;"),
+            {QStringLiteral("-cmd"), QStringLiteral("PRAGMA cache_size=1;"), QStringLiteral("-cmd"),
+             QStringLiteral("BEGIN; DELETE FROM t; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                            "WHERE i < 500) INSERT INTO t SELECT hex(randomblob(200)) FROM n;"),
+             QStringLiteral("-cmd"),
+             QStringLiteral(".shell cp '%1' '%2' && cp '%1-journal' '%2-journal'").arg(live, db)}));
+        EXPECT_TRUE(QFile::exists(db + QStringLiteral("-journal")));
+        return db;
+    }
+};
+
+// It reads as it was before the transaction, as its owner would roll it back
+// at its next open, and is left as it was.
+TEST_F(SQLiteStoppedStoreTest, IsReadAsBeforeTheTransactionAndLeftUntouched)
+{
+    const QString db = stoppedStore();
+    const auto before = StoreFixtures::fingerprint(QFileInfo(db).path());
+
+    SQLiteToolRunner runner;
+    const std::optional<QString> out = runner(db, QStringLiteral("SELECT a FROM t ORDER BY rowid;"));
+    EXPECT_EQ(SQLiteToolRunner::lastFailure(runner).toStdString(), "");
+    ASSERT_TRUE(out.has_value());
+    EXPECT_EQ(out->toStdString(), "com.app.one\ncom.app.two\n");
+    // The next query of the same import reads the same.
+    EXPECT_EQ(runner(db, QStringLiteral("SELECT count(*) FROM t;")).value_or(QString()).toStdString(), "2\n");
+    EXPECT_EQ(StoreFixtures::fingerprint(QFileInfo(db).path()), before);
+}
+
+// A journal may end in the name of a super-journal, which a rollback opens
+// and deletes: one made to name a file of the user's never has it deleted.
+TEST_F(SQLiteStoppedStoreTest, AFileTheJournalNamesIsNeverDeleted)
+{
+    const QString db = stoppedStore();
+    const QString named = dir.filePath(QStringLiteral("notes.txt"));
+    writeFile(named, "the user's own words\n");
+    // The record SQLite ends such a journal with: the page after the lock
+    // byte's (4096-byte pages), the name, its length, the sum of its bytes
+    // and the journal magic.
+    const QByteArray name = QFile::encodeName(named);
+    const auto bigEndian = [](quint32 value) {
+        QByteArray bytes(4, '\0');
+        qToBigEndian(value, bytes.data());
+        return bytes;
+    };
+    quint32 sum = 0;
+    for (const char c : name)
+        sum += quint32(quint8(c));
+    QFile journal(db + QStringLiteral("-journal"));
+    ASSERT_TRUE(journal.open(QIODevice::Append));
+    journal.write(bigEndian(0x40000000 / 4096 + 1) + name + bigEndian(quint32(name.size())) + bigEndian(sum)
+                  + QByteArray("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8));
+    journal.close();
+    const auto before = StoreFixtures::fingerprint(QFileInfo(db).path());
+
+    SQLiteToolRunner{}(db, QStringLiteral("SELECT a FROM t ORDER BY rowid;"));
+    EXPECT_EQ(readAll(named), "the user's own words\n");
+    EXPECT_EQ(StoreFixtures::fingerprint(QFileInfo(db).path()), before);
 }
 
 // A store closed cleanly, in rollback or in WAL mode, is one file; a -readonly
