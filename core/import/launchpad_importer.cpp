@@ -2,12 +2,11 @@
 
 #include "foundation/child_process.h"
 #include "foundation/log.h"
+#include "foundation/native_path.h"
 #include "localization/l10n.h"
 #include "sqlite_tool_runner.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QProcess>
 #include <QSet>
@@ -15,6 +14,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -194,7 +194,7 @@ LaunchpadImporter::Environment LaunchpadImporter::Environment::system()
     env.darwinPlatform = true;
 #endif
     env.isReadable = [](const QString &path) {
-        return !path.isEmpty() && ::access(QFile::encodeName(path).constData(), R_OK) == 0;
+        return !path.isEmpty() && ::access(NativePath::encode(path).constData(), R_OK) == 0;
     };
     env.temporaryDirectory = [] { return QDir::tempPath(); };
     env.resolveBookmark = [](const QByteArray &bookmark) { return resolveBookmarkPath(bookmark); };
@@ -270,25 +270,30 @@ std::optional<QByteArray> LaunchpadImporter::runTool(const QString &executable, 
 
 std::optional<QString> LaunchpadImporter::untrustedReason(const QString &path)
 {
-    const QString absolute = QFileInfo(path).absoluteFilePath();
     // The folders as they really are: a link in the chain is followed to
-    // where it leads, and that place is checked.
-    const QString real = QFileInfo(absolute).canonicalFilePath();
-    if (real.isEmpty())
+    // where it leads, and that place is checked. Through the path's own bytes
+    // (NativePath): a name that is not UTF-8 is the file the user named.
+    char *const resolved = ::realpath(NativePath::encode(path).constData(), nullptr);
+    if (!resolved)
         return QStringLiteral("cannot be resolved");
+    const QByteArray real(resolved);
+    std::free(resolved);
     const uid_t me = ::getuid();
-    QString prefix;
-    const QStringList parts = real.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QByteArray prefix;
+    const QList<QByteArray> parts = real.split('/');
     for (qsizetype i = -1; i < parts.size(); ++i) {
-        prefix = i < 0 ? QStringLiteral("/") : (i == 0 ? QString() : prefix) + QLatin1Char('/') + parts.at(i);
+        if (i >= 0 && parts.at(i).isEmpty())
+            continue;
+        prefix = i < 0 ? QByteArray("/") : (prefix == "/" ? QByteArray() : prefix) + '/' + parts.at(i);
+        const QString shown = NativePath::decode(prefix);
         struct stat status;
-        if (::lstat(QFile::encodeName(prefix).constData(), &status) != 0)
-            return QStringLiteral("%1 cannot be examined").arg(prefix);
+        if (::lstat(prefix.constData(), &status) != 0)
+            return QStringLiteral("%1 cannot be examined").arg(shown);
         if (status.st_uid != me && status.st_uid != 0)
-            return QStringLiteral("%1 belongs to uid %2").arg(prefix).arg(status.st_uid);
+            return QStringLiteral("%1 belongs to uid %2").arg(shown).arg(status.st_uid);
         const bool sharedSticky = S_ISDIR(status.st_mode) && (status.st_mode & S_ISVTX) && status.st_uid == 0;
         if ((status.st_mode & (S_IWGRP | S_IWOTH)) && !sharedSticky)
-            return QStringLiteral("%1 is writable by others").arg(prefix);
+            return QStringLiteral("%1 is writable by others").arg(shown);
     }
     return std::nullopt;
 }

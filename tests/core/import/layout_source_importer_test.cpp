@@ -609,8 +609,10 @@ TEST_F(LayoutSourceImporterReadTest, PropertyListFilesInBothFormats)
 struct NativeNameCase
 {
     const char *name;
-    // "plist", "sqlite", or "folder" (a folder holding a SQLite store).
+    // "plist", "sqlite", "system" (the system launcher's database) or
+    // "folder" (a folder holding a SQLite store).
     const char *kind;
+    LayoutSource source = LayoutSource::buhoLaunchpad;
 };
 
 void PrintTo(const NativeNameCase &row, std::ostream *os)
@@ -625,15 +627,27 @@ class NativeNameReadTest : public LayoutSourceImporterReadTest, public ::testing
 TEST_P(NativeNameReadTest, ReadsTheStoreItNames)
 {
     const QByteArray root = QFile::encodeName(dir.path());
-    const QByteArray named = root + (QByteArrayView(GetParam().kind) == "plist" ? "/store\xff.plist"
-                                     : QByteArrayView(GetParam().kind) == "sqlite" ? "/store\xff.db"
-                                                                                     : "/stores\xff");
+    const QByteArray named = root
+                             + (QByteArrayView(GetParam().kind) == "plist"    ? "/store\xff.plist"
+                                : QByteArrayView(GetParam().kind) == "sqlite" ? "/store\xff.db"
+                                : QByteArrayView(GetParam().kind) == "system" ? "/db\xff"
+                                                                              : "/stores\xff");
     const QString made = QByteArrayView(GetParam().kind) == "plist" ? dir.filePath(QStringLiteral("made.plist"))
                                                                      : dir.filePath(QStringLiteral("made.db"));
     if (QByteArrayView(GetParam().kind) == "plist") {
         QFile file(made);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(PropertyList::toBinary(QVariantList{QStringLiteral("com.b"), QStringLiteral("com.a")}));
+    } else if (QByteArrayView(GetParam().kind) == "system") {
+        database(QStringLiteral("made.db"),
+                 QStringLiteral("CREATE TABLE items (rowid INTEGER PRIMARY KEY, uuid VARCHAR, flags INTEGER, type "
+                                "INTEGER, parent_id INTEGER, ordering INTEGER);"
+                                "CREATE TABLE apps (item_id INTEGER PRIMARY KEY, title VARCHAR, bundleid VARCHAR,"
+                                " bookmark BLOB);"
+                                "CREATE TABLE groups (item_id INTEGER PRIMARY KEY, category_id INTEGER, title VARCHAR);"
+                                "INSERT INTO items VALUES (1, 'ROOTPAGE', 0, 1, 0, 0), (2, 'P1', 0, 3, 1, 0),"
+                                " (3, 'B', 0, 4, 2, 0), (4, 'A', 0, 4, 2, 1);"
+                                "INSERT INTO apps VALUES (3, 'B', 'com.b', NULL), (4, 'A', 'com.a', NULL);"));
     } else {
         database(QStringLiteral("made.db"),
                  QStringLiteral("CREATE TABLE items(bundleid TEXT, ordering INTEGER, page INTEGER, folder TEXT);"
@@ -651,18 +665,21 @@ TEST_P(NativeNameReadTest, ReadsTheStoreItNames)
             GTEST_SKIP() << "this file system takes only UTF-8 names";
         FAIL() << std::strerror(errno);
     }
-    const auto snapshot = read(LayoutSource::buhoLaunchpad, NativePath::decode(named), installed({"com.a", "com.b"}));
+    QString failure;
+    const auto snapshot = LayoutSourceImporter::read(
+        LayoutSourceRecord(GetParam().source, NativePath::decode(named)), installed({"com.a", "com.b"}), 35,
+        LayoutSourceImporter::systemRunner(), std::nullopt, testEnv(), &failure);
     removeTree(named);
-    ASSERT_TRUE(snapshot.has_value());
+    ASSERT_TRUE(snapshot.has_value()) << failure.toStdString();
     EXPECT_EQ(describe(snapshot->layout), "com.b com.a");
 }
 
-INSTANTIATE_TEST_SUITE_P(Stores, NativeNameReadTest,
-                         ::testing::Values(NativeNameCase{"PropertyList", "plist"}, NativeNameCase{"SQLite", "sqlite"},
-                                           NativeNameCase{"FolderOfStores", "folder"}),
-                         [](const ::testing::TestParamInfo<NativeNameCase> &info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Stores, NativeNameReadTest,
+    ::testing::Values(NativeNameCase{"PropertyList", "plist"}, NativeNameCase{"SQLite", "sqlite"},
+                      NativeNameCase{"FolderOfStores", "folder"},
+                      NativeNameCase{"SystemLauncherDatabase", "system", LayoutSource::systemLaunchpad}),
+    [](const ::testing::TestParamInfo<NativeNameCase> &info) { return std::string(info.param.name); });
 
 TEST_F(LayoutSourceImporterReadTest, SystemLauncherDatabase)
 {
