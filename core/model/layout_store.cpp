@@ -298,6 +298,20 @@ bool makeReplaceable(const QString &path, Decode decode, const std::optional<Sto
     return true;
 }
 
+// Whether `bytes` are few enough for a load to read back (StoredFile::read()
+// refuses a larger file, and the store then never saves over it): a save of
+// more (a folder named by an imported store with megabytes of text) would
+// leave a file that every later start refuses. False, with `error`, when not.
+bool readableBack(const QByteArray &bytes, QString *error)
+{
+    if (bytes.size() <= StoredFile::kMaxReadBytes)
+        return true;
+    *error = QStringLiteral("%1 bytes, more than the %2 a load reads; the file there is kept")
+                 .arg(bytes.size())
+                 .arg(StoredFile::kMaxReadBytes);
+    return false;
+}
+
 } // namespace
 
 LayoutStore::LayoutStore(const std::optional<QString> &directory)
@@ -517,7 +531,8 @@ bool LayoutStore::writeFile(const QString &path, const QByteArray &bytes, Decode
     const QByteArray digest = digestOf(bytes);
     if (!file.blocked && alreadyHolds(path, file.known.identity, file.known.digest, digest))
         return true;
-    const bool written = makeReplaceable(path, decode, file.known.identity, file.blocked, error)
+    const bool written = readableBack(bytes, error)
+                         && makeReplaceable(path, decode, file.known.identity, file.blocked, error)
                          && StoredFile::writeAtomically(path, bytes, error, m_writer);
     file.known = written ? Known{StoredFile::identity(path), digest} : Known{};
     return written;

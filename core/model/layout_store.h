@@ -23,6 +23,7 @@
 // cannot be made, the file is kept in place and never saved over in this run.
 // A file that cannot be read at all (no permission, not a regular file) is not
 // corrupt: it is logged, kept in place, and never saved over by this store.
+// Nor is a file ever replaced by one larger than a load reads.
 class LayoutStore
 {
 public:

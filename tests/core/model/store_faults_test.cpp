@@ -55,6 +55,62 @@ QByteArray encodeBig()
     return LayoutStore::encodeLayout(bigLayout(200));
 }
 
+// ---------------------------------------------------------------- oversized saves
+
+// A save whose file would be larger than a load reads (a folder named by a
+// store brought in with an import, with a name of tens of megabytes): the
+// previous file stays, so that the next start reads it rather than find a
+// file it refuses and never saves over.
+struct OversizedCase
+{
+    const char *name;
+    bool pinned; // the pinned list, else the layout
+};
+
+void PrintTo(const OversizedCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class OversizedSaveTest : public ::testing::TestWithParam<OversizedCase>
+{
+protected:
+    TempHome home;
+    QString stateDir = home.filePath(QStringLiteral("state"));
+};
+
+TEST_P(OversizedSaveTest, KeepsTheFileTheNextStartReads)
+{
+    LayoutStore store(stateDir);
+    ASSERT_TRUE(store.save(bigLayout(3)));
+    ASSERT_TRUE(store.savePinned({QStringLiteral("com.pinned")}));
+    const QString huge(StoredFile::kMaxReadBytes, QLatin1Char('x'));
+
+    LogCapture log;
+    if (GetParam().pinned) {
+        EXPECT_FALSE(store.savePinned({huge}));
+    } else {
+        LauncherLayout layout = bigLayout(3);
+        layout.append(LayoutEntry::makeFolder(LayoutFolder(QStringLiteral("native-7"), huge,
+                                                           {QStringLiteral("com.a"), QStringLiteral("com.b")})),
+                      35);
+        EXPECT_FALSE(store.save(layout));
+        EXPECT_TRUE(
+            log.contains(QStringLiteral("[Tessellon] 布局保存失败: ") + store.fileURL() + QStringLiteral(": ")));
+    }
+
+    LayoutStore next(stateDir);
+    EXPECT_EQ(next.load(), bigLayout(3));
+    EXPECT_EQ(next.loadPinned(), QStringList{QStringLiteral("com.pinned")});
+    EXPECT_TRUE(next.holdsLayout());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, OversizedSaveTest,
+                         ::testing::Values(OversizedCase{"Layout", false}, OversizedCase{"Pinned", true}),
+                         [](const ::testing::TestParamInfo<OversizedCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
 // ---------------------------------------------------------------- full disk
 
 // One way the disk refuses saves, from the moment it fills up: at the first
