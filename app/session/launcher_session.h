@@ -222,6 +222,7 @@ private:
         explicit ImportsSession(LauncherSession &session) : m_session(session) {}
         void finishStart() override { m_session.finishStart(); }
         const QList<AppItem> &apps() const override { return m_session.apps(); }
+        const LauncherLayout &layout() const override { return m_session.layout(); }
         const Settings &settings() const override { return m_session.settings(); }
         QString layoutFile() const override { return m_session.store().fileURL(); }
         void adoptGrid(int columns, int rows) override { m_session.adoptGrid(columns, rows); }

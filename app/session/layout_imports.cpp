@@ -42,9 +42,15 @@ bool LayoutImports::importLayout(const LayoutSourceRecord &record)
     m_session.finishStart();
     const SQLRunner runner = m_env.runner ? m_env.runner : LayoutSourceImporter::systemRunner();
     QString failure;
-    const std::optional<LayoutSourceSnapshot> snapshot =
-        LayoutSourceImporter::read(record, m_session.apps(), m_session.settings().pageSize(), runner, std::nullopt,
-                                   m_env.importer, &failure);
+    std::optional<LayoutSourceSnapshot> snapshot = LayoutSourceImporter::read(
+        record, m_session.apps(), m_session.settings().pageSize(), runner, std::nullopt, m_env.importer, &failure);
+    // As a source that names no application installed here, one whose
+    // installed applications are all hidden places none of them: applied, it
+    // would still rearrange every application by name.
+    if (snapshot && !snapshot->isEmpty() && !placesAnApplication(snapshot->layout)) {
+        snapshot.reset();
+        failure = QStringLiteral("every installed application it names is hidden");
+    }
     if (!snapshot || snapshot->isEmpty()) {
         m_lastSummary.reset();
         m_lastSource.reset();
@@ -79,6 +85,18 @@ bool LayoutImports::importLayout(const LayoutSourceRecord &record)
                record.source.rawValue(), snapshot->probeDetail,
                snapshot->grid.label().value_or(QStringLiteral("none")));
     return true;
+}
+
+bool LayoutImports::placesAnApplication(const LaunchpadLayout &imported) const
+{
+    const QStringList ids = imported.allBundleIDs();
+    const QSet<QString> named(ids.cbegin(), ids.cend());
+    const QSet<QString> &hidden = m_session.layout().hiddenIDs;
+    const QList<AppItem> &apps = m_session.apps();
+    return std::any_of(apps.cbegin(), apps.cend(), [&](const AppItem &app) {
+        const QString id = app.stableID();
+        return named.contains(id) && !hidden.contains(id);
+    });
 }
 
 QList<LayoutSourceRecord> LayoutImports::availableLayoutSources() const

@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 
+struct LaunchpadLayout;
 struct LauncherLayout;
 struct AppItem;
 struct Settings;
@@ -33,6 +34,7 @@ public:
         // An import places every application, not the first page's alone.
         virtual void finishStart() = 0;
         virtual const QList<AppItem> &apps() const = 0;
+        virtual const LauncherLayout &layout() const = 0;
         virtual const Settings &settings() const = 0;
         virtual QString layoutFile() const = 0;
         virtual void adoptGrid(int columns, int rows) = 0;
@@ -68,6 +70,10 @@ public:
     const QString &lastDetail() const { return m_lastDetail; }
 
 private:
+    // Whether applying `imported` places one of the applications it names:
+    // one installed here and not hidden.
+    bool placesAnApplication(const LaunchpadLayout &imported) const;
+
     Session &m_session;
     const SessionEnvironment &m_env;
     std::optional<ImportSummary> m_lastSummary;

@@ -182,6 +182,35 @@ TEST_F(LayoutImportsTest, EmptyOrUnreadableImportClearsTheLastImportAndTouchesNo
                                         "[import] source=appGrid reason=no installed application in table apps"}));
 }
 
+// A source whose applications installed here are all hidden places none of
+// them, as one naming none installed here: applied, it would still rearrange
+// every application by name. It is refused, and the user's order stays.
+TEST_F(LayoutImportsTest, ImportNamingOnlyHiddenApplicationsTouchesNothing)
+{
+    makeApp("Alpha");
+    makeApp("Beta");
+    makeApp("Cedar");
+    auto session = makeSession();
+    session->start();
+    session->commit([](LauncherLayout &layout) {
+        layout.move(LayoutEntry::app(id("Cedar")).id, 0, 0);
+        layout.hide({id("Alpha")});
+    });
+    ASSERT_EQ(storedPages(), "com.t.cedar com.t.beta");
+    const LauncherLayout before = session->layout();
+    LogCapture log;
+
+    EXPECT_FALSE(session->imports().importLayout(
+        LayoutSourceRecord(LayoutSource::launchNext,
+                           makeStore(QStringLiteral("hidden.db"), {id("Alpha"), QStringLiteral("com.absent")}))));
+    EXPECT_FALSE(session->imports().lastSummary());
+    EXPECT_EQ(session->layout(), before);
+    EXPECT_EQ(storedPages(), "com.t.cedar com.t.beta");
+    EXPECT_EQ(log.lines(), (QStringList{"[import] source=launchNext empty or unreadable",
+                                        "[import] source=launchNext reason=every installed application it names "
+                                        "is hidden"}));
+}
+
 TEST_F(LayoutImportsTest, ImportAdoptsAKnownGridFirst)
 {
     defaults.setObject(Settings::key(u"adoptImportGrid"), true);
