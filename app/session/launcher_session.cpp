@@ -65,7 +65,10 @@ LauncherSession::LauncherSession(const LaunchOptions &options, Environment envir
     connect(&m_scanRefresh, &ScanRefresh::found, this, [this](const FolderScan &scanned) { applyScan(scanned, {}); });
     // The rest of a start that showed the first page early, once the whole
     // reading is in.
-    connect(&m_readings, &FolderReadings::heldReadingDone, this, &LauncherSession::finishStart);
+    connect(&m_readings, &FolderReadings::heldReadingDone, this, [this] {
+        if (!m_startFinishHeld)
+            finishStart();
+    });
 }
 
 LauncherSession::~LauncherSession() = default;
@@ -155,10 +158,25 @@ bool LauncherSession::startWithFirstPage()
     m_startPending = true;
     // A reading done before this start said so already, maybe before there
     // was a start to finish (an event loop ran between the two): the rest
-    // of the start follows the first frame all the same.
-    if (m_readings.heldReadingIsDone())
-        QMetaObject::invokeMethod(this, &LauncherSession::finishStart, Qt::QueuedConnection);
+    // of the start comes all the same.
+    if (m_readings.heldReadingIsDone()) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!m_startFinishHeld)
+                    finishStart();
+            },
+            Qt::QueuedConnection);
+    }
     return true;
+}
+
+void LauncherSession::allowStartFinish()
+{
+    m_startFinishHeld = false;
+    // Not before the reading is done: that says so itself.
+    if (m_readings.heldReadingIsDone())
+        finishStart();
 }
 
 void LauncherSession::finishStart()

@@ -119,9 +119,14 @@ public:
     // sources than this session reads, or one that comes after a reading is
     // held, is set aside, and prefetchScan() begins the right one.
     void takeReadingAhead(FolderReading reading);
-    // start() returned before the reading was done and its rescan is still
-    // to come.
+    // start() returned with the first page and its rescan is still to come.
     bool startPending() const { return m_startPending; }
+    // Until allowStartFinish(), the reading's being done finishes no start:
+    // fitting the whole reading (the layout, the search index, the grid made
+    // again) would come before the first frame of the launcher, which holds
+    // it until that frame is up. finishStart() still finishes at once.
+    void holdStartFinish() { m_startFinishHeld = true; }
+    void allowStartFinish();
     // The rest of a start that returned at the first page, at once: waits for
     // the reading and fits the layout to it. What needs every application
     // (an import, a reorganization) calls it first; nothing when no start is
@@ -236,6 +241,7 @@ private:
     // After m_env, whose reader and folders it reads with.
     FolderReadings m_readings{m_env.readFolders, m_env.applicationDirectories};
     bool m_startPending = false;
+    bool m_startFinishHeld = false;
     ScanRefresh m_scanRefresh;
     ScanReconciler m_reconciler{m_env};
     QList<AppItem> m_apps;

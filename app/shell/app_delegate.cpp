@@ -289,6 +289,10 @@ void AppDelegate::applicationDidFinishLaunching()
     m_launched = true;
 
     session().logLanguageChoice();
+    // What a start leaves for after its first page waits for the launcher's
+    // first frame (finishAfterFirstFrame()).
+    if (!m_options.dumpWindows)
+        session().holdStartFinish();
     session().start();
     wireCallbacks();
     m_triggers->prepareInputMonitor();
@@ -344,6 +348,7 @@ void AppDelegate::finishAfterFirstFrame()
         if (!self || self->m_startFinished || self->m_terminated)
             return;
         self->m_startFinished = true;
+        self->session().allowStartFinish();
         self->connectToDesktop();
         if (self->m_platform.watchSystemEvents)
             self->m_platform.watchSystemEvents();

@@ -321,6 +321,9 @@ struct ReadingAheadCase
     // The reading is done, and has said so to the event loop, before the
     // session starts.
     bool doneBeforeTheStart = false;
+    // The start's finish is held (until the launcher's first frame) and
+    // allowed once the event loop has turned.
+    bool finishHeld = false;
 };
 
 void PrintTo(const ReadingAheadCase &c, std::ostream *os)
@@ -395,9 +398,16 @@ TEST_P(SessionReadingAheadTest, TheFirstGridShowsTheFoldersAsTheyAreWhenTheSessi
     session->takeReadingAhead(std::move(reading));
     if (c.doneBeforeTheStart)
         QCoreApplication::processEvents();
+    if (c.finishHeld)
+        session->holdStartFinish();
     ASSERT_TRUE(returnsWithoutWaitingForTheReading([&] { session->start(); }, letItGoOn));
     EXPECT_EQ(session->startPending(), c.shownEarly);
     EXPECT_EQ(describe(session->displayPages().value(0)).toStdString(), expanded(c.firstPage));
+    if (c.finishHeld) {
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(session->startPending()) << "finished before it was allowed to";
+        session->allowStartFinish();
+    }
     letItGoOn();
     if (c.shownEarly)
         ASSERT_TRUE(waitFor([&] { return !session->startPending(); }, 20000));
@@ -423,6 +433,9 @@ INSTANTIATE_TEST_SUITE_P(
                          "com.t.alpha com.t.gamma ...", "com.t.alpha com.t.gamma ... | com.t.delta"},
         ReadingAheadCase{"TheStoredFirstPageOfAReadingDoneBeforeTheStart", false, Stored::twoPages, Change::none, true,
                          false, "com.t.alpha com.t.gamma ...", "com.t.alpha com.t.gamma ... | com.t.delta", true},
+        ReadingAheadCase{"TheStoredFirstPageOfAReadingDoneBeforeAHeldStart", false, Stored::twoPages, Change::none,
+                         true, false, "com.t.alpha com.t.gamma ...", "com.t.alpha com.t.gamma ... | com.t.delta", true,
+                         true},
         ReadingAheadCase{"ABundleOfTheStoredFirstPageRemovedAfterTheReadingBegan", false, Stored::twoPages,
                          Change::remove, false, false, "com.t.alpha ... com.t.delta", "com.t.alpha ... | com.t.delta"},
         ReadingAheadCase{"ABundleInstalledAfterTheReadingBeganWithAStoredLayout", false, Stored::twoPages,
