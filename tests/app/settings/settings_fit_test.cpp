@@ -56,6 +56,18 @@ protected:
     // The fonts of the language, switched with it before the window rebuilds.
     std::optional<LanguageResources> resources;
 
+    // A window opened in the case's language, on its page, at its one size.
+    void openOnThePage()
+    {
+        L10n::setForTesting(GetParam().language);
+        resources.emplace();
+        open({QStringLiteral("--language"), GetParam().language.rawValue()});
+        controller->showWindow();
+        controller->selectTabForAutomation(GetParam().page);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        ASSERT_EQ(controller->window()->size(), QSize(620, 730));
+    }
+
     // The status line must show the whole message the window gave it, and
     // that message must fit the line's room; empty when it does.
     QStringList statusCut(const QLabel *statusLabel) const
@@ -130,13 +142,7 @@ TEST_P(SettingsFitTest, EveryTextFitsItsWidget)
 {
     const AppLanguage language = GetParam().language;
     // A window opened in the language shows the tip in its status line.
-    L10n::setForTesting(language);
-    resources.emplace();
-    open({QStringLiteral("--language"), language.rawValue()});
-    controller->showWindow();
-    controller->selectTabForAutomation(GetParam().page);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    ASSERT_EQ(controller->window()->size(), QSize(620, 730));
+    ASSERT_NO_FATAL_FAILURE(openOnThePage());
     ASSERT_EQ(L10n::current(), language);
     EXPECT_EQ(status(), L(QStringLiteral("提示：改动即时生效；多源导入只读 sqlite / plist，不修改来源数据。")));
     QStringList cut = cutTexts();
@@ -160,14 +166,7 @@ TEST_P(SettingsFitTest, EveryTextFitsItsWidget)
 // whole beside the scroll bar.
 TEST_P(SettingsFitTest, NoPageScrollsSideways)
 {
-    const AppLanguage language = GetParam().language;
-    L10n::setForTesting(language);
-    resources.emplace();
-    open({QStringLiteral("--language"), language.rawValue()});
-    controller->showWindow();
-    controller->selectTabForAutomation(GetParam().page);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    ASSERT_EQ(controller->window()->size(), QSize(620, 730));
+    ASSERT_NO_FATAL_FAILURE(openOnThePage());
     const QScrollArea *scroll = controller->window()->findChild<QScrollArea *>();
     ASSERT_NE(scroll, nullptr);
     ASSERT_NE(scroll->widget(), nullptr);
