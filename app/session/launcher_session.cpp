@@ -138,13 +138,16 @@ bool LauncherSession::startWithFirstPage()
     if (!m_readings.holdsReadingOf(m_layout.customSources) || m_options.importPath || m_options.importSource
         || m_options.importNative || !m_store.holdsLayout())
         return false;
-    const QSet<QString> wanted = firstPageAppIDs(displayPages().value(0));
+    const QList<QList<LayoutEntry>> shown = displayPages();
+    const QSet<QString> wanted = firstPageAppIDs(shown.value(0));
     if (wanted.isEmpty())
         return false;
     // What the reading finds that the layout does not hold yet goes at the
-    // end of its last page: when that is the first page and it has room,
-    // the first page is known only from the whole reading.
-    if (m_layout.pages().size() == 1 && m_layout.pages().first().size() < m_settings.pageSize())
+    // end of its last page, and the grid cuts its pages from the entries in
+    // order whatever pages they are stored on: when the grid's first page is
+    // its only one and has room, that page is known only from the whole
+    // reading.
+    if (shown.size() == 1 && shown.first().size() < m_settings.pageSize())
         return false;
 
     std::optional<QList<AppItem>> found = m_readings.waitForFirstPage(wanted);

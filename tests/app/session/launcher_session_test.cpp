@@ -301,6 +301,9 @@ struct ReadingAheadCase
         twoPages,
         // Alpha and Gamma on a page with room.
         onePageWithRoom,
+        // Alpha on a page, Gamma on the next: the grid shows both on its
+        // first page, which has room.
+        twoShortPages,
     };
     Stored stored = Stored::none;
     enum class Change {
@@ -357,7 +360,11 @@ TEST_P(SessionReadingAheadTest, TheFirstGridShowsTheFoldersAsTheyAreWhenTheSessi
         LauncherLayout::Page first{LayoutEntry::app(id("Alpha")), LayoutEntry::app(id("Gamma"))};
         for (const QString &other : std::as_const(others))
             first << LayoutEntry::app(other);
+        if (c.stored == Stored::twoShortPages)
+            first.removeLast();
         QList<LauncherLayout::Page> pages{first};
+        if (c.stored == Stored::twoShortPages)
+            pages << LauncherLayout::Page{LayoutEntry::app(id("Gamma"))};
         if (c.stored == Stored::twoPages)
             pages << LauncherLayout::Page{LayoutEntry::app(id("Delta"))};
         ASSERT_TRUE(LayoutStore(stateDir()).save(LauncherLayout(pages)));
@@ -443,7 +450,9 @@ INSTANTIATE_TEST_SUITE_P(
                          "com.t.alpha com.t.gamma ... | com.t.delta com.t.beta"},
         ReadingAheadCase{"OneStoredPageWithRoomAndABundleItDoesNotHoldYet", false, Stored::onePageWithRoom,
                          Change::none, false, true, "com.t.alpha com.t.gamma com.t.delta",
-                         "com.t.alpha com.t.gamma com.t.delta"}),
+                         "com.t.alpha com.t.gamma com.t.delta"},
+        ReadingAheadCase{"TwoShortStoredPagesAndABundleTheyDoNotHoldYet", false, Stored::twoShortPages, Change::none,
+                         false, true, "com.t.alpha com.t.gamma com.t.delta", "com.t.alpha | com.t.gamma com.t.delta"}),
     [](const ::testing::TestParamInfo<ReadingAheadCase> &info) { return std::string(info.param.name); });
 
 // A start that read ahead shows the first page as stored as soon as the
