@@ -134,9 +134,12 @@ void LauncherSession::takeReadingAhead(FolderReading reading)
 bool LauncherSession::startWithFirstPage()
 {
     // An import at start needs every application; a start without a stored
-    // layout makes its first page from the whole reading.
+    // layout makes its first page from the whole reading. A launcher that
+    // opens on a search, on another page or on a folder shows more than the
+    // first page's applications in its first frame.
     if (!m_readings.holdsReadingOf(m_layout.customSources) || m_options.importPath || m_options.importSource
-        || m_options.importNative || !m_store.holdsLayout())
+        || m_options.importNative || !m_store.holdsLayout() || !m_options.search.isEmpty() || m_options.page > 0
+        || m_options.openFolder)
         return false;
     const QList<QList<LayoutEntry>> shown = displayPages();
     const QSet<QString> wanted = firstPageAppIDs(shown.value(0));

@@ -458,7 +458,9 @@ INSTANTIATE_TEST_SUITE_P(
 // A start that read ahead shows the first page as stored as soon as the
 // reading has found the applications on it, and fits the layout to the whole
 // reading once it is done; without a stored layout, with an application of
-// the first page gone, or with an import to make, it waits for all of it.
+// the first page gone, with an import to make, or with the launcher opening
+// on more than its first page (a search, another page, a folder), it waits
+// for all of it.
 struct FirstPageCase
 {
     const char *name;
@@ -615,6 +617,9 @@ INSTANTIATE_TEST_SUITE_P(
         FirstPageCase{"AnApplicationOfTheFirstPageGone", true, {}, true, false, false},
         FirstPageCase{"NoStoredLayout", false, {}, false, false, false},
         FirstPageCase{"AnImportAtStart", true, {"--import-native"}, false, false, false},
+        FirstPageCase{"ASearchAtStart", true, {"--search", "App4"}, false, false, false},
+        FirstPageCase{"TheSecondPageAtStart", true, {"--page", "1"}, false, false, false},
+        FirstPageCase{"AFolderOpenAtStart", true, {"--folder"}, false, false, false},
         FirstPageCase{
             "AReorganizeBeforeTheReadingIsDone", true, {}, false, false, true, FirstPageCase::Meanwhile::reorganize},
         FirstPageCase{"ARescanBeforeTheReadingIsDone", true, {}, false, false, true, FirstPageCase::Meanwhile::rescan}),
