@@ -26,6 +26,7 @@
 #include <QPointer>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -950,5 +951,86 @@ TEST_P(FolderAcrossHideTable, AFolderOpenWhenTheLauncherHidesIsClosedWhenItComes
 INSTANTIATE_TEST_SUITE_P(Folder, FolderAcrossHideTable,
                          testing::Values(HideRow{"animated", true}, HideRow{"withoutAnimation", false}),
                          [](const testing::TestParamInfo<HideRow> &info) { return std::string(info.param.name); });
+
+// The folder closes while the menu of one of its members is open: the
+// launcher hides (its hot key and hot corner are heard through the menu's
+// grab), or a rescan or a hide elsewhere leaves the folder with one member.
+// The menu goes with the folder, choosing nothing, and the launcher's grid
+// is as it was.
+enum class FolderGoes {
+    launcherHides,
+    folderClosed,
+    membersHidden,
+};
+
+struct FolderGoneUnderMenuRow
+{
+    const char *name;
+    FolderGoes goes;
+};
+
+void PrintTo(const FolderGoneUnderMenuRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class FolderGoneUnderMenuTable : public FolderHostingTest, public testing::WithParamInterface<FolderGoneUnderMenuRow>
+{
+protected:
+    void closeFolder(LauncherView &v)
+    {
+        switch (GetParam().goes) {
+        case FolderGoes::launcherHides: v.animateOut({}); return;
+        case FolderGoes::folderClosed: v.closeFolder(); return;
+        case FolderGoes::membersHidden:
+            session->commit([](LauncherLayout &layout) { layout.hide({app(26), app(27)}); });
+            return;
+        }
+    }
+};
+
+TEST_P(FolderGoneUnderMenuTable, TheMenuOfAMemberGoesWithItsFolder)
+{
+    LauncherView &v = build({"--no-animation"});
+    v.openFolder(v.grid().entries().first());
+    FolderOverlay *overlay = v.folderHost().overlay();
+    ASSERT_NE(overlay, nullptr);
+
+    QPointer<QMenu> menuShown;
+    bool outlivedItsFolder = false;
+    overlay->menuRunner = [&](QMenu &menu, const QPoint &at) {
+        menuShown = &menu;
+        QTimer::singleShot(0, &v, [&] {
+            closeFolder(v);
+            // A turn later the menu must be gone; one still open is closed
+            // here, so that the test ends either way.
+            QTimer::singleShot(0, &v, [&] {
+                if (menuShown && menuShown->isVisible()) {
+                    outlivedItsFolder = true;
+                    menuShown->close();
+                }
+            });
+        });
+        menu.exec(at);
+    };
+    const QPoint at = overlay->iconRect(1).center().toPoint();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, overlay->mapToGlobal(at));
+    QApplication::sendEvent(overlay, &event);
+    settle();
+
+    EXPECT_FALSE(outlivedItsFolder);
+    EXPECT_TRUE(menuShown.isNull());
+    EXPECT_EQ(v.folderHost().overlay(), nullptr);
+    EXPECT_TRUE(v.findChildren<FolderOverlay *>().isEmpty());
+    EXPECT_TRUE(opened.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Folder, FolderGoneUnderMenuTable,
+                         testing::Values(FolderGoneUnderMenuRow{"launcherHides", FolderGoes::launcherHides},
+                                         FolderGoneUnderMenuRow{"folderClosed", FolderGoes::folderClosed},
+                                         FolderGoneUnderMenuRow{"membersHidden", FolderGoes::membersHidden}),
+                         [](const testing::TestParamInfo<FolderGoneUnderMenuRow> &info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
