@@ -51,13 +51,13 @@ void ContextMenuActions::secondaryClick(const QPointF &point, const QPoint &glob
 {
     if (m_host.menuIsEditing())
         return;
-    if (const std::optional<int> hit = m_grid.layouter().hitTileIndex(point)) {
-        const QList<LayoutEntry> &entries = m_grid.entries();
-        if (*hit >= 0 && *hit < entries.size()) {
-            const QString id = entries.at(*hit).id;
-            if (!m_selection.contains(id))
-                m_selection.set({id});
-        }
+    // The tile seen under the pointer, as a press picks it: while a page
+    // slides, a tile of the page coming in where it is at this moment, not
+    // the one that will stand there once the slide ends. A tile of the page
+    // going out is picked too, and opens no menu: it is on no page shown.
+    if (const std::optional<LayoutEntry> seen = m_grid.entrySeenAt(point)) {
+        if (!m_selection.contains(seen->id))
+            m_selection.set({seen->id});
     }
     if (const std::optional<Request> request = requestForSelection(globalPosition); request && presentMenu)
         presentMenu(*request);

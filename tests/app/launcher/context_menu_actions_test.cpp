@@ -3,11 +3,12 @@
 #include "folders/folder_overlay.h"
 #include "launcher/context_menu_actions.h"
 #include "launcher/launcher_view.h"
+#include "launcher/rename_prompt.h"
 #include "modal/modal_step_aside.h"
 #include "modal/uninstall_requests.h"
-#include "tiles/icon_provider.h"
-#include "launcher/rename_prompt.h"
+#include "tiles/app_tile.h"
 #include "tiles/context_menu_builder.h"
+#include "tiles/icon_provider.h"
 
 #include "file_manager.h"
 #include "localization/l10n.h"
@@ -307,6 +308,70 @@ TEST_F(ContextMenuActionsTest, NoMenuWhileThePageIsDragged)
     EXPECT_FALSE(turner.pointerDrag().isActive());
     EXPECT_TRUE(turner.engine().isPagingAnimating()) << "the drag settles";
 }
+
+// A secondary click while a page slides (a wheel step, an arrow key, a
+// click on a page dot turns it for 0.42 s) acts on the tile seen under the
+// pointer, as a press does: a tile of the page coming in where it is at that
+// moment, never the tile of the other page that will stand there once the
+// slide ends. A tile of the page going out opens no menu.
+struct TurnClickRow
+{
+    const char *name;
+    // How far into the slide, in seconds.
+    double into;
+    // The tile under the pointer: of the page coming in, or of the page left.
+    bool incoming;
+};
+
+void PrintTo(const TurnClickRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class SecondaryClickDuringATurnTable : public ContextMenuActionsTest, public testing::WithParamInterface<TurnClickRow>
+{
+};
+
+TEST_P(SecondaryClickDuringATurnTable, TheMenuIsForTheTileSeenUnderThePointer)
+{
+    const TurnClickRow &row = GetParam();
+    double now = 100;
+    view->setTimeSource([&now] { return now; });
+    const QString left = view->grid().entries().at(5).id;
+    view->goToPage(1);
+    now += row.into;
+    view->pageTurner().slideClock().fire();
+    ASSERT_TRUE(view->pageTurner().isTurning());
+    ASSERT_EQ(view->grid().currentPage(), 1);
+
+    QPointF at = tileCentre(0);
+    if (!row.incoming) {
+        ASSERT_NE(view->grid().outgoingHost(), nullptr);
+        for (const AppTile *tile : view->grid().outgoingTiles()) {
+            if (tile->entry().id == left)
+                at = view->grid().outgoingHost()->mapTo(
+                    view.get(), QPointF(tile->geometry().center().x(), tile->geometry().top() + 10));
+        }
+    }
+    ASSERT_EQ(view->grid().entrySeenAt(at)->id, row.incoming ? view->grid().entries().at(0).id : left);
+    rightClick(at);
+    if (row.incoming) {
+        ASSERT_EQ(requests.size(), 1);
+        EXPECT_EQ(requests.last().entryIDs, QStringList{view->grid().entries().at(0).id});
+    } else {
+        EXPECT_TRUE(requests.isEmpty()) << "a menu for " << requests.value(0).entryIDs.join(u' ').toStdString();
+    }
+    for (const LayoutEntry &entry : view->grid().entries()) {
+        if (!row.incoming || entry.id != view->grid().entries().at(0).id)
+            EXPECT_FALSE(view->grid().selection().contains(entry.id)) << entry.id.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ContextMenu, SecondaryClickDuringATurnTable,
+                         testing::Values(TurnClickRow{"onThePageLeftAsTheSlideStarts", 0, false},
+                                         TurnClickRow{"onThePageLeftHalfwayThrough", 0.21, false},
+                                         TurnClickRow{"onThePageComingInHalfwayThrough", 0.21, true}),
+                         [](const testing::TestParamInfo<TurnClickRow> &info) { return std::string(info.param.name); });
 
 TEST_F(ContextMenuActionsTest, OpenStartsAtMostSixApplicationsOrOpensALoneFolder)
 {
