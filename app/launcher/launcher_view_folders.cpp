@@ -88,5 +88,9 @@ void LauncherView::contextMenuEvent(QContextMenuEvent *event)
     // so would a page dragged over empty space, half turned.
     if (m_tileDrag.isDragging() || m_pages.turner().pointerDrag().isActive())
         return;
+    // Nor on a launcher fading out: the menu would stay on the desktop once
+    // the launcher is gone.
+    if (isFadingOut())
+        return;
     m_folderParts->menu.secondaryClick(QPointF(event->pos()), event->globalPos());
 }

@@ -11,6 +11,7 @@
 
 #include "foundation/log.h"
 
+#include <QApplication>
 #include <QScrollArea>
 #include <QShowEvent>
 
@@ -111,6 +112,19 @@ void LauncherView::dropZoomPictures()
 
 void LauncherView::animateOut(std::function<void()> completion)
 {
+    // A menu open over the launcher (a tile's, a folder member's) goes with
+    // it, choosing nothing: it would stay on the desktop over no launcher.
+    // The hot key and the hot corner are heard through the menu's grab.
+    while (QWidget *popup = QApplication::activePopupWidget()) {
+        const QWidget *owner = popup->parentWidget();
+        while (owner && owner != this)
+            owner = owner->parentWidget();
+        if (!owner)
+            break;
+        popup->close();
+        if (QApplication::activePopupWidget() == popup)
+            break;
+    }
     m_press.cancelTileDrag();
     exitEditMode();
     // The launcher comes back on its grid with the keyboard in the search

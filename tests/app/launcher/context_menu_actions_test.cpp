@@ -21,6 +21,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QTimer>
 
 namespace {
 
@@ -514,6 +516,56 @@ TEST_F(ContextMenuActionsTest, ShowingAnItemInTheFileManagerTakesTheLauncherAway
     view->performContextAction(MenuAction::showInFinder, {}, {QStringLiteral("com.t.gone")});
     EXPECT_EQ(files->shown.size(), 1);
     EXPECT_EQ(hides, 1);
+}
+
+// The launcher hides while a tile's menu is open: its hot key and its hot
+// corner are heard through the menu's grab, and a second start may ask it
+// to go. The menu goes with it, choosing nothing, rather than stay on the
+// desktop over no launcher.
+TEST_F(ContextMenuActionsTest, AMenuOpenWhenTheLauncherHidesGoesWithIt)
+{
+    const ContextMenuBuilder builder(
+        view.get(), [this](const ContextMenuBuilder::Payload &payload) { view->contextMenuActions().choose(payload); });
+    // The hide's fade stands still.
+    double now = 100;
+    view->setTimeSource([&now] { return now; });
+    QPointer<QWidget> menuShown;
+    bool outlivedTheLauncher = false;
+    view->contextMenuActions().presentMenu = [&](const ContextMenuActions::Request &request) {
+        requests.append(request);
+        QTimer::singleShot(0, view.get(), [&] {
+            menuShown = QApplication::activePopupWidget();
+            ASSERT_NE(menuShown, nullptr);
+            view->animateOut({});
+            // A turn later the menu must be gone; one still open is closed
+            // here, so that the test ends either way.
+            QTimer::singleShot(0, view.get(), [&] {
+                if (menuShown && menuShown->isVisible()) {
+                    outlivedTheLauncher = true;
+                    menuShown->close();
+                }
+            });
+        });
+        // As the launcher shows it: the builder's menu, run over the view.
+        builder.show(request.selectionCount, request.isFolder, request.isHidden, request.isInFolder,
+                     request.canUninstall, request.entryIDs, request.appIDs, request.globalPosition, view.get());
+    };
+    rightClick(tileCentre(tileOf(QStringLiteral("app:") + app(4))));
+    QCoreApplication::processEvents();
+
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_FALSE(outlivedTheLauncher);
+    EXPECT_TRUE(menuShown.isNull()) << "the menu is not deleted";
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_TRUE(view->grid().selection().isEmpty());
+    EXPECT_TRUE(opened.isEmpty());
+
+    // Nor does a menu open on the launcher while it fades out.
+    ASSERT_TRUE(view->presentation().isRunning());
+    rightClick(tileCentre(tileOf(QStringLiteral("app:") + app(5))));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(requests.size(), 1);
+    EXPECT_FALSE(outlivedTheLauncher);
 }
 
 // Neither the file manager nor the desktop's handler could show the bundle:
