@@ -168,12 +168,14 @@ void ContextMenuActions::perform(MenuAction action, const QStringList &entryIDs,
             return;
         if (const std::optional<AppItem> app = session.app(appIDs.first())) {
             const QString appID = appIDs.first();
-            promptRename(L(QStringLiteral("自定义应用名称")), displayName(*app, session.layout().nameOverrides),
-                         [this, view, appID](const QString &name) {
-                             if (!view)
-                                 return;
-                             m_session.commit([&](LauncherLayout &layout) { layout.renameApp(appID, name); });
-                         });
+            const QString shown = displayName(*app, session.layout().nameOverrides);
+            promptRename(L(QStringLiteral("自定义应用名称")), shown, [this, view, appID, shown](const QString &name) {
+                // Saved as shown, the name stays what it was: the application's
+                // own name is not made a custom one that no longer follows it.
+                if (!view || name == shown)
+                    return;
+                m_session.commit([&](LauncherLayout &layout) { layout.renameApp(appID, name); });
+            });
         }
         return;
     case MenuAction::hide:

@@ -446,6 +446,25 @@ INSTANTIATE_TEST_SUITE_P(ContextMenu, AppRenameTable,
                                          AppRenameRow{"cancelled", std::nullopt, QStringLiteral("Before")}),
                          [](const testing::TestParamInfo<AppRenameRow> &info) { return std::string(info.param.name); });
 
+// Saved as the prompt showed it, the name is no custom name: the tile goes
+// on showing the application's own name, whatever it becomes (an update
+// renames the application), and layout.json gains no entry.
+TEST_F(ContextMenuActionsTest, SavingTheNameAsShownStoresNoCustomName)
+{
+    const int tile = tileOf(QStringLiteral("app:") + app(4));
+    rightClick(tileCentre(tile));
+    QString shown;
+    view->runModal = [&shown](QDialog &dialog) {
+        shown = dynamic_cast<RenamePrompt &>(dialog).text();
+        return int(QDialog::Accepted);
+    };
+    choose(MenuAction::rename);
+    EXPECT_EQ(shown, session->app(app(4))->name);
+    EXPECT_FALSE(session->layout().nameOverrides.contains(app(4)));
+    EXPECT_FALSE(storedLayout().nameOverrides.contains(app(4)))
+        << "stored: " << storedLayout().nameOverrides.value(app(4)).toStdString();
+}
+
 TEST_F(ContextMenuActionsTest, RenamingAFolderToNothingGivesItTheDefaultName)
 {
     rightClick(tileCentre(0));
