@@ -203,7 +203,9 @@ std::optional<int> EditModeController::badgeTileIndex(const QPointF &point) cons
         return std::nullopt;
     const QList<AppTile *> &tiles = m_grid.tiles();
     const GridLayouter &layout = m_grid.layouter();
-    const QPointF p = layout.gridPoint(point);
+    // Where the badges are drawn: a page sliding in is tapped where it is
+    // seen, not where the slide will leave its tiles.
+    const QPointF p = layout.seenPoint(point);
     const qsizetype count = std::min(tiles.size(), layout.tileFrames().size());
     for (int i = 0; i < count; ++i) {
         const AppTile *tile = tiles.at(i);

@@ -121,9 +121,14 @@ std::optional<int> GridLayouter::hitTileIndex(const QPointF &point) const
     return hitAt(gridPoint(point));
 }
 
+QPointF GridLayouter::seenPoint(const QPointF &point) const
+{
+    return m_canvas ? m_canvas->mapFrom(&m_view, point) : point;
+}
+
 std::optional<int> GridLayouter::seenTileIndex(const QPointF &point) const
 {
-    return hitAt(m_canvas ? m_canvas->mapFrom(&m_view, point) : point);
+    return hitAt(seenPoint(point));
 }
 
 std::optional<int> GridLayouter::hitAt(const QPointF &p) const

@@ -61,6 +61,9 @@ public:
     // A view point on the grid at rest: a sliding page is hit where its
     // tiles stand once the slide is over.
     QPointF gridPoint(const QPointF &point) const;
+    // A view point on the canvas as it stands now: during a turn, where the
+    // sliding page's tiles are seen.
+    QPointF seenPoint(const QPointF &point) const;
     std::optional<int> tileIndex(const QPointF &point) const;
     // As tileIndex, but a point in a cell's margin hits nothing.
     std::optional<int> hitTileIndex(const QPointF &point) const;

@@ -291,5 +291,5 @@ private:
     std::shared_ptr<FolderParts> m_folderParts = makeFolderParts();
     PointerPressController m_press{m_grid,     m_grid.selection(), m_editMode,
                                    m_tileDrag, m_pages.turner(),   [this] { return acceptsPointerPaging(); }};
-    UninstallPreviewAutomation m_uninstall{m_grid, m_editMode, m_pages.turner(), *this};
+    UninstallPreviewAutomation m_uninstall{m_grid, m_editMode, *this};
 };

@@ -4,7 +4,6 @@
 #include "launcher/launcher_grid.h"
 #include "launcher/page_canvas.h"
 #include "modal/uninstall_requests.h"
-#include "paging/page_turner.h"
 #include "session/launcher_session.h"
 #include "tiles/app_tile.h"
 
@@ -54,10 +53,7 @@ void UninstallPreviewAutomation::previewFirstBadge()
     }
     const QRectF frame = m_grid.layouter().tileFrames().at(index);
     const QRectF badge = m_grid.tiles().at(index)->deleteBadgeRect();
-    QPointF press(frame.left() + badge.center().x(), frame.top() + badge.center().y());
-    // The hit test adds the slide back.
-    if (!m_grid.scrollMode())
-        press.rx() -= m_turner.gridOffset();
+    const QPointF press(frame.left() + badge.center().x(), frame.top() + badge.center().y());
     const QPointF inView = m_grid.tilesHost()->mapTo(&m_view, press);
     const std::optional<int> hit = m_editMode.badgeTileIndex(inView);
     if (hit == index) {

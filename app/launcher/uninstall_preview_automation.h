@@ -5,7 +5,6 @@
 
 class EditModeController;
 class LauncherGrid;
-class PageTurner;
 class QWidget;
 class UninstallRequests;
 
@@ -16,9 +15,8 @@ class UninstallPreviewAutomation
 {
 public:
     // The view maps tile points and is the context of the deferred badge tap.
-    UninstallPreviewAutomation(const LauncherGrid &grid, EditModeController &editMode, PageTurner &turner,
-                               QWidget &view)
-        : m_grid(grid), m_editMode(editMode), m_turner(turner), m_view(view)
+    UninstallPreviewAutomation(const LauncherGrid &grid, EditModeController &editMode, QWidget &view)
+        : m_grid(grid), m_editMode(editMode), m_view(view)
     {
     }
 
@@ -38,7 +36,6 @@ public:
 private:
     const LauncherGrid &m_grid;
     EditModeController &m_editMode;
-    PageTurner &m_turner;
     QWidget &m_view;
     UninstallRequests *m_requests = nullptr;
 };

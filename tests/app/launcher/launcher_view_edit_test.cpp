@@ -462,6 +462,55 @@ TEST_F(LauncherViewEditTest, ABadgeHeldWhileTheGridIsBuiltAgainAsksForNoOtherApp
         EXPECT_EQ(ids, QStringList{id("App03")});
 }
 
+// A page turned in edit mode slides in with its badges: until it rests, a
+// badge is tapped where it is drawn, and the place where it will come to
+// rest, not yet under it, taps nothing.
+enum class SlidingTap { whereDrawn, whereItWillRest };
+
+struct SlidingTapRow
+{
+    const char *name;
+    SlidingTap tap;
+    bool asks;
+};
+
+class LauncherViewSlidingBadgeTest : public LauncherViewEditTest, public ::testing::WithParamInterface<SlidingTapRow>
+{
+};
+
+TEST_P(LauncherViewSlidingBadgeTest, ABadgeIsTappedWhereThePageShowsIt)
+{
+    const SlidingTapRow &row = GetParam();
+    LauncherView &v = build({"--edit-safe-uninstall", "--freeze-jiggle"});
+    AskedUninstalls uninstalls;
+    v.setUninstallRequests(&uninstalls);
+    v.enterEditModeForAutomation();
+    v.goToPage(1);
+    now += 0.25;
+    v.pageTurner().slideClock().fire();
+    ASSERT_TRUE(v.pageTurner().engine().isPagingAnimating());
+    const int slide = v.grid().tilesHost()->x();
+    ASSERT_GT(slide, 100) << "the second page is still on its way in";
+    const QPointF drawn = badgeCentre(0);
+    const QPointF at = row.tap == SlidingTap::whereDrawn ? drawn : drawn - QPointF(slide, 0);
+    mouse(QEvent::MouseButtonPress, at);
+    mouse(QEvent::MouseButtonRelease, at);
+    QCoreApplication::processEvents();
+    v.setUninstallRequests(nullptr);
+    QStringList asked;
+    for (const QStringList &ids : uninstalls.asked)
+        asked.append(ids.join(','));
+    EXPECT_EQ(asked.join(' ').toStdString(), row.asks ? id("App12").toStdString() : std::string());
+    EXPECT_EQ(v.editMode().isEditing(), row.asks) << "a press off every badge leaves edit mode";
+}
+
+INSTANTIATE_TEST_SUITE_P(Taps, LauncherViewSlidingBadgeTest,
+                         ::testing::Values(SlidingTapRow{"WhereItIsDrawn", SlidingTap::whereDrawn, true},
+                                           SlidingTapRow{"WhereItWillRest", SlidingTap::whereItWillRest, false}),
+                         [](const ::testing::TestParamInfo<SlidingTapRow> &info) {
+                             return std::string(info.param.name);
+                         });
+
 // --- Dragging tiles
 
 // Where slot `index` of the shown page starts, in the cell's margin left of
