@@ -109,6 +109,19 @@ void LauncherView::syncOptionKeyBaseline()
     m_editMode.syncOptionKeyBaseline(QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier));
 }
 
+void LauncherView::handleOptionFlags(bool optionDown, int keyCode)
+{
+    // A launcher fading out starts no edit mode: its window is gone before
+    // Alt is let go, so no release would end it, and the next show would
+    // find it wobbling. The key is only noted, its release then acts on
+    // nothing either.
+    if (isFadingOut()) {
+        m_editMode.syncOptionKeyBaseline(optionDown);
+        return;
+    }
+    m_editMode.handleOptionFlags(optionDown, keyCode);
+}
+
 void LauncherView::applyEditModeAppearance()
 {
     m_tiles.dressAllForEditMode();

@@ -162,7 +162,7 @@ public:
     void exitEditMode() { m_editMode.exit(); }
     // One Alt (Option) change: whether it is down after the change, and the
     // key code of the key that changed (58 left, 61 right).
-    void handleOptionFlags(bool optionDown, int keyCode) { m_editMode.handleOptionFlags(optionDown, keyCode); }
+    void handleOptionFlags(bool optionDown, int keyCode);
     void simulateOptionKeyForAutomation() { m_editMode.simulateOptionKeyForAutomation(); }
     void releaseOptionForAutomation() { m_editMode.releaseOptionForAutomation(); }
     void enterEditModeForAutomation() { m_editMode.enterEditModeForAutomation(); }

@@ -250,6 +250,22 @@ TEST_F(LauncherViewEditTest, APressHeldAcrossTheHideEntersNoEditMode)
     EXPECT_TRUE(opened.isEmpty());
 }
 
+// Alt pressed while the launcher fades out is let go once its window has
+// gone, where no release reaches it: it starts no edit mode, which the next
+// show would find still wobbling.
+TEST_F(LauncherViewEditTest, AltPressedWhileTheLauncherFadesOutStartsNoEditMode)
+{
+    LauncherView &v = build();
+    v.editMode().syncOptionKeyBaseline(false);
+    v.animateOut(nullptr);
+    ASSERT_TRUE(v.presentation().isRunning());
+    alt(true);
+    EXPECT_FALSE(v.editMode().isEditing());
+    EXPECT_FALSE(v.editMode().clock().isRunning());
+    alt(false);
+    EXPECT_FALSE(v.editMode().isEditing());
+}
+
 // The badge's hit area reaches 5 points beyond its square: a click just
 // above it still asks for the uninstall instead of leaving edit mode.
 TEST_F(LauncherViewEditTest, AClickJustOutsideTheBadgeStillTapsIt)
