@@ -78,6 +78,11 @@ bool LauncherView::event(QEvent *event)
     // the next show looks.
     if (event->type() == QEvent::ScreenChangeInternal && m_built && isVisible())
         m_backdrop->refreshIfMonitorChanged();
+    // Alt let go in another window (Alt+Tab hands the keyboard over while
+    // Alt is down) never reaches this one: the window losing the keyboard
+    // counts as Alt let go, and ends the edit mode Alt started.
+    if (event->type() == QEvent::WindowDeactivate)
+        handleOptionFlags(false, 58);
     return QWidget::event(event);
 }
 

@@ -12,6 +12,13 @@ OptionKeyFilter::OptionKeyFilter(QWidget *view, Handler handler)
 
 bool OptionKeyFilter::eventFilter(QObject *watched, QEvent *event)
 {
+    // The window lost the keyboard, and with it the release of a key held:
+    // the next event is another, wherever it is made.
+    if (event->type() == QEvent::WindowDeactivate && watched == m_view->window()) {
+        m_lastEvent = nullptr;
+        m_lastType = QEvent::None;
+        return false;
+    }
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
         return false;
     auto *key = static_cast<QKeyEvent *>(event);

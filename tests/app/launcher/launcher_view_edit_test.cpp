@@ -348,6 +348,49 @@ TEST_F(LauncherViewEditTest, AltHeldIsATemporaryEditMode)
     EXPECT_EQ(v.editMode().source(), "none");
 }
 
+// Alt let go in another window never reaches the launcher's (Alt+Tab hands
+// the keyboard to another window while Alt is down): the edit mode Alt
+// started ends when the launcher's window loses the keyboard, and the next
+// Alt held starts it again. One a long press started stays.
+struct KeyboardLostRow
+{
+    const char *name;
+    bool byAlt;
+};
+
+class LauncherViewKeyboardLostTest : public LauncherViewEditTest, public ::testing::WithParamInterface<KeyboardLostRow>
+{
+};
+
+TEST_P(LauncherViewKeyboardLostTest, OnlyTheEditModeAltStartedEnds)
+{
+    const KeyboardLostRow &row = GetParam();
+    LauncherView &v = build();
+    v.editMode().syncOptionKeyBaseline(false);
+    if (row.byAlt) {
+        alt(true);
+    } else {
+        longPress(0);
+        mouse(QEvent::MouseButtonRelease, iconCentre(0));
+    }
+    ASSERT_TRUE(v.editMode().isEditing());
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QApplication::sendEvent(v.window(), &deactivate);
+    EXPECT_EQ(v.editMode().isEditing(), !row.byAlt);
+
+    v.exitEditMode();
+    alt(true);
+    EXPECT_TRUE(v.editMode().isEditing()) << "Alt held again";
+    alt(false);
+    EXPECT_FALSE(v.editMode().isEditing());
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, LauncherViewKeyboardLostTest,
+                         ::testing::Values(KeyboardLostRow{"ByAlt", true}, KeyboardLostRow{"ByALongPress", false}),
+                         [](const ::testing::TestParamInfo<KeyboardLostRow> &info) {
+                             return std::string(info.param.name);
+                         });
+
 TEST_F(LauncherViewEditTest, AutomationEntryPointsGiveTheirLines)
 {
     LauncherView &v = build({"--freeze-jiggle", "--badge-side", "TR"});
