@@ -115,17 +115,21 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SettingsEndToEndTest, TheOpenWindowIsRebuiltInANewLanguage)
 {
     Launcher launcher(environment());
-    ASSERT_TRUE(launcher.start(arguments({QStringLiteral("--no-event-tap"), QStringLiteral("--language"),
-                                          QStringLiteral("en"), QStringLiteral("--settings"),
-                                          QStringLiteral("--settings-tab"), QStringLiteral("2"),
-                                          QStringLiteral("--switch-language"), QStringLiteral("de")})));
+    ASSERT_TRUE(
+        launcher.start(arguments({QStringLiteral("--no-event-tap"), QStringLiteral("--dump-windows"),
+                                  QStringLiteral("--show"), QStringLiteral("--language"), QStringLiteral("en"),
+                                  QStringLiteral("--settings"), QStringLiteral("--settings-tab"), QStringLiteral("2"),
+                                  QStringLiteral("--switch-language"), QStringLiteral("de")})));
     ASSERT_TRUE(launcher.waitFor(QStringLiteral("[settings] tab=2 pages=5"), 1, kStartTimeoutMs))
         << launcher.output().toStdString();
-    QStringList before;
-    ASSERT_TRUE(e2e::eventually([&] {
-        before = windowsNamed(QStringLiteral("Tessellon Settings"));
-        return before.size() == 1;
-    }));
+    // The window the launcher showed in English, as its line names it. The
+    // switch comes 1.5 s after start-up by the launcher's clock: on a busy
+    // machine the English title can be gone before this test looks.
+    ASSERT_TRUE(launcher.waitFor(kWindowLine)) << launcher.output().toStdString();
+    const QRegularExpressionMatch shown =
+        QRegularExpression(QStringLiteral(R"( id=(\d+)$)")).match(launcher.line(kWindowLine));
+    ASSERT_TRUE(shown.hasMatch()) << launcher.output().toStdString();
+    const QStringList before{shown.captured(1)};
 
     ASSERT_TRUE(launcher.waitFor(QStringLiteral("[language] switched=de"), 1, kStartTimeoutMs))
         << launcher.output().toStdString();
