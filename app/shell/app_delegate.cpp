@@ -30,8 +30,6 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
-#include <chrono>
-
 namespace {
 
 const QString kHasLaunchedKey = QStringLiteral("Tessellon.hasLaunched");
@@ -136,10 +134,8 @@ LauncherSession &AppDelegate::session()
 {
     if (!m_session) {
         LaunchOptions copy = m_options;
-        // Taken only when it is done: a worker slowed by a busy machine is
-        // never waited for, the store reads the file itself then.
         std::optional<LayoutStore::ReadAhead> layout;
-        if (m_layoutAhead.valid() && m_layoutAhead.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+        if (m_layoutAhead.valid())
             layout = m_layoutAhead.get();
         m_session = std::make_unique<LauncherSession>(copy, m_platform.sessionEnvironment, std::move(layout));
         if (std::optional<FolderReading> reading = std::exchange(m_readingAhead, std::nullopt))

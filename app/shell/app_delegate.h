@@ -96,8 +96,7 @@ public:
     // (FolderReadings::readAhead()), for the session's first rescan.
     void takeReadingAhead(FolderReading reading);
     // The layout file read from process start (LayoutStore::readAhead()),
-    // for the session to load when it is done by the time the session is
-    // made. One still reading is waited for only when the delegate goes.
+    // for the session to load; waited for when the session is made.
     void takeLayoutAhead(std::future<std::optional<LayoutStore::ReadAhead>> layout);
     // The start-up sequence: session, wiring, hooks, then the launcher is
     // shown; the triggers and the status item follow its first frame.

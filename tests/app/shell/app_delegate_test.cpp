@@ -4,10 +4,7 @@
 // hooks it schedules, reopening, a change of language and shutdown.
 
 #include <atomic>
-#include <chrono>
-#include <future>
 #include <memory>
-#include <thread>
 
 namespace {
 
@@ -240,38 +237,6 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadingAheadShowCase{"ABundleRemovedMeanwhile", ReadingAheadShowCase::Change::remove,
                                            "com.t.atlas com.t.canvas", 1}),
     [](const ::testing::TestParamInfo<ReadingAheadShowCase> &info) { return std::string(info.param.name); });
-
-// The layout file is read ahead too. A reading done by the time the session
-// is made serves it; one a busy machine is still doing is not waited for,
-// and the store reads the file itself.
-TEST_F(AppDelegateTest, ALayoutStillReadAheadIsNotWaitedFor)
-{
-    const auto page = [this](std::initializer_list<const char *> names) {
-        LauncherLayout::Page entries;
-        for (const char *name : names)
-            entries << LayoutEntry::app(id(QString::fromLatin1(name)));
-        return LauncherLayout({entries});
-    };
-    ASSERT_TRUE(LayoutStore(stateDir()).save(page({"Canvas", "Atlas", "beacon"})));
-    start({}, false);
-    std::promise<std::optional<LayoutStore::ReadAhead>> reading;
-    delegate().takeLayoutAhead(reading.get_future());
-    // The reading comes once the session is made; a session that waited for
-    // it gets it after a while, as the file holds it but in another order.
-    std::promise<void> made;
-    std::thread late([&reading, madeLater = made.get_future(), stateDir = stateDir(), page]() mutable {
-        if (madeLater.wait_for(std::chrono::seconds(20)) == std::future_status::ready)
-            return reading.set_value(std::nullopt);
-        std::optional<LayoutStore::ReadAhead> other = LayoutStore::readAhead(stateDir);
-        if (other)
-            other->layout = page({"beacon", "Atlas", "Canvas"});
-        reading.set_value(std::move(other));
-    });
-    const QString pages = session_test::describe(delegate().session().layout().pages());
-    made.set_value();
-    late.join();
-    EXPECT_EQ(pages.toStdString(), "com.t.canvas com.t.atlas com.t.beacon");
-}
 
 TEST_F(AppDelegateTest, AWindowDumpStartPutsUpNoEarlyWindow)
 {
