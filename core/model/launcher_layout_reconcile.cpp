@@ -165,7 +165,12 @@ QList<LayoutEntry> folderEntries(const QList<LauncherLayout::Page> &pages, QSet<
 
 void LauncherLayout::reorganize(const QList<AppItem> &apps, int pageSize)
 {
-    applyNativeOrder({}, apps, pageSize);
+    // By the names the tiles show: a name the user gave an application is
+    // the one it is looked for under.
+    QList<AppItem> shown = apps;
+    for (AppItem &app : shown)
+        app.name = displayName(app, nameOverrides);
+    applyNativeOrder({}, shown, pageSize);
 }
 
 void LauncherLayout::applyNativeOrder(const QStringList &order, const QList<AppItem> &apps, int pageSize)

@@ -187,6 +187,12 @@ INSTANTIATE_TEST_SUITE_P(
 const auto reorganizeWith = [](QString apps, int pageSize = 35) {
     return [=](LauncherLayout &l) { l.reorganize(appsOf(apps), pageSize); };
 };
+const auto reorganizeRenamed = [](QString apps, QHash<QString, QString> names) {
+    return [=](LauncherLayout &l) {
+        l.nameOverrides = names;
+        l.reorganize(appsOf(apps), 35);
+    };
+};
 const auto nativeOrder = [](QStringList order, QString apps, int pageSize = 35) {
     return [=](LauncherLayout &l) { l.applyNativeOrder(order, appsOf(apps), pageSize); };
 };
@@ -199,7 +205,12 @@ INSTANTIATE_TEST_SUITE_P(
         WholeCase{"LooseByNameThenFolders", "[F:x,y] c | a", {}, reorganizeWith("c=Cc a=aa b=Bb x y", 3),
                   "a b c | [F:x,y]"},
         WholeCase{"HiddenLeftOut", "a b", {"b"}, reorganizeWith("a b"), "a"},
-        WholeCase{"FolderMembersUnfiltered", "[F:x,q] a", {"x"}, reorganizeWith("a"), "a [F:x,q]"}),
+        WholeCase{"FolderMembersUnfiltered", "[F:x,q] a", {"x"}, reorganizeWith("a"), "a [F:x,q]"},
+        // The names the tiles show: a name the user gave sorts, not the application's own.
+        WholeCase{
+            "ByTheNameGiven", "a b c", {}, reorganizeRenamed("a=Alpha b=Beta c=Gamma", {{"c", "Aardvark"}}), "c a b"},
+        WholeCase{"BlankNameGivenSortsByOwn", "c b a", {}, reorganizeRenamed("a=Alpha b=Beta c=Gamma", {{"c", " "}}),
+                  "a b c"}),
     caseName);
 
 INSTANTIATE_TEST_SUITE_P(
