@@ -150,8 +150,11 @@ QList<QList<LayoutEntry>> LauncherSession::displayPages() const
         ids.sort();
         QList<AppItem> hiddenApps;
         for (const QString &id : std::as_const(ids)) {
-            if (const std::optional<AppItem> known = app(id))
-                hiddenApps.append(*known);
+            if (std::optional<AppItem> known = app(id)) {
+                // Ordered by the names their tiles show, a given one included.
+                known->name = displayName(*known, m_layout.nameOverrides);
+                hiddenApps.append(std::move(*known));
+            }
         }
         for (const AppItem &hidden : LauncherLayout::sortedByName(hiddenApps))
             hiddenEntries.append(LayoutEntry::app(hidden.stableID()));

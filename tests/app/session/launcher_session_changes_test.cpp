@@ -218,6 +218,18 @@ TEST_F(SessionChangesTest, DisplayPagesShowHiddenApplicationsLastByName)
     EXPECT_FALSE(session->isHidden(LayoutEntry::app(id("Delta"))));
 }
 
+TEST_F(SessionChangesTest, DisplayPagesShowHiddenApplicationsByTheNamesGiven)
+{
+    startWith({"Alpha", "Bravo", "Charlie"});
+    session->commit([&](LauncherLayout &l) {
+        l.renameApp(id("Charlie"), QStringLiteral("Aardvark"));
+        l.hide(ids({"Alpha", "Bravo", "Charlie"}));
+    });
+    session->updateSettings([](Settings &s) { s.showHidden = true; }, false);
+    // The tiles read "Aardvark", "Alpha", "Bravo".
+    EXPECT_EQ(describe(session->displayPages()), "com.t.charlie com.t.alpha com.t.bravo");
+}
+
 TEST_F(SessionChangesTest, TitlesAndLookups)
 {
     startWith({"Alpha", "Beta"});
