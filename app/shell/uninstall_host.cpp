@@ -3,6 +3,7 @@
 #include "shell/app_alert.h"
 
 #include "launcher/launcher_view.h"
+#include "modal/modal_step_aside.h"
 
 #include <QDialog>
 
@@ -18,17 +19,22 @@ UninstallHost::UninstallHost(LauncherSession &session, LauncherView &view, Modal
     };
     host.stepAside = &stepAside;
     host.runAlert = environment.runAlert ? environment.runAlert : [](QDialog &alert) { return AppAlert::run(alert); };
-    host.showReport = [guardedView, report = environment.showReport](const QString &title, const QString &text,
-                                                                     bool warning) {
+    host.showReport = [guardedView, aside = &stepAside,
+                       report = environment.showReport](const QString &title, const QString &text, bool warning) {
         // The search that found the removed apps would find nothing now:
         // the launcher comes back on the whole grid, not on an empty page
         // under the old query.
         if (guardedView)
             guardedView->clearSearch();
-        if (report)
-            report(title, text, warning);
-        else
-            AppAlert::information(title, text, warning ? AlertBox::Style::warning : AlertBox::Style::informational);
+        // The launcher may have been asked back while the move ran; it floats
+        // above every window and steps down while the report waits.
+        QWidget *shown = guardedView && guardedView->window()->isVisible() ? guardedView->window() : nullptr;
+        aside->runLowered(shown, [&] {
+            if (report)
+                report(title, text, warning);
+            else
+                AppAlert::information(title, text, warning ? AlertBox::Style::warning : AlertBox::Style::informational);
+        });
     };
     m_flow = std::make_unique<UninstallFlow>(session, std::move(host),
                                              environment.uninstallEnvironment

@@ -4,6 +4,7 @@
 // hooks it schedules, reopening, a change of language and shutdown.
 
 #include <atomic>
+#include <future>
 #include <memory>
 
 namespace {
@@ -452,6 +453,60 @@ TEST_F(AppDelegateTest, AnUninstallFromASearchEndsTheSearchBeforeItsReport)
     EXPECT_EQ(linesStartingWith(QStringLiteral("[uninstall] 已从网格移除 1 个已卸载应用")), 1);
     EXPECT_FALSE(launcher().isVisible());
     EXPECT_FALSE(view->grid().entries().isEmpty()) << "the whole grid, less the removed app";
+}
+
+// A Trash whose moves wait until the test lets them go.
+class HeldTrash final : public TrashService
+{
+public:
+    explicit HeldTrash(std::shared_future<void> released) : m_released(std::move(released)) {}
+    QList<TrashOutcome> moveToTrash(const QStringList &paths) override { return accept(paths); }
+    QList<TrashOutcome> moveToTrashWithin(const QString &, const QStringList &paths) override { return accept(paths); }
+
+private:
+    QList<TrashOutcome> accept(const QStringList &paths)
+    {
+        m_released.wait();
+        QList<TrashOutcome> outcomes;
+        for (const QString &path : paths)
+            outcomes << TrashOutcome{path, true, path + QStringLiteral(".trashed"), QString(), QString()};
+        return outcomes;
+    }
+
+    std::shared_future<void> m_released;
+};
+
+// The launcher asked back while an uninstall still moves floats above every
+// window: the report of that move is shown above it, not under a launcher
+// that takes no click while the report waits for its answer.
+TEST_F(AppDelegateTest, AReportDueWhileTheLauncherIsBackIsShownAboveIt)
+{
+    uninstallAnswer = AlertBox::firstButtonReturn;
+    std::promise<void> release;
+    trash = std::make_shared<HeldTrash>(release.get_future().share());
+    QStringList covered;
+    adjustPlatform = [this, &covered](AppDelegate::Platform &platform) {
+        platform.uninstall.showReport = [this, &covered](const QString &, const QString &, bool) {
+            const QWidget *window = launcher().window();
+            const bool over = window->isVisible() && WindowLevel::of(window) > WindowLevel::modalPanel;
+            covered << (over ? QStringLiteral("under the launcher") : QStringLiteral("seen"));
+        };
+    };
+    start();
+    LauncherView *view = launcher().launcherView();
+    ASSERT_NE(view, nullptr);
+    view->contextMenuActions().perform(MenuAction::uninstall, {QStringLiteral("com.t.atlas")},
+                                       {QStringLiteral("com.t.atlas")});
+    ASSERT_EQ(uninstallAlerts, 1);
+    EXPECT_FALSE(launcher().isVisible()) << "out while the confirmed uninstall moves";
+    launcher().show();
+    ASSERT_TRUE(launcher().isVisible());
+    release.set_value();
+    const QDeadlineTimer deadline(testCeilingMs(10000));
+    while (covered.isEmpty() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(covered.join(QLatin1Char(',')).toStdString(), "seen");
+    EXPECT_EQ(WindowLevel::of(launcher().window()), WindowLevel::launcher) << "the launcher floats again after it";
 }
 
 // The launcher's own prompts step aside and come back the way the uninstall
