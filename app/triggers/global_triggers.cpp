@@ -63,7 +63,13 @@ InputTriggerPolicy::Configuration GlobalTriggers::inputConfiguration() const
 
 void GlobalTriggers::reconfigure()
 {
-    m_inputMonitor->configure(inputConfiguration());
+    // Every settings change comes here, each step of a dragged slider among
+    // them; configuring opens the taps anew (new connections to the X
+    // server) and forgets a pinch under way, which only a change of what the
+    // channels read calls for.
+    const InputTriggerPolicy::Configuration configuration = inputConfiguration();
+    if (m_inputMonitor->configuration() != configuration)
+        m_inputMonitor->configure(configuration);
 }
 
 QString GlobalTriggers::inputStatusText() const

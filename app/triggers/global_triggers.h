@@ -85,7 +85,8 @@ public:
     // The policy's configuration from the settings in force, the system
     // gesture preference and whose the hot key is.
     InputTriggerPolicy::Configuration inputConfiguration() const;
-    // Configures the input monitor afresh (after every settings change).
+    // Configures the input monitor afresh (after every settings change) when
+    // the configuration differs from the one it has.
     void reconfigure();
 
     // Grabs the settings' hot key; the one held before is let go. Whether

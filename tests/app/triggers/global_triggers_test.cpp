@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 
 namespace {
 
@@ -220,6 +221,47 @@ TEST_F(GlobalTriggersTest, ReconfiguringFollowsTheSettingsAndTheGivenStore)
     triggers.reconfigure();
     EXPECT_TRUE(triggers.inputMonitor().configuration().hotKeyHeldElsewhere);
 }
+
+// Every settings change reconfigures the triggers, a slider's every step
+// among them: only a change the input channels read opens new taps (each a
+// connection to the X server, and a pinch under way forgotten).
+struct ReconfigureCase
+{
+    const char *name;
+    void (*change)(Settings &settings);
+    bool rebuilds;
+};
+
+void PrintTo(const ReconfigureCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class GlobalTriggersReconfigureTest : public GlobalTriggersTest, public ::testing::WithParamInterface<ReconfigureCase>
+{
+};
+
+TEST_P(GlobalTriggersReconfigureTest, OnlyAChangeOfTheInputChannelsOpensNewTaps)
+{
+    GlobalTriggers &triggers = make();
+    triggers.startInputMonitor(true);
+    const int created = events.tapsCreated;
+    ASSERT_GT(created, 0);
+    GetParam().change(settings);
+    triggers.reconfigure();
+    EXPECT_EQ(events.tapsCreated > created, GetParam().rebuilds);
+    EXPECT_EQ(triggers.inputMonitor().configuration(), triggers.inputConfiguration());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SettingsChanges, GlobalTriggersReconfigureTest,
+    ::testing::Values(ReconfigureCase{"Dim", [](Settings &s) { s.dim = 0.6; }, false},
+                      ReconfigureCase{"IconScale", [](Settings &s) { s.iconScale = 1.1; }, false},
+                      ReconfigureCase{"Columns", [](Settings &s) { s.columns = 9; }, false},
+                      ReconfigureCase{"Nothing", [](Settings &) {}, false},
+                      ReconfigureCase{"F4", [](Settings &s) { s.enableF4Shortcut = false; }, true},
+                      ReconfigureCase{"Pinch", [](Settings &s) { s.pinchGesture = PinchGesture::four; }, true}),
+    [](const ::testing::TestParamInfo<ReconfigureCase> &info) { return std::string(info.param.name); });
 
 // The hot corner asks for the launcher only while it is hidden, at the
 // third poll in the corner.
