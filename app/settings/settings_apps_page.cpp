@@ -121,7 +121,6 @@ QWidget *AppsPage::build(int width)
 void AppsPage::refresh()
 {
     m_emptySourcesLabel->setText(L(kEmptySourcesKey));
-    m_emptySourcesLabel->setVisible(m_context.host().customSources().isEmpty());
     reloadSources();
 }
 
@@ -203,7 +202,11 @@ void AppsPage::reloadSources()
 {
     const QSignalBlocker quiet(m_sourcesTable);
     m_sourcesTable->clear();
-    for (const QString &path : m_context.host().customSources()) {
+    const QStringList sources = m_context.host().customSources();
+    // The note stands for an empty list: it follows the list as a folder is
+    // added or removed, not only when the window shows again.
+    m_emptySourcesLabel->setVisible(sources.isEmpty());
+    for (const QString &path : sources) {
         auto *item = new QListWidgetItem(path, m_sourcesTable);
         item->setSizeHint(QSize(0, 22));
         item->setToolTip(path);

@@ -268,6 +268,29 @@ TEST_F(SettingsWindowTest, FoldersAreAddedOnceAndRemovedBySelection)
     EXPECT_EQ(table->count(), 0);
 }
 
+// The note on the folders scanned by default stands for an empty list: it
+// goes with the first folder added and comes back with the last removed,
+// while the window stays open.
+TEST_F(SettingsWindowTest, TheDefaultFoldersNoteFollowsTheListAtOnce)
+{
+    const QString extra = path(QStringLiteral("Extra"));
+    makeApp(extra, QStringLiteral("Zeta"), QStringLiteral("com.t.zeta"));
+    open();
+    controller->showWindow();
+    auto *note = control<QLabel>("emptySourcesLabel");
+    ASSERT_FALSE(note->isHidden());
+
+    chosenFolder = extra;
+    buttonTitled(controller->window(), QStringLiteral("Add folder…"))->click();
+    ASSERT_EQ(session->layout().customSources, QStringList{extra});
+    EXPECT_TRUE(note->isHidden());
+
+    control<QListWidget>("sourcesTable")->setCurrentRow(0);
+    buttonTitled(controller->window(), QStringLiteral("Remove selected"))->click();
+    ASSERT_TRUE(session->layout().customSources.isEmpty());
+    EXPECT_FALSE(note->isHidden());
+}
+
 TEST_F(SettingsWindowTest, RearrangingKeepsThePreviousArrangementBeside)
 {
     makeApp(QStringLiteral("Beta"));
