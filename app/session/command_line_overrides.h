@@ -33,6 +33,8 @@ public:
     // The fields that differ between `before` and `after` are the user's from
     // now on: a change the user made during the run ends their override.
     void releaseChanged(const Settings &before, const Settings &after);
+    // Some field is still the command line's.
+    bool holdsAny() const { return !m_held.isEmpty(); }
     // The grid is the user's from now on, even when it equals the override.
     void releaseGrid();
 

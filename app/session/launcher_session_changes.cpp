@@ -56,6 +56,16 @@ void LauncherSession::changeSettings(const SettingsChange &change, SettingsWrite
     if (change)
         change(m_settings);
     m_overrides.releaseChanged(before, m_settings);
+    // A field set to the value the command line already gave it is the
+    // user's choice too (the window's pop-up shows that value, and choosing
+    // it again is how the user keeps it): what the change makes of the
+    // user's own settings tells those fields apart.
+    if (change && m_overrides.holdsAny()) {
+        const Settings own = persistentSettings();
+        Settings ownChanged = own;
+        change(ownChanged);
+        m_overrides.releaseChanged(own, ownChanged);
+    }
     configureLanguage();
     if (writes == SettingsWrites::defaultsAndLayout)
         persistentSettings().save(userDefaults());

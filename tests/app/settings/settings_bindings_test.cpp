@@ -253,6 +253,53 @@ INSTANTIATE_TEST_SUITE_P(EveryPopup, NothingChosenTest,
                          ::testing::Values("columnsPopup", "rowsPopup", "modePopup", "hotKeyPopup", "cornerPopup",
                                            "pinchPopup", "languagePopup"));
 
+// A value given on the command line is the run's own; choosing that very
+// value in the window makes it the user's, stored for the next start, as
+// choosing any other value does.
+struct OverriddenChoice
+{
+    const char *name;
+    const char *option;
+    const char *value; // null: a flag
+    const char *popup;
+    int item;
+    const char *field;
+    const char *written;
+};
+
+void PrintTo(const OverriddenChoice &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class OverriddenChoiceTest : public SettingsWindowTest, public ::testing::WithParamInterface<OverriddenChoice>
+{
+};
+
+TEST_P(OverriddenChoiceTest, ChoosingTheOverriddenValueStoresIt)
+{
+    const OverriddenChoice &row = GetParam();
+    QStringList options{QString::fromUtf8(row.option)};
+    if (row.value)
+        options << QString::fromUtf8(row.value);
+    open(options);
+    controller->showWindow();
+    ASSERT_EQ(live(row.field), QString::fromUtf8(row.written));
+    ASSERT_NE(storedText(row.field), QString::fromUtf8(row.written));
+
+    choose(row.popup, row.item);
+    EXPECT_EQ(live(row.field), QString::fromUtf8(row.written));
+    EXPECT_EQ(storedText(row.field), QString::fromUtf8(row.written));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, OverriddenChoiceTest,
+    ::testing::Values(OverriddenChoice{"Scroll", "--scroll", nullptr, "modePopup", 1, "viewMode", "scroll"},
+                      OverriddenChoice{"Columns", "--columns", "6", "columnsPopup", 2, "columns", "6"},
+                      OverriddenChoice{"Rows", "--rows", "4", "rowsPopup", 1, "rows", "4"},
+                      OverriddenChoice{"Pinch", "--pinch", "five", "pinchPopup", 3, "pinchGesture", "five"}),
+    [](const ::testing::TestParamInfo<OverriddenChoice> &info) { return std::string(info.param.name); });
+
 TEST_F(SettingsWindowTest, ChoosingTheItemAlreadyChosenWritesAndReportsAgain)
 {
     open();
