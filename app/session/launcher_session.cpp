@@ -65,10 +65,7 @@ LauncherSession::LauncherSession(const LaunchOptions &options, Environment envir
     connect(&m_scanRefresh, &ScanRefresh::found, this, [this](const FolderScan &scanned) { applyScan(scanned, {}); });
     // The rest of a start that showed the first page early, once the whole
     // reading is in.
-    connect(&m_readings, &FolderReadings::heldReadingDone, this, [this] {
-        if (!m_startFinishHeld)
-            finishStart();
-    });
+    connect(&m_readings, &FolderReadings::heldReadingDone, this, &LauncherSession::finishStartUnlessHeld);
 }
 
 LauncherSession::~LauncherSession() = default;
@@ -166,15 +163,15 @@ bool LauncherSession::startWithFirstPage()
     // was a start to finish (an event loop ran between the two): the rest
     // of the start comes all the same.
     if (m_readings.heldReadingIsDone()) {
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (!m_startFinishHeld)
-                    finishStart();
-            },
-            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &LauncherSession::finishStartUnlessHeld, Qt::QueuedConnection);
     }
     return true;
+}
+
+void LauncherSession::finishStartUnlessHeld()
+{
+    if (!m_startFinishHeld)
+        finishStart();
 }
 
 void LauncherSession::allowStartFinish()

@@ -211,6 +211,8 @@ private:
     // grid override is in force.
     LauncherLayout layoutForDisk() const;
 
+    // finishStart(), unless the launcher holds the finish for its first frame.
+    void finishStartUnlessHeld();
     // start() up to the first page; false when it has to wait for the whole
     // reading after all.
     bool startWithFirstPage();
