@@ -123,6 +123,51 @@ QByteArray ico(const QList<IcoFrame> &frames)
     return directory + data;
 }
 
+// A GIF of one frame per colour, `side` x `side` each, as an animated icon
+// is: LZW codes three bits wide, a clear code before every two pixels so that
+// they stay so.
+QByteArray gif(const QList<QColor> &frames, int side)
+{
+    QByteArray bytes = QByteArray("GIF89a") + littleEndian(quint32(side), 2) + littleEndian(quint32(side), 2);
+    bytes += char(0x91); // a global table of four colours
+    bytes += QByteArray(2, '\0');
+    for (int i = 0; i < 4; ++i) {
+        const QColor color = frames.value(i, Qt::black);
+        bytes += char(color.red());
+        bytes += char(color.green());
+        bytes += char(color.blue());
+    }
+    for (int frame = 0; frame < std::min<qsizetype>(frames.size(), 4); ++frame) {
+        bytes += char(0x2c) + littleEndian(0, 4) + littleEndian(quint32(side), 2) + littleEndian(quint32(side), 2);
+        bytes += char(0);
+        bytes += char(2); // the smallest code size: clear 4, end 5
+        QList<int> codes;
+        for (int pixel = 0; pixel < side * side; ++pixel) {
+            if (pixel % 2 == 0)
+                codes.append(4);
+            codes.append(frame);
+        }
+        codes.append(5);
+        QByteArray data;
+        quint32 bits = 0;
+        int held = 0;
+        for (const int code : std::as_const(codes)) {
+            bits |= quint32(code) << held;
+            held += 3;
+            for (; held >= 8; held -= 8, bits >>= 8)
+                data += char(bits & 0xff);
+        }
+        if (held > 0)
+            data += char(bits & 0xff);
+        for (qsizetype at = 0; at < data.size(); at += 255) {
+            const QByteArray block = data.mid(at, 255);
+            bytes += char(block.size()) + block;
+        }
+        bytes += char(0);
+    }
+    return bytes + char(0x3b);
+}
+
 // The corrupt best frame of an icon file gives way to the next that can
 // serve the side drawn; frames too large to decode are never decoded,
 // whatever they hold or their type says.
@@ -191,6 +236,12 @@ INSTANTIATE_TEST_SUITE_P(
         IconFramesCase{"Jpeg2000CodestreamIsNeverDecoded",
                        [] { return icnsLedBy(QByteArray("\xFF\x4F\xFF\x51", 4) + QByteArray(64, '\0')); },
                        QSize(128, 128), QColor(Qt::blue)},
+        // An animated GIF's reader cannot jump between its frames.
+        IconFramesCase{"AnimatedGifGivesItsFirstFrame",
+                       [] {
+                           return gif({Qt::red, Qt::blue}, 16);
+                       },
+                       QSize(16, 16), QColor(Qt::red)},
         IconFramesCase{"IcoPngTooLargeGivesWayToAPng",
                        [] {
                            return ico({{0, pngHeader(8000, 3900)}, {64, encoded(solid(64, 64, Qt::green))}});
