@@ -42,13 +42,34 @@ QString firstFile(const QStringList &paths)
     return {};
 }
 
+// Where `file` leads, links followed, when that is outside the bundle (links
+// followed too); empty when it stays inside. A link in Resources is the
+// bundle's word as much as the name is: it may lead elsewhere in the
+// bundle, never out of it.
+QString outsideTarget(const QString &bundlePath, const QString &file)
+{
+    const QString bundle = QFileInfo(bundlePath).canonicalFilePath();
+    const QString target = QFileInfo(file).canonicalFilePath();
+    if (!bundle.isEmpty() && target.startsWith(bundle + QLatin1Char('/')))
+        return {};
+    return target.isEmpty() ? file : target;
+}
+
 } // namespace
 
 namespace BundleIconFile {
 
 QString find(const QString &bundlePath, bool logBadName)
 {
-    return firstFile(candidates(bundlePath, logBadName));
+    const QString file = firstFile(candidates(bundlePath, logBadName));
+    if (file.isEmpty())
+        return {};
+    if (const QString target = outsideTarget(bundlePath, file); !target.isEmpty()) {
+        if (logBadName)
+            Log::write("[icons] icon file leaves its bundle file=%@ target=%@", file, target);
+        return {};
+    }
+    return file;
 }
 
 QStringList sources(const QString &bundlePath)

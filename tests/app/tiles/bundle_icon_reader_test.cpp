@@ -202,6 +202,54 @@ INSTANTIATE_TEST_SUITE_P(
                                       [] { return Resources(); }, true, "[icons] bad icon name"}),
     [](const ::testing::TestParamInfo<MissingIconCase> &info) { return std::string(info.param.name); });
 
+// The icon file may be a link, as the name may be a path, only within the
+// bundle: a link out of it (to another bundle's icon, to any picture of the
+// user's) names no icon, said in one line.
+struct IconLinkCase
+{
+    const char *name;
+    const char *target; // relative to the link in Resources
+    bool read;
+};
+
+class BundleIconLinkTest : public ::testing::TestWithParam<IconLinkCase>
+{
+};
+
+TEST_P(BundleIconLinkTest, IsFollowedOnlyWithinTheBundle)
+{
+    QTemporaryDir dir;
+    const QByteArray picture = encoded(solid(32, 32, Qt::red));
+    const QString bundle = makeBundle(dir.path(), "Linked", QString("AppIcon.png"), {{"Shared.png", picture}});
+    makeBundle(dir.path(), "Other", QString("AppIcon.png"), {{"AppIcon.png", picture}});
+    QFile outside(dir.filePath("Outside.png"));
+    ASSERT_TRUE(outside.open(QIODevice::WriteOnly));
+    outside.write(picture);
+    outside.close();
+    const QString link = bundle + "/Contents/Resources/AppIcon.png";
+    ASSERT_TRUE(QFile::link(GetParam().target, link));
+    ASSERT_TRUE(QFileInfo(link).isFile()) << "the link leads to the picture";
+
+    LogCapture log;
+    const QImage icon = BundleIconReader::readIcon(bundle);
+    if (GetParam().read) {
+        EXPECT_EQ(icon.size(), QSize(32, 32));
+        EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join('\n').toStdString();
+    } else {
+        EXPECT_TRUE(icon.isNull());
+        EXPECT_TRUE(log.contains("[icons] icon file leaves its bundle file=" + link))
+            << log.lines().join('\n').toStdString();
+        EXPECT_EQ(log.lines().size(), 1) << log.lines().join('\n').toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, BundleIconLinkTest,
+    ::testing::Values(IconLinkCase{"WithinTheBundle", "Shared.png", true},
+                      IconLinkCase{"ToAnotherBundle", "../../../Other.app/Contents/Resources/AppIcon.png", false},
+                      IconLinkCase{"ToAPictureOutside", "../../../Outside.png", false}),
+    [](const ::testing::TestParamInfo<IconLinkCase> &info) { return std::string(info.param.name); });
+
 // The files an icon is read from, as the disk cache stamps them: the
 // Info.plist always, the icon file when the bundle names one that is there,
 // after the one that would be taken before it were it there.
