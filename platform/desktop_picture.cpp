@@ -17,6 +17,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <memory>
 #include <type_traits>
 
@@ -234,7 +235,7 @@ QString slideshowFile(QXmlStreamReader &reader)
 {
     QString path;
     QString largest;
-    qint64 largestPixels = -1;
+    double largestPixels = -1;
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
         if (token == QXmlStreamReader::EndElement)
@@ -247,8 +248,12 @@ QString slideshowFile(QXmlStreamReader &reader)
                 continue;
             }
             const QXmlStreamAttributes attributes = reader.attributes();
-            const qint64 pixels = attributes.value(QLatin1String("width")).toLongLong()
-                                  * attributes.value(QLatin1String("height")).toLongLong();
+            // In floating point: the file's numbers may be any, and their
+            // product need fit no integer.
+            const auto side = [&attributes](QLatin1String name) {
+                return std::max(0.0, double(attributes.value(name).toLongLong()));
+            };
+            const double pixels = side(QLatin1String("width")) * side(QLatin1String("height"));
             const QString variant = reader.readElementText().trimmed();
             if (!variant.isEmpty() && pixels > largestPixels) {
                 largest = variant;

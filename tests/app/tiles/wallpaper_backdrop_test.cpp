@@ -928,6 +928,15 @@ INSTANTIATE_TEST_SUITE_P(
                       "<size width=\"1920\" height=\"1080\">DIR/medium.jpg</size>"
                       "</file></static></background>",
                       "large.jpg"},
+        // Sizes no picture has, whose product no integer holds: still the
+        // largest declared.
+        SlideshowCase{"SizesBeyondAnyNumber",
+                      "<background><static><duration>1</duration><file>"
+                      "<size width=\"1920\" height=\"1080\">DIR/medium.jpg</size>"
+                      "<size width=\"5000000000\" height=\"5000000000\">DIR/vast.jpg</size>"
+                      "<size width=\"1024\" height=\"768\">DIR/small.jpg</size>"
+                      "</file></static></background>",
+                      "vast.jpg"},
         SlideshowCase{"NoStaticPicture", "<background><starttime/></background>", nullptr},
         SlideshowCase{"NotASlideshow", "<schemalist/>", nullptr}),
     [](const ::testing::TestParamInfo<SlideshowCase> &info) { return std::string(info.param.name); });
