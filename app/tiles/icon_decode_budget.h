@@ -18,6 +18,11 @@ public:
     // Frames of one icon file looked at, at most (for an .icns, entries of
     // any type).
     static constexpr int maximumFrames = 1024;
+    // Frames looked at through Qt's reader of a multi-frame file (a TIFF's
+    // pages), at most: each look has the reader find and read that frame's
+    // own directory again, so a file of a thousand pages held the icon loads
+    // up for many seconds. An icon has a handful of sizes.
+    static constexpr int maximumReaderFrames = 16;
 
     // Takes a frame of `pixels` when it fits; false leaves it undecoded.
     bool take(qint64 pixels)

@@ -43,7 +43,7 @@ QImage readServingFrame(QImageReader &reader, const QList<QSize> &sizes, int tar
 
 QImage readBestFrame(QImageReader &reader, int target, IconDecodeBudget &budget, QSize &tooLarge)
 {
-    const int count = std::min(reader.imageCount(), IconDecodeBudget::maximumFrames);
+    const int count = std::min(reader.imageCount(), IconDecodeBudget::maximumReaderFrames);
     // A reader that cannot jump between its frames (an animated GIF's) gives
     // its first, as a picture of one frame does.
     if (count <= 1 || !reader.jumpToImage(0)) {

@@ -168,6 +168,33 @@ QByteArray gif(const QList<QColor> &frames, int side)
     return bytes + char(0x3b);
 }
 
+// A TIFF of one grey page per entry (side, grey), as a multi-size icon is.
+QByteArray tiff(const QList<std::pair<int, int>> &pages)
+{
+    QByteArray bytes = QByteArray("II*\0", 4) + littleEndian(8, 4);
+    for (qsizetype i = 0; i < pages.size(); ++i) {
+        const auto [side, grey] = pages.at(i);
+        const quint32 area = quint32(side * side);
+        const quint32 pixels = quint32(bytes.size()) + 2 + 9 * 12 + 4;
+        const auto entry = [&bytes](quint32 tag, quint32 type, quint32 value) {
+            bytes += littleEndian(tag, 2) + littleEndian(type, 2) + littleEndian(1, 4) + littleEndian(value, 4);
+        };
+        bytes += littleEndian(9, 2);
+        entry(256, 4, quint32(side)); // width
+        entry(257, 4, quint32(side)); // height
+        entry(258, 3, 8);             // bits per sample
+        entry(259, 3, 1);             // no compression
+        entry(262, 3, 1);             // grey, black at zero
+        entry(273, 4, pixels);        // where the one strip lies
+        entry(277, 3, 1);             // samples per pixel
+        entry(278, 4, quint32(side)); // rows per strip
+        entry(279, 4, area);          // the strip's bytes
+        bytes += littleEndian(i + 1 < pages.size() ? pixels + area : 0, 4);
+        bytes += QByteArray(area, char(grey));
+    }
+    return bytes;
+}
+
 // The corrupt best frame of an icon file gives way to the next that can
 // serve the side drawn; frames too large to decode are never decoded,
 // whatever they hold or their type says.
@@ -242,6 +269,16 @@ INSTANTIATE_TEST_SUITE_P(
                            return gif({Qt::red, Qt::blue}, 16);
                        },
                        QSize(16, 16), QColor(Qt::red)},
+        // Each page Qt's reader looks at costs the reading of its directory,
+        // which a file can make slow: the pages past as many as an icon has
+        // sizes are not looked at.
+        IconFramesCase{"TiffPageBehindTooManyPagesIsNotLookedAt",
+                       [] {
+                           QList<std::pair<int, int>> pages(IconDecodeBudget::maximumReaderFrames, {16, 0x40});
+                           pages.append({64, 0xc0});
+                           return tiff(pages);
+                       },
+                       QSize(16, 16), QColor(0x40, 0x40, 0x40)},
         IconFramesCase{"IcoPngTooLargeGivesWayToAPng",
                        [] {
                            return ico({{0, pngHeader(8000, 3900)}, {64, encoded(solid(64, 64, Qt::green))}});
