@@ -12,6 +12,65 @@
 #include <QIODevice>
 #include <QImageReader>
 
+#include <optional>
+
+namespace {
+
+// More entries than the directory of any picture's page holds.
+constexpr quint64 maximumTiffEntries = 256;
+
+bool isTiff(QByteArrayView start)
+{
+    return start == QByteArrayView("II*\0", 4) || start == QByteArrayView("MM\0*", 4)
+           || start == QByteArrayView("II+\0", 4) || start == QByteArrayView("MM\0+", 4);
+}
+
+// Qt's reader of a TIFF reads every page's directory whole to count the
+// pages before it reads one, and libtiff spends time and memory on every
+// entry it does not know: a file of megabytes of such entries held the
+// icon loads up for minutes. The pages after those looked at are cut
+// off (the last one's link to the next set to none), and a page whose
+// directory holds more entries than a picture's is refused, said in the
+// text returned; empty when `bytes` may be read.
+QString boundTiffPages(QByteArray &bytes)
+{
+    const bool little = bytes.startsWith("II");
+    const auto number = [&bytes, little](quint64 at, int width) -> std::optional<quint64> {
+        if (at > quint64(bytes.size()) || quint64(width) > quint64(bytes.size()) - at)
+            return std::nullopt;
+        quint64 value = 0;
+        for (int i = 0; i < width; ++i) {
+            const quint64 byte = quint8(bytes.at(qsizetype(at) + i));
+            value |= byte << (8 * (little ? i : width - 1 - i));
+        }
+        return value;
+    };
+    // BigTIFF (version 43) has wider counts, entries and offsets.
+    const bool big = number(2, 2) == 43u;
+    const int offsetWidth = big ? 8 : 4;
+    const int countWidth = big ? 8 : 2;
+    const quint64 entryWidth = big ? 20 : 12;
+    quint64 link = big ? 8 : 4;
+    for (int page = 0;; ++page) {
+        const std::optional<quint64> directory = number(link, offsetWidth);
+        if (!directory || *directory == 0)
+            return {};
+        if (page == IconDecodeBudget::maximumReaderFrames) {
+            for (int i = 0; i < offsetWidth; ++i)
+                bytes[qsizetype(link) + i] = '\0';
+            return {};
+        }
+        const std::optional<quint64> entries = number(*directory, countWidth);
+        if (!entries)
+            return {}; // the reader finds the file broken
+        if (*entries > maximumTiffEntries)
+            return QStringLiteral("a page's directory of %1 entries").arg(*entries);
+        link = *directory + quint64(countWidth) + *entries * entryWidth;
+    }
+}
+
+} // namespace
+
 namespace IconFileDecoder {
 
 QImage decode(QIODevice &input, qint64 size, const QString &file, int side)
@@ -27,6 +86,16 @@ QImage decode(QIODevice &input, qint64 size, const QString &file, int side)
         // not make the read unbounded either.
         image = IcnsDecoder::read(input.read(size), side, budget, tooLarge);
         error = QStringLiteral("no frame that can be read");
+    } else if (isTiff(input.peek(4))) {
+        QByteArray bytes = input.read(size);
+        error = boundTiffPages(bytes);
+        if (error.isEmpty()) {
+            AbandonableBuffer buffer(&bytes);
+            buffer.open(QIODevice::ReadOnly);
+            QImageReader reader(&buffer, "tiff");
+            image = IconFrameChoice::readBestFrame(reader, side, budget, tooLarge);
+            error = reader.errorString();
+        }
     } else {
         QImageReader reader(&input);
         // A PNG is read by Qt's own reader; what else it may be, the

@@ -6,8 +6,9 @@
 class QIODevice;
 
 // An application's icon file as the launcher reads it: .icns frame by frame,
-// .ico and .cur through their directory, anything else by what Qt's image
-// readers make of it, each within one icon's decode budget. What a bundle
+// .ico and .cur through their directory, a TIFF once its pages' directories
+// are known to be few and small, anything else by what Qt's image readers
+// make of it, each within one icon's decode budget. What a bundle
 // names is not trusted: a frame is decoded only when its size is known to
 // fit, and the result is never larger than the side asked for.
 namespace IconFileDecoder {

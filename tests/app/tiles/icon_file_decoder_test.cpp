@@ -168,18 +168,20 @@ QByteArray gif(const QList<QColor> &frames, int side)
     return bytes + char(0x3b);
 }
 
-// A TIFF of one grey page per entry (side, grey), as a multi-size icon is.
-QByteArray tiff(const QList<std::pair<int, int>> &pages)
+// A TIFF of one grey page per entry (side, grey), as a multi-size icon is;
+// each page's directory with `unknownEntries` private entries after those a
+// picture needs.
+QByteArray tiff(const QList<std::pair<int, int>> &pages, int unknownEntries = 0)
 {
     QByteArray bytes = QByteArray("II*\0", 4) + littleEndian(8, 4);
     for (qsizetype i = 0; i < pages.size(); ++i) {
         const auto [side, grey] = pages.at(i);
         const quint32 area = quint32(side * side);
-        const quint32 pixels = quint32(bytes.size()) + 2 + 9 * 12 + 4;
+        const quint32 pixels = quint32(bytes.size()) + 2 + quint32(9 + unknownEntries) * 12 + 4;
         const auto entry = [&bytes](quint32 tag, quint32 type, quint32 value) {
             bytes += littleEndian(tag, 2) + littleEndian(type, 2) + littleEndian(1, 4) + littleEndian(value, 4);
         };
-        bytes += littleEndian(9, 2);
+        bytes += littleEndian(quint32(9 + unknownEntries), 2);
         entry(256, 4, quint32(side)); // width
         entry(257, 4, quint32(side)); // height
         entry(258, 3, 8);             // bits per sample
@@ -189,6 +191,8 @@ QByteArray tiff(const QList<std::pair<int, int>> &pages)
         entry(277, 3, 1);             // samples per pixel
         entry(278, 4, quint32(side)); // rows per strip
         entry(279, 4, area);          // the strip's bytes
+        for (int i = 0; i < unknownEntries; ++i)
+            entry(quint32(40000 + i), 4, 0);
         bytes += littleEndian(i + 1 < pages.size() ? pixels + area : 0, 4);
         bytes += QByteArray(area, char(grey));
     }
@@ -269,6 +273,8 @@ INSTANTIATE_TEST_SUITE_P(
                            return gif({Qt::red, Qt::blue}, 16);
                        },
                        QSize(16, 16), QColor(Qt::red)},
+        IconFramesCase{"TiffAsAnEditorWritesIt", [] { return encoded(solid(48, 48, Qt::green), "TIFF"); },
+                       QSize(48, 48), QColor(Qt::green)},
         // Each page Qt's reader looks at costs the reading of its directory,
         // which a file can make slow: the pages past as many as an icon has
         // sizes are not looked at.
@@ -346,6 +352,15 @@ INSTANTIATE_TEST_SUITE_P(
                                               entries.append({"x" + bigEndian32(quint32(i)).right(3), {}});
                                           entries.append({"ic07", encoded(solid(128, 128, Qt::blue))});
                                           return icns(entries);
+                                      },
+                                      "[icons] unreadable icon"},
+                      // libtiff spends time and memory on every entry it does not
+                      // know, in every directory Qt's reader reads whole to count
+                      // the pages: a page's directory of more entries than any
+                      // picture needs is not handed to it.
+                      UndecodableCase{"TiffPageOfTooManyEntries",
+                                      [] {
+                                          return tiff({{16, 0x40}}, 1000);
                                       },
                                       "[icons] unreadable icon"},
                       // The directory says 256 x 256; the data is what gets decoded.
