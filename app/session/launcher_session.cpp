@@ -133,10 +133,13 @@ bool LauncherSession::startWithFirstPage()
     // An import at start needs every application; a start without a stored
     // layout makes its first page from the whole reading. A launcher that
     // opens on a search, on another page or on a folder shows more than the
-    // first page's applications in its first frame.
+    // first page's applications in its first frame; so does one that shows
+    // every page in one scrolled list: the rows after the first page's are
+    // in view when the grid has few rows for its width (a tile is never
+    // taller than its width allows), and a scroll away otherwise.
     if (!m_readings.holdsReadingOf(m_layout.customSources) || m_options.importPath || m_options.importSource
         || m_options.importNative || !m_store.holdsLayout() || !m_options.search.isEmpty() || m_options.page > 0
-        || m_options.openFolder)
+        || m_options.openFolder || m_settings.viewMode == Settings::ViewMode::scroll)
         return false;
     const QList<QList<LayoutEntry>> shown = displayPages();
     const QSet<QString> wanted = firstPageAppIDs(shown.value(0));

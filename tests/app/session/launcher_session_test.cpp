@@ -459,8 +459,8 @@ INSTANTIATE_TEST_SUITE_P(
 // reading has found the applications on it, and fits the layout to the whole
 // reading once it is done; without a stored layout, with an application of
 // the first page gone, with an import to make, or with the launcher opening
-// on more than its first page (a search, another page, a folder), it waits
-// for all of it.
+// on more than its first page (a search, another page, a folder, every page
+// in one scrolled list), it waits for all of it.
 struct FirstPageCase
 {
     const char *name;
@@ -620,6 +620,7 @@ INSTANTIATE_TEST_SUITE_P(
         FirstPageCase{"ASearchAtStart", true, {"--search", "App4"}, false, false, false},
         FirstPageCase{"TheSecondPageAtStart", true, {"--page", "1"}, false, false, false},
         FirstPageCase{"AFolderOpenAtStart", true, {"--folder"}, false, false, false},
+        FirstPageCase{"AScrolledListAtStart", true, {"--scroll"}, false, false, false},
         FirstPageCase{
             "AReorganizeBeforeTheReadingIsDone", true, {}, false, false, true, FirstPageCase::Meanwhile::reorganize},
         FirstPageCase{"ARescanBeforeTheReadingIsDone", true, {}, false, false, true, FirstPageCase::Meanwhile::rescan}),
