@@ -13,6 +13,9 @@
 
 namespace {
 
+// The members of a folder that its tile shows.
+constexpr qsizetype kFolderTileMembers = 9;
+
 // The applications a first page shows: its own, and the first few members of
 // each of its folders, which the folder's tile shows.
 QSet<QString> firstPageAppIDs(const QList<LayoutEntry> &page)
@@ -23,9 +26,43 @@ QSet<QString> firstPageAppIDs(const QList<LayoutEntry> &page)
             ids.insert(*entry.appID);
         if (entry.folder)
             ids.unite(QSet<QString>(entry.folder->bundleIDs.cbegin(),
-                                    entry.folder->bundleIDs.cbegin() + std::min<qsizetype>(9, entry.folder->bundleIDs.size())));
+                                    entry.folder->bundleIDs.cbegin()
+                                        + std::min<qsizetype>(kFolderTileMembers, entry.folder->bundleIDs.size())));
     }
     return ids;
+}
+
+// Whether fitting the layout to the applications leaves `page`, a first page
+// whose applications are all installed, as it shows now: each application on
+// it once and not hidden, each folder still a folder with the members its
+// tile shows, no entry of neither kind. The layouts a start saves are so; a
+// file written by hand or by another version may not be, and an entry the fit
+// drops or repairs changes the page, moving every entry after it.
+bool keptByTheFit(const QList<LayoutEntry> &page, const QSet<QString> &hiddenIDs)
+{
+    // As the fit goes: the first place an application has is its place.
+    QSet<QString> placed;
+    for (const LayoutEntry &entry : page) {
+        if (entry.appID && !entry.folder) {
+            if (hiddenIDs.contains(*entry.appID) || placed.contains(*entry.appID))
+                return false;
+            placed.insert(*entry.appID);
+        } else if (entry.folder && !entry.appID) {
+            const QStringList &members = entry.folder->bundleIDs;
+            if (members.size() < 2)
+                return false;
+            for (qsizetype i = 0; i < members.size(); ++i) {
+                const bool kept = !hiddenIDs.contains(members.at(i)) && !placed.contains(members.at(i));
+                if (!kept && i < kFolderTileMembers)
+                    return false;
+                if (kept)
+                    placed.insert(members.at(i));
+            }
+        } else {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -151,6 +188,8 @@ bool LauncherSession::startWithFirstPage()
     // its only one and has room, that page is known only from the whole
     // reading.
     if (shown.size() == 1 && shown.first().size() < m_settings.pageSize())
+        return false;
+    if (!keptByTheFit(shown.first(), m_layout.hiddenIDs))
         return false;
 
     std::optional<QList<AppItem>> found = m_readings.waitForFirstPage(wanted);

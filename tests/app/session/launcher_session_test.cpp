@@ -626,6 +626,102 @@ INSTANTIATE_TEST_SUITE_P(
         FirstPageCase{"ARescanBeforeTheReadingIsDone", true, {}, false, false, true, FirstPageCase::Meanwhile::rescan}),
     [](const ::testing::TestParamInfo<FirstPageCase> &info) { return std::string(info.param.name); });
 
+// A stored first page that the fit of the whole reading changes (a file
+// written by hand or by another version: a hidden application kept on it, an
+// application twice, a folder left with one member, one with nothing in it,
+// one holding a hidden application) is not shown before the whole reading:
+// the first page shown at start is the one the start leaves.
+struct FittedFirstPageCase
+{
+    const char *name;
+    enum class Odd { none, hiddenShownInPlace, twice, folderOfOne, emptyFolder, folderWithAHiddenMember } odd;
+    bool shownEarly;
+};
+
+void PrintTo(const FittedFirstPageCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class SessionFittedFirstPageTest : public SessionTest, public ::testing::WithParamInterface<FittedFirstPageCase>
+{
+};
+
+TEST_P(SessionFittedFirstPageTest, TheFirstPageShownAtStartIsTheOneTheStartLeaves)
+{
+    using Odd = FittedFirstPageCase::Odd;
+    const FittedFirstPageCase &c = GetParam();
+    QList<AppItem> apps;
+    for (int i = 0; i < 40; ++i) {
+        const QString name = QStringLiteral("App%1").arg(i, 2, 10, QLatin1Char('0'));
+        apps << AppItem(id(name), name, appsDir() + QLatin1Char('/') + name + QStringLiteral(".app"));
+    }
+    // A folder of two, then the applications in order, two pages of them.
+    LauncherLayout::Page first{LayoutEntry::makeFolder(
+        LayoutFolder(QStringLiteral("f1"), QStringLiteral("Work"), {apps.at(0).stableID(), apps.at(1).stableID()}))};
+    for (int i = 2; i < 36; ++i)
+        first << LayoutEntry::app(apps.at(i).stableID());
+    LauncherLayout::Page second;
+    for (int i = 36; i < 40; ++i)
+        second << LayoutEntry::app(apps.at(i).stableID());
+    QSet<QString> hidden;
+    switch (c.odd) {
+    case Odd::none: break;
+    case Odd::hiddenShownInPlace: hidden << apps.at(5).stableID(); break;
+    case Odd::twice: first.insert(3, LayoutEntry::app(apps.at(20).stableID())); break;
+    case Odd::folderOfOne:
+        first[0] = LayoutEntry::makeFolder(
+            LayoutFolder(QStringLiteral("f1"), QStringLiteral("Work"), {apps.at(0).stableID()}));
+        second << LayoutEntry::app(apps.at(1).stableID());
+        break;
+    case Odd::emptyFolder:
+        first.insert(1, LayoutEntry::makeFolder(LayoutFolder(QStringLiteral("f2"), QStringLiteral("Empty"), {})));
+        break;
+    case Odd::folderWithAHiddenMember:
+        hidden << apps.at(1).stableID();
+        first[0] = LayoutEntry::makeFolder(
+            LayoutFolder(QStringLiteral("f1"), QStringLiteral("Work"),
+                         {apps.at(0).stableID(), apps.at(1).stableID(), apps.at(38).stableID()}));
+        second.removeAll(LayoutEntry::app(apps.at(38).stableID()));
+        break;
+    }
+    ASSERT_TRUE(LayoutStore(stateDir()).save(LauncherLayout::asStored({first, second}, hidden)));
+    Settings settings;
+    settings.showHidden = c.odd == Odd::hiddenShownInPlace;
+    settings.save(defaults);
+
+    // Read whole before the start: a first page the start shows early has
+    // the rest of the start queued behind it.
+    ageFolder(appsDir());
+    readFolders = [apps](const QStringList &, const QStringList &, QStringList *,
+                         const AppScanner::Progress &progress) {
+        if (progress)
+            progress(apps);
+        return apps;
+    };
+    auto session = makeSession();
+    int changes = 0;
+    QObject::connect(session.get(), &LauncherSession::changed, [&] { ++changes; });
+    session->prefetchScan();
+    session->start();
+    EXPECT_EQ(session->startPending(), c.shownEarly);
+    const QString shownAtStart = describe(session->displayPages().value(0));
+    ASSERT_TRUE(waitFor([&] { return !session->startPending() && changes > 0; }, 20000));
+    EXPECT_EQ(describe(session->displayPages().value(0)), shownAtStart);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, SessionFittedFirstPageTest,
+    ::testing::Values(FittedFirstPageCase{"AsAStartLeavesIt", FittedFirstPageCase::Odd::none, true},
+                      FittedFirstPageCase{"AHiddenApplicationShownWhereTheFileKeepsIt",
+                                          FittedFirstPageCase::Odd::hiddenShownInPlace, false},
+                      FittedFirstPageCase{"AnApplicationTwice", FittedFirstPageCase::Odd::twice, false},
+                      FittedFirstPageCase{"AFolderOfOne", FittedFirstPageCase::Odd::folderOfOne, false},
+                      FittedFirstPageCase{"AnEmptyFolder", FittedFirstPageCase::Odd::emptyFolder, false},
+                      FittedFirstPageCase{"AFolderHoldingAHiddenApplication",
+                                          FittedFirstPageCase::Odd::folderWithAHiddenMember, false}),
+    [](const ::testing::TestParamInfo<FittedFirstPageCase> &info) { return std::string(info.param.name); });
+
 // Where the last whole reading found the first page's applications is kept
 // beside the layout, and the next start reads those bundles before the
 // walk: the first page shows while the reading of every other bundle is
