@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <numeric>
 #include <optional>
 #include <set>
 #include <thread>
@@ -326,8 +327,27 @@ struct AppScanner::Walk
     // as deep or deeper has nothing new to give.
     std::map<DirectoryKey, int> folders;
     std::set<DirectoryKey> bundles;
-    // Each folder listed, once, in the order listed.
+    // Each folder listed, once, in the order listed, and the directory it is.
     QStringList listed;
+    std::vector<DirectoryKey> listedKeys;
+    // The folders watched for changes are only so many, and the walk lists
+    // a whole root before it comes to the next: in the order listed, one
+    // root of many folders would leave the roots after it unwatched. So the
+    // shallowest level a folder was listed at comes first, the roots before
+    // anything below them, and each level keeps the order listed.
+    QStringList shallowestFirst() const
+    {
+        std::vector<qsizetype> order(size_t(listed.size()));
+        std::iota(order.begin(), order.end(), qsizetype(0));
+        std::stable_sort(order.begin(), order.end(), [this](qsizetype a, qsizetype b) {
+            return folders.at(listedKeys[size_t(a)]) < folders.at(listedKeys[size_t(b)]);
+        });
+        QStringList result;
+        result.reserve(listed.size());
+        for (const qsizetype at : order)
+            result.append(listed.at(at));
+        return result;
+    }
     // The folders as already read on several threads, when they were.
     const ReadAhead *readAhead = nullptr;
 };
@@ -511,7 +531,7 @@ QList<AppItem> AppScanner::scan(const QStringList &extraDirectories, QStringList
     for (const QString &root : std::as_const(roots))
         bundles += applicationPaths(root, 0, walk);
     if (listedFolders != nullptr)
-        *listedFolders = walk.listed;
+        *listedFolders = walk.shallowestFirst();
 
     // The walk has just seen that every bundle is a directory.
     const std::vector<Inspection> inspected = inspectAll(bundles, progress);
@@ -669,8 +689,10 @@ void AppScanner::listFolder(const QString &folder, const DirectoryKey &self, int
     // deeper folders are now within reach.
     if (const auto listed = walk.folders.find(self); listed != walk.folders.end() && listed->second <= depth)
         return;
-    if (walk.folders.find(self) == walk.folders.end())
+    if (walk.folders.find(self) == walk.folders.end()) {
         walk.listed.append(folder);
+        walk.listedKeys.push_back(self);
+    }
     walk.folders[self] = depth;
 
     std::vector<FolderEntry> read;

@@ -39,9 +39,10 @@ public:
     // The standard folders, then `extraDirectories` in order; the first record
     // found for a stable identifier wins. Records come back in the order found.
     // Never fails: folders that cannot be read contribute nothing. With
-    // `listedFolders`, also the folders the walk listed, in the order listed
-    // (the roots that exist and the folders it descended into): where a
-    // bundle added or removed changes what the next scan finds. With
+    // `listedFolders`, also the folders the walk listed (the roots that exist
+    // and the folders it descended into), the shallowest level first and each
+    // level in the order listed: where a bundle added or removed changes what
+    // the next scan finds, the roots before anything below them. With
     // `progress`, the records are also handed out as they become final,
     // before the whole scan is done.
     QList<AppItem> scan(const QStringList &extraDirectories = {}, QStringList *listedFolders = nullptr,

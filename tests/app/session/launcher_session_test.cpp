@@ -1022,6 +1022,24 @@ INSTANTIATE_TEST_SUITE_P(Watches, SessionFileSystemWatchTest,
                              return std::string(info.param.name);
                          });
 
+// The watch takes only so many folders. An application folder holding more
+// folders than that must not use them all up: a folder read after it, where
+// a bundle installed would then never be noticed, is watched all the same.
+TEST_F(SessionTest, AFolderReadAfterOneOfManyFoldersIsWatchedToo)
+{
+    watchFolders = Watch::fileSystem;
+    for (int i = 0; i <= FolderWatch::maximumFolders; ++i)
+        ASSERT_TRUE(QDir().mkpath(appsDir() + QStringLiteral("/Vendor%1").arg(i)));
+    const QString more = path(QStringLiteral("More"));
+    ASSERT_TRUE(QDir().mkpath(more));
+    auto session = makeSession();
+    session->start();
+    session->addSource(more);
+    ASSERT_FALSE(session->scanIsStale());
+    makeApp(more, QStringLiteral("Late"), id("Late"));
+    EXPECT_TRUE(waitFor([&] { return session->scanIsStale(); }));
+}
+
 TEST_F(SessionTest, RescanMergesTheSystemLauncherCatalog)
 {
     makeApp("Alpha");
