@@ -143,7 +143,8 @@ struct LauncherLayout
     // --- Whole-layout operations -------------------------------------------------
 
     // Agrees the layout with a scan: drops unknown and hidden applications,
-    // repairs folders, appends missing applications by name, normalizes.
+    // repairs folders, appends missing applications by the names their tiles
+    // show, normalizes.
     // True when the pages came out different from what they were.
     bool reconcile(const QList<AppItem> &apps, int pageSize);
     // Adds the entry at the end of the last page, opening a page when it is full.

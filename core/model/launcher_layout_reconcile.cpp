@@ -126,6 +126,9 @@ bool LauncherLayout::reconcile(const QList<AppItem> &apps, int pageSize)
         if (!hiddenIDs.contains(id) && !placed.contains(id)) {
             placed.insert(id); // a scan that repeats an application adds it once
             missing.append(app);
+            // By the name its tile shows: one back from being away, or
+            // unhidden, keeps the name the user gave it.
+            missing.last().name = displayName(app, nameOverrides);
         }
     }
     for (const AppItem &app : sortedByName(std::move(missing)))

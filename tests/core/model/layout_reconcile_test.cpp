@@ -108,6 +108,12 @@ INSTANTIATE_TEST_SUITE_P(
 const auto reconcileWith = [](QString apps, int pageSize = 35) {
     return [=](LauncherLayout &l) { l.reconcile(appsOf(apps), pageSize); };
 };
+const auto reconcileRenamed = [](QString apps, QHash<QString, QString> names) {
+    return [=](LauncherLayout &l) {
+        l.nameOverrides = names;
+        l.reconcile(appsOf(apps), 35);
+    };
+};
 
 INSTANTIATE_TEST_SUITE_P(
     Reconcile, WholeLayoutTest,
@@ -131,7 +137,13 @@ INSTANTIATE_TEST_SUITE_P(
         WholeCase{"LooseAndMember", "x [F:x,y,z]", {}, reconcileWith("x y z"), "x [F:y,z]"},
         WholeCase{"MemberOfTwoFolders", "[F:x,y] [G:x,z]", {}, reconcileWith("x y z"), "[F:x,y] z"},
         WholeCase{"RepeatedMember", "[F:x,x,y]", {}, reconcileWith("x y"), "[F:x,y]"},
-        WholeCase{"RepeatedScan", "", {}, reconcileWith("a a b"), "a b"}),
+        WholeCase{"RepeatedScan", "", {}, reconcileWith("a a b"), "a b"},
+        // An application back from being away keeps the name the user gave
+        // it, and lands where that name, which its tile shows, belongs.
+        WholeCase{
+            "NewAppsByTheNameGiven", "a", {}, reconcileRenamed("a=Alpha b=Beta c=Gamma", {{"c", "Aardvark"}}), "a c b"},
+        WholeCase{
+            "NewAppsBlankNameGivenByOwn", "a", {}, reconcileRenamed("a=Alpha c=Gamma b=Beta", {{"c", " "}}), "a b c"}),
     caseName);
 
 // What reconcile() says of its work decides whether a scan saves the layout:
