@@ -10,6 +10,8 @@
 #include <QFontMetrics>
 #include <QLabel>
 
+#include <algorithm>
+
 SettingsEnvironment SettingsEnvironment::system()
 {
     SettingsEnvironment environment;
@@ -45,7 +47,11 @@ bool fitsStatusRoom(const QFontMetrics &metrics, const QString &text, const QSiz
 void SettingsContext::setStatus(const QString &text)
 {
     m_statusText = text;
-    m_statusLabel->setText(fittedStatus(text, m_statusLabel->font()));
+    // Fitted to the line as wide as the window makes it: a window narrowed
+    // on a small monitor has a narrower line, where a text fitted to the
+    // full width wraps onto more lines than the bar holds and is cut off.
+    const int width = m_window ? m_window->width() : SettingsStyle::windowWidth;
+    m_statusLabel->setText(fittedStatus(text, m_statusLabel->font(), width - 2 * SettingsStatusBar::inset));
     m_statusLabel->setToolTip(text);
 }
 
@@ -54,10 +60,9 @@ void SettingsContext::showTip()
     setStatus(L(QStringLiteral("提示：改动即时生效；多源导入只读 sqlite / plist，不修改来源数据。")));
 }
 
-QString SettingsContext::fittedStatus(const QString &text, const QFont &font)
+QString SettingsContext::fittedStatus(const QString &text, const QFont &font, int lineWidth)
 {
-    const QSize room(SettingsStyle::windowWidth - 2 * SettingsStatusBar::inset,
-                     SettingsStyle::statusHeight);
+    const QSize room(std::max(0, lineWidth), SettingsStyle::statusHeight);
     const QFontMetrics metrics(font);
     if (fitsStatusRoom(metrics, text, room))
         return text;

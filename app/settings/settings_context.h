@@ -59,8 +59,8 @@ public:
     // that reports nothing of its own shows it, so that no message is left
     // standing that spoke of an earlier action.
     void showTip();
-    // What the status line shows of `text` in `font`.
-    static QString fittedStatus(const QString &text, const QFont &font);
+    // What the status line shows of `text` in `font` on a line `lineWidth` wide.
+    static QString fittedStatus(const QString &text, const QFont &font, int lineWidth);
     QString statusText() const { return m_statusText; }
 
     // The first show tells of a hot key that another program held at start;

@@ -174,6 +174,8 @@ void SettingsWindowController::layOutContent()
     m_pageScroll->setGeometry(0, toolbarHeight, size.width(), size.height() - toolbarHeight - statusHeight);
     if (auto *statusBar = m_content->findChild<SettingsStatusBar *>(QString(), Qt::FindDirectChildrenOnly))
         statusBar->setGeometry(0, size.height() - statusHeight, size.width(), statusHeight);
+    // The message shown is fitted anew to the line's new width.
+    m_context->setStatus(m_context->statusText());
 }
 
 void SettingsWindowController::refresh()

@@ -186,10 +186,24 @@ TEST_P(SettingsFitTest, NoPageScrollsSideways)
 class StatusLineFitTest : public SettingsFitTest
 {
 protected:
+    // A window narrower than its own width may end a long message in "…"
+    // where the whole does not fit; what its line shows must fit the line.
+    bool narrowed = false;
+
     void expectShownWhole(const QString &after)
     {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         const QLabel *line = control<QLabel>("statusLabel");
+        if (narrowed) {
+            EXPECT_TRUE(fitsLabel(line, line->text()))
+                << after.toStdString() << ": \"" << line->text().toStdString() << "\" in "
+                << line->contentsRect().width() << "x" << line->contentsRect().height();
+            // Cut only when the whole message does not fit.
+            EXPECT_TRUE(line->text() == status() || !fitsLabel(line, status()))
+                << after.toStdString() << ": \"" << status().toStdString() << "\" shown as \""
+                << line->text().toStdString() << "\"";
+            return;
+        }
         const QStringList cut = statusCut(line);
         EXPECT_TRUE(cut.isEmpty()) << after.toStdString() << ": " << cut.join(QLatin1Char('\n')).toStdString();
     }
@@ -205,6 +219,43 @@ protected:
         }
         ADD_FAILURE() << "no button " << L(key).toStdString();
     }
+
+    // Every message the window's own controls give, each looked at as it is shown.
+    void showEveryStatusMessage()
+    {
+        expectShownWhole(QStringLiteral("tip"));
+        for (const int page : {0, 1, 2, 3}) {
+            controller->selectTabForAutomation(page);
+            for (ToggleSwitch *toggle : controller->window()->findChildren<ToggleSwitch *>()) {
+                if (!toggle->isVisibleTo(controller->window()))
+                    continue;
+                for (int time = 0; time < 2; ++time) {
+                    toggle->click();
+                    expectShownWhole(toggle->objectName());
+                }
+            }
+            for (PopupButton *popup : controller->window()->findChildren<PopupButton *>()) {
+                if (!popup->isVisibleTo(controller->window()) || popup->objectName() == QLatin1String("languagePopup"))
+                    continue;
+                for (const bool taken : {false, true}) {
+                    session->hotKeyStatus().setHeldElsewhere(taken);
+                    for (int item = 0; item < popup->count(); ++item) {
+                        choose(qPrintable(popup->objectName()), item);
+                        expectShownWhole(popup->objectName() + QLatin1Char(' ') + popup->itemText(item));
+                    }
+                }
+                session->hotKeyStatus().setHeldElsewhere(false);
+            }
+        }
+        controller->selectTabForAutomation(2);
+        pressButton(QStringLiteral("导入系统启动器"));
+        pressButton(QStringLiteral("从其他启动器导入布局…"));
+        pressButton(QStringLiteral("重新整理"));
+        pressButton(QStringLiteral("重新扫描"));
+        controller->selectTabForAutomation(3);
+        control<QAbstractButton>("accessibilityButton")->click();
+        expectShownWhole(QStringLiteral("accessibilityButton"));
+    }
 };
 
 TEST_P(StatusLineFitTest, EveryStatusMessageIsShownWhole)
@@ -215,38 +266,24 @@ TEST_P(StatusLineFitTest, EveryStatusMessageIsShownWhole)
     open({QStringLiteral("--language"), GetParam().language.rawValue()});
     ASSERT_EQ(L10n::current(), GetParam().language);
     controller->showWindow();
-    expectShownWhole(QStringLiteral("tip"));
-    for (const int page : {0, 1, 2, 3}) {
-        controller->selectTabForAutomation(page);
-        for (ToggleSwitch *toggle : controller->window()->findChildren<ToggleSwitch *>()) {
-            if (!toggle->isVisibleTo(controller->window()))
-                continue;
-            for (int time = 0; time < 2; ++time) {
-                toggle->click();
-                expectShownWhole(toggle->objectName());
-            }
-        }
-        for (PopupButton *popup : controller->window()->findChildren<PopupButton *>()) {
-            if (!popup->isVisibleTo(controller->window()) || popup->objectName() == QLatin1String("languagePopup"))
-                continue;
-            for (const bool taken : {false, true}) {
-                session->hotKeyStatus().setHeldElsewhere(taken);
-                for (int item = 0; item < popup->count(); ++item) {
-                    choose(qPrintable(popup->objectName()), item);
-                    expectShownWhole(popup->objectName() + QLatin1Char(' ') + popup->itemText(item));
-                }
-            }
-            session->hotKeyStatus().setHeldElsewhere(false);
-        }
-    }
-    controller->selectTabForAutomation(2);
-    pressButton(QStringLiteral("导入系统启动器"));
-    pressButton(QStringLiteral("从其他启动器导入布局…"));
-    pressButton(QStringLiteral("重新整理"));
-    pressButton(QStringLiteral("重新扫描"));
-    controller->selectTabForAutomation(3);
-    control<QAbstractButton>("accessibilityButton")->click();
-    expectShownWhole(QStringLiteral("accessibilityButton"));
+    showEveryStatusMessage();
+}
+
+// On a monitor narrower than the window's own width the window narrows, and
+// its status line with it: a long message may end in "…" there, but the line
+// shows what fits it, never a fourth line cut off at its top and bottom.
+TEST_P(StatusLineFitTest, OnANarrowMonitorNoStatusMessageIsCutOff)
+{
+    L10n::setForTesting(GetParam().language);
+    resources.emplace();
+    inputStatus = QStringLiteral("keyboard and gestures ready");
+    availableArea = QRect(0, 0, 400, 800);
+    narrowed = true;
+    open({QStringLiteral("--language"), GetParam().language.rawValue()});
+    ASSERT_EQ(L10n::current(), GetParam().language);
+    controller->showWindow();
+    ASSERT_LE(controller->window()->width(), 400);
+    showEveryStatusMessage();
 }
 
 // The input status beside "Retry" reads each of its texts on one line, in
