@@ -1,6 +1,7 @@
 #include "folders/folder_tiles_view.h"
 
 #include "folders/folder_overlay_geometry.h"
+#include "tiles/label_elision.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -59,7 +60,7 @@ void FolderTilesView::paintEvent(QPaintEvent *)
         const QRectF label(cell.x() + 3, icon.bottom() + 5, cell.width() - 6, FolderOverlayGeometry::labelHeight);
         painter.setPen(QColor::fromRgbF(0.1f, 0.1f, 0.1f, 0.94f));
         painter.drawText(label, Qt::AlignHCenter | Qt::AlignTop,
-                         metrics.elidedText(item.title, Qt::ElideRight, label.width()));
+                         LabelElision::elided(metrics, item.title, label.width()));
     }
 }
 

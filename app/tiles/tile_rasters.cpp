@@ -1,6 +1,7 @@
 #include "tiles/tile_rasters.h"
 
 #include "foundation/finite.h"
+#include "tiles/label_elision.h"
 #include "tiles/paint_colors.h"
 
 #include <QCache>
@@ -265,7 +266,7 @@ QImage renderLabel(const QFont &font, const LabelRequest &request)
     const QRectF &textRect = request.textRect;
     const double scale = request.scale;
     const QFontMetricsF metrics(font);
-    const QString text = metrics.elidedText(singleLine(request.title), Qt::ElideRight, textRect.width());
+    const QString text = LabelElision::elided(metrics, singleLine(request.title), textRect.width());
     const QSizeF logical(textRect.width() + 2 * kShadowPad, textRect.height() + 2 * kShadowPad);
     const QSize full = rasterSize(logical, scale);
     // The line is centred on its advance; glyphs may reach a little past it

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QFontMetricsF>
+#include <QString>
+
+// A name cut to the width of its label, as tiles and folder members show it:
+// the end that does not fit becomes an ellipsis. A cut that falls after a
+// space keeps no space before the ellipsis ("Bright…", not "Bright …"), as
+// the launcher's other shortened lines are.
+namespace LabelElision {
+
+QString elided(const QFontMetricsF &metrics, const QString &text, qreal width);
+
+} // namespace LabelElision
