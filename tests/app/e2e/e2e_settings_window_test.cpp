@@ -118,9 +118,11 @@ protected:
     {
         auto launcher = std::make_unique<Launcher>(environment());
         if (!launcher->start(arguments({QStringLiteral("--no-event-tap"), QStringLiteral("--no-animation"),
-                                        QStringLiteral("--language"), QStringLiteral("en")})) ||
-            !launcher->waitFor(kReady, 1, kStartTimeoutMs))
+                                        QStringLiteral("--language"), QStringLiteral("en")}))
+            || !launcher->waitFor(kReady, 1, kStartTimeoutMs)) {
+            ADD_FAILURE() << "the launcher did not get ready:\n" << launcher->output().toStdString();
             return nullptr;
+        }
         return launcher;
     }
 
