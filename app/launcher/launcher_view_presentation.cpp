@@ -81,8 +81,11 @@ bool LauncherView::event(QEvent *event)
     // Alt let go in another window (Alt+Tab hands the keyboard over while
     // Alt is down) never reaches this one: the window losing the keyboard
     // counts as Alt let go, and ends the edit mode Alt started.
-    if (event->type() == QEvent::WindowDeactivate)
-        handleOptionFlags(false, 58);
+    if (event->type() == QEvent::WindowDeactivate) {
+        // The left Option key's code, as the key filter reports it.
+        constexpr int leftOptionKeyCode = 58;
+        handleOptionFlags(false, leftOptionKeyCode);
+    }
     return QWidget::event(event);
 }
 
