@@ -134,6 +134,25 @@ QByteArray trashInfo(const QString &originalPath, const QDateTime &when)
     return text;
 }
 
+// The name an item takes in the Trash at the given attempt: its own, then
+// numbered. Its record adds ".trashinfo", and both must fit the folder's
+// limit of `nameMax` bytes: a longer name is cut at its end, by whole
+// characters, before the number (the record keeps the whole original).
+// Empty when nothing of the name fits.
+QString trashName(const QString &base, int attempt, long nameMax)
+{
+    static const qsizetype recordSuffix = qsizetype(qstrlen(".trashinfo"));
+    const QString number = attempt == 1 ? QString() : QLatin1Char('.') + QString::number(attempt);
+    const qsizetype room = qsizetype(nameMax) - recordSuffix - encoded(number).size();
+    QString name = base;
+    while (!name.isEmpty() && encoded(name).size() > room)
+        name.chop(name.size() >= 2 && name.at(name.size() - 1).isLowSurrogate()
+                          && name.at(name.size() - 2).isHighSurrogate()
+                      ? 2
+                      : 1);
+    return name.isEmpty() ? QString() : name + number;
+}
+
 bool writeAll(int fd, const QByteArray &data)
 {
     qsizetype done = 0;
@@ -423,8 +442,13 @@ TrashOutcome FreedesktopTrash::moveOne(const QString &path, const QString &root)
         return TrashOutcome::stayed(path, QStringLiteral("no Trash on the same device"));
 
     const QByteArray info = trashInfo(clean, m_now());
+    long nameMax = ::fpathconf(infoFd.get(), _PC_NAME_MAX);
+    if (nameMax <= 0)
+        nameMax = NAME_MAX;
     for (int attempt = 1; attempt <= kMaxNameAttempts; ++attempt) {
-        const QString name = attempt == 1 ? base : base + QLatin1Char('.') + QString::number(attempt);
+        const QString name = trashName(base, attempt, nameMax);
+        if (name.isEmpty())
+            return TrashOutcome::stayed(path, QStringLiteral("no free name in the Trash"));
         const QByteArray infoName = encoded(name + QStringLiteral(".trashinfo"));
         const QByteArray target = encoded(name);
         // The record is created exclusively first: it reserves the name

@@ -210,6 +210,46 @@ TEST_F(FreedesktopTrashTest, ANameTakenJustBeforeTheRenameIsNeverOverwritten)
     EXPECT_FALSE(exists(homeTrash() + QStringLiteral("/info/report.txt.trashinfo")));
 }
 
+// A name may take all the bytes a folder allows, but its record adds
+// ".trashinfo" to the name it takes in the Trash: that name is shortened,
+// never inside a character, and the record still names the whole original.
+TEST_F(FreedesktopTrashTest, AnItemWhoseNameFillsTheFolderLimitGoesUnderAShorterName)
+{
+    struct Case
+    {
+        QString name;
+        // How many items of that name go at once, from different folders.
+        int copies;
+    };
+    const Case cases[] = {
+        {QString(255, QLatin1Char('a')), 1},
+        {QString(85, QChar(0x7F13)), 1},                                // 255 bytes of three-byte characters
+        {QString(243, QLatin1Char('b')) + QStringLiteral("\u00e9"), 3}, // 245 bytes: the first fits, the next not
+    };
+    int folder = 0;
+    for (const Case &c : cases) {
+        QStringList paths;
+        for (int copy = 0; copy < c.copies; ++copy) {
+            paths << m_home.filePath(QStringLiteral("work/%1/").arg(++folder) + c.name);
+            writeFile(paths.constLast(), QByteArray::number(folder));
+        }
+        const QList<TrashOutcome> outcomes = FreedesktopTrash(homeTrash()).moveToTrash(paths);
+        QSet<QString> places;
+        for (const TrashOutcome &outcome : outcomes) {
+            ASSERT_TRUE(outcome.moved) << outcome.reason.toStdString();
+            EXPECT_FALSE(exists(outcome.path));
+            places.insert(outcome.trashedPath);
+            const QByteArray taken = QFile::encodeName(QFileInfo(outcome.trashedPath).fileName());
+            EXPECT_EQ(QString::fromUtf8(taken).toUtf8(), taken) << "cut inside a character";
+            EXPECT_EQ(originalPathIn(readAll(outcome.infoPath)), outcome.path);
+            const QByteArray content = readAll(outcome.trashedPath);
+            restore(outcome);
+            EXPECT_EQ(readAll(outcome.path), content);
+        }
+        EXPECT_EQ(places.size(), c.copies);
+    }
+}
+
 // The mount list the Trash reads before each move decides, whatever the
 // process may mount: an item with a file system mounted at it or anywhere
 // below it stays, and a mount beside it changes nothing.
