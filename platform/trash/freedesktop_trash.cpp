@@ -198,11 +198,13 @@ std::optional<QString> folderOf(int fd)
     const ssize_t length = ::readlink(link.constData(), buffer, PATH_MAX);
     if (length <= 0 || buffer[0] != '/')
         return std::nullopt;
-    const QString path = QFile::decodeName(QByteArray(buffer, length));
     // A folder removed since it was opened has no place to be moved from.
-    if (path.endsWith(QLatin1String(" (deleted)")))
+    // The kernel then adds " (deleted)" to its path, but a folder's own name
+    // may end so too: its link count tells.
+    struct stat info = {};
+    if (::fstat(fd, &info) != 0 || info.st_nlink == 0)
         return std::nullopt;
-    return path;
+    return QFile::decodeName(QByteArray(buffer, length));
 }
 
 // Never replaces an entry of the Trash that appeared since it was looked

@@ -250,6 +250,25 @@ TEST_F(FreedesktopTrashTest, AnItemWhoseNameFillsTheFolderLimitGoesUnderAShorter
     }
 }
 
+// The kernel names a folder removed while open with " (deleted)" after its
+// path; a folder the user named so is no removed one, and what it holds goes
+// to the Trash like anything else.
+TEST_F(FreedesktopTrashTest, AnItemInAFolderNamedLikeARemovedOneMoves)
+{
+    const QString folder = m_home.filePath(QStringLiteral("work/Old Apps (deleted)"));
+    const QString bundle = folder + QStringLiteral("/Example.app");
+    const QString file = folder + QStringLiteral("/notes.txt");
+    writeFile(bundle + QStringLiteral("/Contents/Info.plist"), "plist");
+    writeFile(file, "notes");
+    FreedesktopTrash trash(homeTrash());
+    for (const TrashOutcome &outcome :
+         {trash.moveToTrash({bundle}).constFirst(), trash.moveToTrashWithin(m_home.path(), {file}).constFirst()}) {
+        ASSERT_TRUE(outcome.moved) << outcome.path.toStdString() << ": " << outcome.reason.toStdString();
+        EXPECT_FALSE(exists(outcome.path));
+        EXPECT_EQ(originalPathIn(readAll(outcome.infoPath)), outcome.path);
+    }
+}
+
 // The mount list the Trash reads before each move decides, whatever the
 // process may mount: an item with a file system mounted at it or anywhere
 // below it stays, and a mount beside it changes nothing.
