@@ -50,8 +50,9 @@ public:
     // longest of the kinds' labels in the current language.
     static int pathColumnFor(const QFontMetrics &metrics);
 
-    // One entry per leftover, kind, tab, path with the home as "~"; entries
-    // separated by one empty line.
+    // One entry per leftover, kind, tab, path with the home as "~" and its
+    // control characters as visible escapes; entries separated by one empty
+    // line.
     static QString residueListText(const QList<UninstallResidue> &residues, const QString &homeDirectory);
 
 private:

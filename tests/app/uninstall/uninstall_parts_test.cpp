@@ -170,6 +170,38 @@ TEST(UninstallAccessory, ListsEachLeftoverWithItsKindAndHomeRelativePath)
     EXPECT_EQ(accessory.panelText(), QStringLiteral("The leftover scan timed out; only the app will be uninstalled."));
 }
 
+// A leftover's name comes from the disk and may hold any character but "/":
+// one that breaks the line, moves to the tab's column or turns the text's
+// direction would show the list with entries it does not hold, or a path
+// other than the one that moves. Each shows as a visible escape, so one
+// leftover keeps one line, with its label and its own path.
+TEST(UninstallAccessory, ALeftoversNameShowsOnItsOwnLineWithItsControlCharactersVisible)
+{
+    L10n::setForTesting(AppLanguage::en);
+    const struct
+    {
+        QString name;
+        QString shown;
+    } cases[] = {
+        {QStringLiteral("com.a.\n\nPreferences\tcom.b.plist"), QStringLiteral("com.a.\\n\\nPreferences\\tcom.b.plist")},
+        {QStringLiteral("com.a\r.plist"), QStringLiteral("com.a\\r.plist")},
+        {QStringLiteral("com.a") + QChar(0x2029) + QStringLiteral("x"), QStringLiteral("com.a\\u2029x")},
+        {QStringLiteral("com.a") + QChar(0x202E) + QStringLiteral("tsilp."), QStringLiteral("com.a\\u202Etsilp.")},
+        {QStringLiteral("com.a\x1b[2J"), QStringLiteral("com.a\\x1b[2J")},
+        {QStringLiteral("Acme Café 中文"), QStringLiteral("Acme Café 中文")},
+    };
+    for (const auto &c : cases) {
+        const UninstallResidue residue(QStringLiteral("/home/u/Library/Caches/") + c.name,
+                                       UninstallResidue::Kind::caches, {QStringLiteral("com.a")});
+        UninstallAccessory accessory(new QCheckBox, QStringLiteral("/home/u"));
+        accessory.updateResidueSlot({residue}, false);
+        ASSERT_NE(accessory.residueList(), nullptr);
+        EXPECT_EQ(accessory.residueList()->document()->blockCount(), 1) << c.shown.toStdString();
+        EXPECT_EQ(accessory.residueList()->toPlainText(), UninstallResidue::label(UninstallResidue::Kind::caches)
+                                                              + QStringLiteral("\t~/Library/Caches/") + c.shown);
+    }
+}
+
 // The list opens at its first entry, and its label column is as wide as the
 // longest kind's label in the current language needs.
 TEST(UninstallAccessory, OpensAtTheTopWithRoomForTheLongestLabel)
