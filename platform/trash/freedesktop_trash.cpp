@@ -376,19 +376,33 @@ TrashOutcome FreedesktopTrash::moveOne(const QString &path, const QString &root)
 
     QString why;
     const bool hasHomeTrash = !m_homeTrash.isEmpty();
-    struct stat homeFiles = {};
+    // The device of the home Trash; when it cannot be used, of the folder
+    // that holds it: what lies there has no other Trash and stays, while
+    // an item on another volume still goes to that volume's own Trash.
+    dev_t homeDevice = 0;
+    QString homeUnusable;
     if (hasHomeTrash) {
+        struct stat homeFiles = {};
         if (!QDir().mkpath(parentOf(m_homeTrash)) || !ownFolder(m_homeTrash, 0700, why)
             || !prepareTrash(m_homeTrash, why))
-            return TrashOutcome::stayed(path, QStringLiteral("the home Trash is unusable: ") + why);
+            homeUnusable = why;
         const QString homeTrashReal = realPath(m_homeTrash).value_or(m_homeTrash);
         for (const QString &trash : {m_homeTrash, homeTrashReal}) {
             if (clean == trash || real == trash || isInside(clean, trash) || isInside(real, trash)
                 || isInside(trash, clean) || isInside(trash, real))
                 return TrashOutcome::stayed(path, QStringLiteral("the Trash itself, or inside it"));
         }
-        if (::stat(encoded(m_homeTrash + QStringLiteral("/files")).constData(), &homeFiles) != 0)
-            return TrashOutcome::stayed(path, QStringLiteral("the home Trash is unusable: ") + errnoText(errno));
+        if (homeUnusable.isEmpty()
+            && ::stat(encoded(m_homeTrash + QStringLiteral("/files")).constData(), &homeFiles) != 0)
+            homeUnusable = errnoText(errno);
+        if (homeUnusable.isEmpty()) {
+            homeDevice = homeFiles.st_dev;
+        } else {
+            QString holder = parentOf(m_homeTrash);
+            while (::stat(encoded(holder).constData(), &homeFiles) != 0 && holder != QLatin1String("/"))
+                holder = parentOf(holder);
+            homeDevice = homeFiles.st_dev;
+        }
     }
 
     struct stat parent = {};
@@ -403,7 +417,9 @@ TrashOutcome FreedesktopTrash::moveOne(const QString &path, const QString &root)
     }
 
     QString trash = m_homeTrash;
-    if (!hasHomeTrash || homeFiles.st_dev != item.st_dev) {
+    if (hasHomeTrash && homeDevice == item.st_dev && !homeUnusable.isEmpty())
+        return TrashOutcome::stayed(path, QStringLiteral("the home Trash is unusable: ") + homeUnusable);
+    if (!hasHomeTrash || homeDevice != item.st_dev) {
         const QString top = topFolder(*folder, item.st_dev, m_systemRoot);
         // Without a home there is no home Trash; the root file system's top
         // folder is the system's, never a place for this user's Trash.

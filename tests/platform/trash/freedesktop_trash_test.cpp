@@ -17,6 +17,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <functional>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -452,6 +453,49 @@ TEST_F(SecondDeviceTrashTest, WithoutAHomeAnotherVolumesTrashIsUsed)
     ASSERT_TRUE(outcome.moved) << outcome.reason.toStdString();
     EXPECT_EQ(outcome.trashedPath,
               m_volume + QStringLiteral("/.Trash-") + QString::number(::getuid()) + QStringLiteral("/files/a.txt"));
+}
+
+// A home Trash that cannot be used (a file, or a link, in its place) keeps
+// what lies on the home's device where it is; an item on another volume has
+// a Trash of its own there and goes to it all the same.
+TEST_F(SecondDeviceTrashTest, AnUnusableHomeTrashKeepsOnlyWhatWouldGoIntoIt)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(const QString &homeTrash)> spoil;
+    } cases[] = {
+        {"a file", [](const QString &place) { writeFile(place, "not a folder"); }},
+        {"a link",
+         [this](const QString &place) {
+             QDir().mkpath(m_home.filePath(QStringLiteral("elsewhere")));
+             ASSERT_EQ(::symlink(QFile::encodeName(m_home.filePath(QStringLiteral("elsewhere"))).constData(),
+                                 QFile::encodeName(place).constData()),
+                       0);
+         }},
+    };
+    int round = 0;
+    for (const auto &c : cases) {
+        const QString home = homeTrash() + QString::number(++round);
+        QDir().mkpath(QFileInfo(home).path());
+        c.spoil(home);
+        const QString inHome = m_home.filePath(QStringLiteral("work/%1/notes.txt").arg(round));
+        const QString onVolume = m_volume + QStringLiteral("/%1/a.txt").arg(round);
+        writeFile(inHome, "home");
+        writeFile(onVolume, "volume");
+        const QList<TrashOutcome> outcomes = FreedesktopTrash(home).moveToTrash({inHome, onVolume});
+        ASSERT_EQ(outcomes.size(), 2);
+        EXPECT_FALSE(outcomes.at(0).moved) << c.name;
+        EXPECT_TRUE(outcomes.at(0).reason.startsWith(QStringLiteral("the home Trash is unusable: ")))
+            << c.name << ": " << outcomes.at(0).reason.toStdString();
+        EXPECT_EQ(readAll(inHome), "home") << c.name;
+        ASSERT_TRUE(outcomes.at(1).moved) << c.name << ": " << outcomes.at(1).reason.toStdString();
+        EXPECT_EQ(outcomes.at(1).trashedPath, m_volume + QStringLiteral("/.Trash-") + QString::number(::getuid())
+                                                  + QStringLiteral("/files/a.txt")
+                                                  + (round == 1 ? QString() : QStringLiteral(".2")))
+            << c.name;
+        EXPECT_TRUE(QDir(m_home.filePath(QStringLiteral("elsewhere"))).isEmpty()) << c.name;
+    }
 }
 
 TEST_F(SecondDeviceTrashTest, PrefersAnAdministratorsStickyTrash)
