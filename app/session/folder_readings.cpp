@@ -132,6 +132,11 @@ FolderScan FolderReadings::readFolders(const Reader &reader, const QStringList &
     }
     result.apps = reader ? reader(directories, customSources, &result.folders, found)
                          : AppScanner(directories).scan(customSources, &result.folders, found);
+    // The list grew as the bundles came in. The index and the session keep
+    // it for as long as the launcher runs, sharing it: without the spare
+    // room, and before the index takes its share, so that no one makes a
+    // copy of their own to drop it.
+    result.apps.squeeze();
     result.index = std::make_shared<const SearchIndex>(result.apps, nameOverrides);
     if (progress) {
         std::function<void()> whenDone;

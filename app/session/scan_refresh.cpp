@@ -46,7 +46,9 @@ void ScanRefresh::scanned(const FolderScan &scan)
     m_lastScanned = scan.apps;
     // Kept for as long as the launcher runs (the merged list shares it when
     // nothing is merged in): without the spare room of a list that grew.
-    m_lastScanned.squeeze();
+    // A list without it stays shared: squeezing a shared list copies it.
+    if (m_lastScanned.capacity() > m_lastScanned.size())
+        m_lastScanned.squeeze();
     watchFolders(scan);
 }
 

@@ -1,5 +1,6 @@
 #include "launcher_session_test_support.h"
 #include "session/folder_readings.h"
+#include "session/scan_refresh.h"
 #include "support/test_files.h"
 
 #include <QDateTime>
@@ -131,6 +132,34 @@ INSTANTIATE_TEST_SUITE_P(
                       HeldReadingCase{"AFolderItReadsMadeSince", Folder::madeSince, false, false},
                       HeldReadingCase{"ACustomSourceItDidNotRead", Folder::modifiedBeforeTheSlack, true, false}),
     [](const ::testing::TestParamInfo<HeldReadingCase> &info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- what is kept
+
+// The applications read are kept for as long as the launcher runs, by the
+// search index and by the session's last scan (thousands of them on some
+// machines): one list without the spare room it grew, whoever holds it.
+TEST_F(FolderReadingsTest, TheApplicationsReadAreKeptOnceWithoutSpareRoom)
+{
+    FolderReadings readings(
+        [this](const QStringList &, const QStringList &, QStringList *listedFolders, const AppScanner::Progress &) {
+            *listedFolders = {folder()};
+            QList<AppItem> grown;
+            grown.reserve(64);
+            grown << app(QStringLiteral("Alpha")) << app(QStringLiteral("Beta")) << app(QStringLiteral("Gamma"));
+            return grown;
+        },
+        {folder()});
+    const FolderScan scanned = readings.scan({}, {});
+    ASSERT_EQ(scanned.apps.size(), 3);
+    EXPECT_EQ(scanned.apps.capacity(), 3) << "the room the list grew into is given back";
+    ASSERT_NE(scanned.index, nullptr);
+    EXPECT_EQ(scanned.index->apps().constData(), scanned.apps.constData()) << "the index shares the list";
+
+    ScanRefresh refresh(nullptr);
+    refresh.scanned(scanned);
+    EXPECT_EQ(refresh.lastScanned(), scanned.apps);
+    EXPECT_EQ(refresh.lastScanned().constData(), scanned.apps.constData()) << "the last scan shares the list";
+}
 
 // ---------------------------------------------------------------- holding
 
