@@ -141,23 +141,23 @@ Search::Text::Text(QString text)
 {
     if (!isSimple(m_text))
         m_text = m_text.normalized(QString::NormalizationForm_C);
-    if (isSimple(m_text)) {
-        m_characters = m_text.size();
+    if (isSimple(m_text))
         return;
-    }
-    m_boundaries.fill(false, m_text.size());
+    auto graphemes = std::make_shared<Graphemes>();
+    graphemes->boundaries.fill(false, m_text.size());
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, m_text);
     for (qsizetype at = finder.position(); at != -1 && at < m_text.size(); at = finder.toNextBoundary()) {
-        m_boundaries[at] = true;
-        ++m_characters;
+        graphemes->boundaries[at] = true;
+        ++graphemes->characters;
     }
+    m_graphemes = std::move(graphemes);
 }
 
 bool Search::Text::isBoundary(qsizetype position) const
 {
-    if (m_boundaries.isEmpty() || position <= 0 || position >= m_text.size())
+    if (!m_graphemes || position <= 0 || position >= m_text.size())
         return true;
-    return m_boundaries.at(position);
+    return m_graphemes->boundaries.at(position);
 }
 
 bool Search::Text::startsWith(const Text &query) const

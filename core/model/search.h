@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 // Scores how well an application matches what the user typed. Names are the
@@ -34,7 +35,7 @@ public:
 
         const QString &text() const { return m_text; }
         bool isEmpty() const { return m_text.isEmpty(); }
-        qsizetype characterCount() const { return m_characters; }
+        qsizetype characterCount() const { return m_graphemes ? m_graphemes->characters : m_text.size(); }
 
         bool equals(const Text &other) const { return m_text == other.m_text; }
         // Matches that begin or end inside a character do not count.
@@ -44,11 +45,18 @@ public:
     private:
         bool isBoundary(qsizetype position) const;
 
+        // Where the characters of a text begin, when some take more than one
+        // code unit: per code unit, whether a character begins there.
+        struct Graphemes
+        {
+            QList<bool> boundaries;
+            qsizetype characters = 0;
+        };
+
         QString m_text;
-        // Empty when every code unit is a character of its own (most names);
-        // else, per code unit, whether a character begins there.
-        QList<bool> m_boundaries;
-        qsizetype m_characters = 0;
+        // Null when every code unit is a character of its own, as in most
+        // names: an index keeps four texts for every application.
+        std::shared_ptr<const Graphemes> m_graphemes;
     };
 
     // What a query is compared with for one application under one display
