@@ -84,8 +84,16 @@ void GlobalKeyGrabberX11::removeHandler()
 bool GlobalKeyGrabberX11::grab(quint32 keyCode, quint32 presetModifiers)
 {
     ungrab();
-    if (!ensureDisplay())
+    if (!ensureDisplay() || !grabWhereMapped(keyCode, presetModifiers))
         return false;
+    m_keyCode = keyCode;
+    m_presetModifiers = presetModifiers;
+    m_claimed = true;
+    return true;
+}
+
+bool GlobalKeyGrabberX11::grabWhereMapped(quint32 keyCode, quint32 presetModifiers)
+{
     const quint32 keysym = MacKeyMap::keysymForKeyCode(keyCode);
     const unsigned xKeyCode = keysym ? XKeysymToKeycode(m_display->handle(), keysym) : 0;
     if (xKeyCode == 0) {
@@ -109,8 +117,6 @@ bool GlobalKeyGrabberX11::grab(quint32 keyCode, quint32 presetModifiers)
                    trap.firstErrorCode() == BadAccess ? "taken" : "refused");
         return false;
     }
-    m_keyCode = keyCode;
-    m_presetModifiers = presetModifiers;
     m_grabbedKey = xKeyCode;
     m_grabbedModifiers = modifiers;
     m_ignoredModifiers = unsigned(LockMask) | masks.numLock;
@@ -119,21 +125,31 @@ bool GlobalKeyGrabberX11::grab(quint32 keyCode, quint32 presetModifiers)
 
 void GlobalKeyGrabberX11::keyboardRemapped()
 {
-    if (!m_grabbedKey)
+    // The combination is kept while the keyboard has it nowhere (a key
+    // emptied before another is given its keysym) or another client holds it
+    // where it now is: a later remap may bring it back.
+    if (!m_claimed)
         return;
     // The server's grab names a key code and modifier bits, which the
     // combination may no longer have.
     const quint32 keysym = MacKeyMap::keysymForKeyCode(m_keyCode);
     const unsigned xKeyCode = XKeysymToKeycode(m_display->handle(), keysym);
     const X11Display::ModifierMasks masks = m_display->modifierMasks();
-    if (xKeyCode == m_grabbedKey && x11ModifierMask(m_presetModifiers, masks) == m_grabbedModifiers
+    if (m_grabbedKey && xKeyCode == m_grabbedKey && x11ModifierMask(m_presetModifiers, masks) == m_grabbedModifiers
         && (unsigned(LockMask) | masks.numLock) == m_ignoredModifiers)
         return;
     Log::write("[hotkey] keyboard remapped keyCode=%d modifiers=%d", m_keyCode, m_presetModifiers);
-    grab(m_keyCode, m_presetModifiers);
+    releaseGrab();
+    grabWhereMapped(m_keyCode, m_presetModifiers);
 }
 
 void GlobalKeyGrabberX11::ungrab()
+{
+    releaseGrab();
+    m_claimed = false;
+}
+
+void GlobalKeyGrabberX11::releaseGrab()
 {
     if (!m_grabbedKey || !m_display)
         return;

@@ -45,13 +45,20 @@ private:
     void handleRelease(unsigned keycode);
     // Grabs the combination again where the keyboard now has it.
     void keyboardRemapped();
+    // The server's side of grab() and ungrab(): the combination's key where
+    // the keyboard has it now; the combination asked for stays as it is.
+    bool grabWhereMapped(quint32 keyCode, quint32 presetModifiers);
+    void releaseGrab();
 
     QString m_displayName;
     std::unique_ptr<X11Display> m_display;
     std::function<void()> m_onPress;
-    // The combination of the current grab as grab() was given it.
+    // The combination as grab() was given it, claimed from a grab() that
+    // succeeded until ungrab(), also while a remapped keyboard leaves it
+    // without a grab.
     quint32 m_keyCode = 0;
     quint32 m_presetModifiers = 0;
+    bool m_claimed = false;
     // The X key code and modifier mask of the current grab; 0 without one.
     unsigned m_grabbedKey = 0;
     unsigned m_grabbedModifiers = 0;

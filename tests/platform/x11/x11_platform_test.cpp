@@ -247,8 +247,9 @@ public:
     KeyboardRemap(const KeyboardRemap &) = delete;
     KeyboardRemap &operator=(const KeyboardRemap &) = delete;
 
-    // Moves `keysym` from its key to a key that has no keysym.
-    bool moveKey(KeySym keysym)
+    // Moves `keysym` from its key to a key that has no keysym. `between`
+    // runs while no key has it (xmodmap clears a key, then fills another).
+    bool moveKey(KeySym keysym, const std::function<void()> &between = {})
     {
         if (!m_display)
             return false;
@@ -267,6 +268,10 @@ public:
         remember(to);
         KeySym none = NoSymbol;
         XChangeKeyboardMapping(m_display, from, 1, &none, 1);
+        if (between) {
+            XSync(m_display, False);
+            between();
+        }
         XChangeKeyboardMapping(m_display, to, 1, &keysym, 1);
         XSync(m_display, False);
         return XKeysymToKeycode(m_display, keysym) == to;
@@ -306,22 +311,34 @@ private:
 };
 
 // A keyboard remapped while the launcher runs (xmodmap at login, another
-// keyboard map) may put the hot key or a modifier elsewhere: the grab follows.
+// keyboard map) may put the hot key or a modifier elsewhere: the grab follows,
+// also when the key was on no key at all for a while in between.
 TEST_F(X11PlatformTest, GrabFollowsTheKeyboardWhenItIsRemapped)
 {
     struct Case
     {
         const char *name;
-        std::function<bool(KeyboardRemap &)> remap;
+        std::function<bool(KeyboardRemap &, GlobalKeyGrabberX11 &)> remap;
         QStringList keys;
     };
     const std::vector<Case> cases{
-        {"Space on another key", [](KeyboardRemap &map) { return map.moveKey(XK_space); }, {"alt+space"}},
+        {"Space on another key",
+         [](KeyboardRemap &map, GlobalKeyGrabberX11 &) { return map.moveKey(XK_space); },
+         {"alt+space"}},
+        {"Space on no key, then on another key",
+         [](KeyboardRemap &map, GlobalKeyGrabberX11 &grabber) {
+             return map.moveKey(XK_space, [&] { grabber.processPendingEvents(); });
+         },
+         {"alt+space"}},
         {"Alt on another modifier",
-         [](KeyboardRemap &map) { return map.moveModifier(XK_Alt_L, Mod1MapIndex, Mod3MapIndex); },
+         [](KeyboardRemap &map, GlobalKeyGrabberX11 &) {
+             return map.moveModifier(XK_Alt_L, Mod1MapIndex, Mod3MapIndex);
+         },
          {"alt+space"}},
         {"Num Lock on another modifier",
-         [](KeyboardRemap &map) { return map.moveModifier(XK_Num_Lock, Mod2MapIndex, Mod3MapIndex); },
+         [](KeyboardRemap &map, GlobalKeyGrabberX11 &) {
+             return map.moveModifier(XK_Num_Lock, Mod2MapIndex, Mod3MapIndex);
+         },
          {"Num_Lock", "alt+space", "Num_Lock"}},
     };
     for (const Case &c : cases) {
@@ -332,7 +349,7 @@ TEST_F(X11PlatformTest, GrabFollowsTheKeyboardWhenItIsRemapped)
         ASSERT_TRUE(grabber.installHandler([&] { ++presses; }));
         ASSERT_TRUE(grabber.grab(49, 2048)); // Option-Space
 
-        ASSERT_TRUE(c.remap(map));
+        ASSERT_TRUE(c.remap(map, grabber));
         grabber.processPendingEvents();
         ASSERT_TRUE(xdotool(QStringList{QStringLiteral("key")} + c.keys));
         EXPECT_TRUE(waitFor([&] { return presses == 1; }));
