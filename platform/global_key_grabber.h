@@ -33,4 +33,10 @@ public:
     virtual bool grab(quint32 keyCode, quint32 presetModifiers) = 0;
     // Gives the claimed combination back; nothing when none is claimed.
     virtual void ungrab() = 0;
+
+    // Called, when set, on the main thread when the claimed combination's
+    // grab goes or comes back without a grab() (the keyboard was remapped,
+    // and the combination now lies where another program holds it, or on no
+    // key at all); `grabbed` says which.
+    std::function<void(bool grabbed)> onGrabChanged;
 };

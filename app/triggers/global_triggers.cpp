@@ -22,9 +22,19 @@ GlobalTriggers::GlobalTriggers(Platform platform, const UserDefaults &defaults, 
     m_hotCorner = std::make_unique<HotCornerMonitor>(*m_platform.pointerLocator, timers);
     m_inputMonitor = std::make_unique<InputEventMonitor>(*m_platform.eventSource, *m_platform.systemEvents, timers,
                                                          m_platform.uptime);
+    // A remapped keyboard may put the grabbed key where another program
+    // holds it, or where it is free again: the user hears of it as of a
+    // registration, not from a key that silently stopped working.
+    m_platform.keyGrabber->onGrabChanged = [self = QPointer<GlobalTriggers>(this)](bool grabbed) {
+        if (self)
+            self->announceHotKey(self->settings().hotKey, grabbed);
+    };
 }
 
-GlobalTriggers::~GlobalTriggers() = default;
+GlobalTriggers::~GlobalTriggers()
+{
+    m_platform.keyGrabber->onGrabChanged = nullptr;
+}
 
 Settings GlobalTriggers::settings() const
 {
@@ -92,6 +102,11 @@ void GlobalTriggers::registerHotKey()
                 self->fireCarbonHotKey(preset, serverTime);
         });
     });
+    announceHotKey(preset, registered);
+}
+
+void GlobalTriggers::announceHotKey(Settings::HotKeyPreset preset, bool registered)
+{
     // The settings window tells the user; the key would otherwise look set.
     m_hotKeyStatus.setHeldElsewhere(!registered);
     if (!registered)

@@ -104,13 +104,17 @@ public:
 signals:
     // A trigger asks the launcher to toggle, show or hide.
     void actionRequested(InputTriggerAction action);
-    // The hot key was registered afresh; the store says whether another
-    // program holds it (then it opens nothing).
+    // The hot key was registered afresh, or its grab went or came back with
+    // a remapped keyboard; the store says whether another program holds it
+    // (then it opens nothing).
     void hotKeyRegistered();
 
 private:
     // `serverTime`: the display server's stamp of the press, when it gave one.
     void fireCarbonHotKey(Settings::HotKeyPreset preset, std::optional<quint64> serverTime);
+    // Whether the settings' key is ours (`registered`) to the store, the
+    // policy and then whoever listens to hotKeyRegistered().
+    void announceHotKey(Settings::HotKeyPreset preset, bool registered);
     Settings settings() const;
 
     Platform m_platform;

@@ -139,8 +139,13 @@ void GlobalKeyGrabberX11::keyboardRemapped()
         && (unsigned(LockMask) | masks.numLock) == m_ignoredModifiers)
         return;
     Log::write("[hotkey] keyboard remapped keyCode=%d modifiers=%d", m_keyCode, m_presetModifiers);
+    const bool wasGrabbed = m_grabbedKey != 0;
     releaseGrab();
-    grabWhereMapped(m_keyCode, m_presetModifiers);
+    const bool grabbed = grabWhereMapped(m_keyCode, m_presetModifiers);
+    if (grabbed != wasGrabbed && onGrabChanged) {
+        auto changed = onGrabChanged;
+        changed(grabbed);
+    }
 }
 
 void GlobalKeyGrabberX11::ungrab()

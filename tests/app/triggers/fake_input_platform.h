@@ -123,6 +123,8 @@ public:
     int ungrabs = 0;
     std::function<void()> onPress;
     std::optional<QPair<quint32, quint32>> grabbed;
+    // The combination of the last grab() that succeeded, until ungrab().
+    std::optional<QPair<quint32, quint32>> claimed;
     // The server's stamp of the press being delivered.
     std::optional<quint64> serverTime;
 
@@ -143,15 +145,28 @@ public:
     {
         ++grabs;
         grabbed.reset();
+        claimed.reset();
         if (takenByOthers.contains(QPair<quint32, quint32>(keyCode, modifiers)))
             return false;
         grabbed = QPair<quint32, quint32>(keyCode, modifiers);
+        claimed = grabbed;
         return true;
     }
     void ungrab() override
     {
         ++ungrabs;
         grabbed.reset();
+        claimed.reset();
+    }
+    // The keyboard is remapped: the claimed combination now lies where
+    // another program holds it (`grabbedNow` false), or where it is free.
+    void remap(bool grabbedNow)
+    {
+        if (!claimed || grabbedNow == grabbed.has_value())
+            return;
+        grabbed = grabbedNow ? claimed : std::nullopt;
+        if (onGrabChanged)
+            onGrabChanged(grabbedNow);
     }
     std::optional<quint64> pressServerTime() const override { return serverTime; }
     // The user presses a combination; the server stamps it `stamp`, if given.

@@ -147,6 +147,26 @@ TEST_F(GlobalTriggersTest, AHotKeyPressAsksForAToggleThroughThePolicy)
     EXPECT_EQ(actions.size(), 2);
 }
 
+// A remapped keyboard may put the grabbed key where another program holds
+// it, and a later one where it is free again: the store and the policy hear
+// of either before anyone hears of the registration, as at a registration.
+TEST_F(GlobalTriggersTest, AGrabLostOrWonBackAtARemapIsSaidAsARegistrationIs)
+{
+    GlobalTriggers &triggers = make();
+    QList<bool> policyHeldElsewhere;
+    QObject::connect(&triggers, &GlobalTriggers::hotKeyRegistered,
+                     [&] { policyHeldElsewhere << triggers.inputMonitor().configuration().hotKeyHeldElsewhere; });
+    triggers.registerHotKey();
+    keys.remap(false);
+    EXPECT_TRUE(hotKeyHeldElsewhere);
+    EXPECT_TRUE(log.contains(QStringLiteral("[hotkey] preset=optionSpace taken=1")));
+    keys.remap(true);
+    EXPECT_FALSE(hotKeyHeldElsewhere);
+    EXPECT_EQ(registrations, (QList<bool>{false, true, false}));
+    EXPECT_EQ(policyHeldElsewhere, (QList<bool>{false, true, false}));
+    EXPECT_EQ(triggers.inputMonitor().configuration().hotKeyHeldElsewhere, false);
+}
+
 // One press of the key we hold reaches us through the grab and through the
 // tap, each handled whenever the main thread gets to it: here a second
 // apart, in either order. The server stamps both alike: one toggle.
@@ -325,6 +345,10 @@ TEST_F(GlobalTriggersTest, CallbacksOutliveTheTriggersHarmlessly)
         press();
     processPosted();
     EXPECT_TRUE(actions.isEmpty());
+    // A remap after the triggers went is nobody's news.
+    keys.remap(false);
+    EXPECT_FALSE(hotKeyHeldElsewhere);
+    EXPECT_EQ(registrations, QList<bool>{false});
 }
 
 } // namespace

@@ -312,7 +312,8 @@ private:
 
 // A keyboard remapped while the launcher runs (xmodmap at login, another
 // keyboard map) may put the hot key or a modifier elsewhere: the grab follows,
-// also when the key was on no key at all for a while in between.
+// also when the key was on no key at all for a while in between, and says
+// when the grab went and when it came back.
 TEST_F(X11PlatformTest, GrabFollowsTheKeyboardWhenItIsRemapped)
 {
     struct Case
@@ -320,32 +321,39 @@ TEST_F(X11PlatformTest, GrabFollowsTheKeyboardWhenItIsRemapped)
         const char *name;
         std::function<bool(KeyboardRemap &, GlobalKeyGrabberX11 &)> remap;
         QStringList keys;
+        std::vector<bool> grabChanges;
     };
     const std::vector<Case> cases{
         {"Space on another key",
          [](KeyboardRemap &map, GlobalKeyGrabberX11 &) { return map.moveKey(XK_space); },
-         {"alt+space"}},
+         {"alt+space"},
+         {}},
         {"Space on no key, then on another key",
          [](KeyboardRemap &map, GlobalKeyGrabberX11 &grabber) {
              return map.moveKey(XK_space, [&] { grabber.processPendingEvents(); });
          },
-         {"alt+space"}},
+         {"alt+space"},
+         {false, true}},
         {"Alt on another modifier",
          [](KeyboardRemap &map, GlobalKeyGrabberX11 &) {
              return map.moveModifier(XK_Alt_L, Mod1MapIndex, Mod3MapIndex);
          },
-         {"alt+space"}},
+         {"alt+space"},
+         {}},
         {"Num Lock on another modifier",
          [](KeyboardRemap &map, GlobalKeyGrabberX11 &) {
              return map.moveModifier(XK_Num_Lock, Mod2MapIndex, Mod3MapIndex);
          },
-         {"Num_Lock", "alt+space", "Num_Lock"}},
+         {"Num_Lock", "alt+space", "Num_Lock"},
+         {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         KeyboardRemap map(display());
         GlobalKeyGrabberX11 grabber(display());
         int presses = 0;
+        std::vector<bool> grabChanges;
+        grabber.onGrabChanged = [&](bool grabbed) { grabChanges.push_back(grabbed); };
         ASSERT_TRUE(grabber.installHandler([&] { ++presses; }));
         ASSERT_TRUE(grabber.grab(49, 2048)); // Option-Space
 
@@ -354,6 +362,7 @@ TEST_F(X11PlatformTest, GrabFollowsTheKeyboardWhenItIsRemapped)
         ASSERT_TRUE(xdotool(QStringList{QStringLiteral("key")} + c.keys));
         EXPECT_TRUE(waitFor([&] { return presses == 1; }));
         EXPECT_TRUE(grabber.isGrabbed());
+        EXPECT_EQ(grabChanges, c.grabChanges);
     }
 }
 
