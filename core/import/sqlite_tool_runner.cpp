@@ -282,13 +282,22 @@ std::optional<QByteArray> SQLiteToolRunner::bytes(const QString &database, const
         }
         if (!shared.work->isValid())
             return fail(QStringLiteral("unreadable: no private directory for a copy"));
+        // Queries read one store after another: an earlier copy, of this store
+        // before it changed or of a file read before it, is read no more. Each
+        // can be as large as its store, and a store that keeps changing would
+        // otherwise leave one for every query until the import ends.
+        for (const State::Copy &earlier : std::as_const(shared.copies))
+            QDir(QFileInfo(earlier.path).path()).removeRecursively();
+        shared.copies.clear();
         const QString directory = shared.work->filePath(QString::number(shared.next++));
         if (!QDir().mkpath(directory))
             return fail(QStringLiteral("unreadable: no private directory for a copy"));
         QString error;
         const std::optional<QString> made = copyDatabase(database, directory, maxDatabaseBytes, &error);
-        if (!made)
+        if (!made) {
+            QDir(directory).removeRecursively();
             return fail(error);
+        }
         copy = *made;
         shared.copies.insert(database, State::Copy{copy, versions, sizes});
     }

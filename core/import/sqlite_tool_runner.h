@@ -28,7 +28,9 @@ class QTemporaryDir;
 //
 // One runner serves one import: the copy is made once and reused while the
 // store's files stay as they were, and the import as a whole has one time
-// limit, which every query shares. Copies of a runner share all of this.
+// limit, which every query shares. Only the copy last made is kept: one of a
+// store that changed since, or of another file, goes when the next is made.
+// Copies of a runner share all of this.
 struct SQLiteToolRunner
 {
     using Launcher = std::function<ChildProcess::Result(const QString &executable, const QStringList &arguments,

@@ -8,8 +8,10 @@
 #include "support/test_files.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -286,6 +288,49 @@ TEST_F(SQLiteToolRunnerTest, FifoOrOversizedFileIsNeverCopied)
     SQLiteToolRunner small;
     small.maxDatabaseBytes = 100;
     EXPECT_FALSE(small(db, QStringLiteral("SELECT 1;")).has_value());
+}
+
+// A store its launcher keeps writing is copied again for every query that
+// finds it changed, and a folder store is read file by file: the copies
+// before the one being read are of no further use, and each can be as large
+// as the store. Only one stays, however many queries change the store.
+TEST_F(SQLiteToolRunnerTest, OnlyTheCopyBeingReadStaysInTheWorkDirectory)
+{
+    const QString first = database(QStringLiteral("first.db"), QStringLiteral("CREATE TABLE t(a);"));
+    const QString second = database(QStringLiteral("second.db"), QStringLiteral("CREATE TABLE t(a);"));
+    QTemporaryDir work;
+    SQLiteToolRunner runner;
+    runner.workDirectory = work.path();
+    QStringList copiesRead;
+    runner.launch = [&copiesRead](const QString &exe, const QStringList &args, int timeout) {
+        copiesRead.append(args.at(args.size() - 2));
+        return ChildProcess::run(exe, args, timeout);
+    };
+    const auto copiesOnDisk = [&work] {
+        QStringList found;
+        QDirIterator it(work.path(), {QStringLiteral("db")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            found.append(it.next());
+        return found;
+    };
+    const auto count = [&runner](const QString &db) {
+        return runner(db, QStringLiteral("SELECT count(*) FROM t;")).value_or(QStringLiteral("failed")).toStdString();
+    };
+
+    EXPECT_EQ(count(first), "0\n");
+    // The store grows between the queries, as its launcher writes to it.
+    ASSERT_TRUE(StoreFixtures::execute(first, QStringLiteral("INSERT INTO t VALUES(zeroblob(8192));")));
+    EXPECT_EQ(count(first), "1\n");
+    ASSERT_TRUE(StoreFixtures::execute(first, QStringLiteral("INSERT INTO t VALUES(zeroblob(16384));")));
+    EXPECT_EQ(count(first), "2\n");
+    EXPECT_EQ(count(second), "0\n");
+    ASSERT_EQ(copiesRead.size(), 4);
+    EXPECT_EQ(QSet<QString>(copiesRead.cbegin(), copiesRead.cend()).size(), 4) << copiesRead.join(' ').toStdString();
+    EXPECT_EQ(copiesOnDisk().join(QLatin1Char(' ')).toStdString(), copiesRead.last().toStdString());
+
+    // An earlier store read again is copied again.
+    EXPECT_EQ(count(first), "2\n");
+    EXPECT_EQ(copiesOnDisk().join(QLatin1Char(' ')).toStdString(), copiesRead.last().toStdString());
 }
 
 } // namespace
