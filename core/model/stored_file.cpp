@@ -373,10 +373,13 @@ bool StoredFile::writeAtomically(const QString &path, const QByteArray &bytes, Q
         ::close(folderFd);
         return fail(QStringLiteral("temporary file: %1").arg(QString::fromLocal8Bit(std::strerror(createError))));
     }
-    // The replacement keeps the permissions of the file it replaces.
+    // The replacement keeps the permissions of the file it replaces, less
+    // anyone else's right to write to it: in a folder others may enter, they
+    // could change what is read next.
     struct stat existing;
-    const mode_t mode =
-        ::fstatat(folderFd, target.constData(), &existing, 0) == 0 ? (existing.st_mode & 07777) : mode_t(0644);
+    const mode_t mode = ::fstatat(folderFd, target.constData(), &existing, 0) == 0
+                            ? (existing.st_mode & 07777 & ~mode_t(S_IWGRP | S_IWOTH))
+                            : mode_t(0644);
     ::fchmod(fd, mode);
 
     const auto abandon = [&](const char *step, int code, bool closed) {

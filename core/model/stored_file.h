@@ -85,7 +85,8 @@ public:
     // (a full disk) removes the temporary file and leaves `path` untouched;
     // `error` says why. Nothing is written into a parent that is a symbolic
     // link, belongs to another user, or that others can write to: whoever can
-    // change what is in it could swap the file.
+    // change what is in it could swap the file. The new file has the old one's
+    // permissions, but no one other than the user may write to it.
     static bool writeAtomically(const QString &path, const QByteArray &bytes, QString *error = nullptr,
                                 const Writer &writer = Writer::system());
 

@@ -466,6 +466,59 @@ INSTANTIATE_TEST_SUITE_P(Cases, StateFolderTest,
                              return std::string(info.param.name);
                          });
 
+// A state file that others may write to, in a state folder they may enter
+// (0755, as folders made by hand or by other tools often are), lets them
+// change what the launcher reads. A save keeps the file's permissions, less
+// anyone's but the user's to write to it.
+struct FileModeCase
+{
+    const char *name;
+    mode_t before;
+    mode_t after;
+};
+
+class StateFileModeTest : public ::testing::TestWithParam<FileModeCase>
+{
+};
+
+TEST_P(StateFileModeTest, SaveLeavesNoOneElseAbleToWriteTheFile)
+{
+    TempHome home;
+    const QString stateDir = home.filePath(QStringLiteral("state"));
+    ASSERT_EQ(::mkdir(QFile::encodeName(stateDir).constData(), 0755), 0);
+    const QString defaultsPath = stateDir + QStringLiteral("/defaults.json");
+    LayoutStore store(stateDir);
+    ASSERT_TRUE(store.save(bigLayout(1)));
+    ASSERT_TRUE(store.savePinned({QStringLiteral("com.a")}));
+    writeFile(defaultsPath, "{}\n");
+    const QStringList files{store.fileURL(), store.pinnedFileURL(), defaultsPath};
+    for (const QString &file : files)
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), GetParam().before), 0);
+
+    EXPECT_TRUE(store.save(bigLayout(2)));
+    EXPECT_TRUE(store.savePinned({QStringLiteral("com.b")}));
+    {
+        FileUserDefaults defaults(defaultsPath);
+        defaults.setInteger(QStringLiteral("columns"), 5);
+        EXPECT_TRUE(defaults.synchronize());
+    }
+    for (const QString &file : files) {
+        struct stat status {};
+        ASSERT_EQ(::lstat(QFile::encodeName(file).constData(), &status), 0);
+        EXPECT_EQ(QString::number(status.st_mode & 07777, 8).toStdString(),
+                  QString::number(GetParam().after, 8).toStdString())
+            << file.toStdString();
+    }
+    EXPECT_EQ(LayoutStore(stateDir).load(), bigLayout(2));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StateFileModeTest,
+    ::testing::Values(FileModeCase{"Private", 0600, 0600}, FileModeCase{"ReadableByAll", 0644, 0644},
+                      FileModeCase{"WritableByTheGroup", 0664, 0644}, FileModeCase{"WritableByAll", 0666, 0644},
+                      FileModeCase{"EverythingForAll", 0777, 0755}),
+    [](const ::testing::TestParamInfo<FileModeCase> &info) { return std::string(info.param.name); });
+
 // The state folder missing, under the nearest folder that is there: nothing
 // is made inside a folder of another user's (the superuser started with a
 // user's XDG folders), whatever its permissions. A shared sticky folder such
