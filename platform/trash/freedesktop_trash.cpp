@@ -200,11 +200,15 @@ std::optional<QString> folderOf(int fd)
         return std::nullopt;
     // A folder removed since it was opened has no place to be moved from.
     // The kernel then adds " (deleted)" to its path, but a folder's own name
-    // may end so too: its link count tells.
-    struct stat info = {};
-    if (::fstat(fd, &info) != 0 || info.st_nlink == 0)
+    // may end so too, and not every file system counts a removed folder's
+    // links down to zero: the path must lead to the folder opened.
+    const QByteArray path(buffer, length);
+    struct stat opened = {};
+    struct stat named = {};
+    if (::fstat(fd, &opened) != 0 || opened.st_nlink == 0 || ::stat(path.constData(), &named) != 0
+        || named.st_dev != opened.st_dev || named.st_ino != opened.st_ino)
         return std::nullopt;
-    return QFile::decodeName(QByteArray(buffer, length));
+    return QFile::decodeName(path);
 }
 
 // Never replaces an entry of the Trash that appeared since it was looked
