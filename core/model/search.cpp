@@ -131,7 +131,10 @@ QCollator nameCollator()
 
 QString Search::normalized(const QString &text)
 {
-    QString result = lowercased(text.trimmed());
+    // Direction marks show nothing, and names are shown without them: a name
+    // copied out of right-to-left text brings them along. Gone before the
+    // trim, so that the whitespace they enclosed is trimmed too.
+    QString result = lowercased(withoutBidiControls(text).trimmed());
     result.remove(QLatin1Char(' '));
     return result;
 }

@@ -86,9 +86,9 @@ public:
     // (localized, case-insensitive; equal names keep their order).
     static QList<int> nameRanks(const QList<AppItem> &apps);
 
-    // Trimmed of whitespace and newlines at both ends, lowercased without
-    // regard to locale, and with every U+0020 space removed (other inner
-    // whitespace stays).
+    // Without direction marks (withoutBidiControls()), trimmed of whitespace
+    // and newlines at both ends, lowercased without regard to locale, and
+    // with every U+0020 space removed (other inner whitespace stays).
     static QString normalized(const QString &text);
 
     // Nothing when the application does not match; 0 for an empty query.

@@ -686,7 +686,11 @@ INSTANTIATE_TEST_SUITE_P(Breaks, LauncherViewPasteTest,
                                            PasteCase{"CarriageReturnLineFeed", u"Tool\r\n10", "Tool  10"},
                                            PasteCase{"LineSeparator", u"Tool\u202810", "Tool 10"},
                                            PasteCase{"ParagraphSeparator", u"Tool\u202910", "Tool 10"},
-                                           PasteCase{"AtTheEnd", u"Tool 10\n", "Tool 10 "}),
+                                           PasteCase{"AtTheEnd", u"Tool 10\n", "Tool 10 "},
+                                           // Copied from right-to-left text: the field keeps the
+                                           // marks, which show nothing; names show without them.
+                                           PasteCase{"DirectionMarks", u"\u200fTool\u2067 10\u2069",
+                                                     "\u200fTool\u2067 10\u2069"}),
                          [](const ::testing::TestParamInfo<PasteCase> &info) { return std::string(info.param.name); });
 
 // --- Chrome --------------------------------------------------------------------------------

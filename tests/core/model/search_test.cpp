@@ -62,7 +62,11 @@ INSTANTIATE_TEST_SUITE_P(
         NormalizeCase{"UnicodeLowercase", QString::fromUtf8("ÉCOLE ΣΟΦΊΑ"), QString::fromUtf8("écoleσοφία")},
         // Locale-free: the dotted capital I keeps its dot as a combining mark.
         NormalizeCase{"DottedCapitalI", QString::fromUtf8("İ"), QString::fromUtf8("i\u0307")},
-        NormalizeCase{"WhitespaceOnly", " \t \n ", ""}),
+        NormalizeCase{"WhitespaceOnly", " \t \n ", ""},
+        // Direction marks are invisible; a name copied from a right-to-left
+        // text brings them along, before, inside or after it.
+        NormalizeCase{"DirectionMarksDropped", QString::fromUtf8("\u200f\tA\u2067B\u2069\u200e"), "ab"},
+        NormalizeCase{"DirectionMarksOnly", QString::fromUtf8("\u202b\u200e \u202c"), ""}),
     [](const ::testing::TestParamInfo<NormalizeCase> &info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
@@ -137,6 +141,10 @@ INSTANTIATE_TEST_SUITE_P(
         ScoreCase{"BundleIdentifierCaseFolded", kCode, "MICROSOFT", 100},
         ScoreCase{"NoMatch", kSafari, "zzz", std::nullopt},
         ScoreCase{"InnerTabDoesNotMatchSpace", kCode, "visual\tstudio", std::nullopt},
+        // Names are shown without direction marks: a name pasted with them
+        // is the name shown.
+        ScoreCase{"ExactNamePastedWithDirectionMarks", kSafari, QString::fromUtf8("\u200eSafari\u200f"), 1000},
+        ScoreCase{"PrefixPastedInAnEmbedding", kCode, QString::fromUtf8("\u202bVisual Stu\u202c"), 784},
         // A rename replaces the scanned name; the file name still counts.
         ScoreCase{"RenamedFoundByNewName", kCode, "editor", 1000, {{"com.microsoft.VSCode", "Editor"}}},
         ScoreCase{"RenamedOldNameViaFileName", kCode, "visual", 794, {{"com.microsoft.VSCode", "Editor"}}},
