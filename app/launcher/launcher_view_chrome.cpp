@@ -38,6 +38,11 @@ void LauncherView::resizeEvent(QResizeEvent *event)
 
 void LauncherView::searchTextChanged()
 {
+    // A start that showed its first page early knows only the applications
+    // read so far, and its search none: a search needs every application,
+    // so the rest of the start comes first (its change rebuilds the grid
+    // before the query is taken). Nothing once the start is done.
+    m_session.finishStart();
     // A turn still under way was over the pages before the search: what it
     // had yet to do (a step asked for during it, a spring-back to the page
     // it left) would turn the results instead.

@@ -19,6 +19,7 @@
 #include "support/temp_env.h"
 
 #include "app/launcher/launcher_view_subviews.h"
+#include "app/session/launcher_session_test_support.h"
 
 #include "language_resources.h"
 
@@ -692,6 +693,93 @@ INSTANTIATE_TEST_SUITE_P(Breaks, LauncherViewPasteTest,
                                            PasteCase{"DirectionMarks", u"\u200fTool\u2067 10\u2069",
                                                      "\u200fTool\u2067 10\u2069"}),
                          [](const ::testing::TestParamInfo<PasteCase> &info) { return std::string(info.param.name); });
+
+// A start that shows the stored first page before the whole reading is done
+// knows only the applications read so far. What is typed then is searched
+// for among every application all the same, and Return opens the first of
+// those results, not nothing.
+struct EarlySearchCase
+{
+    const char *name;
+    const char *typed;
+    int opened; // the application's number
+};
+
+void PrintTo(const EarlySearchCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class LauncherViewStartingSearchTest : public session_test::SessionTest,
+                                       public ::testing::WithParamInterface<EarlySearchCase>
+{
+};
+
+TEST_P(LauncherViewStartingSearchTest, ReturnOpensTheFirstResultAmongEveryApplication)
+{
+    L10n::setForTesting(AppLanguage::en);
+    defaults.setObject(Settings::key(u"columns"), 4);
+    defaults.setObject(Settings::key(u"rows"), 3);
+    const auto app = [](int i) { return id(QStringLiteral("App%1").arg(i, 2, 10, QLatin1Char('0'))); };
+    // App00 to App11 fill the first page, App12 to App19 the second.
+    LauncherLayout::Page first;
+    LauncherLayout::Page second;
+    for (int i = 0; i < 20; ++i) {
+        makeApp(QStringLiteral("App%1").arg(i, 2, 10, QLatin1Char('0')));
+        (i < 12 ? first : second) << LayoutEntry::app(app(i));
+    }
+    ASSERT_TRUE(LayoutStore(stateDir()).save(LauncherLayout({first, second})));
+    ageFolder(appsDir());
+
+    // The reading finds the first page, then waits.
+    const QList<AppItem> all = AppScanner({appsDir()}).scan({});
+    ASSERT_EQ(all.size(), 20);
+    QList<AppItem> early;
+    QList<AppItem> late;
+    for (const AppItem &item : all)
+        (item.stableID().right(2).toInt() < 12 ? early : late).append(item);
+    std::promise<void> goOn;
+    const std::shared_future<void> wentOn = goOn.get_future().share();
+    readFolders = [=](const QStringList &, const QStringList &, QStringList *listed,
+                      const AppScanner::Progress &progress) {
+        if (progress)
+            progress(early);
+        wentOn.wait();
+        if (progress)
+            progress(late);
+        *listed = QStringList{appsDir()};
+        return early + late;
+    };
+    session_test::GoOn letItGoOn{goOn};
+    auto session = makeSession();
+    session->prefetchScan();
+    ASSERT_TRUE(session_test::returnsWithoutWaitingForTheReading([&] { session->start(); }, letItGoOn));
+    ASSERT_TRUE(session->startPending());
+    IconProvider icons;
+    LauncherView view(QRect(0, 0, 1200, 800), *session, icons,
+                      LaunchOptions::parse(QStringList{"tessellon", "--state-dir", stateDir(), "--no-animation"}));
+    QStringList opened;
+    QObject::connect(&view, &LauncherView::openAppRequested,
+                     [&opened](const AppItem &item) { opened.append(item.stableID()); });
+
+    // The reading is done, but the main thread has not taken it yet.
+    letItGoOn();
+    const QString typed = QString::fromUtf8(GetParam().typed);
+    view.searchField()->setText(typed);
+    emit view.searchField()->textEdited(typed);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(view.searchField(), &enter);
+
+    EXPECT_EQ(opened.join(QLatin1Char(' ')).toStdString(), app(GetParam().opened).toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Typed, LauncherViewStartingSearchTest,
+                         ::testing::Values(EarlySearchCase{"OnTheFirstPage", "app03", 3},
+                                           EarlySearchCase{"OnALaterPage", "app15", 15},
+                                           EarlySearchCase{"OnBothPages", "app1", 10}),
+                         [](const ::testing::TestParamInfo<EarlySearchCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 // --- Chrome --------------------------------------------------------------------------------
 
