@@ -101,7 +101,8 @@ struct LaunchOptions
     // `currentDirectory`, which the running launcher does not share.
     static QStringList forHandOver(const QStringList &arguments, const QString &currentDirectory);
     // The options (names starting with "--") in `arguments` that a running
-    // launcher does not carry out, each once, in order.
+    // launcher does not carry out, each once, in order: those it never takes,
+    // and those it takes whose value is missing.
     static QStringList notHandedOver(const QStringList &arguments);
 
     // The value after the first occurrence of `option`: nothing when the option

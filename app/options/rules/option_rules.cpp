@@ -171,8 +171,17 @@ Arguments notHandedOver(const Arguments &arguments)
     Arguments result;
     for (size_t i = 1; i < arguments.size(); ++i) {
         const std::string &argument = arguments[i];
-        if (startsWithDashes(argument) && !isHandedOver(argument) &&
-            std::find(result.begin(), result.end(), argument) == result.end())
+        if (!startsWithDashes(argument))
+            continue;
+        // One the running launcher reads, but without its value (last, or
+        // before another option), is as good as left out: a "--state-dir"
+        // that names no folder picks no launcher, and the start is said not
+        // to have been carried out whole.
+        const KnownOption *option = findOption(argument);
+        const bool withoutValue =
+            option && option->kind != Kind::flag && (i + 1 == arguments.size() || startsWithDashes(arguments[i + 1]));
+        if ((!isHandedOver(argument) || withoutValue)
+            && std::find(result.begin(), result.end(), argument) == result.end())
             result.push_back(argument);
     }
     return result;

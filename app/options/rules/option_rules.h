@@ -58,7 +58,8 @@ bool isHandedOver(std::string_view option);
 // names the file this start's own opening would.
 Arguments forHandOver(const Arguments &arguments, std::string_view currentDirectory);
 // The options (names starting with "--") that a running launcher does not
-// carry out, each once, in order.
+// carry out, each once, in order: those it never takes, and those it takes
+// whose value is missing.
 Arguments notHandedOver(const Arguments &arguments);
 // The line a later start prints when the running launcher took it over but
 // not all of its options; empty when it took them all.

@@ -1,6 +1,7 @@
 #include "options/launch_options.h"
 
 #include "foundation/native_path.h"
+#include "options/rules/option_rules.h"
 #include "support/temp_env.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,8 @@
 #include <limits>
 #include <ostream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include <cerrno>
 #include <cstring>
@@ -559,6 +562,51 @@ TEST(LaunchOptionsHandOver, PathsBecomeAbsoluteAndTheRestIsNamed)
                                               QStringLiteral("--import-native")})
                     .isEmpty());
 }
+
+struct MissingValueCase
+{
+    const char *name;
+    QStringList options;
+    QStringList notApplied;
+};
+
+void PrintTo(const MissingValueCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class LaunchOptionsHandOverMissingValueTest : public ::testing::TestWithParam<MissingValueCase>
+{
+};
+
+// An option the running launcher carries out, given without its value, is
+// not carried out: the later start names it and ends with status 2 rather
+// than say it handed over all it was given. A "--state-dir" without a folder
+// found the launcher of the state taken by itself, not the one meant.
+TEST_P(LaunchOptionsHandOverMissingValueTest, IsNamedAsNotApplied)
+{
+    const QStringList arguments = command(GetParam().options);
+    EXPECT_EQ(LaunchOptions::notHandedOver(arguments), GetParam().notApplied);
+    std::vector<std::string> bytes;
+    for (const QString &argument : arguments)
+        bytes.push_back(argument.toStdString());
+    EXPECT_EQ(option_rules::handedOverStatus(bytes), GetParam().notApplied.isEmpty() ? 0 : 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, LaunchOptionsHandOverMissingValueTest,
+    ::testing::Values(
+        MissingValueCase{"StateDirLast", args({"--import-native", "--state-dir"}), args({"--state-dir"})},
+        MissingValueCase{"StateDirBeforeAnImport", args({"--state-dir", "--import-path", "/x/a.db"}),
+                         args({"--state-dir"})},
+        MissingValueCase{"ImportPathBeforeShow", args({"--import-path", "--show"}), args({"--import-path"})},
+        MissingValueCase{"ImportSourceLast", args({"--import-source"}), args({"--import-source"})},
+        MissingValueCase{"SettingsTabLast", args({"--settings", "--settings-tab"}), args({"--settings-tab"})},
+        MissingValueCase{"NamedOnceAmongOthers", args({"--state-dir", "--columns", "--state-dir"}),
+                         args({"--state-dir", "--columns"})},
+        MissingValueCase{"FirstHasItsValue", args({"--state-dir", "/s", "--settings-tab", "1", "--settings"}), {}},
+        MissingValueCase{"DashValueIsAValue", args({"--import-path", "-"}), {}}),
+    [](const ::testing::TestParamInfo<MissingValueCase> &info) { return std::string(info.param.name); });
 
 // "link/../store.db" where link is a symbolic link into another folder: the
 // kernel resolves ".." from the link's target, so the handed-over path must
