@@ -86,6 +86,29 @@ std::string absolute(std::string_view path, std::string_view currentDirectory)
     return handover::joinPath(currentDirectory, path);
 }
 
+// The absolute `path` with as much of it as exists resolved through symbolic
+// links (".." after a link included, as the kernel takes it), and the rest,
+// still to be made, as written: one state folder however a link names it.
+// As written when a part of it cannot be looked at.
+std::string resolvedThroughLinks(const std::string &path)
+{
+    std::string head = path;
+    std::string rest;
+    for (;;) {
+        if (char *real = ::realpath(head.c_str(), nullptr)) {
+            std::string resolved(real);
+            std::free(real);
+            return rest.empty() ? resolved : handover::joinPath(resolved, rest);
+        }
+        const size_t slash = head.rfind('/');
+        if ((errno != ENOENT && errno != ENOTDIR) || slash == std::string::npos || head == "/")
+            return path;
+        const std::string last = head.substr(slash + 1);
+        rest = rest.empty() ? last : last + '/' + rest;
+        head = slash == 0 ? std::string("/") : head.substr(0, slash);
+    }
+}
+
 } // namespace
 
 std::span<const KnownOption> knownOptions()
@@ -218,16 +241,16 @@ std::string instanceKey(const Arguments &arguments)
 {
     if (const std::optional<std::string> state =
             effectiveStateDirectory(value(arguments, "--state-dir"), environment("APP_STATE_DIR"), currentDirectory()))
-        return *state;
+        return !state->empty() && state->front() == '/' ? resolvedThroughLinks(*state) : *state;
     // The folder the layout store takes by itself (Tessellon in the user's
     // data folder), so that a start naming that folder outright meets the
     // launcher that found it, and one with another data folder does not.
     const std::string data = environment("XDG_DATA_HOME");
     if (!data.empty() && data.front() == '/')
-        return handover::joinPath(handover::cleanPath(data), "Tessellon");
+        return resolvedThroughLinks(handover::joinPath(handover::cleanPath(data), "Tessellon"));
     const std::string home = handover::cleanPath(environment("HOME"));
     if (home.size() > 1 && home.front() == '/')
-        return handover::joinPath(home, ".local/share/Tessellon");
+        return resolvedThroughLinks(handover::joinPath(home, ".local/share/Tessellon"));
     return home.empty() ? std::string("/") : home;
 }
 

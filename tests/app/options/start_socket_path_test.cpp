@@ -11,6 +11,7 @@
 #include "support/temp_env.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
@@ -208,6 +209,58 @@ TEST(StartSocketPath, OneStateSpeltTwoWaysIsOneSocket)
     EXPECT_NE(programSocketPath({"tessellon", "--state-dir", "state", "-display", ":0"}),
               programSocketPath({"tessellon", "--state-dir", "state", "-display", ":1"}));
 }
+
+struct LinkedStateCase
+{
+    const char *name;
+    // Under a scratch folder holding "real/state", a link "toState" to it, a
+    // link "toReal" to "real", and "work/link", a link to "elsewhere/inner".
+    const char *spelling;
+    // The folder that spelling opens, under the same scratch folder.
+    const char *folder;
+};
+
+void PrintTo(const LinkedStateCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class LinkedStateTest : public ::testing::TestWithParam<LinkedStateCase>
+{
+};
+
+// A state folder named through a symbolic link is the folder the link leads
+// to: a start naming it so meets the launcher of that folder, instead of
+// running a second launcher that saves over the first one's files.
+TEST_P(LinkedStateTest, IsOneSocketWithTheFolderItOpens)
+{
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    ScopedEnv env;
+    env.set("XDG_RUNTIME_DIR", scratch.path());
+    env.unset("APP_STATE_DIR");
+    const QDir root(scratch.path());
+    ASSERT_TRUE(root.mkpath(QStringLiteral("real/state")));
+    ASSERT_TRUE(root.mkpath(QStringLiteral("elsewhere/inner")));
+    ASSERT_TRUE(root.mkpath(QStringLiteral("work")));
+    ASSERT_TRUE(QFile::link(root.filePath(QStringLiteral("real/state")), root.filePath(QStringLiteral("toState"))));
+    ASSERT_TRUE(QFile::link(root.filePath(QStringLiteral("real")), root.filePath(QStringLiteral("toReal"))));
+    ASSERT_TRUE(
+        QFile::link(root.filePath(QStringLiteral("elsewhere/inner")), root.filePath(QStringLiteral("work/link"))));
+    const auto under = [&](const char *path) { return QFile::encodeName(scratch.path()).toStdString() + '/' + path; };
+    EXPECT_EQ(programSocketPath({"tessellon", "--state-dir", under(GetParam().spelling), "-display", ":0"}),
+              programSocketPath({"tessellon", "--state-dir", under(GetParam().folder), "-display", ":0"}));
+    EXPECT_EQ(moduleSocketPath({"tessellon", "--state-dir", under(GetParam().spelling), "-display", ":0"}),
+              moduleSocketPath({"tessellon", "--state-dir", under(GetParam().folder), "-display", ":0"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spellings, LinkedStateTest,
+    ::testing::Values(LinkedStateCase{"LinkToTheFolder", "toState", "real/state"},
+                      LinkedStateCase{"LinkToTheFolderAbove", "toReal/state", "real/state"},
+                      LinkedStateCase{"FolderStillToBeMadeUnderALink", "toReal/new", "real/new"},
+                      LinkedStateCase{"DotDotAfterALink", "work/link/../state", "elsewhere/state"}),
+    [](const ::testing::TestParamInfo<LinkedStateCase> &info) { return std::string(info.param.name); });
 
 // A start that names its state directory outright, and one that takes the
 // same directory by itself (the user's data folder), keep the same files:
