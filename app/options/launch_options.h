@@ -102,7 +102,7 @@ struct LaunchOptions
     static QStringList forHandOver(const QStringList &arguments, const QString &currentDirectory);
     // The options (names starting with "--") in `arguments` that a running
     // launcher does not carry out, each once, in order: those it never takes,
-    // and those it takes whose value is missing.
+    // and those it takes whose value is missing or cannot be read.
     static QStringList notHandedOver(const QStringList &arguments);
 
     // The value after the first occurrence of `option`: nothing when the option

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <cstdint>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -84,6 +86,21 @@ std::string absolute(std::string_view path, std::string_view currentDirectory)
     if (path.front() == '/')
         return std::string(path);
     return handover::joinPath(currentDirectory, path);
+}
+
+// An optional sign and ASCII digits, within 64 bits: a whole number as the
+// launcher reads one (LaunchOptions::parseInteger()).
+bool readsAsWholeNumber(std::string_view text)
+{
+    // std::from_chars takes a '-' but no '+'; "+-1" is no number.
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+        if (text.empty() || text.front() == '-')
+            return false;
+    }
+    std::int64_t number = 0;
+    const std::from_chars_result result = std::from_chars(text.data(), text.data() + text.size(), number);
+    return result.ec == std::errc() && result.ptr == text.data() + text.size();
 }
 
 // The absolute `path` with as much of it as exists resolved through symbolic
@@ -197,13 +214,15 @@ Arguments notHandedOver(const Arguments &arguments)
         if (!startsWithDashes(argument))
             continue;
         // One the running launcher reads, but without its value (last, or
-        // before another option), is as good as left out: a "--state-dir"
-        // that names no folder picks no launcher, and the start is said not
-        // to have been carried out whole.
+        // before another option) or with one it cannot read, is as good as
+        // left out: a "--state-dir" that names no folder picks no launcher,
+        // and the start is said not to have been carried out whole.
         const KnownOption *option = findOption(argument);
         const bool withoutValue =
             option && option->kind != Kind::flag && (i + 1 == arguments.size() || startsWithDashes(arguments[i + 1]));
-        if ((!isHandedOver(argument) || withoutValue)
+        const bool unreadable =
+            !withoutValue && option && option->kind == Kind::integer && !readsAsWholeNumber(arguments[i + 1]);
+        if ((!isHandedOver(argument) || withoutValue || unreadable)
             && std::find(result.begin(), result.end(), argument) == result.end())
             result.push_back(argument);
     }

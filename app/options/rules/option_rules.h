@@ -59,7 +59,7 @@ bool isHandedOver(std::string_view option);
 Arguments forHandOver(const Arguments &arguments, std::string_view currentDirectory);
 // The options (names starting with "--") that a running launcher does not
 // carry out, each once, in order: those it never takes, and those it takes
-// whose value is missing.
+// whose value is missing or cannot be read.
 Arguments notHandedOver(const Arguments &arguments);
 // The line a later start prints when the running launcher took it over but
 // not all of its options; empty when it took them all.

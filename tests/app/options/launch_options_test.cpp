@@ -563,27 +563,28 @@ TEST(LaunchOptionsHandOver, PathsBecomeAbsoluteAndTheRestIsNamed)
                     .isEmpty());
 }
 
-struct MissingValueCase
+struct HandedOverValueCase
 {
     const char *name;
     QStringList options;
     QStringList notApplied;
 };
 
-void PrintTo(const MissingValueCase &c, std::ostream *os)
+void PrintTo(const HandedOverValueCase &c, std::ostream *os)
 {
     *os << c.name;
 }
 
-class LaunchOptionsHandOverMissingValueTest : public ::testing::TestWithParam<MissingValueCase>
+class LaunchOptionsHandOverValueTest : public ::testing::TestWithParam<HandedOverValueCase>
 {
 };
 
-// An option the running launcher carries out, given without its value, is
-// not carried out: the later start names it and ends with status 2 rather
-// than say it handed over all it was given. A "--state-dir" without a folder
-// found the launcher of the state taken by itself, not the one meant.
-TEST_P(LaunchOptionsHandOverMissingValueTest, IsNamedAsNotApplied)
+// An option the running launcher carries out, given without its value or
+// with one it cannot read, is not carried out: the later start names it and
+// ends with status 2 rather than say it handed over all it was given. A
+// "--state-dir" without a folder found the launcher of the state taken by
+// itself, not the one meant.
+TEST_P(LaunchOptionsHandOverValueTest, IsNamedAsNotApplied)
 {
     const QStringList arguments = command(GetParam().options);
     EXPECT_EQ(LaunchOptions::notHandedOver(arguments), GetParam().notApplied);
@@ -594,19 +595,26 @@ TEST_P(LaunchOptionsHandOverMissingValueTest, IsNamedAsNotApplied)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Options, LaunchOptionsHandOverMissingValueTest,
+    Options, LaunchOptionsHandOverValueTest,
     ::testing::Values(
-        MissingValueCase{"StateDirLast", args({"--import-native", "--state-dir"}), args({"--state-dir"})},
-        MissingValueCase{"StateDirBeforeAnImport", args({"--state-dir", "--import-path", "/x/a.db"}),
-                         args({"--state-dir"})},
-        MissingValueCase{"ImportPathBeforeShow", args({"--import-path", "--show"}), args({"--import-path"})},
-        MissingValueCase{"ImportSourceLast", args({"--import-source"}), args({"--import-source"})},
-        MissingValueCase{"SettingsTabLast", args({"--settings", "--settings-tab"}), args({"--settings-tab"})},
-        MissingValueCase{"NamedOnceAmongOthers", args({"--state-dir", "--columns", "--state-dir"}),
-                         args({"--state-dir", "--columns"})},
-        MissingValueCase{"FirstHasItsValue", args({"--state-dir", "/s", "--settings-tab", "1", "--settings"}), {}},
-        MissingValueCase{"DashValueIsAValue", args({"--import-path", "-"}), {}}),
-    [](const ::testing::TestParamInfo<MissingValueCase> &info) { return std::string(info.param.name); });
+        HandedOverValueCase{"StateDirLast", args({"--import-native", "--state-dir"}), args({"--state-dir"})},
+        HandedOverValueCase{"StateDirBeforeAnImport", args({"--state-dir", "--import-path", "/x/a.db"}),
+                            args({"--state-dir"})},
+        HandedOverValueCase{"ImportPathBeforeShow", args({"--import-path", "--show"}), args({"--import-path"})},
+        HandedOverValueCase{"ImportSourceLast", args({"--import-source"}), args({"--import-source"})},
+        HandedOverValueCase{"SettingsTabLast", args({"--settings", "--settings-tab"}), args({"--settings-tab"})},
+        HandedOverValueCase{"NamedOnceAmongOthers", args({"--state-dir", "--columns", "--state-dir"}),
+                            args({"--state-dir", "--columns"})},
+        HandedOverValueCase{"SettingsTabWord", args({"--settings", "--settings-tab", "two"}), args({"--settings-tab"})},
+        HandedOverValueCase{"SettingsTabFraction", args({"--settings-tab", "1.5"}), args({"--settings-tab"})},
+        HandedOverValueCase{"SettingsTabSignTwice", args({"--settings-tab", "+-1"}), args({"--settings-tab"})},
+        HandedOverValueCase{"SettingsTabBeyond64Bits", args({"--settings-tab", "9223372036854775808"}),
+                            args({"--settings-tab"})},
+        HandedOverValueCase{"SettingsTabSigned", args({"--settings", "--settings-tab", "+2"}), {}},
+        HandedOverValueCase{"SettingsTabSmallest64Bits", args({"--settings-tab", "-9223372036854775808"}), {}},
+        HandedOverValueCase{"FirstHasItsValue", args({"--state-dir", "/s", "--settings-tab", "1", "--settings"}), {}},
+        HandedOverValueCase{"DashValueIsAValue", args({"--import-path", "-"}), {}}),
+    [](const ::testing::TestParamInfo<HandedOverValueCase> &info) { return std::string(info.param.name); });
 
 // "link/../store.db" where link is a symbolic link into another folder: the
 // kernel resolves ".." from the link's target, so the handed-over path must
