@@ -193,7 +193,11 @@ bool LauncherLayout::removeFromFolders(const QString &rawID)
 
 void LauncherLayout::remove(const QString &entryID)
 {
-    const QString appEntryID = kAppPrefix + rawAppID(entryID);
+    // An application may be named by its bare stable id, but not by a
+    // folder's entry id: the application whose identifier reads as
+    // "folder:" + that folder's id is another entry and stays.
+    const std::optional<LayoutEntry> named = entry(entryID);
+    const QString appEntryID = named && named->folder ? entryID : kAppPrefix + rawAppID(entryID);
     bool removedTopLevel = false;
     // Every top-level copy goes: a stored file may repeat an entry, and a copy
     // left behind would bring a removed or hidden application back.

@@ -23,7 +23,9 @@ std::optional<std::pair<LayoutEntry, std::optional<int>>> LauncherLayout::takeFo
                 const LayoutEntry stored = page.at(i);
                 if (!isShown(stored, showHidden))
                     continue;
-                if (bare ? rawAppID(stored.id) == rawID : stored.id == entryID) {
+                // A folder is matched by its entry id only, never as the
+                // application whose identifier reads the same.
+                if (bare ? !stored.folder && rawAppID(stored.id) == rawID : stored.id == entryID) {
                     page.removeAt(i);
                     return std::pair(stored, std::optional<int>(shown));
                 }
@@ -58,7 +60,9 @@ std::optional<LauncherLayout::SlotMove> LauncherLayout::moveToSlot(const QString
     if (!taken)
         return std::nullopt;
     const LayoutEntry &entry = taken->first;
-    moved.hiddenIDs.remove(rawAppID(entryID));
+    // A moved application is shown; a moved folder unhides nothing.
+    if (!entry.folder)
+        moved.hiddenIDs.remove(rawAppID(entryID));
     // In 64 bits: a far page times a page size overflows an int, and any
     // position past the end ends the pages anyway.
     const qint64 position = qint64(target.page) * qint64(pageSize) + qint64(target.slot);

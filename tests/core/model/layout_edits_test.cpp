@@ -313,6 +313,8 @@ INSTANTIATE_TEST_SUITE_P(
         MergeCase{"AcrossPages", "a | b", "app:b", "app:a", "[*:a,b] | ", "new"},
         MergeCase{"AppOntoFolder", "[F:x,y] a", "app:a", "folder:F", "[F:x,y,a]", "folder:F"},
         MergeCase{"FolderOntoFolder", "[F:x,y] [G:y,z,w]", "folder:G", "folder:F", "[F:x,y,z,w]", "folder:F"},
+        MergeCase{"FolderOntoFolderKeepsAnApplicationNamedAsIt", "folder:G [F:x,y] [G:z,w]", "folder:G", "folder:F",
+                  "folder:G [F:x,y,z,w]", "folder:F"},
         MergeCase{"MemberAlreadyThere", "[F:x,y] x", "app:x", "folder:F", "[F:x,y]", "folder:F"},
         MergeCase{"FolderOntoApp", "a [G:x,y]", "folder:G", "app:a", "[*:a,x,y]", "new"},
         MergeCase{"FolderHoldingTargetOntoApp", "a [G:x,a,y]", "folder:G", "app:a", "[*:a,x,y]", "new"},

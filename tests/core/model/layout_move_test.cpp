@@ -103,6 +103,12 @@ INSTANTIATE_TEST_SUITE_P(
         MoveCase{"PagePastTheEndEndsThePages", "a b c", "app:b", 7, 0, 4, false, keep, "a c b", 1, 2},
         // A page times the page size overflowed an int once: a far drop ends the pages.
         MoveCase{"HugePageWithoutOverflow", "a b c", "app:a", INT_MAX, INT_MAX, 35, false, recut, "b c a", 0, 2},
+        // An application's identifier may read as a folder's entry id: each
+        // is moved as itself, and the application stays hidden.
+        MoveCase{"MemberNamedAsAFolderLeavesItsFolder", "[F:x,folder:G] [G:y,z]", "app:folder:G", 0, 0, 4, false,
+                 keep, "folder:G x [G:y,z]", std::nullopt, 0},
+        MoveCase{"FolderKeepsAnApplicationNamedAsItHidden", "a [G:y,z] / folder:G", "folder:G", 0, 0, 4, false,
+                 recut, "[G:y,z] a / folder:G", 1, 0},
         MoveCase{"Missing", "a b", "app:z", 0, 0, 2, false, recut, "none", std::nullopt, 0},
         MoveCase{"OnlyOneAppPrefixIsStripped", "a b", "app:app:a", 0, 1, 2, false, recut, "none", std::nullopt, 0},
         MoveCase{"NegativePage", "a b", "app:a", -1, 0, 2, false, recut, "none", std::nullopt, 0},
