@@ -41,9 +41,40 @@ std::optional<QString> stringValue(const QJsonValue &value)
     return text;
 }
 
-// The text elements of an array; every other element is named in `dropped`
-// under `where`. Nothing when the value is no array.
-std::optional<QStringList> stringArray(const QJsonValue &value, const QString &where, QStringList *dropped)
+// Names what a decode left out, in `names`, up to kMaxNamedDrops places;
+// the places beyond are only counted, and named as one when the decode is
+// done. A hostile file of millions of bad entries would otherwise cost a
+// name in memory, and a log line, for each of them.
+class Drops
+{
+public:
+    static constexpr qsizetype kMaxNamedDrops = 100;
+
+    explicit Drops(QStringList *names) : m_names(names) {}
+    ~Drops()
+    {
+        if (m_unnamed > 0)
+            m_names->append(QStringLiteral("%1 more").arg(m_unnamed));
+    }
+    Drops(const Drops &) = delete;
+    Drops &operator=(const Drops &) = delete;
+
+    void add(const QString &where)
+    {
+        if (m_names->size() < kMaxNamedDrops)
+            m_names->append(where);
+        else
+            ++m_unnamed;
+    }
+
+private:
+    QStringList *m_names;
+    qint64 m_unnamed = 0;
+};
+
+// The text elements of an array; every other element is named in `drops`
+// (when given) under `where`. Nothing when the value is no array.
+std::optional<QStringList> stringArray(const QJsonValue &value, const QString &where, Drops *drops)
 {
     if (!value.isArray())
         return std::nullopt;
@@ -53,7 +84,8 @@ std::optional<QStringList> stringArray(const QJsonValue &value, const QString &w
     for (qsizetype i = 0; i < array.size(); ++i) {
         std::optional<QString> text = stringValue(array.at(i));
         if (!text) {
-            dropped->append(QStringLiteral("%1[%2]").arg(where).arg(i));
+            if (drops)
+                drops->add(QStringLiteral("%1[%2]").arg(where).arg(i));
             continue;
         }
         items.append(std::move(*text));
@@ -104,8 +136,8 @@ QByteArray withoutNonFiniteLiterals(const QByteArray &bytes)
 }
 
 // The JSON document in `bytes`, read as leniently as the file's entries
-// allow; what was left out or replaced is named in `dropped`.
-std::optional<QJsonDocument> parseDocument(const QByteArray &bytes, QStringList *dropped)
+// allow; what was left out or replaced is named in `drops`.
+std::optional<QJsonDocument> parseDocument(const QByteArray &bytes, Drops &drops)
 {
     QStringList repaired;
     QJsonParseError error;
@@ -113,7 +145,8 @@ std::optional<QJsonDocument> parseDocument(const QByteArray &bytes, QStringList 
         QJsonDocument::fromJson(withoutNonFiniteLiterals(withValidUtf8(bytes, &repaired)), &error);
     if (error.error != QJsonParseError::NoError)
         return std::nullopt;
-    dropped->append(repaired);
+    for (const QString &where : std::as_const(repaired))
+        drops.add(where);
     return document;
 }
 
@@ -121,10 +154,10 @@ std::optional<LayoutFolder> decodeFolder(const QJsonObject &object)
 {
     std::optional<QString> id = stringValue(object.value(QLatin1String("id")));
     std::optional<QString> name = stringValue(object.value(QLatin1String("name")));
-    QStringList members;
+    // A folder whose member list holds a bad element keeps its other members;
+    // the decode of the layout names the folder once for them.
     std::optional<QStringList> bundleIDs =
-        stringArray(object.value(QLatin1String("bundleIDs")), QStringLiteral("bundleIDs"), &members);
-    // A folder whose member list holds a bad element keeps its other members.
+        stringArray(object.value(QLatin1String("bundleIDs")), QStringLiteral("bundleIDs"), nullptr);
     if (!id || !name || !bundleIDs)
         return std::nullopt;
     return LayoutFolder(std::move(*id), std::move(*name), std::move(*bundleIDs));
@@ -400,9 +433,8 @@ QByteArray LayoutStore::encodeLayout(const LauncherLayout &layout)
 std::optional<LauncherLayout> LayoutStore::decodeLayout(const QByteArray &bytes, QStringList *dropped)
 {
     QStringList ignored;
-    if (!dropped)
-        dropped = &ignored;
-    const std::optional<QJsonDocument> document = parseDocument(bytes, dropped);
+    Drops drops(dropped ? dropped : &ignored);
+    const std::optional<QJsonDocument> document = parseDocument(bytes, drops);
     if (!document || !document->isObject())
         return std::nullopt;
     const QJsonObject root = document->object();
@@ -410,13 +442,13 @@ std::optional<LauncherLayout> LayoutStore::decodeLayout(const QByteArray &bytes,
     QList<LauncherLayout::Page> storedPages;
     const QJsonValue pagesValue = root.value(QLatin1String("pages"));
     if (!pagesValue.isArray()) {
-        dropped->append(QStringLiteral("pages"));
+        drops.add(QStringLiteral("pages"));
     } else {
         const QJsonArray pages = pagesValue.toArray();
         storedPages.reserve(pages.size());
         for (qsizetype p = 0; p < pages.size(); ++p) {
             if (!pages.at(p).isArray()) {
-                dropped->append(QStringLiteral("pages[%1]").arg(p));
+                drops.add(QStringLiteral("pages[%1]").arg(p));
                 continue;
             }
             const QJsonArray entries = pages.at(p).toArray();
@@ -425,7 +457,7 @@ std::optional<LauncherLayout> LayoutStore::decodeLayout(const QByteArray &bytes,
             for (qsizetype e = 0; e < entries.size(); ++e) {
                 std::optional<LayoutEntry> entry = decodeEntry(entries.at(e));
                 if (!entry) {
-                    dropped->append(QStringLiteral("pages[%1][%2]").arg(p).arg(e));
+                    drops.add(QStringLiteral("pages[%1][%2]").arg(p).arg(e));
                     continue;
                 }
                 if (entry->folder) {
@@ -433,7 +465,7 @@ std::optional<LauncherLayout> LayoutStore::decodeLayout(const QByteArray &bytes,
                     const QJsonArray members = entries.at(e).toObject().value(QLatin1String("folder")).toObject()
                                                    .value(QLatin1String("bundleIDs")).toArray();
                     if (members.size() != entry->folder->bundleIDs.size())
-                        dropped->append(QStringLiteral("pages[%1][%2].folder.bundleIDs").arg(p).arg(e));
+                        drops.add(QStringLiteral("pages[%1][%2].folder.bundleIDs").arg(p).arg(e));
                 }
                 page.append(std::move(*entry));
             }
@@ -444,20 +476,20 @@ std::optional<LauncherLayout> LayoutStore::decodeLayout(const QByteArray &bytes,
     LauncherLayout layout = LauncherLayout::asStored(std::move(storedPages));
 
     if (const std::optional<QStringList> hiddenIDs =
-            stringArray(root.value(QLatin1String("hiddenIDs")), QStringLiteral("hiddenIDs"), dropped))
+            stringArray(root.value(QLatin1String("hiddenIDs")), QStringLiteral("hiddenIDs"), &drops))
         layout.hiddenIDs = QSet<QString>(hiddenIDs->cbegin(), hiddenIDs->cend());
     else
-        dropped->append(QStringLiteral("hiddenIDs"));
+        drops.add(QStringLiteral("hiddenIDs"));
 
     const QJsonValue overridesValue = root.value(QLatin1String("nameOverrides"));
     if (!overridesValue.isObject()) {
-        dropped->append(QStringLiteral("nameOverrides"));
+        drops.add(QStringLiteral("nameOverrides"));
     } else {
         const QJsonObject overrides = overridesValue.toObject();
         for (auto it = overrides.constBegin(); it != overrides.constEnd(); ++it) {
             std::optional<QString> name = stringValue(it.value());
             if (!name || !QStringView(it.key()).isValidUtf16()) {
-                dropped->append(QStringLiteral("nameOverrides[%1]").arg(it.key()));
+                drops.add(QStringLiteral("nameOverrides[%1]").arg(it.key()));
                 continue;
             }
             layout.nameOverrides.insert(it.key(), std::move(*name));
@@ -465,10 +497,10 @@ std::optional<LauncherLayout> LayoutStore::decodeLayout(const QByteArray &bytes,
     }
 
     if (std::optional<QStringList> customSources =
-            stringArray(root.value(QLatin1String("customSources")), QStringLiteral("customSources"), dropped))
+            stringArray(root.value(QLatin1String("customSources")), QStringLiteral("customSources"), &drops))
         layout.customSources = std::move(*customSources);
     else
-        dropped->append(QStringLiteral("customSources"));
+        drops.add(QStringLiteral("customSources"));
     return layout;
 }
 
@@ -482,12 +514,11 @@ QByteArray LayoutStore::encodePinned(const QStringList &pinned)
 std::optional<QStringList> LayoutStore::decodePinned(const QByteArray &bytes, QStringList *dropped)
 {
     QStringList ignored;
-    if (!dropped)
-        dropped = &ignored;
-    const std::optional<QJsonDocument> document = parseDocument(bytes, dropped);
+    Drops drops(dropped ? dropped : &ignored);
+    const std::optional<QJsonDocument> document = parseDocument(bytes, drops);
     if (!document || !document->isArray())
         return std::nullopt;
-    return stringArray(QJsonValue(document->array()), QStringLiteral("pinned"), dropped);
+    return stringArray(QJsonValue(document->array()), QStringLiteral("pinned"), &drops);
 }
 
 std::optional<LayoutStore::ReadAhead> LayoutStore::readAhead(const QString &directory)

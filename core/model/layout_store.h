@@ -95,11 +95,13 @@ public:
     // `dropped`, as is a missing member; everything else is kept. Unknown
     // members are ignored. A byte that is not part of well-formed UTF-8 is
     // read as U+FFFD, and named in `dropped`, rather than failing the file.
+    // The first hundred places are named; one item more ("<count> more")
+    // counts the rest.
     static std::optional<LauncherLayout> decodeLayout(const QByteArray &bytes, QStringList *dropped = nullptr);
     static QByteArray encodePinned(const QStringList &pinned);
     // Nothing when the bytes are no JSON array; elements that are not text are
     // left out and named in `dropped`, as are bytes that are not UTF-8 (read
-    // as U+FFFD).
+    // as U+FFFD); a hundred at most, as for the layout.
     static std::optional<QStringList> decodePinned(const QByteArray &bytes, QStringList *dropped = nullptr);
 
     // Removes the temporary files that a save of this store's files (the

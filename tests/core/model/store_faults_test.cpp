@@ -821,6 +821,79 @@ TEST(PartlyBadFileTest, BadMembersOutsideThePagesDropOnlyThemselves)
     EXPECT_EQ(QDir(stateDir).entryList({QStringLiteral("pinned.json.corrupt-*")}, QDir::Files).size(), 1);
 }
 
+// A file of thousands of bad items (a hostile one, or a newer format) names
+// the first hundred places and counts the rest in one more line: neither the
+// names kept nor the log lines grow with the file. Every good item stays.
+struct ManyBadCase
+{
+    const char *name;
+    const char *fileName;
+    // The file's text around `badItems`; "%1" stands for them.
+    const char *shape;
+    const char *badItem;
+    std::function<void(LayoutStore &)> expectKept;
+};
+
+void PrintTo(const ManyBadCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ManyBadItemsTest : public ::testing::TestWithParam<ManyBadCase>
+{
+protected:
+    TempHome home;
+    QString stateDir = home.filePath(QStringLiteral("state"));
+};
+
+TEST_P(ManyBadItemsTest, NamesAHundredAndCountsTheRest)
+{
+    const ManyBadCase &c = GetParam();
+    constexpr int kBad = 5000;
+    QStringList items;
+    for (int i = 0; i < kBad; ++i)
+        items.append(QString::fromUtf8(c.badItem).arg(i));
+    const QString path = stateDir + QLatin1Char('/') + QString::fromLatin1(c.fileName);
+    writeFile(path, QString::fromUtf8(c.shape).arg(items.join(QLatin1Char(','))).toUtf8());
+
+    LayoutStore store(stateDir);
+    LogCapture log;
+    c.expectKept(store);
+    const QStringList named = log.lines().filter(QStringLiteral("[store] dropped unreadable entry file=") + path);
+    EXPECT_EQ(named.size(), 101);
+    EXPECT_TRUE(log.contains(QStringLiteral(" at=%1 more").arg(kBad - 100)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ManyBadItemsTest,
+    ::testing::Values(
+        ManyBadCase{"Entries", "layout.json",
+                    R"({"pages":[[%1,{"id":"app:com.good","appID":"com.good"}]],"hiddenIDs":[],"nameOverrides":{},)"
+                    R"("customSources":[]})",
+                    "%1",
+                    [](LayoutStore &store) {
+                        EXPECT_EQ(store.load().pages(),
+                                  QList<LauncherLayout::Page>{{LayoutEntry::app(QStringLiteral("com.good"))}});
+                    }},
+        ManyBadCase{"Pages", "layout.json",
+                    R"({"pages":[%1,[{"id":"app:com.good","appID":"com.good"}]],"hiddenIDs":[],)"
+                    R"("nameOverrides":{},"customSources":[]})",
+                    "{\"p\":%1}", [](LayoutStore &store) { EXPECT_EQ(store.load().pages().size(), 1); }},
+        ManyBadCase{
+            "HiddenIDs", "layout.json",
+            R"({"pages":[],"hiddenIDs":[%1,"com.good"],"nameOverrides":{},"customSources":[]})", "%1",
+            [](LayoutStore &store) { EXPECT_EQ(store.load().hiddenIDs, QSet<QString>{QStringLiteral("com.good")}); }},
+        ManyBadCase{"NameOverrides", "layout.json",
+                    R"({"pages":[],"hiddenIDs":[],"nameOverrides":{%1,"com.good":"Good"},"customSources":[]})",
+                    "\"k%1\":%1",
+                    [](LayoutStore &store) {
+                        EXPECT_EQ(store.load().nameOverrides.value(QStringLiteral("com.good")), QStringLiteral("Good"));
+                    }},
+        ManyBadCase{
+            "PinnedList", "pinned.json", R"([%1,"com.good"])", "[%1]",
+            [](LayoutStore &store) { EXPECT_EQ(store.loadPinned(), QStringList{QStringLiteral("com.good")}); }}),
+    [](const ::testing::TestParamInfo<ManyBadCase> &info) { return std::string(info.param.name); });
+
 // A byte that is not UTF-8 in a name (another tool's encoding, a hand edit)
 // costs that one character, not the file: every entry stays, the byte reads as
 // U+FFFD, and the original is kept aside before the next save replaces it.
