@@ -272,6 +272,7 @@ auto loadFile(const QString &path, Decode decode, Known &known, bool &blocked)
         }
         known.identity = contents.identity;
         known.digest = digestOf(contents.bytes);
+        known.readInPart = !dropped.isEmpty();
         return decoded;
     }
     const QString backup = StoredFile::setAside(path);
@@ -585,7 +586,7 @@ bool LayoutStore::holdsLayout() const
 {
     if (m_inMemory)
         return !m_layoutFile.held.isEmpty();
-    return !m_layoutFile.blocked && m_layoutFile.known.identity.has_value();
+    return !m_layoutFile.blocked && m_layoutFile.known.identity.has_value() && !m_layoutFile.known.readInPart;
 }
 
 void LayoutStore::removeLeftoverTemporaryFiles() const

@@ -77,7 +77,8 @@ public:
     bool save(const LauncherLayout &layout);
     // Whether the layout file holds what the last load() read or save() wrote,
     // as far as this store knows: a layout that has not changed since needs no
-    // save. False when there was no file, or it could not be read.
+    // save. False when there was no file, or it could not be read, or was read
+    // in part.
     bool holdsLayout() const;
 
     // The pinned identifiers; empty when the file is missing or undecodable.
@@ -128,6 +129,9 @@ private:
     {
         std::optional<StoredFile::Identity> identity;
         QByteArray digest;
+        // The version was read in part: it holds entries the load left out,
+        // until a save replaces it.
+        bool readInPart = false;
     };
     // What this store knows of one of its two files.
     struct FileState

@@ -247,6 +247,38 @@ TEST_F(SessionTest, AStartThatChangesNothingLeavesTheLayoutFileAsItIs)
     EXPECT_NE(readAll(file), compact);
 }
 
+// A layout file read in part (an entry of the wrong kind) is copied aside
+// once, and the start saves what it kept: the next start reads the file whole
+// and copies nothing again.
+TEST_F(SessionTest, AStartWithAFileReadInPartSavesWhatItKept)
+{
+    makeApp("Alpha");
+    makeApp("Beta");
+    makeSession()->start();
+    const QString file = LayoutStore(stateDir()).fileURL();
+    const QByteArray whole = readAll(file);
+    const QByteArray firstPage = "\"pages\" : [\n    [";
+    const qsizetype at = whole.indexOf(firstPage);
+    ASSERT_GE(at, 0);
+    QByteArray partly = whole;
+    partly.insert(at + firstPage.size(), "{\"id\" : 7},");
+    writeFile(file, partly);
+
+    const auto copies = [&] {
+        return QDir(stateDir()).entryList({QStringLiteral("layout.json.corrupt-*")}, QDir::Files);
+    };
+    makeSession()->start();
+    ASSERT_EQ(copies().size(), 1);
+    EXPECT_EQ(readAll(stateDir() + QLatin1Char('/') + copies().first()).toStdString(), partly.toStdString());
+    EXPECT_EQ(readAll(file).toStdString(), whole.toStdString());
+
+    LogCapture log;
+    makeSession()->start();
+    EXPECT_EQ(copies().size(), 1);
+    EXPECT_FALSE(log.contains(QStringLiteral("[store] dropped unreadable entry")));
+    EXPECT_EQ(storedPages(), "com.t.alpha com.t.beta");
+}
+
 TEST_F(SessionTest, TheFirstRescanTakesAPrefetchedReadingOnlyWhileItsSourcesStand)
 {
     makeApp("Alpha");

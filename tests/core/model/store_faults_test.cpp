@@ -695,9 +695,12 @@ TEST_P(PartlyBadLayoutTest, KeepsEveryReadableEntryAndTheOriginal)
     const QStringList backups = QDir(stateDir).entryList({QStringLiteral("layout.json.corrupt-*")}, QDir::Files);
     ASSERT_EQ(backups.size(), 1);
     EXPECT_EQ(readAll(stateDir + QLatin1Char('/') + backups.first()), original);
-    // Until the next save the file itself stays as it was.
+    // Until the next save the file itself stays as it was, holding more
+    // than the load gave: it is the save's to replace.
     EXPECT_EQ(readAll(store.fileURL()), original);
+    EXPECT_FALSE(store.holdsLayout());
     ASSERT_TRUE(store.save(layout));
+    EXPECT_TRUE(store.holdsLayout());
     EXPECT_EQ(LayoutStore(stateDir).load(), layout);
 }
 
