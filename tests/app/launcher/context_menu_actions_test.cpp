@@ -703,16 +703,7 @@ TEST_F(StartingSessionMenuTest, UnhidingBeforeTheStartsReadingIsDoneKeepsTheLate
     }
     std::promise<void> goOn;
     const std::shared_future<void> wentOn = goOn.get_future().share();
-    readFolders = [=](const QStringList &, const QStringList &, QStringList *listed,
-                      const AppScanner::Progress &progress) {
-        if (progress)
-            progress(early);
-        wentOn.wait();
-        if (progress)
-            progress(late);
-        *listed = QStringList{appsDir()};
-        return early + late;
-    };
+    readFolders = session_test::readingHeldAfter(early, late, wentOn, {appsDir()});
     session_test::GoOn letItGoOn{goOn};
     auto session = makeSession();
     session->prefetchScan();

@@ -139,6 +139,24 @@ inline ::testing::AssertionResult returnsWithoutWaitingForTheReading(const std::
     return ::testing::AssertionSuccess();
 }
 
+// A reading that hands out `early` (the applications of the stored first
+// page, say), waits until `wentOn` is ready, then hands out `late`; it
+// lists `listed` and finds them all.
+inline LauncherSession::Environment::FolderReader
+readingHeldAfter(QList<AppItem> early, QList<AppItem> late, std::shared_future<void> wentOn, QStringList listed = {})
+{
+    return [=](const QStringList &, const QStringList &, QStringList *listedFolders,
+               const AppScanner::Progress &progress) {
+        if (progress)
+            progress(early);
+        wentOn.wait();
+        if (progress)
+            progress(late);
+        *listedFolders = listed;
+        return early + late;
+    };
+}
+
 // An application bundle at `bundle` whose Info.plist names `bundleID`.
 inline void writeBundle(const QString &bundle, const QString &bundleID)
 {

@@ -590,14 +590,7 @@ TEST_F(UninstallFlowTest, AnUninstallBeforeTheStartsReadingIsDoneSparesWhatAnoth
     // the test lets it go on.
     std::promise<void> goOn;
     const std::shared_future<void> wentOn = goOn.get_future().share();
-    readFolders = [=](const QStringList &, const QStringList &, QStringList *, const AppScanner::Progress &progress) {
-        if (progress)
-            progress(early);
-        wentOn.wait();
-        if (progress)
-            progress(late);
-        return early + late;
-    };
+    readFolders = session_test::readingHeldAfter(early, late, wentOn);
     ageFolder(appsDir());
     session = makeSession();
     GoOn letItGoOn{goOn};
