@@ -1,5 +1,6 @@
 #include "uninstall/uninstall_accessory.h"
 
+#include "foundation/log.h"
 #include "localization/l10n.h"
 
 #include <QApplication>
@@ -54,34 +55,6 @@ QFont listFont()
     families.append(QFontInfo(font).family());
     font.setFamilies(families);
     return font;
-}
-
-// A path as the list shows it. A name on disk may hold any character but
-// "/": one that breaks the line or moves to the tab's column would show
-// entries the list does not hold, and a direction control would show a path
-// other than the one that moves. Each of those shows as a visible escape.
-QString shownPath(const QString &path)
-{
-    QString shown;
-    shown.reserve(path.size());
-    for (const QChar c : path) {
-        const char16_t code = c.unicode();
-        const bool bidiControl = code == 0x061C || code == 0x200E || code == 0x200F
-                                 || (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069);
-        if (code == u'\n')
-            shown.append(QLatin1String("\\n"));
-        else if (code == u'\r')
-            shown.append(QLatin1String("\\r"));
-        else if (code == u'\t')
-            shown.append(QLatin1String("\\t"));
-        else if (code < 0x20 || (code >= 0x7F && code <= 0x9F))
-            shown.append(QStringLiteral("\\x%1").arg(uint(code), 2, 16, QLatin1Char('0')));
-        else if (code == 0x2028 || code == 0x2029 || bidiControl)
-            shown.append(QLatin1String("\\u") + QString::number(uint(code), 16).toUpper());
-        else
-            shown.append(c);
-    }
-    return shown;
 }
 
 } // namespace
@@ -211,6 +184,6 @@ QString UninstallAccessory::residueListText(const QList<UninstallResidue> &resid
     QStringList entries;
     for (const UninstallResidue &residue : residues)
         entries << UninstallResidue::label(residue.kind) + QLatin1Char('\t')
-                       + shownPath(residue.displayPath(homeDirectory));
+                       + Log::escaped(residue.displayPath(homeDirectory));
     return entries.join(QStringLiteral("\n\n"));
 }

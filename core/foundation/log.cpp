@@ -27,9 +27,11 @@ bool isBidiControl(char16_t c)
     return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
 }
 
+// Line and paragraph separators: a viewer that honours them would break
+// the line there.
 bool needsEscape(char16_t c)
 {
-    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || isBidiControl(c);
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029 || isBidiControl(c);
 }
 
 // Whether the UTF-16 unit at `i` is half of a surrogate pair with no other
@@ -43,6 +45,10 @@ bool isLoneSurrogate(const QString &message, qsizetype i)
         return i == 0 || !message.at(i - 1).isHighSurrogate();
     return false;
 }
+
+} // namespace
+
+namespace Log {
 
 // Names come from the file system and other programs: a control character in
 // one would start a terminal escape sequence or a new line, so every one is
@@ -82,10 +88,6 @@ QString escaped(const QString &message)
     }
     return line;
 }
-
-} // namespace
-
-namespace Log {
 
 void writeLine(const QString &message)
 {

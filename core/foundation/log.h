@@ -15,6 +15,13 @@ namespace Log {
 
 void writeLine(const QString &message);
 
+// `text` as a line shows it: every control character, line or paragraph
+// separator and direction control as a visible escape ("\n", "\x1b",
+// "\u202E"), and a byte of a file name that is not UTF-8 as that byte
+// ("\xff"). Names come from the file system and other programs, and any of
+// these would break the line, or show it reordered.
+QString escaped(const QString &text);
+
 template <typename... Args>
 void write(QStringView pattern, const Args &...args)
 {

@@ -32,6 +32,8 @@ TEST(Log, EscapesEveryControlCharacter)
         {QString("RTL") + QChar(0x202E) + "gnp.exe", QStringLiteral("RTL\\u202Egnp.exe")},
         {QString(QChar(0x2067)) + "x" + QChar(0x2069), QStringLiteral("\\u2067x\\u2069")},
         {QStringLiteral("line\r\nbreak"), QStringLiteral("line\\r\\nbreak")},
+        // Separators a viewer of the log may break the line at.
+        {QString("line") + QChar(0x2028) + "para" + QChar(0x2029), QStringLiteral("line\\u2028para\\u2029")},
         {QString::fromUtf8("Café 日本 ✓"), QString::fromUtf8("Café 日本 ✓")},
         // A byte of a file name that is not UTF-8, as that byte; a pair stays a pair.
         {NativePath::decode("state\xff/x\xe9"), QStringLiteral("state\\xff/x\\xe9")},
