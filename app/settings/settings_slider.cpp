@@ -3,6 +3,7 @@
 #include "settings_style.h"
 
 #include <QFocusEvent>
+#include <QHideEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -38,6 +39,18 @@ void SettingsSlider::focusInEvent(QFocusEvent *event)
 {
     m_keyboardFocus = SettingsStyle::isKeyboardFocus(event->reason());
     QSlider::focusInEvent(event);
+}
+
+void SettingsSlider::hideEvent(QHideEvent *event)
+{
+    // A slider hidden while held (its window closed by Escape or by the
+    // application during a drag) never sees the button go up: it is let go
+    // here, as a release would, so that it does not stay held into the next
+    // show, where a step by key or wheel would then wait for a release that
+    // never comes instead of being written once it rests.
+    if (isSliderDown())
+        setSliderDown(false);
+    QSlider::hideEvent(event);
 }
 
 void SettingsSlider::paintEvent(QPaintEvent *)

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include <functional>
 #include <ostream>
 
@@ -364,5 +366,56 @@ TEST_F(SettingsWindowTest, ClosingTheWindowWritesASliderValueStillWaiting)
     controller->close();
     EXPECT_EQ(storedText("dim"), QStringLiteral("0.6"));
 }
+
+// A window closed while a slider is held (Escape pressed during the drag, or
+// closed by the application) never sees the button go up: the slider is let
+// go with it, so that after the next show a step by key is written once it
+// has rested, as any other is, instead of waiting for the window to close.
+struct HeldWhenClosed
+{
+    const char *name;
+    std::function<void(SettingsWindowController &window, SettingsSlider *slider)> close;
+};
+
+void PrintTo(const HeldWhenClosed &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class HeldSliderClosedTest : public SettingsWindowTest, public ::testing::WithParamInterface<HeldWhenClosed>
+{
+};
+
+TEST_P(HeldSliderClosedTest, TheSliderIsLetGoAndItsNextStepIsWritten)
+{
+    open();
+    controller->showWindow();
+    controller->selectTabForAutomation(1);
+    SettingsSlider *slider = control<SettingsSlider>("dimSlider");
+    slider->setFocus();
+    dragTo("dimSlider", 0.6);
+    GetParam().close(*controller, slider);
+    ASSERT_FALSE(controller->isVisible());
+    EXPECT_EQ(storedText("dim"), QStringLiteral("0.6"));
+    EXPECT_FALSE(slider->isSliderDown());
+
+    controller->showWindow();
+    QTest::keyClick(slider, Qt::Key_Right);
+    EXPECT_EQ(live("dim"), QStringLiteral("0.61"));
+    EXPECT_EQ(timers.liveCount(), 1);
+    timers.fireAll();
+    EXPECT_EQ(storedText("dim"), QStringLiteral("0.61"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Closes, HeldSliderClosedTest,
+                         ::testing::Values(HeldWhenClosed{"ByTheApplication", [](SettingsWindowController &window,
+                                                                                 SettingsSlider *) { window.close(); }},
+                                           HeldWhenClosed{"ByEscape",
+                                                          [](SettingsWindowController &, SettingsSlider *slider) {
+                                                              QTest::keyClick(slider, Qt::Key_Escape);
+                                                          }}),
+                         [](const ::testing::TestParamInfo<HeldWhenClosed> &info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
