@@ -7,6 +7,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QWheelEvent>
 
 namespace {
 
@@ -52,6 +53,18 @@ QStringList PopupButton::items() const
     for (int i = 0; i < count(); ++i)
         titles.append(itemText(i));
     return titles;
+}
+
+void PopupButton::wheelEvent(QWheelEvent *event)
+{
+    // The pages scroll under the wheel: a pop-up the pointer passes over on
+    // the way is not the user's choice, and the page scrolls on. Only the
+    // one the user is at (it has the focus) steps through its items.
+    if (!hasFocus()) {
+        event->ignore();
+        return;
+    }
+    QComboBox::wheelEvent(event);
 }
 
 void PopupButton::paintEvent(QPaintEvent *)

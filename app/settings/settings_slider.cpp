@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <QWheelEvent>
 
 #include <cmath>
 
@@ -51,6 +52,17 @@ void SettingsSlider::hideEvent(QHideEvent *event)
     if (isSliderDown())
         setSliderDown(false);
     QSlider::hideEvent(event);
+}
+
+void SettingsSlider::wheelEvent(QWheelEvent *event)
+{
+    // As a pop-up: a slider the pointer passes over while the page scrolls
+    // is left as it is; the one the user is at steps by the wheel.
+    if (!hasFocus()) {
+        event->ignore();
+        return;
+    }
+    QSlider::wheelEvent(event);
 }
 
 void SettingsSlider::paintEvent(QPaintEvent *)

@@ -29,6 +29,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     bool m_keyboardFocus = false;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <QWheelEvent>
 
 #include <functional>
 #include <ostream>
@@ -417,5 +418,79 @@ INSTANTIATE_TEST_SUITE_P(Closes, HeldSliderClosedTest,
                          [](const ::testing::TestParamInfo<HeldWhenClosed> &info) {
                              return std::string(info.param.name);
                          });
+
+// The pages scroll under the wheel. A pop-up or a slider that the pointer
+// passes over on the way down a page is not the user's choice: it leaves the
+// wheel to the page (Qt hands an ignored wheel on to the page's scroll area)
+// and no setting changes.
+struct PassedOver
+{
+    const char *control;
+    int tab;
+};
+
+void PrintTo(const PassedOver &row, std::ostream *os)
+{
+    *os << row.control;
+}
+
+class WheelOverControlTest : public SettingsWindowTest, public ::testing::WithParamInterface<PassedOver>
+{
+};
+
+TEST_P(WheelOverControlTest, LeavesTheWheelToThePageAndChangesNoSetting)
+{
+    open();
+    controller->showWindow();
+    controller->selectTabForAutomation(GetParam().tab);
+    QWidget *passed = control<QWidget>(GetParam().control);
+    ASSERT_NE(passed, nullptr);
+    ASSERT_FALSE(passed->hasFocus());
+    const Settings before = session->settings();
+    const int writes = defaults.writes;
+
+    // Down the page: every one of these could step down from where it stands.
+    const QPointF at = QRectF(passed->rect()).center();
+    QWheelEvent wheel(at, passed->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(passed, &wheel);
+    EXPECT_FALSE(wheel.isAccepted());
+
+    EXPECT_EQ(session->settings(), before);
+    EXPECT_EQ(timers.liveCount(), 0);
+    EXPECT_EQ(defaults.writes, writes);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPopupAndSlider, WheelOverControlTest,
+                         ::testing::Values(PassedOver{"languagePopup", 0}, PassedOver{"hotKeyPopup", 0},
+                                           PassedOver{"pinchPopup", 0}, PassedOver{"cornerPopup", 0},
+                                           PassedOver{"columnsPopup", 1}, PassedOver{"rowsPopup", 1},
+                                           PassedOver{"modePopup", 1}, PassedOver{"marginSlider", 1},
+                                           PassedOver{"iconSlider", 1}, PassedOver{"dimSlider", 1}),
+                         [](const ::testing::TestParamInfo<PassedOver> &info) {
+                             return std::string(info.param.control);
+                         });
+
+// A slider the user is at (it has the focus) steps by the wheel as by keys,
+// and is written once it has rested.
+TEST_F(SettingsWindowTest, AFocusedSliderStepsByTheWheel)
+{
+    open();
+    controller->showWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(controller->window()));
+    controller->selectTabForAutomation(1);
+    SettingsSlider *slider = control<SettingsSlider>("iconSlider");
+    slider->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(slider->hasFocus());
+
+    const QPointF at = QRectF(slider->rect()).center();
+    QWheelEvent wheel(at, slider->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(slider, &wheel);
+    EXPECT_GT(session->settings().iconScale, 1.0);
+    EXPECT_EQ(timers.liveCount(), 1);
+    timers.fireAll();
+    EXPECT_EQ(storedText("iconScale"), live("iconScale"));
+}
 
 } // namespace
