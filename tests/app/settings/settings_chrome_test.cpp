@@ -34,6 +34,7 @@ struct BarCase
     int width;
     int tabs;
     QList<int> xs;
+    int tabWidth;
 };
 
 class TabBarLayoutTest : public ::testing::TestWithParam<BarCase>
@@ -50,16 +51,20 @@ TEST_P(TabBarLayoutTest, TabsAreCentredInARowFortyFourPixelsDown)
     for (SettingsTabButton *button : bar.buttons()) {
         xs << button->x();
         EXPECT_EQ(button->geometry().top(), 44);
-        EXPECT_EQ(button->size(), QSize(108, 64));
+        EXPECT_EQ(button->size(), QSize(row.tabWidth, 64));
     }
     EXPECT_EQ(xs, row.xs);
     bar.grab(); // draws the hairline, and nothing else without tabs
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, TabBarLayoutTest,
-                         ::testing::Values(BarCase{"FiveTabsIn620", 620, 5, {28, 142, 256, 370, 484}},
-                                           BarCase{"NarrowerThanTheRow", 464, 5, {-50, 64, 178, 292, 406}},
-                                           BarCase{"NoTabs", 300, 0, {}}),
+                         ::testing::Values(BarCase{"FiveTabsIn620", 620, 5, {28, 142, 256, 370, 484}, 108},
+                                           // Narrower tabs, each whole within the bar.
+                                           BarCase{"NarrowerThanTheRow", 464, 5, {0, 94, 188, 282, 376}, 88},
+                                           BarCase{"AtTheWindowsLeastWidth", 360, 5, {0, 73, 146, 219, 292}, 67},
+                                           // Too narrow for the glyphs: centred, overflowing on both sides.
+                                           BarCase{"NarrowerThanTheGlyphs", 160, 5, {-32, 14, 60, 106, 152}, 40},
+                                           BarCase{"NoTabs", 300, 0, {}, 108}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST(SettingsTabBar, SelectsExactlyOneTabOrNone)

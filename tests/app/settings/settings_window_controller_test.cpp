@@ -518,6 +518,33 @@ TEST_F(SettingsWindowTest, OnALowMonitorTheWindowFitsAndEveryPageScrolls)
     }
 }
 
+// On a monitor narrower than the row of tabs the window narrows (to 360 at
+// the least), and the tabs narrow with it: each is whole within the window,
+// not the first and the last cut to a sliver at its edges.
+class NarrowMonitorTabsTest : public SettingsWindowTest, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(NarrowMonitorTabsTest, EveryTabIsWholeWithinTheWindow)
+{
+    availableArea = QRect(0, 0, GetParam(), 800);
+    open();
+    controller->showWindow();
+    QWidget *window = controller->window();
+    ASSERT_LT(window->width(), SettingsWindowController::windowWidth);
+    const QList<SettingsTabButton *> tabs = controller->tabBar()->buttons();
+    ASSERT_EQ(tabs.size(), SettingsWindowController::pageCount);
+    for (const SettingsTabButton *tab : tabs) {
+        const QRect shown(tab->mapTo(window, QPoint(0, 0)), tab->size());
+        EXPECT_TRUE(window->rect().contains(shown))
+            << "tab " << tab->caption().toStdString() << " from " << shown.left() << " to " << shown.right()
+            << " in a window " << window->width() << " wide";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, NarrowMonitorTabsTest, ::testing::Values(320, 368, 480, 560),
+                         [](const ::testing::TestParamInfo<int> &info) { return std::to_string(info.param); });
+
 TEST_F(SettingsWindowTest, AboutShowsTheBuildsVersion)
 {
     version = QString();
