@@ -103,6 +103,11 @@ std::optional<WheelPageNavigator::Direction> WheelPageNavigator::consume(const E
         return std::nullopt;
     }
 
+    // A gesture that fell short of a page is over when the next one begins:
+    // a light touch must not finish the page an earlier swipe never turned.
+    if (event.phase == Phase::began)
+        m_accumulation = 0;
+
     const double rawX = std::isfinite(event.deltaX) ? event.deltaX : 0.0;
     const double rawY = std::isfinite(event.deltaY) ? event.deltaY : 0.0;
     const double dx = event.inverted ? -rawX : rawX;

@@ -168,6 +168,16 @@ INSTANTIATE_TEST_SUITE_P(
         // A zero event keeps what was gathered.
         SequenceCase{"ZeroDeltaKeepsAccumulation", {},
                      {{precise(-30, 0.0), none}, {precise(0, 0.1), none}, {precise(-30, 0.2), next}}},
+        // A swipe that falls short of a page is over when the next gesture
+        // begins: what it gathered must not let a light touch turn the page
+        // it never turned.
+        SequenceCase{"ShortPhasedSwipeLeavesNothingForTheNext", {},
+                     {{precise(-30, 0.0, Phase::began), none},
+                      {precise(-10, 0.02, Phase::changed), none},
+                      {precise(0, 0.04, Phase::ended), none},
+                      {precise(0, 0.2, Phase::began), none},
+                      {precise(-20, 0.22, Phase::changed), none},
+                      {precise(0, 0.24, Phase::ended), none}}},
         SequenceCase{"TieGoesToVerticalAxis", {},
                      {{Event{.deltaX = -60, .deltaY = 60, .precise = true, .timestamp = 0}, previous}}},
         SequenceCase{"HorizontalSwipeUsesDeltaX", {},
