@@ -15,6 +15,9 @@ constexpr double kVelocityKeep = 0.55;
 constexpr double kVelocityTake = 0.45;
 // Events closer together than this carry no usable speed.
 constexpr double kShortestSampleInterval = 0.001;
+// A moving pointer reports itself every frame or two; this long without a
+// report it stood still, and the speed it last had is gone.
+constexpr double kHeldStillInterval = 0.1;
 
 } // namespace
 
@@ -73,6 +76,12 @@ double PageDragProgress::advance(double points, double travel, double edgeResist
 bool PageDragProgress::shouldCommit(double commitProgress, double flickVelocity) const
 {
     return PageSlide::shouldCommit(m_progress, m_velocity, m_atEdge, commitProgress, flickVelocity);
+}
+
+bool PageDragProgress::shouldCommit(double commitProgress, double flickVelocity, double releaseTime) const
+{
+    const bool heldStill = m_lastTimestamp >= 0 && releaseTime - m_lastTimestamp > kHeldStillInterval;
+    return PageSlide::shouldCommit(m_progress, heldStill ? 0.0 : m_velocity, m_atEdge, commitProgress, flickVelocity);
 }
 
 double PageDragProgress::settleDuration(bool commit, double settleBase) const

@@ -45,6 +45,10 @@ public:
     // Whether letting go now turns the page: far enough or fast enough, and
     // never past the last page.
     bool shouldCommit(double commitProgress, double flickVelocity) const;
+    // The same for a release at `releaseTime`: a release that comes well
+    // after the last movement was held still and flicks nothing, however
+    // fast that movement was. A time that is no number counts as at once.
+    bool shouldCommit(double commitProgress, double flickVelocity, double releaseTime) const;
     // Seconds the settle animation takes from here to a turned page or back.
     double settleDuration(bool commit, double settleBase) const;
 

@@ -64,13 +64,13 @@ std::optional<PageDragGesture::Signal> PointerPageDrag::move(double x, double ti
     return PageDragGesture::Signal::begin(dir, advance(displacement, timestamp, width));
 }
 
-std::optional<PageDragGesture::Signal> PointerPageDrag::end(double /*timestamp*/)
+std::optional<PageDragGesture::Signal> PointerPageDrag::end(double timestamp)
 {
     if (!m_active) {
         reset();
         return std::nullopt;
     }
-    const bool commit = m_progress.shouldCommit(configuration.commitProgress, configuration.flickVelocity);
+    const bool commit = m_progress.shouldCommit(configuration.commitProgress, configuration.flickVelocity, timestamp);
     const double duration = m_progress.settleDuration(commit, configuration.settleBase);
     reset();
     return PageDragGesture::Signal::settle(commit, duration);

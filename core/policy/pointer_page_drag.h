@@ -45,7 +45,8 @@ struct PointerPageDrag
     // positions and times are ignored.
     std::optional<PageDragGesture::Signal> move(double x, double timestamp, double width, bool allowsNext,
                                                 bool allowsPrevious);
-    // On the button-up; the timestamp is accepted for symmetry and not used.
+    // On the button-up at `timestamp`: a pointer held still before it lets
+    // go without a flick.
     std::optional<PageDragGesture::Signal> end(double timestamp);
     // `startX` and the configuration stay.
     void reset();

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <ostream>
+#include <string>
 
 namespace {
 
@@ -66,6 +68,43 @@ TEST(PointerPageDragTest, QuickFlickCommitsByVelocity)
     expectSignal(drag.move(420, 0.05, kWidth, true, true), Signal::move(80 / kTravel));
     expectSignal(drag.end(0.06), Signal::settle(true, PageSlide::settleDuration(80 / kTravel, 1)));
 }
+
+// The same quick pull, let go at once or after the pointer held still: a
+// pointer that stopped has no speed left, whatever its last move had, and
+// only the distance (here short of the commit) decides.
+struct ReleaseCase
+{
+    const char *name;
+    double releaseAt;
+    bool commit;
+
+    friend void PrintTo(const ReleaseCase &row, std::ostream *out) { *out << row.name; }
+};
+
+class PointerPageDragReleaseTest : public ::testing::TestWithParam<ReleaseCase>
+{
+};
+
+TEST_P(PointerPageDragReleaseTest, FlicksOnlyWhileMoving)
+{
+    PointerPageDrag drag;
+    drag.arm(500, 0);
+    ASSERT_TRUE(drag.move(490, 0.01, kWidth, true, true));
+    ASSERT_TRUE(drag.move(420, 0.05, kWidth, true, true));
+    const double progress = 80 / kTravel;
+    ASSERT_LT(progress, PageDragRelease::defaultCommitProgress);
+    const bool commit = GetParam().commit;
+    expectSignal(drag.end(GetParam().releaseAt),
+                 Signal::settle(commit, PageSlide::settleDuration(progress, commit ? 1 : 0)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PointerPageDragReleaseTest,
+                         ::testing::Values(ReleaseCase{"LetGoWhileMoving", 0.06, true},
+                                           ReleaseCase{"LetGoAfterHoldingStill", 1.05, false},
+                                           ReleaseCase{"LetGoWithoutAUsableTime", kNaN, true}),
+                         [](const ::testing::TestParamInfo<ReleaseCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(PointerPageDragTest, VelocityIsSmoothedOverEvents)
 {
