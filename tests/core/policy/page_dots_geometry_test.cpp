@@ -83,6 +83,42 @@ TEST(PageDotsGeometryTest, HitTestMatchesEveryDotOfALongRow)
     }
 }
 
+// More pages than the strip holds at full size: the row shrinks into the
+// strip, down to dots narrower than a pixel, so that every page keeps a dot
+// on screen that shows it and that a click reaches.
+struct RowCase
+{
+    const char *name;
+    int count;
+    double width;
+
+    friend void PrintTo(const RowCase &row, std::ostream *out) { *out << row.name; }
+};
+
+class PageDotsRowTest : public ::testing::TestWithParam<RowCase>
+{
+};
+
+TEST_P(PageDotsRowTest, EveryDotIsInTheStripAndHitAtItsCentre)
+{
+    const RowCase &c = GetParam();
+    double previous = -kInf;
+    for (int i = 0; i < c.count; ++i) {
+        const QRectF dot = PageDotsGeometry::dotRect(i, c.count, c.width, 20);
+        ASSERT_GE(dot.left(), 0) << "dot " << i;
+        ASSERT_LE(dot.right(), c.width) << "dot " << i;
+        ASSERT_GT(dot.center().x(), previous) << "dot " << i;
+        previous = dot.center().x();
+        ASSERT_EQ(PageDotsGeometry::index(QPointF(dot.center().x(), 0), c.count, c.width), i) << "dot " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PageDotsRowTest,
+                         ::testing::Values(RowCase{"FitsAtFullSize", 40, 700},
+                                           RowCase{"TwiceTheStrip", 200, 1500},
+                                           RowCase{"NarrowerThanAPixel", 5000, 1920}),
+                         [](const ::testing::TestParamInfo<RowCase> &info) { return std::string(info.param.name); });
+
 TEST(PageDotsGeometryTest, HugeCountAnswersAtOnce)
 {
     // The middle of the strip lies on the middle dot (INT_MAX is odd).
