@@ -32,12 +32,23 @@ void DockMenu::fillApps(QMenu &apps, const Source &source, const std::function<v
     };
     QList<Item> items;
     QStringList contents;
-    for (const QString &id : appIDs(source.pinned, source.apps)) {
+    // Without pins, the first by the names the tiles show.
+    QList<AppItem> shown;
+    if (source.pinned.isEmpty()) {
+        shown.reserve(source.apps.size());
+        for (AppItem app : source.apps) {
+            app.name = displayName(app, source.nameOverrides);
+            shown.append(std::move(app));
+        }
+    }
+    for (const QString &id : appIDs(source.pinned, shown)) {
         const std::optional<AppItem> app = source.app ? source.app(id) : std::nullopt;
         if (!app)
             continue; // uninstalled since it was pinned: a gap, not an error
-        // A lone "&" would otherwise be read as a mnemonic marker and vanish.
-        QString title = app->name;
+        // As the tile names it: the user's own name, without the direction
+        // marks that would show the rest of the menu's line reversed. A
+        // lone "&" would otherwise be read as a mnemonic marker and vanish.
+        QString title = displayName(*app, source.nameOverrides);
         title.replace(QLatin1Char('&'), QStringLiteral("&&"));
         QImage icon;
         if (source.cachedIcon) {

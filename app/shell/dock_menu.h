@@ -2,6 +2,7 @@
 
 #include "model/app_item.h"
 
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QString>
@@ -37,6 +38,9 @@ public:
     {
         QStringList pinned;
         QList<AppItem> apps;
+        // The user's own names (LauncherLayout::nameOverrides): an item is
+        // named, and the applications without pins ordered, as their tiles.
+        QHash<QString, QString> nameOverrides;
         std::function<std::optional<AppItem>(const QString &id)> app;
         // Only what is already cached: building the menu starts no load.
         std::function<std::optional<QImage>(const AppItem &app)> cachedIcon;

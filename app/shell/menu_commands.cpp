@@ -105,6 +105,7 @@ DockMenu::Source MenuCommands::appsSource()
     DockMenu::Source source;
     source.pinned = m_session.pinnedApps().ids();
     source.apps = m_session.apps();
+    source.nameOverrides = m_session.layout().nameOverrides;
     source.app = [self](const QString &id) -> std::optional<AppItem> {
         return self ? self->m_session.app(id) : std::nullopt;
     };

@@ -164,10 +164,12 @@ void StatusItem::refreshApps(bool always)
         return;
     // Copies that share the session's lists while it leaves them alone, so
     // the comparison is then a look at two pointers.
-    if (!always && m_menuPins == m_session.pinnedApps().ids() && m_menuApps == m_session.apps())
+    if (!always && m_menuPins == m_session.pinnedApps().ids() && m_menuApps == m_session.apps()
+        && m_menuNames == m_session.layout().nameOverrides)
         return;
     m_menuPins = m_session.pinnedApps().ids();
     m_menuApps = m_session.apps();
+    m_menuNames = m_session.layout().nameOverrides;
     QPointer<MenuCommands> commands(&m_commands);
     DockMenu::fillApps(*apps, m_commands.appsSource(), [commands](QAction *item) {
         if (commands)

@@ -2,6 +2,7 @@
 
 #include "model/app_item.h"
 
+#include <QHash>
 #include <QList>
 #include <QMetaObject>
 #include <QObject>
@@ -61,7 +62,8 @@ private:
     bool systemTrayAvailable() const;
     void installTrayIcon();
     // Fills the menu's applications as the Dock menu shows them; unless
-    // `always`, only when the pins or the applications changed since.
+    // `always`, only when the pins, the applications or the user's names for
+    // them changed since.
     void refreshApps(bool always = true);
     QString toolTipText() const;
 
@@ -70,9 +72,10 @@ private:
     Environment m_environment;
     std::unique_ptr<QMenu> m_menu;
     // What the menu's applications were last filled from: most model
-    // changes touch neither, and the fill sorts every application by name.
+    // changes touch none of them, and the fill sorts every application by name.
     QStringList m_menuPins;
     QList<AppItem> m_menuApps;
+    QHash<QString, QString> m_menuNames;
     QString m_toolTip;
     std::unique_ptr<QSystemTrayIcon> m_trayIcon;
     // Waits for a tray that was not there at start-up; cut once one is.

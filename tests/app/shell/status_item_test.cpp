@@ -167,4 +167,48 @@ TEST_F(StatusItemTest, ATrayThatAppearsAfterStartUpGetsTheIconAndTheCurrentMenu)
     EXPECT_TRUE(launcher().isVisible());
 }
 
+// The tray's applications are named as their tiles name them: the user's own
+// name, and without a direction mark that would show the rest of the line
+// reversed; without pins, the first ten come in the order of those names.
+struct TrayAppNamesRow
+{
+    const char *name;
+    // Scanned beside Atlas, beacon and Canvas; none when empty.
+    QString scanned;
+    // The application renamed after the start, and its new name.
+    QString renamed;
+    QString renamedTo;
+    QStringList expected;
+};
+
+class TrayAppNamesTest : public StatusItemTest, public testing::WithParamInterface<TrayAppNamesRow>
+{
+};
+
+TEST_P(TrayAppNamesTest, AreTheNamesTheTilesShow)
+{
+    if (!GetParam().scanned.isEmpty())
+        makeApp(GetParam().scanned);
+    start({QStringLiteral("--language"), QStringLiteral("en")});
+    if (!GetParam().renamed.isEmpty()) {
+        delegate().session().commit(
+            [&](LauncherLayout &layout) { layout.renameApp(id(GetParam().renamed), GetParam().renamedTo); });
+    }
+    QMenu *apps = StatusMenu::appsMenu(*delegate().statusItem().menu());
+    ASSERT_NE(apps, nullptr);
+    EXPECT_EQ(menuTitles(*apps), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StatusItem, TrayAppNamesTest,
+    testing::Values(
+        TrayAppNamesRow{"aRenamedApplication", QString(), QStringLiteral("Canvas"), QStringLiteral("Aurora"),
+                        QStringList{QStringLiteral("Atlas"), QStringLiteral("Aurora"), QStringLiteral("beacon")}},
+        TrayAppNamesRow{"aRenameWithADirectionMark", QString(), QStringLiteral("Atlas"), QStringLiteral(u"Zed\u202E"),
+                        QStringList{QStringLiteral("beacon"), QStringLiteral("Canvas"), QStringLiteral("Zed")}},
+        TrayAppNamesRow{"aScannedNameWithADirectionMark", QStringLiteral(u"Dune\u202Etxt"), QString(), QString(),
+                        QStringList{QStringLiteral("Atlas"), QStringLiteral("beacon"), QStringLiteral("Canvas"),
+                                    QStringLiteral("Dunetxt")}}),
+    [](const testing::TestParamInfo<TrayAppNamesRow> &info) { return std::string(info.param.name); });
+
 } // namespace
