@@ -77,13 +77,14 @@ AppDelegate::AppDelegate(LaunchOptions options, Platform platform)
             QTimer::singleShot(milliseconds, this, std::move(step));
         };
     }
-    if (m_platform.showInformation) {
-        // The import result and the about box come from the tray while the
-        // launcher may float over everything; it steps down for the alert,
-        // which a window manager would otherwise stack under it.
-        m_platform.showInformation = [this, inform = std::move(m_platform.showInformation)](
-                                         const QString &message, const QString &informative) {
-            m_stepAside->lowering(m_stepAside->shownLauncherWindow(), [&] { inform(message, informative); });
+    // The import result, its failure and the about box come from the tray
+    // while the launcher may float over everything; it steps down for the
+    // alert, which a window manager would otherwise stack under it.
+    for (auto *alert : {&m_platform.showInformation, &m_platform.showWarning}) {
+        if (!*alert)
+            continue;
+        *alert = [this, show = std::move(*alert)](const QString &message, const QString &informative) {
+            m_stepAside->lowering(m_stepAside->shownLauncherWindow(), [&] { show(message, informative); });
         };
     }
     // Without these the delegate cannot stand; say which one is missing now,

@@ -169,6 +169,8 @@ protected:
         };
         platform.showWarning = [this](const QString &message, const QString &informative) {
             warnings << message + QStringLiteral(" | ") + informative;
+            if (m_delegate && m_delegate->launcher().isVisible())
+                warningCoverLevels << WindowLevel::of(m_delegate->launcher().window());
         };
         platform.terminate = [this] { ++terminations; };
         platform.openApplication = [this](const AppItem &app) {
@@ -264,6 +266,8 @@ protected:
     // The launcher window's level during each alert it was on screen for.
     QList<int> alertCoverLevels;
     QStringList warnings;
+    // The same for each warning.
+    QList<int> warningCoverLevels;
     int terminations = 0;
     int uninstallAlerts = 0;
     int uninstallAnswer = AlertBox::secondButtonReturn; // Cancel

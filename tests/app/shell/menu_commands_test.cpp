@@ -51,6 +51,19 @@ TEST_F(MenuCommandsTest, ImportWithoutTheSystemDatabaseSaysWhyInAnAlert)
     EXPECT_EQ(readAll(backup), "an earlier arrangement");
 }
 
+// The tray's warning comes while the launcher may float over every window,
+// as its other alerts do: the launcher steps down for it, else the warning
+// would open under it, unseen, and the watchdog would end it.
+TEST_F(MenuCommandsTest, TheLauncherStepsDownForTheImportsWarning)
+{
+    start({QStringLiteral("--language"), QStringLiteral("en")});
+    ASSERT_TRUE(launcher().isVisible());
+    statusItem(5)->trigger();
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_EQ(warningCoverLevels, QList<int>{WindowLevel::normal});
+    EXPECT_EQ(WindowLevel::of(launcher().window()), WindowLevel::launcher);
+}
+
 TEST_F(MenuCommandsTest, ImportOfTheSystemLayoutReportsItsSummary)
 {
     makeNativeDatabase({NativePage{id(QStringLiteral("Canvas")),
