@@ -127,6 +127,10 @@ AppDelegate::AppDelegate(LaunchOptions options, Platform platform)
             view->applyEditModeHint();
     });
     m_hooks = std::make_unique<AutomationHooks>(automationHost(), m_platform.scheduler);
+    // The quit request that ends a desktop session comes to the application
+    // object (eventFilter()); every other event is let through on its type.
+    if (QCoreApplication *application = QCoreApplication::instance())
+        application->installEventFilter(this);
 }
 
 AppDelegate::~AppDelegate() = default;
@@ -492,6 +496,20 @@ void AppDelegate::applicationWillTerminate()
     if (m_session)
         m_session->save();
     m_triggers->stop();
+}
+
+bool AppDelegate::eventFilter(QObject *watched, QEvent *event)
+{
+    // A quit asks every window to close first, and the launcher's window
+    // hides instead: a launcher on screen would refuse the end of the
+    // desktop session and outlive it. The request ends it as the tray's
+    // Quit does, through the shutdown that saves the layout.
+    if (event->type() == QEvent::Quit && watched == QCoreApplication::instance() && m_platform.terminate) {
+        event->accept();
+        m_platform.terminate();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 std::unique_ptr<QMenu> AppDelegate::applicationDockMenu()

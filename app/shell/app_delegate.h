@@ -140,6 +140,11 @@ public:
     // Re-arms the hot corner from the current settings.
     void setupHotCorner();
 
+protected:
+    // The application's quit request, which the desktop sends as its session
+    // ends (a logout), ends the launcher as terminate() does.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void wireCallbacks();
     // Everything that waits on the X server or the tray: the event tap, the

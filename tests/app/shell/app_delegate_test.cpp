@@ -604,6 +604,21 @@ TEST_F(AppDelegateTest, TerminationSavesTheLayoutAndDisarmsAllThreeTriggersOnce)
     EXPECT_EQ(keys.ungrabs, ungrabs);
 }
 
+// The desktop session's end (a logout) asks the application to quit, and a
+// quit first asks every window to close: the launcher's window turns a close
+// into a hide, so a launcher on screen refused the end of the session and
+// outlived it. The request ends the launcher as the tray's Quit does.
+TEST_F(AppDelegateTest, TheSessionsEndEndsAShownLauncherAsTheTraysQuitDoes)
+{
+    start();
+    ASSERT_TRUE(launcher().isVisible());
+    QEvent quit(QEvent::Quit);
+    quit.ignore();
+    QCoreApplication::sendEvent(qApp, &quit);
+    EXPECT_TRUE(quit.isAccepted());
+    EXPECT_EQ(terminations, 1);
+}
+
 TEST_F(AppDelegateTest, CallbacksOutliveTheDelegateHarmlessly)
 {
     start();
