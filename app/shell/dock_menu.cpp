@@ -58,6 +58,8 @@ void DockMenu::fillApps(QMenu &apps, const Source &source, const std::function<v
         contents << id << title << (icon.isNull() ? QStringLiteral("-") : QString::number(icon.cacheKey()));
         items.append({id, title, icon});
     }
+    // Kept in its place, but with nothing to choose it opens onto nothing.
+    apps.menuAction()->setEnabled(!items.isEmpty());
     // A menu that stays up (the tray's) is filled again on every change of
     // the model; when nothing it shows changed, an open menu keeps its items
     // and the pointer's place among them.
@@ -97,7 +99,7 @@ std::unique_ptr<QMenu> DockMenu::build(const Source &source, const Actions &acti
 
     auto *apps = new QMenu(L(QStringLiteral("常用应用")), owner);
     fillApps(*apps, source, actions.openAppFromMenu);
-    // Added last, and also when it is empty.
+    // Added last, and also when it is empty (then disabled).
     menu->addMenu(apps);
     return menu;
 }

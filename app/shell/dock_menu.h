@@ -58,6 +58,7 @@ public:
 
     // Puts the applications' items into `apps` (its earlier items go), as
     // the Dock menu's submenu shows them; choosing one calls `open` with it.
+    // Without any, `apps` cannot be opened (its menu action is disabled).
     // The tray's menu carries the same submenu, filled again as pins change.
     static void fillApps(QMenu &apps, const Source &source, const std::function<void(QAction *item)> &open);
 

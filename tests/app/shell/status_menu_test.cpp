@@ -303,6 +303,46 @@ TEST(DockMenuTest, FillingAgainFollowsThePinsAndKeepsUnchangedItems)
     EXPECT_EQ(opened, QStringList{apps.at(0).stableID()});
 }
 
+// The applications' submenu stays in its place, and can be opened only while
+// it has an application to offer: an empty one opened onto nothing.
+struct AppsSubmenuRow
+{
+    const char *name;
+    int apps;
+    QStringList pinned;
+    bool enabled;
+};
+
+class AppsSubmenuTest : public testing::TestWithParam<AppsSubmenuRow>
+{
+};
+
+TEST_P(AppsSubmenuTest, CanBeOpenedOnlyWithAnApplicationInIt)
+{
+    const QList<AppItem> apps = numberedApps(GetParam().apps);
+    const std::unique_ptr<QMenu> menu = DockMenu::build(sourceWith(apps, GetParam().pinned), {});
+    ASSERT_NE(appsSubmenu(*menu), nullptr);
+    EXPECT_EQ(menu->actions().last()->isEnabled(), GetParam().enabled);
+
+    // A menu that stays up follows what it is filled with.
+    QMenu tray;
+    QMenu *submenu = tray.addMenu(QStringLiteral("apps"));
+    DockMenu::fillApps(*submenu, sourceWith(apps, GetParam().pinned), {});
+    EXPECT_EQ(submenu->menuAction()->isEnabled(), GetParam().enabled);
+    DockMenu::fillApps(*submenu, sourceWith(numberedApps(1)), {});
+    EXPECT_TRUE(submenu->menuAction()->isEnabled());
+    DockMenu::fillApps(*submenu, sourceWith({}), {});
+    EXPECT_FALSE(submenu->menuAction()->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DockMenu, AppsSubmenuTest,
+    testing::Values(AppsSubmenuRow{"noApplication", 0, {}, false},
+                    AppsSubmenuRow{"onlyPinsUninstalledSince", 2, {QStringLiteral("gone.one")}, false},
+                    AppsSubmenuRow{"oneApplication", 1, {}, true},
+                    AppsSubmenuRow{"onePinStillInstalled", 2, {QStringLiteral("org.example.app01")}, true}),
+    [](const testing::TestParamInfo<AppsSubmenuRow> &info) { return std::string(info.param.name); });
+
 TEST(DockMenuTest, AppIDsPreferPinsOfAnyLength)
 {
     const QList<AppItem> apps = numberedApps(5);
