@@ -59,9 +59,11 @@ void MenuCommands::importNative()
 
 void MenuCommands::showAbout()
 {
-    // The name is the same in every language.
+    // The name is the same in every language. The pages are those the
+    // launcher shows: the stored ones keep the places of hidden applications
+    // and are paged again for the grid.
     const QString informative =
-        L(kAboutDescriptionKey, int(m_session.apps().size()), int(m_session.layout().pages().size()));
+        L(kAboutDescriptionKey, int(m_session.apps().size()), int(m_session.displayPages().size()));
     if (m_environment.showInformation)
         m_environment.showInformation(QStringLiteral("Tessellon"), informative);
 }

@@ -35,6 +35,53 @@ TEST_F(MenuCommandsTest, StatusMenuCommandsReachTheLauncherTheSessionAndTheAppli
     EXPECT_EQ(terminations, 1);
 }
 
+// The about box counts the pages the launcher shows, which are the stored
+// entries paged again for the grid: a stored page keeps a hidden
+// application's place out of it, and a short one takes in what follows.
+struct AboutPagesRow
+{
+    const char *name;
+    QList<QStringList> storedPages;
+    QStringList hidden;
+};
+
+class AboutPagesTest : public MenuCommandsTest, public testing::WithParamInterface<AboutPagesRow>
+{
+};
+
+TEST_P(AboutPagesTest, CountsThePagesTheLauncherShows)
+{
+    start({QStringLiteral("--language"), QStringLiteral("en")});
+    delegate().session().commit([&](LauncherLayout &layout) {
+        QList<LauncherLayout::Page> pages;
+        for (const QStringList &names : GetParam().storedPages) {
+            LauncherLayout::Page page;
+            for (const QString &name : names)
+                page.append(LayoutEntry::app(id(name)));
+            pages.append(page);
+        }
+        layout = LauncherLayout(pages, layout.hiddenIDs, layout.nameOverrides, layout.customSources);
+        QStringList hidden;
+        for (const QString &name : GetParam().hidden)
+            hidden.append(id(name));
+        layout.hide(hidden);
+    });
+    ASSERT_EQ(launcher().launcherView()->grid().pageCount(), 1);
+    statusItem(8)->trigger(); // About
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts.first().section(QLatin1Char('\n'), -1).toStdString(), "Apps:\u00a03 · Pages:\u00a01");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MenuCommands, AboutPagesTest,
+    testing::Values(AboutPagesRow{"shortStoredPages",
+                                  {{QStringLiteral("Atlas")}, {QStringLiteral("beacon")}, {QStringLiteral("Canvas")}},
+                                  {}},
+                    AboutPagesRow{"aPageOfHiddenApplications",
+                                  {{QStringLiteral("Atlas"), QStringLiteral("beacon")}, {QStringLiteral("Canvas")}},
+                                  {QStringLiteral("Canvas")}}),
+    [](const testing::TestParamInfo<AboutPagesRow> &info) { return std::string(info.param.name); });
+
 // A failed import once only beeped, which most desktops do not sound: the
 // alert says why, as the settings window's status line does.
 TEST_F(MenuCommandsTest, ImportWithoutTheSystemDatabaseSaysWhyInAnAlert)
