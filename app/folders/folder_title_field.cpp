@@ -27,7 +27,11 @@ FolderTitleField::FolderTitleField(QWidget *parent) : QLineEdit(parent)
 
 void FolderTitleField::focusInEvent(QFocusEvent *event)
 {
-    m_nameBeforeEdit = text();
+    // The focus coming back from a menu (the field's own, through which a
+    // name is pasted) goes on with the edit under way: Escape still brings
+    // back the name from before it, not what was typed so far.
+    if (event->reason() != Qt::PopupFocusReason)
+        m_nameBeforeEdit = text();
     QLineEdit::focusInEvent(event);
 }
 

@@ -544,6 +544,28 @@ TEST_F(FolderOverlayTest, EscapeInTheTitleRestoresTheNameAndReportsNothing)
     EXPECT_EQ(events, QStringList{QStringLiteral("rename:Works")});
 }
 
+// The title's own menu (to paste a name) takes the focus while it shows and
+// gives it back: the edit goes on, and Escape still brings back the name
+// from before the edit, not the text typed before the menu.
+TEST_F(FolderOverlayTest, EscapeAfterTheTitlesOwnMenuRestoresTheNameFromBeforeTheEdit)
+{
+    ASSERT_NO_FATAL_FAILURE(editTitle(3));
+    title->selectAll();
+    QTest::keyClicks(title, QStringLiteral("Half typ"));
+    const QPoint at = title->rect().center();
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, title->mapToGlobal(at));
+    QApplication::sendEvent(title, &menuEvent);
+    const QPointer<QWidget> menu = QApplication::activePopupWidget();
+    ASSERT_TRUE(menu) << "the title's menu shows";
+    menu->close();
+    ASSERT_TRUE(title->hasFocus()) << "the edit goes on after the menu";
+    EXPECT_TRUE(events.isEmpty());
+
+    QTest::keyClick(title, Qt::Key_Escape);
+    EXPECT_EQ(title->text(), QStringLiteral("Work"));
+    EXPECT_TRUE(events.isEmpty());
+}
+
 // --- Dragging a member out -------------------------------------------------------------------------------
 
 TEST_F(FolderOverlayTest, AMemberDraggedOutOfThePanelIsHandedOnWhereverItDrops)
