@@ -375,6 +375,11 @@ void FolderOverlay::contextMenuEvent(QContextMenuEvent *event)
 {
     // Never handed on: the launcher grid below must not open its own menu.
     event->accept();
+    // The press that asked for the menu ended a rename, and the folder
+    // closed on it (dispose() hid it): no menu for a member of a folder gone
+    // from sight.
+    if (isHidden())
+        return;
     const QPointF p = event->pos();
     const QRectF panel = panelFrame();
     if (!panel.contains(p))

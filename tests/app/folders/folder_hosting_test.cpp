@@ -457,6 +457,29 @@ TEST_F(FolderRenameFocusTest, ANameBeingTypedWhenTheLauncherHidesIsSaved)
     EXPECT_EQ(stored->name, QStringLiteral("Games"));
 }
 
+// A secondary press on a member ends the edit as any press does: the name
+// is saved and the folder closes on it. The menu that press asks for is of
+// a member of a folder no longer open: it shows nowhere.
+TEST_F(FolderRenameFocusTest, ASecondaryPressOnAMemberWhileRenamingSavesTheNameAndShowsNoMenu)
+{
+    ASSERT_NO_FATAL_FAILURE(openInActiveWindow(true));
+    title->selectAll();
+    QTest::keyClicks(title, QStringLiteral("Games"));
+    int menus = 0;
+    overlay->menuRunner = [&menus](QMenu &, const QPoint &) { ++menus; };
+    // Through the window, as the pointer's press comes: the press, then the
+    // menu it asks for.
+    const QPoint at = overlay->mapTo(view.get(), overlay->iconRect(1).center().toPoint());
+    QTest::mousePress(view->windowHandle(), Qt::RightButton, Qt::NoModifier, at);
+    QTest::mouseRelease(view->windowHandle(), Qt::RightButton, Qt::NoModifier, at);
+    EXPECT_EQ(view->folderHost().overlay(), nullptr);
+    EXPECT_EQ(menus, 0);
+    settle();
+    const std::optional<LayoutFolder> stored = folderNamed(storedLayout(), QStringLiteral("F-Work"));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->name, QStringLiteral("Games"));
+}
+
 // What is typed while a folder is open stays with the folder: it neither
 // filters the grid out of sight under the folder nor takes the keyboard
 // away from it, and the arrows still turn the folder's pages.
