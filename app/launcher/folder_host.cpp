@@ -10,6 +10,7 @@
 
 #include "foundation/log.h"
 #include "localization/l10n.h"
+#include "model/app_item.h"
 #include "model/launcher_layout.h"
 
 #include <QScopedValueRollback>
@@ -52,7 +53,11 @@ double FolderHost::sideInsetRatio() const
 
 QString FolderHost::nameAfterEdit(const QString &typed)
 {
-    return typed.trimmed().isEmpty() ? LayoutFolder::defaultName() : typed;
+    // Without direction marks, as an application's name shows: a U+202E
+    // would turn the rest of the name round on the folder's tile, and a mark
+    // typed alone would leave the tile without a name.
+    const QString name = withoutBidiControls(typed);
+    return name.trimmed().isEmpty() ? LayoutFolder::defaultName() : name;
 }
 
 QList<FolderItem> FolderHost::itemsOf(const LayoutFolder &folder) const

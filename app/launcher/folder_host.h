@@ -90,7 +90,8 @@ public:
     bool isOpen() const { return m_overlay != nullptr; }
 
     // What a folder is called after its title was edited to `typed`: the
-    // default name when nothing but blanks remains, else the text as typed.
+    // text as typed without its direction marks (withoutBidiControls()), or
+    // the default name when nothing but blanks remains of it.
     static QString nameAfterEdit(const QString &typed);
 
 private:

@@ -331,7 +331,8 @@ struct RenameRow
 {
     const char *name;
     const char *typed;
-    bool defaultName;
+    // The name saved; none: the default name.
+    const char *saved;
 };
 
 class FolderRenameTable : public FolderHostingTest, public testing::WithParamInterface<RenameRow>
@@ -349,7 +350,7 @@ TEST_P(FolderRenameTable, ReturnInTheTitleSavesTheNameAndClosesAndABlankNameIsTh
     EXPECT_EQ(v.folderHost().overlay(), nullptr);
     settle();
 
-    const QString expected = GetParam().defaultName ? LayoutFolder::defaultName() : QString::fromUtf8(GetParam().typed);
+    const QString expected = GetParam().saved ? QString::fromUtf8(GetParam().saved) : LayoutFolder::defaultName();
     const std::optional<LayoutFolder> stored = folderNamed(storedLayout(), QStringLiteral("F-Work"));
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->name, expected);
@@ -357,8 +358,14 @@ TEST_P(FolderRenameTable, ReturnInTheTitleSavesTheNameAndClosesAndABlankNameIsTh
 }
 
 INSTANTIATE_TEST_SUITE_P(Folder, FolderRenameTable,
-                         testing::Values(RenameRow{"typed", "Games", false}, RenameRow{"emptied", "", true},
-                                         RenameRow{"blanks", "   ", true}),
+                         testing::Values(RenameRow{"typed", "Games", "Games"}, RenameRow{"emptied", "", nullptr},
+                                         RenameRow{"blanks", "   ", nullptr},
+                                         // A right-to-left mark typed alone, or with spaces: the
+                                         // folder's tile would show no name at all.
+                                         RenameRow{"onlyADirectionMark", "\u200F", nullptr},
+                                         RenameRow{"directionMarksAndSpaces", "\u200F \u200E", nullptr},
+                                         // U+202E would show the rest of the name turned round.
+                                         RenameRow{"aNameWithDirectionControls", "\u202EGames\u202C", "Games"}),
                          [](const testing::TestParamInfo<RenameRow> &info) { return std::string(info.param.name); });
 
 // The launcher in a real window, active, so that the title field can hold
