@@ -59,8 +59,10 @@ void FolderTilesView::paintEvent(QPaintEvent *)
         }
         const QRectF label(cell.x() + 3, icon.bottom() + 5, cell.width() - 6, FolderOverlayGeometry::labelHeight);
         painter.setPen(QColor::fromRgbF(0.1f, 0.1f, 0.1f, 0.94f));
+        // One line, as the member's tile on the grid shows its name: a line
+        // break would leave only what comes before it in the label.
         painter.drawText(label, Qt::AlignHCenter | Qt::AlignTop,
-                         LabelElision::elided(metrics, item.title, label.width()));
+                         LabelElision::elided(metrics, LabelElision::singleLine(item.title), label.width()));
     }
 }
 

@@ -17,4 +17,14 @@ QString elided(const QFontMetricsF &metrics, const QString &text, qreal width)
     return shown.left(end) + ellipsis;
 }
 
+QString singleLine(QString text)
+{
+    for (QChar &c : text) {
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\t') || c == QChar::LineSeparator
+            || c == QChar::ParagraphSeparator)
+            c = QLatin1Char(' ');
+    }
+    return text;
+}
+
 } // namespace LabelElision

@@ -10,5 +10,8 @@
 namespace LabelElision {
 
 QString elided(const QFontMetricsF &metrics, const QString &text, qreal width);
+// `text` as a label's one line shows it: every line feed, carriage return,
+// tab and line or paragraph separator a space.
+QString singleLine(QString text);
 
 } // namespace LabelElision

@@ -117,16 +117,6 @@ void castShadow(QImage &image, double sigma, double opacity)
         scratch = ShadowScratch();
 }
 
-QString singleLine(QString text)
-{
-    for (QChar &c : text) {
-        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\t') || c == QChar::LineSeparator
-            || c == QChar::ParagraphSeparator)
-            c = QLatin1Char(' ');
-    }
-    return text;
-}
-
 // Rasters kept for all tiles, by count: three pages' worth, as many as the
 // grid keeps icons decoded for (the current page and the one on either side,
 // 35 tiles a page), so that memory follows what is shown, not how many
@@ -266,7 +256,7 @@ QImage renderLabel(const QFont &font, const LabelRequest &request)
     const QRectF &textRect = request.textRect;
     const double scale = request.scale;
     const QFontMetricsF metrics(font);
-    const QString text = LabelElision::elided(metrics, singleLine(request.title), textRect.width());
+    const QString text = LabelElision::elided(metrics, LabelElision::singleLine(request.title), textRect.width());
     const QSizeF logical(textRect.width() + 2 * kShadowPad, textRect.height() + 2 * kShadowPad);
     const QSize full = rasterSize(logical, scale);
     // The line is centred on its advance; glyphs may reach a little past it

@@ -777,4 +777,48 @@ TEST(FolderTilesView, ShowsTheMembersOfItsPageAndNothingPastTheLast)
     EXPECT_TRUE(tiles.visibleItems().isEmpty());
 }
 
+// A member whose name holds a line break (a bundle's name, a rename pasted
+// with one) shows it on one line, the break as a space, as its tile on the
+// grid does: drawn as it is, the label showed only what came before it.
+struct BrokenNameRow
+{
+    const char *name;
+    QString title;
+};
+
+void PrintTo(const BrokenNameRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class FolderMemberLabelTable : public testing::TestWithParam<BrokenNameRow>
+{
+protected:
+    // The folder's page as it draws one member called `title`.
+    static QImage drawn(const QString &title)
+    {
+        const FolderOverlayGeometry geometry(QSizeF(1440, 900), 1);
+        FolderTilesView tiles({FolderItem{QStringLiteral("m0"), title, std::nullopt}}, FolderOverlayGeometry::columns,
+                              FolderOverlayGeometry::rowsPerPage);
+        tiles.resize(geometry.panelFrame().size().toSize());
+        tiles.setIconSide(geometry.tileIconSide());
+        tiles.setTileFrames(geometry.tileFrames(0));
+        return tiles.grab().toImage();
+    }
+};
+
+TEST_P(FolderMemberLabelTable, ANameWithALineBreakShowsOnOneLine)
+{
+    ASSERT_NE(drawn(QStringLiteral("Ab")), drawn(QStringLiteral("Ab Cd"))) << "the label holds the whole line";
+    EXPECT_EQ(drawn(GetParam().title), drawn(QStringLiteral("Ab Cd")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FolderTilesView, FolderMemberLabelTable,
+    testing::Values(BrokenNameRow{"lineFeed", QStringLiteral("Ab\nCd")},
+                    BrokenNameRow{"carriageReturn", QStringLiteral("Ab\rCd")},
+                    BrokenNameRow{"lineSeparator", QStringLiteral("Ab") + QChar(0x2028) + "Cd"},
+                    BrokenNameRow{"paragraphSeparator", QStringLiteral("Ab") + QChar(0x2029) + "Cd"}),
+    [](const testing::TestParamInfo<BrokenNameRow> &info) { return std::string(info.param.name); });
+
 } // namespace
