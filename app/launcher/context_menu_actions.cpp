@@ -1,5 +1,6 @@
 #include "launcher/context_menu_actions.h"
 
+#include "launcher/folder_host.h"
 #include "launcher/launcher_grid.h"
 #include "launcher/rename_prompt.h"
 #include "modal/modal_step_aside.h"
@@ -157,9 +158,9 @@ void ContextMenuActions::perform(MenuAction action, const QStringList &entryIDs,
                          [this, view, entryID](const QString &name) {
                              if (!view)
                                  return;
-                             // Empty restores the default name, as the prompt says.
-                             const QString stored =
-                                 name.trimmed().isEmpty() ? LayoutFolder::defaultName() : name;
+                             // Empty restores the default name, as the prompt says;
+                             // named as an edit of the open folder's title names it.
+                             const QString stored = FolderHost::nameAfterEdit(name);
                              m_session.commit([&](LauncherLayout &layout) { layout.rename(entryID, stored); });
                          });
             return;

@@ -479,6 +479,43 @@ TEST_F(ContextMenuActionsTest, RenamingAFolderToNothingGivesItTheDefaultName)
     EXPECT_EQ(storedLayout().entry(QStringLiteral("folder:W"))->folder->name, QStringLiteral("Tools"));
 }
 
+// The prompt names a folder as its title in the open folder does: without
+// direction marks (a U+202E would show the rest of the name turned round on
+// its tile), and one of nothing but marks and blanks is the default name.
+struct FolderPromptRow
+{
+    const char *name;
+    QString typed;
+    std::optional<QString> stored; // none: the default name
+};
+
+void PrintTo(const FolderPromptRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class FolderPromptTable : public ContextMenuActionsTest, public testing::WithParamInterface<FolderPromptRow>
+{
+};
+
+TEST_P(FolderPromptTable, TheFolderIsNamedWithoutDirectionMarks)
+{
+    rightClick(tileCentre(0));
+    answerPrompts(GetParam().typed);
+    choose(MenuAction::rename);
+    EXPECT_EQ(storedLayout().entry(QStringLiteral("folder:W"))->folder->name,
+              GetParam().stored.value_or(LayoutFolder::defaultName()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ContextMenu, FolderPromptTable,
+    testing::Values(FolderPromptRow{"onlyADirectionMark", QString(QChar(0x200F)), std::nullopt},
+                    FolderPromptRow{"directionMarksAndSpaces", QChar(0x200F) + QStringLiteral(" ") + QChar(0x200E),
+                                    std::nullopt},
+                    FolderPromptRow{"aNameWithDirectionControls",
+                                    QChar(0x202E) + QStringLiteral("Tools") + QChar(0x202C), QStringLiteral("Tools")}),
+    [](const testing::TestParamInfo<FolderPromptRow> &info) { return std::string(info.param.name); });
+
 TEST_F(ContextMenuActionsTest, CopyPathPutsTheFirstApplicationsPathOnTheClipboard)
 {
     const int tile = tileOf(QStringLiteral("app:") + app(6));
