@@ -190,13 +190,26 @@ std::shared_ptr<DesktopPicture> &systemPicture()
 }
 
 // A setting's text as a local file URL: a file URL or a bare absolute path.
+// A file URL names a file of this machine only with no host or "localhost"
+// (which QUrl would keep, as a network share's "//localhost/..."), and only
+// by an absolute path: a relative one would be looked up in whatever folder
+// the launcher was started from. A NUL names no file at all.
 std::optional<QUrl> localFileUrl(const QString &value)
 {
     const QString text = value.trimmed();
     if (text.isEmpty())
         return std::nullopt;
-    const QUrl url = text.startsWith(QLatin1Char('/')) ? QUrl::fromLocalFile(text) : QUrl(text);
-    if (!url.isValid() || !url.isLocalFile() || url.toLocalFile().isEmpty())
+    if (text.startsWith(QLatin1Char('/'))) {
+        const QUrl url = QUrl::fromLocalFile(text);
+        return url.isValid() ? std::optional(url) : std::nullopt;
+    }
+    QUrl url(text);
+    if (!url.isValid() || !url.isLocalFile())
+        return std::nullopt;
+    if (url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        url.setHost(QString());
+    const QString path = url.toLocalFile();
+    if (!url.host().isEmpty() || !path.startsWith(QLatin1Char('/')) || path.contains(QChar(u'\0')))
         return std::nullopt;
     return url;
 }
