@@ -18,8 +18,10 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <type_traits>
+#include <utility>
 
 namespace {
 
@@ -101,8 +103,30 @@ private:
 
 const QString backgroundSchema = QStringLiteral("org.gnome.desktop.background");
 
+// The character that the `digits` hexadecimal digits at `at` in `text` name,
+// as a \u or \U escape of GVariant text gives it; nothing when they are not
+// all there or name no character.
+std::optional<char32_t> escapedCharacter(QStringView text, qsizetype at, int digits)
+{
+    if (at + digits > text.size())
+        return std::nullopt;
+    const QStringView hex = text.sliced(at, digits);
+    const bool allHex = std::all_of(hex.begin(), hex.end(), [](QChar c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+    });
+    const uint code = allHex ? hex.toUInt(nullptr, 16) : 0;
+    if (!allHex || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return std::nullopt;
+    return char32_t(code);
+}
+
 // gsettings prints a string value in GVariant text form: single quotes
 // (double quotes when the text holds a single quote) with backslash escapes.
+// A backslash stands before the quote and before itself, and for a character
+// GLib does not print as it is: C's letters for the usual control characters
+// ("\t"), \uXXXX or \UXXXXXXXX for any other (a control or format
+// character such as a soft hyphen, one its tables do not know). A path
+// (MATE's setting is one) may hold any of them.
 std::optional<QString> unquote(const QByteArray &output)
 {
     const QString text = QString::fromUtf8(output).trimmed();
@@ -111,12 +135,33 @@ std::optional<QString> unquote(const QByteArray &output)
     const QChar quote = text.front();
     if ((quote != QLatin1Char('\'') && quote != QLatin1Char('"')) || text.back() != quote)
         return std::nullopt;
+    const QString body = text.sliced(1, text.size() - 2);
     QString value;
-    for (qsizetype i = 1; i < text.size() - 1; ++i) {
-        QChar c = text.at(i);
-        if (c == QLatin1Char('\\') && i + 1 < text.size() - 1)
-            c = text.at(++i);
-        value.append(c);
+    for (qsizetype i = 0; i < body.size(); ++i) {
+        const QChar c = body.at(i);
+        if (c != QLatin1Char('\\') || i + 1 == body.size()) {
+            value.append(c);
+            continue;
+        }
+        const QChar escape = body.at(++i);
+        static constexpr std::pair<char16_t, char16_t> controls[] = {
+            {u'a', u'\a'}, {u'b', u'\b'}, {u'f', u'\f'}, {u'n', u'\n'}, {u'r', u'\r'}, {u't', u'\t'}, {u'v', u'\v'},
+        };
+        const auto control = std::find_if(std::begin(controls), std::end(controls),
+                                          [&](const auto &pair) { return pair.first == escape.unicode(); });
+        if (control != std::end(controls)) {
+            value.append(QChar(control->second));
+            continue;
+        }
+        if (escape == QLatin1Char('u') || escape == QLatin1Char('U')) {
+            const int digits = escape == QLatin1Char('u') ? 4 : 8;
+            if (const std::optional<char32_t> code = escapedCharacter(body, i + 1, digits)) {
+                value.append(QString::fromUcs4(&*code, 1));
+                i += digits;
+                continue;
+            }
+        }
+        value.append(escape);
     }
     return value;
 }

@@ -838,6 +838,10 @@ INSTANTIATE_TEST_SUITE_P(
         PictureUriCase{"DoubleQuotedWithQuote", "\"file:///home/u/it's.png\"\n", QString("/home/u/it's.png")},
         PictureUriCase{"BackslashEscape", "'file:///home/u/it\\'s.png'\n", QString("/home/u/it's.png")},
         PictureUriCase{"BarePath", "'/srv/wall.jpg'", QString("/srv/wall.jpg")},
+        // A path's characters that GLib does not print as they are.
+        PictureUriCase{"ControlEscape", "'/srv/a\\tb.jpg'", QString("/srv/a\tb.jpg")},
+        PictureUriCase{"FormatCharacterEscape", "'/srv/soft\\u00adhy.jpg'", QString::fromUtf8("/srv/soft\u00adhy.jpg")},
+        PictureUriCase{"LongEscape", "'/srv/\\U000e0001tag.jpg'", QString::fromUtf8("/srv/\U000e0001tag.jpg")},
         PictureUriCase{"LocalhostUri", "'file://localhost/usr/share/backgrounds/a.jpg'",
                        QString("/usr/share/backgrounds/a.jpg")},
         PictureUriCase{"OtherHostsFile", "'file://server/share/a.jpg'", std::nullopt},
