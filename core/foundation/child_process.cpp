@@ -47,7 +47,11 @@ Result run(const QString &executable, const QStringList &arguments, int timeoutM
     process.setArguments(arguments);
     process.setStandardInputFile(QProcess::nullDevice());
     process.start(QIODevice::ReadOnly);
-    if (!process.waitForStarted(timeoutMs)) {
+    // The child is forked by now. One that has not reached its program when
+    // the time limit is up (a limit of a few milliseconds, a busy machine)
+    // did start: it is ended below as one out of time, not taken for one
+    // that could not start and left running to QProcess's destructor.
+    if (!process.waitForStarted(timeoutMs) && process.state() == QProcess::NotRunning) {
         result.errorText = process.errorString();
         return result;
     }
@@ -67,6 +71,12 @@ Result run(const QString &executable, const QStringList &arguments, int timeoutM
             error += process.readAllStandardError().left(kMaxErrorBytes - error.size());
         else
             process.readAllStandardError();
+        // Its program could not be run after all.
+        if (process.error() == QProcess::FailedToStart) {
+            result.started = false;
+            result.errorText = process.errorString();
+            return result;
+        }
         if (finished)
             break;
         if (stopRequested()) {

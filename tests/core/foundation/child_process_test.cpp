@@ -74,3 +74,15 @@ TEST(ChildProcess, OutputBeyondTheLimitIsAFailure)
     EXPECT_FALSE(ChildProcess::output(result).has_value());
     EXPECT_TRUE(result.errorText.startsWith(QStringLiteral("output larger than"))) << result.errorText.toStdString();
 }
+
+// A limit that runs out before the child has reached its program (a few
+// milliseconds left of a longer task's time) ends a child that did start:
+// it is one out of time, never one that could not start.
+TEST(ChildProcess, ChildStillStartingAtItsTimeLimitIsOneOutOfTime)
+{
+    const auto result = ChildProcess::run(QStringLiteral("/bin/sleep"), {QStringLiteral("30")}, 0);
+    EXPECT_TRUE(result.started) << result.errorText.toStdString();
+    EXPECT_FALSE(result.finished);
+    EXPECT_EQ(result.errorText.toStdString(), "timed out");
+    EXPECT_FALSE(ChildProcess::output(result).has_value());
+}
