@@ -257,6 +257,9 @@ void TileDragController::endDragVisual()
 
 void TileDragController::setDragImageHidden(bool hidden)
 {
+    // While the system drag runs it draws the picture under the pointer: the
+    // grid's own would stand still where the pointer left the window.
+    hidden = hidden || m_systemDragRunning;
     if (hidden == m_dragImageHidden || !m_dragImageView)
         return;
     m_dragImageHidden = hidden;

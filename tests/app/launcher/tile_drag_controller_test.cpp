@@ -8,6 +8,12 @@
 
 #include "launcher_grid_fixture.h"
 
+#include <QCoreApplication>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDragLeaveEvent>
+#include <QDragMoveEvent>
+#include <QLabel>
 #include <QList>
 
 #include <algorithm>
@@ -121,6 +127,44 @@ TEST_F(TileDragControllerTest, AHiddenApplicationDroppedOnASlotIsShownThereFromT
     EXPECT_FALSE(restarted->layout().hiddenIDs.contains(hidden));
     EXPECT_FALSE(restarted->settings().showHidden);
     EXPECT_EQ(shownIDs(*restarted).indexOf(QStringLiteral("app:") + hidden), 1) << "after a restart";
+}
+
+// Once a tile leaves the window the system drag carries its picture: brought
+// back over the launcher, hovered and taken away again, the grid's own image
+// stays hidden instead of showing where the pointer left the window.
+TEST_F(TileDragControllerTest, TheGridsImageStaysHiddenWhileTheSystemDragIsBackOverTheLauncher)
+{
+    build(6);
+    // As the launcher's view, which takes tiles dropped back on it.
+    view->setAcceptDrops(true);
+    QStringList seen;
+    drag->setDragRunner([&](QDrag &systemDrag, Qt::DropActions offered, Qt::DropAction) {
+        const auto imageState = [&](const char *moment) {
+            const QLabel *image = drag->dragImageView();
+            seen.append(QStringLiteral("%1:%2").arg(QLatin1String(moment), image && !image->isHidden()
+                                                                               ? QStringLiteral("shown")
+                                                                               : QStringLiteral("hidden")));
+        };
+        imageState("out");
+        const QPoint back = iconCentre(3).toPoint();
+        QDragEnterEvent enter(back, offered, systemDrag.mimeData(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view.get(), &enter);
+        QDragMoveEvent hover(back + QPoint(30, 0), offered, systemDrag.mimeData(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view.get(), &hover);
+        imageState("over");
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(view.get(), &leave);
+        imageState("left");
+        return Qt::IgnoreAction;
+    });
+    const QString dragged = grid->entries().at(0).id;
+
+    drag->startDrag(dragged, iconCentre(0));
+    ASSERT_FALSE(drag->dragImageView()->isHidden());
+    drag->dragMoved(QPointF(-20, iconCentre(0).y()));
+
+    EXPECT_EQ(seen.join(' ').toStdString(), "out:hidden over:hidden left:hidden");
+    EXPECT_FALSE(drag->isDragging());
 }
 
 // With hidden applications shown, a hidden one's dimmed tile lies on no page
