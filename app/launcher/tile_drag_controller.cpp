@@ -313,11 +313,13 @@ void TileDragController::updateDropTarget(const QPointF &point, const std::optio
     }
     setDragImageHidden(target.has_value());
 
-    // The slot the marker shows is the one the drop fills.
+    // The slot the marker shows is the one the drop fills. A dragged entry
+    // dropped among search results fills none (commitFlatDrop): none is shown.
+    const bool fillsSlot = !(draggedID && m_grid.searching());
     const int index = m_grid.layouter().dropSlot(point);
     m_insertionIndex = target ? std::nullopt : std::optional<int>(index);
     QWidget *marker = m_dropMarker.data();
-    if (!m_mergeHover.gate().candidate() && !target) {
+    if (fillsSlot && !m_mergeHover.gate().candidate() && !target) {
         showInsertionMarker(index);
         m_reflow.open(index, m_draggingEntryID);
     } else {

@@ -1183,6 +1183,28 @@ TEST_F(LauncherViewEditTest, ADropAmongSearchResultsLeavesThePagesAlone)
     EXPECT_FALSE(log.contains("[drop] flat id=app:" + id("App10") + " from="));
 }
 
+// Since a drop among search results moves nothing, a tile held between the
+// results is offered no slot: no marker stands there and the row does not
+// open, as if it would land there.
+TEST_F(LauncherViewEditTest, AmongSearchResultsAHoverOffersNoSlot)
+{
+    LauncherView &v = build({"--search", "App1"});
+    ASSERT_EQ(v.grid().entries().size(), 4);
+    const QPointF start = iconCentre(0);
+    mouse(QEvent::MouseButtonPress, start);
+    mouse(QEvent::MouseMove, start + QPointF(20, 0));
+    ASSERT_TRUE(v.tileDrag().isDragging());
+    mouse(QEvent::MouseMove, slotStart(v, 3));
+    ASSERT_FALSE(v.tileDrag().mergeHover().gate().candidate()) << "between two results, over neither";
+
+    EXPECT_TRUE(dropMarker(v)->isHidden());
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(v.rowReflow().target(k), 0) << "result " << k;
+    LogCapture log;
+    mouse(QEvent::MouseButtonRelease, slotStart(v, 3));
+    EXPECT_TRUE(log.contains("[drop] flat id=app:" + id("App10") + " skipped=search"));
+}
+
 // In scroll mode the grid scrolls under the view: the marker goes where the
 // slot is seen, not where it lies in the scrolled document.
 TEST_F(LauncherViewEditTest, ScrollModeMarkerSitsOnTheSlotAsSeen)
