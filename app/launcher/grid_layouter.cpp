@@ -167,9 +167,14 @@ int GridLayouter::dropSlot(const QPointF &point) const
 QRectF GridLayouter::slotFrame(int index) const
 {
     // Tile frames are in the canvas's coordinates (scrolled, in scroll
-    // mode); the marker and the pointer live in the view's.
+    // mode); the marker and the pointer live in the view's. A sliding page's
+    // slot is where it stands once the slide is over, as gridPoint() hits it:
+    // a marker put where the canvas stands now would stay there, off its
+    // slot, when the slide ends.
     const QRectF frame = tileFrame(index);
-    const QPointF origin = m_canvas ? m_canvas->mapTo(&m_view, QPointF(0, 0)) : QPointF(0, 0);
+    QPointF origin = m_canvas ? m_canvas->mapTo(&m_view, QPointF(0, 0)) : QPointF(0, 0);
+    if (!scrollMode() && m_turner)
+        origin.rx() -= m_turner->gridOffset();
     return frame.translated(origin);
 }
 

@@ -77,7 +77,8 @@ public:
     // the last tile of a full page that is the page's last slot, not the
     // next page's first; a scrolled grid's slots go on to its end.
     int dropSlot(const QPointF &point) const;
-    // The frame of slot `index` of the shown page, in the view's coordinates.
+    // The frame of slot `index` of the shown page, in the view's coordinates;
+    // during a turn, where it stands once the slide is over.
     QRectF slotFrame(int index) const;
     // The slot where the drop marker and the opened row stand for insertion
     // index `index`.

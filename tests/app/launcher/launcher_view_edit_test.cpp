@@ -1205,6 +1205,53 @@ TEST_F(LauncherViewEditTest, AmongSearchResultsAHoverOffersNoSlot)
     EXPECT_TRUE(log.contains("[drop] flat id=app:" + id("App10") + " skipped=search"));
 }
 
+// A tile held at the edge turns the page, and moved on while the next page
+// still slides in, it is hovered where that page's tiles stand once the
+// slide is over: the marker stands on that slot, under the pointer, and is
+// still there when the slide ends, where the drop then lands.
+TEST_F(LauncherViewEditTest, AMarkerPlacedDuringAPageSlideStandsOnTheSlotTheDropFills)
+{
+    for (int i = 14; i < 20; ++i)
+        makeApp(QStringLiteral("App%1").arg(i, 2, 10, QLatin1Char('0')));
+    LauncherView &v = build();
+    const QString dragged = v.grid().entries().at(0).id;
+    const QPointF start = iconCentre(0);
+    mouse(QEvent::MouseButtonPress, start);
+    mouse(QEvent::MouseMove, start + QPointF(20, 0));
+    const QPointF edge(v.width() - 8, 400);
+    for (const double step : {0.0, 0.6}) {
+        now += step;
+        mouse(QEvent::MouseMove, edge);
+    }
+    ASSERT_EQ(v.grid().currentPage(), 1);
+    for (int i = 0; i < 200 && v.grid().tilesHost()->x() > 300; ++i) {
+        now += 0.01;
+        v.pageTurner().slideClock().fire();
+    }
+    ASSERT_TRUE(v.pageTurner().engine().isPagingAnimating());
+    ASSERT_GT(v.grid().tilesHost()->x(), 100);
+
+    // The left edge of the third slot as it stands at rest: no icon there.
+    const QRectF third = v.grid().layouter().tileFrames().at(2);
+    const QPointF point(third.left() + 3, third.top() + 5);
+    mouse(QEvent::MouseMove, point);
+    ASSERT_EQ(v.tileDrag().insertionIndex(), 2);
+    const QWidget *marker = dropMarker(v);
+    ASSERT_FALSE(marker->isHidden());
+    EXPECT_NEAR(marker->geometry().center().x(), third.center().x(), 1.5) << "during the slide";
+
+    for (int i = 0; i < 600 && v.pageTurner().slideClock().isRunning(); ++i) {
+        now += 1.0 / 60;
+        v.pageTurner().slideClock().fire();
+    }
+    ASSERT_EQ(v.grid().tilesHost()->x(), 0);
+    EXPECT_NEAR(marker->geometry().center().x(), v.grid().layouter().slotFrame(2).center().x(), 1.5)
+        << "once the slide is over";
+
+    mouse(QEvent::MouseButtonRelease, point);
+    EXPECT_EQ(session->displayPages().at(1).indexOf(*session->layout().entry(dragged)), 2);
+}
+
 // In scroll mode the grid scrolls under the view: the marker goes where the
 // slot is seen, not where it lies in the scrolled document.
 TEST_F(LauncherViewEditTest, ScrollModeMarkerSitsOnTheSlotAsSeen)
