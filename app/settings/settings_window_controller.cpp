@@ -330,7 +330,8 @@ void SettingsWindowController::showWindow()
     // Never over a question that waits for its answer: it comes forward.
     if (WaitingQuestion::bringForward())
         return;
-    if (!m_window->isVisible()) {
+    const bool opening = !m_window->isVisible();
+    if (opening) {
         placeOnUserScreen();
         m_placementChecks = 3;
     }
@@ -364,6 +365,13 @@ void SettingsWindowController::showWindow()
     if (m_window->isMinimized())
         m_window->setWindowState((m_window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     m_window->show();
+    // A pop-up or a slider the user was at when the window closed is not
+    // where the user is at this show: keeping the focus, it would take the
+    // wheel that scrolls the page past it and change its setting. The
+    // selected tab takes it, as at the first show.
+    if (QWidget *focused = m_window->focusWidget();
+        opening && focused && m_pageScroll->widget() && m_pageScroll->widget()->isAncestorOf(focused))
+        placeFocus(nullptr);
     m_context->host().keepAboveLauncher(m_window.get());
     m_window->raise();
     m_window->activateWindow();

@@ -493,4 +493,67 @@ TEST_F(SettingsWindowTest, AFocusedSliderStepsByTheWheel)
     EXPECT_EQ(storedText("iconScale"), live("iconScale"));
 }
 
+// A pop-up or a slider the user was at when the window closed (by Escape in
+// the middle of a drag, or by the application) is not where the user is at
+// the next show: the wheel over it scrolls the page, and no setting changes.
+struct AtWhenClosed
+{
+    const char *name;
+    const char *control;
+    std::function<void(SettingsWindowController &window, QWidget *control)> close;
+};
+
+void PrintTo(const AtWhenClosed &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class ReopenedWheelTest : public SettingsWindowTest, public ::testing::WithParamInterface<AtWhenClosed>
+{
+};
+
+TEST_P(ReopenedWheelTest, TheControlFocusedAtTheCloseLeavesTheWheelToThePage)
+{
+    open();
+    controller->showWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(controller->window()));
+    controller->selectTabForAutomation(1);
+    QWidget *used = control<QWidget>(GetParam().control);
+    used->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(used->hasFocus());
+    GetParam().close(*controller, used);
+    ASSERT_FALSE(controller->isVisible());
+
+    controller->showWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(controller->window()));
+    // The window's activation, as a desktop's window manager gives it: the
+    // keyboard goes back to the control of the window that had it last.
+    QApplication::setActiveWindow(controller->window());
+    ASSERT_TRUE(controller->window()->isActiveWindow());
+    const Settings before = session->settings();
+    const int writes = defaults.writes;
+    const QPointF at = QRectF(used->rect()).center();
+    QWheelEvent wheel(at, used->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(used, &wheel);
+    EXPECT_FALSE(used->hasFocus());
+    EXPECT_FALSE(wheel.isAccepted());
+    EXPECT_EQ(session->settings(), before);
+    EXPECT_EQ(timers.liveCount(), 0);
+    EXPECT_EQ(defaults.writes, writes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Closes, ReopenedWheelTest,
+    ::testing::Values(AtWhenClosed{"SliderDraggedThenEscape", "marginSlider",
+                                   [](SettingsWindowController &, QWidget *slider) {
+                                       auto *held = static_cast<SettingsSlider *>(slider);
+                                       held->setSliderDown(true);
+                                       held->setDoubleValue(0.2);
+                                       QTest::keyClick(slider, Qt::Key_Escape);
+                                   }},
+                      AtWhenClosed{"PopupThenClosedByTheApplication", "columnsPopup",
+                                   [](SettingsWindowController &window, QWidget *) { window.close(); }}),
+    [](const ::testing::TestParamInfo<AtWhenClosed> &info) { return std::string(info.param.name); });
+
 } // namespace
