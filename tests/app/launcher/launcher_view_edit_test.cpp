@@ -96,6 +96,21 @@ protected:
         view->editMode().longPressTimerFired();
     }
 
+    // Lifts tile `index` and holds it at the grid's right edge until the
+    // edge turns the page; returns where it is held.
+    QPointF holdAtTheRightEdge(int index)
+    {
+        const QPointF start = iconCentre(index);
+        mouse(QEvent::MouseButtonPress, start);
+        mouse(QEvent::MouseMove, start + QPointF(20, 0));
+        const QPointF edge(view->width() - 8, 400);
+        for (const double step : {0.0, 0.6}) {
+            now += step;
+            mouse(QEvent::MouseMove, edge);
+        }
+        return edge;
+    }
+
     QPointF iconCentre(int index) const
     {
         const QRectF frame = view->grid().layouter().tileFrames().at(index);
@@ -938,14 +953,7 @@ TEST_P(LauncherViewMergeOnTheNextPageTest, TheFolderStaysFirstOnThePageShown)
     }
     ASSERT_EQ(v.grid().pageCount(), 3);
     const QString dragged = v.grid().entries().at(3).id;
-    const QPointF start = iconCentre(3);
-    mouse(QEvent::MouseButtonPress, start);
-    mouse(QEvent::MouseMove, start + QPointF(20, 0));
-    const QPointF edge(v.width() - 8, 400);
-    for (const double step : {0.0, 0.6}) {
-        now += step;
-        mouse(QEvent::MouseMove, edge);
-    }
+    holdAtTheRightEdge(3);
     ASSERT_EQ(v.grid().currentPage(), 1);
     const QString target = v.grid().entries().at(0).id;
     mouse(QEvent::MouseMove, iconCentre(0));
@@ -1050,14 +1058,7 @@ TEST_P(LauncherViewTransientPageGoneTest, DuringTheSlideToItEndsTheTurnOnTheLast
     LauncherView &v = build({"--page", "2"});
     ASSERT_EQ(v.grid().pageCount(), 3);
     ASSERT_EQ(v.grid().currentPage(), 2);
-    const QPointF edge(v.width() - 8, 400);
-    const QPointF start = iconCentre(0);
-    mouse(QEvent::MouseButtonPress, start);
-    mouse(QEvent::MouseMove, start + QPointF(20, 0));
-    for (const double step : {0.0, 0.6}) {
-        now += step;
-        mouse(QEvent::MouseMove, edge);
-    }
+    const QPointF edge = holdAtTheRightEdge(0);
     ASSERT_EQ(v.grid().page().transientPages(), 1);
     ASSERT_EQ(v.grid().currentPage(), 3);
     now += 0.1;
@@ -1215,14 +1216,7 @@ TEST_F(LauncherViewEditTest, AMarkerPlacedDuringAPageSlideStandsOnTheSlotTheDrop
         makeApp(QStringLiteral("App%1").arg(i, 2, 10, QLatin1Char('0')));
     LauncherView &v = build();
     const QString dragged = v.grid().entries().at(0).id;
-    const QPointF start = iconCentre(0);
-    mouse(QEvent::MouseButtonPress, start);
-    mouse(QEvent::MouseMove, start + QPointF(20, 0));
-    const QPointF edge(v.width() - 8, 400);
-    for (const double step : {0.0, 0.6}) {
-        now += step;
-        mouse(QEvent::MouseMove, edge);
-    }
+    holdAtTheRightEdge(0);
     ASSERT_EQ(v.grid().currentPage(), 1);
     for (int i = 0; i < 200 && v.grid().tilesHost()->x() > 300; ++i) {
         now += 0.01;
